@@ -116,9 +116,11 @@ TEST_F(DialogBodiesTest, FormatCellsSelectsTheCategoryWhoseCodeIsExactlyTheCode)
       if (d.role == "list item" && d.checked == true) selected.push_back(d.label);
     EXPECT_EQ(selected, c.selected);
   }
-  // A click on a category writes its code.
+  // A click on a category or a code button writes its code.
   click("list item", "Scientific");
   EXPECT_EQ(app_.dialog->fields["style"]["num_fmt"], "0.00E+00");
+  click("button", "#,##0;[Red]-#,##0");
+  EXPECT_EQ(app_.dialog->fields["style"]["num_fmt"], "#,##0;[Red]-#,##0");
 }
 
 TEST_F(DialogBodiesTest, FormatCellsSampleShowsTheActiveValueInTheCode) {

@@ -145,6 +145,20 @@ model::Color color_of_answer(const std::string& answer) {
   return model::parse_hex_color(answer).value_or(model::Color::automatic());
 }
 
+// A small button showing a format code whole: a code may hold "##", which a toolkit label
+// would cut there.
+bool code_button(const char* code) {
+  const ImVec2 padding(ImGui::GetStyle().FramePadding.x, 0.0f);
+  const ImVec2 size = ImGui::CalcTextSize(code);
+  ImGui::PushID(code);
+  const bool clicked = ImGui::Button("##code", ImVec2(size.x + padding.x * 2.0f, size.y));
+  ImGui::PopID();
+  const ImVec2 lo = ImGui::GetItemRectMin();
+  ImGui::GetWindowDrawList()->AddText(ImVec2(lo.x + padding.x, lo.y), ImGui::GetColorU32(ImGuiCol_Text), code);
+  describe_control("button", code, true, std::nullopt, lo, ImGui::GetItemRectMax());
+  return clicked;
+}
+
 void number_tab(model::Style& style, const Sample& sample) {
   std::string code(style.number_format());
   if (ImGui::BeginTable("number", 2, ImGuiTableFlags_SizingStretchSame)) {
@@ -164,10 +178,8 @@ void number_tab(model::Style& style, const Sample& sample) {
     code.copy(buffer.data(), buffer.size() - 1);
     if (ImGui::InputText("##code", buffer.data(), buffer.size())) code = buffer.data();
     describe_control("text field", "code", true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-    for (const char* custom : kCustomCodes) {
-      if (ImGui::SmallButton(custom)) code = custom;
-      describe_control("button", custom, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-    }
+    for (const char* custom : kCustomCodes)
+      if (code_button(custom)) code = custom;
     ImGui::EndTable();
   }
   if (code != style.number_format()) style.num_fmt = model::make_format_code(code);
