@@ -209,5 +209,84 @@ TEST_F(DialogBodiesTest, FormatCellsReplacesAFieldThatIsNoStyleByTheDefault) {
   EXPECT_EQ(app_.dialog->fields["style"]["font"]["bold"], false);
 }
 
+// ---------------------------------------------------------------------------------------
+// Find and Replace
+
+TEST_F(DialogBodiesTest, FindEnterFindsTheNextHit) {
+  run("cell.set", {{"cell", "C3"}, {"input", "pear"}});
+  open("find");
+  app_.dialog->fields["what"] = "pear";
+  platform_.inject(KeyEvent{Key::Enter, 0, true, {}});
+  frames(1);
+  platform_.inject(KeyEvent{Key::Enter, 0, false, {}});
+  frames(1);
+  EXPECT_EQ(run("cell.get", JsonValue::object())["cell"], "C3");
+  EXPECT_TRUE(app_.dialog);
+}
+
+TEST_F(DialogBodiesTest, FindTabHidesTheReplaceRowButKeepsWith) {
+  open("find", {{"replace", true}});
+  app_.dialog->fields["with"] = "plum";
+  frames(1);
+  EXPECT_TRUE(control("text field", "with"));
+  EXPECT_TRUE(control("button", "Replace All"));
+  app_.dialog->tab = "Find";
+  frames(1);
+  EXPECT_FALSE(control("text field", "with"));
+  EXPECT_FALSE(control("button", "Replace All"));
+  EXPECT_FALSE(control("button", "Replace"));
+  EXPECT_EQ(app_.dialog->fields["with"], "plum");
+  // Neither tab: the Find layout.
+  app_.dialog->tab = "Other";
+  frames(1);
+  EXPECT_TRUE(labels("dialog tab", true).empty());
+  EXPECT_TRUE(control("button", "Find Next"));
+  EXPECT_FALSE(control("text field", "with"));
+}
+
+TEST_F(DialogBodiesTest, FindAllListsHitsAndAHitOnAnotherSheetActivatesItFirst) {
+  open("find");
+  app_.dialog->fields["what"] = "fig";
+  frames(1);
+  click("button", "Find All");
+  EXPECT_TRUE(control("text", "0 cell(s) found"));
+
+  app_.dialog.reset();
+  run("home.insertSheet", JsonValue::object());
+  run("cell.set", {{"cell", "B4"}, {"input", "fig jam"}});
+  run("sheet.activate", {{"sheet", "Sheet1"}});
+  open("find");
+  app_.dialog->fields["what"] = "fig";
+  app_.dialog->fields["within"] = "workbook";
+  frames(1);
+  click("button", "Find All");
+  ASSERT_TRUE(control("text", "1 cell(s) found"));
+  click("list item", "Sheet2  B4  fig jam");
+  const auto doc = app_.engine.active_document();
+  ASSERT_TRUE(doc);
+  EXPECT_EQ((*doc)->workbook->active_sheet, 1u);
+  EXPECT_EQ(run("cell.get", JsonValue::object())["cell"], "B4");
+}
+
+TEST_F(DialogBodiesTest, FindReplaceAllSaysHowManyOrWhy) {
+  run("cell.set", {{"cell", "A1"}, {"input", "pear"}});
+  run("cell.set", {{"cell", "A2"}, {"input", "pear tart"}});
+  open("find", {{"replace", true}});
+  app_.dialog->fields["what"] = "pear";
+  app_.dialog->fields["with"] = "plum";
+  frames(1);
+  click("button", "Replace All");
+  ASSERT_TRUE(app_.widgets.toast);
+  EXPECT_EQ(app_.widgets.toast->text, "All done. We made 2 replacements.");
+  EXPECT_EQ(run("cell.get", {{"cell", "A2"}})["value"], "plum tart");
+  // Nothing to find: the message box has the reason alone.
+  app_.dialog->fields["what"] = "";
+  frames(1);
+  click("button", "Replace All");
+  ASSERT_TRUE(app_.widgets.message_box);
+  EXPECT_EQ(app_.widgets.message_box->title, "Find and Replace");
+  EXPECT_EQ(app_.widgets.message_box->text, "missing `what`");
+}
+
 }  // namespace
 }  // namespace tabulon::ui
