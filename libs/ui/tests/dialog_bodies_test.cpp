@@ -288,5 +288,90 @@ TEST_F(DialogBodiesTest, FindReplaceAllSaysHowManyOrWhy) {
   EXPECT_EQ(app_.widgets.message_box->text, "missing `what`");
 }
 
+// ---------------------------------------------------------------------------------------
+// Go To and Name Manager
+
+std::vector<std::string> button_labels(const DialogState& dialog) {
+  std::vector<std::string> labels;
+  for (const DialogButton& b : dialog.buttons) labels.push_back(b.label);
+  return labels;
+}
+
+TEST_F(DialogBodiesTest, GoToListsTheNamesAndGoesToTheOnePicked) {
+  open("goTo");
+  EXPECT_EQ(button_labels(*app_.dialog), (std::vector<std::string>{"Special\u2026", kOkLabel, kCancelLabel}));
+  EXPECT_TRUE(control("text field", "reference"));
+  app_.dialog.reset();
+
+  run("formulas.defineName", {{"name", "Tax"}, {"refersTo", "=Sheet1!$C$3"}});
+  std::vector<JsonValue> sent;
+  app_.command_observer = [&](std::string_view id, const JsonValue& params) {
+    if (id == "edit.goTo") sent.push_back(params);
+  };
+  open("goTo");
+  click("button", "Tax");
+  platform_.inject(KeyEvent{Key::Enter, 0, true, {}});
+  frames(1);
+  platform_.inject(KeyEvent{Key::Enter, 0, false, {}});
+  frames(1);
+  EXPECT_FALSE(app_.dialog);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], (JsonValue{{"reference", "Tax"}}));
+  EXPECT_EQ(run("cell.get", JsonValue::object())["cell"], "C3");
+}
+
+TEST_F(DialogBodiesTest, GoToSpecialTakesGoTosPlace) {
+  open("goTo");
+  click("button", "Special\u2026");
+  ASSERT_TRUE(app_.dialog);
+  EXPECT_EQ(app_.dialog->name, "goToSpecial");
+  EXPECT_FALSE(app_.dialog->parent);
+  frames(2);
+  click("button", kCancelLabel);
+  EXPECT_FALSE(app_.dialog);
+}
+
+TEST_F(DialogBodiesTest, NameManagerSelectsTheFirstRowAndDisablesEditAndDeletePastTheEnd) {
+  open("nameManager");
+  EXPECT_TRUE(control("text", "No names defined"));
+  EXPECT_FALSE(control("button", "Edit\u2026")->enabled);
+  app_.dialog.reset();
+
+  run("formulas.defineName", {{"name", "Alpha"}, {"refersTo", "=1"}});
+  run("formulas.defineName", {{"name", "Beta"}, {"refersTo", "=\"a long text that runs past thirty characters\""}});
+  open("nameManager");
+  EXPECT_EQ(labels("list item", true), std::vector<std::string>{"Alpha"});
+  EXPECT_TRUE(control("button", "Edit\u2026")->enabled);
+  EXPECT_TRUE(control("button", "Delete")->enabled);
+  click("list item", "Beta");
+  click("button", "Delete");
+  EXPECT_EQ(labels("list item"), std::vector<std::string>{"Alpha"});
+  EXPECT_FALSE(control("button", "Edit\u2026")->enabled);
+  EXPECT_FALSE(control("button", "Delete")->enabled);
+  frames(2);
+  click("list item", "Alpha");
+  EXPECT_TRUE(control("button", "Delete")->enabled);
+}
+
+TEST_F(DialogBodiesTest, NameManagerEditsAWorkbookNameWithoutNamingItsScope) {
+  run("formulas.defineName", {{"name", "Rate"}, {"refersTo", "=0.2"}});
+  open("nameManager");
+  click("button", "Edit\u2026");
+  ASSERT_TRUE(app_.dialog);
+  ASSERT_EQ(app_.dialog->name, "defineName");
+  EXPECT_EQ(app_.dialog->title, "Edit Name");
+  const JsonValue sent = dialog_command_params(*app_.dialog);
+  EXPECT_EQ(sent["oldName"], "Rate");
+  EXPECT_FALSE(sent.contains("scope"));
+  EXPECT_FALSE(sent.contains("oldScope"));
+  // The edit returns to the list, which shows the new name at once.
+  app_.dialog->fields["name"] = "Rate2";
+  frames(1);
+  click("button", kOkLabel);
+  ASSERT_TRUE(app_.dialog);
+  EXPECT_EQ(app_.dialog->name, "nameManager");
+  EXPECT_EQ(labels("list item"), std::vector<std::string>{"Rate2"});
+}
+
 }  // namespace
 }  // namespace tabulon::ui

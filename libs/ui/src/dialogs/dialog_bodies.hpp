@@ -13,8 +13,9 @@ namespace tabulon::ui {
 
 class App;
 
-/// A button of the body's own, at least 96 points wide, recorded in `dialog.buttons`.
-bool dialog_button(DialogState& dialog, const char* label);
+/// A button of the body's own, at least 96 points wide, recorded in `dialog.buttons`; a
+/// disabled one is drawn dimmed and never clicked.
+bool dialog_button(DialogState& dialog, const char* label, bool enabled = true);
 
 // Button rows, laid out from the right edge after 8 points of space.
 /// "OK" (primary; Enter too) and "Cancel".

@@ -191,14 +191,16 @@ std::string field_text(const DialogState& dialog, std::string_view field) {
   return found != dialog.fields.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-bool dialog_button(DialogState& dialog, const char* label) {
+bool dialog_button(DialogState& dialog, const char* label, bool enabled) {
   const float width = std::max(96.0f, ImGui::CalcTextSize(label).x + ImGui::GetStyle().FramePadding.x * 2.0f);
+  ImGui::BeginDisabled(!enabled);
   const bool clicked = ImGui::Button(label, ImVec2(width, 0.0f));
+  ImGui::EndDisabled();
   const ImVec2 min = ImGui::GetItemRectMin();
   const ImVec2 max = ImGui::GetItemRectMax();
   dialog.buttons.push_back(DialogButton{label, min.x, min.y, max.x - min.x, max.y - min.y});
-  describe_control("button", label, true, std::nullopt, min, max);
-  return clicked;
+  describe_control("button", label, enabled, std::nullopt, min, max);
+  return clicked && enabled;
 }
 
 void dialog_footer(DialogState& dialog, DialogFrame& frame) {
