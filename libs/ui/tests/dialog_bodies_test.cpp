@@ -373,5 +373,69 @@ TEST_F(DialogBodiesTest, NameManagerEditsAWorkbookNameWithoutNamingItsScope) {
   EXPECT_EQ(labels("list item"), std::vector<std::string>{"Rate2"});
 }
 
+// ---------------------------------------------------------------------------------------
+// Sort
+
+TEST_F(DialogBodiesTest, SortEditsItsLevels) {
+  open("sort");
+  app_.dialog->fields["levels"] = JsonValue::array({{{"column", "c"}, {"by", "shade"}}});
+  frames(1);
+  // Upper case; an unknown "by" shows as values but stays; a missing order is ascending.
+  EXPECT_EQ(app_.dialog->fields["levels"],
+            JsonValue::array({{{"column", "C"}, {"by", "shade"}, {"order", "asc"}}}));
+  EXPECT_TRUE(control("combo box", "Cell Values"));
+  click("button", "\u2715");
+  EXPECT_EQ(app_.dialog->fields["levels"].size(), 1u);
+  click("button", "+ Add Level");
+  frames(2);  // the window grows under the button
+  click("button", "+ Add Level");
+  const JsonValue added{{"column", "B"}, {"by", "values"}, {"order", "asc"}};
+  ASSERT_EQ(app_.dialog->fields["levels"].size(), 3u);
+  EXPECT_EQ(app_.dialog->fields["levels"][1], added);
+  EXPECT_EQ(app_.dialog->fields["levels"][2], added);
+  // Now a level can go.
+  frames(4);  // the grown window settles where it stays
+  click("button", "\u2715");
+  EXPECT_EQ(app_.dialog->fields["levels"].size(), 2u);
+}
+
+TEST_F(DialogBodiesTest, SortOkSendsTheLevelsAsKeysAndStaysOpenWhenRefused) {
+  std::vector<JsonValue> sent;
+  app_.command_observer = [&](std::string_view id, const JsonValue& params) {
+    if (id == "data.sort") sent.push_back(params);
+  };
+  open("sort");
+  app_.dialog->fields.erase("levels");
+  frames(1);
+  EXPECT_FALSE(control("text field", "column 1"));
+  (void)method("ui.dialog.confirm");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], (JsonValue{{"header", true}, {"keys", JsonValue::array()}}));
+  app_.dialog.reset();
+
+  for (const char* cell : {"A1", "A2", "A3"}) run("cell.set", {{"cell", cell}, {"input", cell[1] == '1' ? "n" : cell[1] == '2' ? "2" : "1"}});
+  run("selection.set", {{"range", "A2"}});
+  open("sort");
+  // More levels than a sort takes: refused, and the levels stay to be mended.
+  JsonValue too_many = JsonValue::array();
+  for (int i = 0; i < 65; ++i) too_many.push_back({{"column", "A"}, {"by", "values"}, {"order", "desc"}});
+  app_.dialog->fields["levels"] = too_many;
+  frames(2);
+  platform_.inject(KeyEvent{Key::Enter, 0, true, {}});
+  frames(1);
+  platform_.inject(KeyEvent{Key::Enter, 0, false, {}});
+  frames(1);
+  ASSERT_TRUE(app_.dialog);
+  EXPECT_EQ(app_.dialog->fields["levels"], too_many);
+  ASSERT_TRUE(app_.widgets.message_box);
+  EXPECT_EQ(app_.widgets.message_box->title, "Sort");
+  app_.widgets.message_box.reset();
+  app_.dialog->fields["levels"] = JsonValue::array({{{"column", "A"}, {"order", "asc"}}});
+  frames(2);
+  click("button", kOkLabel);
+  EXPECT_FALSE(app_.dialog);
+  EXPECT_EQ(run("cell.get", {{"cell", "A2"}})["value"], 1);
+}
+
 }  // namespace
 }  // namespace tabulon::ui
