@@ -437,5 +437,36 @@ TEST_F(DialogBodiesTest, SortOkSendsTheLevelsAsKeysAndStaysOpenWhenRefused) {
   EXPECT_EQ(run("cell.get", {{"cell", "A2"}})["value"], 1);
 }
 
+// ---------------------------------------------------------------------------------------
+// Conditional Formatting Rules Manager
+
+TEST_F(DialogBodiesTest, RulesManagerListsTheRulesAndMovesAndDeletesThem) {
+  open("manageRules");
+  EXPECT_TRUE(control("text", "There are no conditional formatting rules on this sheet."));
+  app_.dialog.reset();
+
+  // A new rule goes first.
+  run("home.conditionalFormat",
+      {{"range", "A1:B5,D1"}, {"rule", {{"type", "cellIs"}, {"operator", "greaterThan"}, {"value", "1"}}}});
+  run("home.conditionalFormat", {{"range", "C1:C4"}, {"rule", {{"type", "blanks"}}}});
+  open("manageRules");
+  ASSERT_TRUE(control("text", "2. cellIs  applies to A1:B5,D1"));
+  // The first rule's up arrow still asks; what it does is the command's to say.
+  std::vector<JsonValue> sent;
+  app_.command_observer = [&](std::string_view id, const JsonValue& params) {
+    if (id == "home.manageRules") sent.push_back(params);
+  };
+  click("button", "\u25B2");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], (JsonValue{{"moveUp", 0}}));
+  click("button", "\u25BC");
+  EXPECT_TRUE(control("text", "1. cellIs  applies to A1:B5,D1"));
+  click("button", "Delete");
+  frames(4);  // the shrunk window settles where it stays
+  click("button", "Delete");
+  EXPECT_TRUE(control("text", "There are no conditional formatting rules on this sheet."));
+  EXPECT_TRUE(app_.dialog);
+}
+
 }  // namespace
 }  // namespace tabulon::ui
