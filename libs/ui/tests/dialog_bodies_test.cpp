@@ -2,11 +2,14 @@
 // them, and by their fields as the control channel sets them between frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "blank_book.hpp"
+#include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
+#include "tabulon/engine/function_catalog.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/control.hpp"
 #include "tabulon/ui/headless_platform.hpp"
@@ -466,6 +469,87 @@ TEST_F(DialogBodiesTest, RulesManagerListsTheRulesAndMovesAndDeletesThem) {
   click("button", "Delete");
   EXPECT_TRUE(control("text", "There are no conditional formatting rules on this sheet."));
   EXPECT_TRUE(app_.dialog);
+}
+
+// ---------------------------------------------------------------------------------------
+// Insert Function
+
+TEST(InsertFunctionMatches, FilterNamesAndDescriptionsInAnyCase) {
+  const std::vector<std::string> all = insert_function_matches("", false);
+  ASSERT_EQ(all.size(), 300u);
+  EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+  EXPECT_EQ(all.front(), engine::function_catalog().front().name);
+
+  const std::vector<std::string> aver = insert_function_matches("AVER", false);
+  EXPECT_EQ(insert_function_matches("aVeR", false), aver);
+  EXPECT_NE(std::find(aver.begin(), aver.end(), "AVERAGEIF"), aver.end());
+  // Some match by their description alone.
+  EXPECT_TRUE(std::any_of(aver.begin(), aver.end(), [](const std::string& n) { return n.find("AVER") == std::string::npos; }));
+  EXPECT_TRUE(insert_function_matches("no such function anywhere", false).empty());
+  // A Spanish interface searches the Spanish names.
+  const std::vector<std::string> suma = insert_function_matches("suma", true);
+  EXPECT_NE(std::find(suma.begin(), suma.end(), "SUM"), suma.end());
+}
+
+TEST_F(DialogBodiesTest, InsertFunctionStartsTheCallInTheEditor) {
+  struct Case {
+    std::optional<std::string> editor;
+    const char* expected;
+  };
+  const Case cases[] = {{"=1+", "=1+SUM("}, {std::nullopt, "=SUM("}, {"12", "=SUM("}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.editor.value_or("no editor"));
+    if (c.editor) app_.begin_cell_edit(*c.editor);
+    open("insertFunction");
+    app_.dialog->search = "SUM";
+    const std::vector<std::string> matches = insert_function_matches("SUM", false);
+    app_.dialog->selected = static_cast<std::size_t>(std::find(matches.begin(), matches.end(), "SUM") - matches.begin());
+    frames(2);
+    click("button", kOkLabel);
+    EXPECT_FALSE(app_.dialog);
+    ASSERT_TRUE(app_.editing.cell_edit);
+    EXPECT_EQ(app_.editing.cell_edit->text, c.expected);
+    app_.editing.cell_edit.reset();
+  }
+}
+
+TEST_F(DialogBodiesTest, InsertFunctionDoubleClickInsertsAndSpanishKeepsAWorkbookName) {
+  open("insertFunction");
+  app_.dialog->search = "COUNTIFS";
+  frames(2);
+  const ControlDescription* row = control("list item", "COUNTIFS");
+  ASSERT_TRUE(row);
+  const Rect r = row->rect;
+  platform_.inject(PointerMoved{r.x + r.width / 2, r.y + r.height / 2});
+  frames(1);
+  for (int i = 0; i < 2; ++i) {
+    platform_.inject(PointerButton{0, true});
+    frames(1);
+    platform_.inject(PointerButton{0, false});
+    frames(1);
+  }
+  EXPECT_FALSE(app_.dialog);
+  ASSERT_TRUE(app_.editing.cell_edit);
+  EXPECT_EQ(app_.editing.cell_edit->text, "=COUNTIFS(");
+  app_.editing.cell_edit.reset();
+
+  app_.ui.language = Language::Spanish;
+  for (const char* expected : {"=SUMA(", "=SUM("}) {
+    SCOPED_TRACE(expected);
+    open("insertFunction");
+    app_.dialog->search = "suma";
+    frames(1);
+    const std::vector<std::string> shown = labels("list item");
+    const auto at = std::find(shown.begin(), shown.end(), "SUMA");
+    ASSERT_NE(at, shown.end());
+    app_.dialog->selected = static_cast<std::size_t>(at - shown.begin());
+    frames(1);
+    click("button", kOkLabel);
+    ASSERT_TRUE(app_.editing.cell_edit);
+    EXPECT_EQ(app_.editing.cell_edit->text, expected);
+    app_.editing.cell_edit.reset();
+    run("formulas.defineName", {{"name", "SUMA"}, {"refersTo", "=1"}});
+  }
 }
 
 }  // namespace

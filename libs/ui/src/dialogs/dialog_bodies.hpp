@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/engine/json.hpp"
@@ -43,6 +44,10 @@ void data_validation_body(App& app, DialogState& dialog, DialogFrame& frame);
 [[nodiscard]] std::string field_text(const DialogState& dialog, std::string_view field);
 /// A string's text, any other value's compact JSON text.
 [[nodiscard]] std::string value_text(const engine::JsonValue& value);
+
+/// The English names of the functions Insert Function lists for a search: those whose name
+/// (in Spanish when `spanish`) or description holds it in any case, at most 300, by name.
+[[nodiscard]] std::vector<std::string> insert_function_matches(std::string_view search, bool spanish);
 
 /// The Save Changes question about the workbook named by the "title" field.
 [[nodiscard]] std::string save_changes_question(const engine::JsonValue& fields);
