@@ -14,6 +14,7 @@
 #include "tabulon/model/style.hpp"
 #include "tabulon/model/workbook.hpp"
 #include "tabulon/ui/app.hpp"
+#include "tabulon/ui/fonts.hpp"
 #include "tabulon/ui/tr.hpp"
 #include "widgets/popup_bodies.hpp"
 #include "widgets/ribbon_widgets.hpp"
@@ -206,12 +207,16 @@ void alignment_tab(model::Style& style) {
   checkbox("formatCells|Shrink to fit", align.shrink);
 }
 
-void font_tab(App& app, model::Style& style, const Sample& sample) {
+void font_tab(model::Style& style, const Sample& sample) {
   model::Font& font = style.font;
   const std::string font_label = text("formatCells|Font");
   if (ImGui::BeginCombo(font_label.c_str(), font.name.c_str())) {
-    for (const std::string& name : app.workbook_font_names())
+    int index = 0;
+    for (const std::string& name : font_names_for_pickers()) {
+      ImGui::PushID(index++);
       if (ImGui::Selectable(name.c_str(), name == font.name)) font.name = name;
+      ImGui::PopID();
+    }
     ImGui::EndCombo();
   }
   describe_control("combo box", font_label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
@@ -324,7 +329,7 @@ void format_cells_body(App& app, DialogState& dialog, DialogFrame& frame) {
   const Sample sample = sample_of(app);
   if (dialog.tab == "Number") number_tab(style, sample);
   else if (dialog.tab == "Alignment") alignment_tab(style);
-  else if (dialog.tab == "Font") font_tab(app, style, sample);
+  else if (dialog.tab == "Font") font_tab(style, sample);
   else if (dialog.tab == "Border") border_tab(dialog, style, sample);
   else if (dialog.tab == "Fill") fill_tab(style, sample);
   else if (dialog.tab == "Protection") protection_tab(style);
