@@ -8,6 +8,7 @@
 
 #include "blank_book.hpp"
 #include "dialogs/dialog_bodies.hpp"
+#include "dialogs/dialog_open.hpp"
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/engine/function_catalog.hpp"
 #include "tabulon/ui/app.hpp"
@@ -550,6 +551,40 @@ TEST_F(DialogBodiesTest, InsertFunctionDoubleClickInsertsAndSpanishKeepsAWorkboo
     app_.editing.cell_edit.reset();
     run("formulas.defineName", {{"name", "SUMA"}, {"refersTo", "=1"}});
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// Data Validation
+
+TEST_F(DialogBodiesTest, DataValidationOpensOnTheRuleCoveringTheActiveCell) {
+  run("data.validation", {{"range", "A1:B2"}, {"type", "textLength"}, {"operator", "greaterOrEqual"}, {"formula1", "3"}});
+  run("data.validation", {{"range", "B2:C3"}, {"type", "whole"}, {"operator", "less"}, {"formula1", "9"}});
+  struct Case {
+    const char* cell;
+    const char* type;
+    const char* op;
+    const char* first_label;
+  };
+  const Case cases[] = {{"A1", "textLength", "greaterOrEqual", "Minimum:"},
+                        {"C3", "whole", "less", "Maximum:"},
+                        {"E5", "list", "between", "Source:"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    run("selection.set", {{"range", c.cell}});
+    open("dataValidation");
+    EXPECT_EQ(app_.dialog->fields["type"], c.type);
+    EXPECT_EQ(app_.dialog->fields["operator"], c.op);
+    const std::vector<FormRow>& form = app_.dialog->form;
+    const auto formula1 = std::find_if(form.begin(), form.end(), [](const FormRow& r) { return r.field == "formula1"; });
+    ASSERT_NE(formula1, form.end());
+    EXPECT_EQ(form_row_text(*formula1), c.first_label);
+    app_.dialog.reset();
+  }
+  // Dates between two bounds have a start and an end.
+  std::vector<std::string> labels;
+  for (const FormRow& row : data_validation_dialog("date", "between"))
+    if (row.field.starts_with("formula")) labels.push_back(form_row_text(row));
+  EXPECT_EQ(labels, (std::vector<std::string>{"Start date:", "End date:"}));
 }
 
 }  // namespace
