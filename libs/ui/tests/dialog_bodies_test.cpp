@@ -99,7 +99,9 @@ TEST_F(DialogBodiesTest, FormatCellsShowsTheTabItOpensOn) {
     EXPECT_EQ(others > 0, c.has_body);
     std::vector<std::string> buttons;
     for (const DialogButton& b : app_.dialog->buttons) buttons.push_back(b.label);
-    if (!c.has_body) EXPECT_EQ(buttons, (std::vector<std::string>{kOkLabel, kCancelLabel}));
+    if (!c.has_body) {
+      EXPECT_EQ(buttons, (std::vector<std::string>{kOkLabel, kCancelLabel}));
+    }
     app_.dialog.reset();
   }
 }

@@ -2,6 +2,7 @@
 // the widgets they share. A body sets `frame.confirmed` for OK and clears `frame.open` to close.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,11 @@ class App;
 /// A button of the body's own, at least 96 points wide, recorded in `dialog.buttons`; a
 /// disabled one is drawn dimmed and never clicked.
 bool dialog_button(DialogState& dialog, const char* label, bool enabled = true);
+
+/// The marks a small button may show drawn as lines: the interface font has no such glyphs.
+enum class ButtonMark : std::uint8_t { Cross, Up, Down };
+/// A small square button showing `mark`, described to control clients as `name` ("✕", "▲", "▼").
+bool mark_button(const char* name, ButtonMark mark);
 
 // Button rows, laid out from the right edge after 8 points of space.
 /// "OK" (primary; Enter too) and "Cancel".

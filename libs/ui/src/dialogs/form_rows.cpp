@@ -203,6 +203,32 @@ bool dialog_button(DialogState& dialog, const char* label, bool enabled) {
   return clicked && enabled;
 }
 
+bool mark_button(const char* name, ButtonMark mark) {
+  const float side = ImGui::GetFrameHeight();
+  ImGui::PushID(name);
+  const bool clicked = ImGui::Button("##mark", ImVec2(side, side));
+  ImGui::PopID();
+  const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+  describe_control("button", name, true, std::nullopt, lo, hi);
+  const float inset = side * 0.3f;
+  const ImVec2 a(lo.x + inset, lo.y + inset), b(hi.x - inset, hi.y - inset);
+  const ImU32 ink = ImGui::GetColorU32(ImGuiCol_Text);
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  switch (mark) {
+    case ButtonMark::Cross:
+      draw.AddLine(a, b, ink, 1.5f);
+      draw.AddLine(ImVec2(a.x, b.y), ImVec2(b.x, a.y), ink, 1.5f);
+      break;
+    case ButtonMark::Up:
+      draw.AddTriangleFilled(ImVec2((a.x + b.x) / 2.0f, a.y), ImVec2(b.x, b.y), ImVec2(a.x, b.y), ink);
+      break;
+    case ButtonMark::Down:
+      draw.AddTriangleFilled(ImVec2(a.x, a.y), ImVec2(b.x, a.y), ImVec2((a.x + b.x) / 2.0f, b.y), ink);
+      break;
+  }
+  return clicked;
+}
+
 void dialog_footer(DialogState& dialog, DialogFrame& frame) {
   const std::string labels[] = {"   " + std::string(tr("dialog.button|OK")) + "   ",
                                 " " + std::string(tr("dialog.button|Cancel")) + " "};

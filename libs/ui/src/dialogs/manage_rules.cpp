@@ -58,9 +58,9 @@ void manage_rules_body(App& app, DialogState&, DialogFrame&) {
     describe_control("text", text, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     ImGui::SameLine();
     const int index = static_cast<int>(i);
-    if (small_button("\u25B2")) app.dispatch("home.manageRules", {{"moveUp", index}});
+    if (mark_button("\u25B2", ButtonMark::Up)) app.dispatch("home.manageRules", {{"moveUp", index}});
     ImGui::SameLine();
-    if (small_button("\u25BC")) app.dispatch("home.manageRules", {{"moveDown", index}});
+    if (mark_button("\u25BC", ButtonMark::Down)) app.dispatch("home.manageRules", {{"moveDown", index}});
     ImGui::SameLine();
     if (small_button("Delete")) app.dispatch("home.manageRules", {{"delete", index}});
     ImGui::PopID();

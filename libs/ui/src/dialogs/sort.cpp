@@ -72,8 +72,7 @@ bool level_row(JsonValue& level, std::size_t index) {
   describe_control("radio button", "Z to A", true, descending, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   level["order"] = descending ? "desc" : "asc";
   ImGui::SameLine();
-  const bool remove = ImGui::Button("\u2715");
-  describe_control("button", "\u2715", true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  const bool remove = mark_button("\u2715", ButtonMark::Cross);
   ImGui::PopID();
   return remove;
 }
