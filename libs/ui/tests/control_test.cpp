@@ -177,8 +177,12 @@ TEST_F(ControlTest, Snapshot) {
   snapshot = ok("ui.inspect");
   EXPECT_EQ(snapshot["dialog"]["tab"], "Font");
   EXPECT_FALSE(snapshot["dialog"]["values"].contains("tab"));
-  EXPECT_EQ(error("ui.dialog.confirm"), "this dialog has no OK command; drive it with its own commands");
+  // Confirm sends what OK sends: the reference alone, which the command refuses when empty.
+  EXPECT_EQ(error("ui.dialog.confirm"), "Reference isn't valid.");
   EXPECT_TRUE(app_.dialog);
+  ok("ui.dialog.cancel");
+  ok("ui.dialog", {{"name", "evaluateFormula"}});
+  EXPECT_EQ(error("ui.dialog.confirm"), "this dialog has no OK command; drive it with its own commands");
   ok("ui.dialog.cancel");
   EXPECT_EQ(error("ui.dialog.set", {{"field", "x"}}), "no dialog is open");
 }

@@ -67,7 +67,7 @@ const std::string kCancel = " Cancel ";
 TEST_F(DialogsTest, ADialogWithoutCommandClosesOnOkAndConfirmSaysToUseItsOwnCommands) {
   std::vector<std::string> ran;
   app_.command_observer = [&](std::string_view id, const JsonValue&) { ran.emplace_back(id); };
-  open("goTo");
+  open("evaluateFormula");
   const ControlOutcome refused = method("ui.dialog.confirm");
   ASSERT_TRUE(std::holds_alternative<std::string>(refused));
   EXPECT_EQ(std::get<std::string>(refused), "this dialog has no OK command; drive it with its own commands");
@@ -377,7 +377,7 @@ TEST_F(DialogsTest, OpeningTakesTheParametersItKnows) {
        "", {{"password", ""}, {"path", "/work/Budget.xlsx"}}},
       {"about", {{"tab", "Models"}}, "about", "About Merrow Tessel", "", "Models", JsonValue::object()},
       {"about", {{"tab", "models"}}, "about", "About Merrow Tessel", "", "About", JsonValue::object()},
-      {"formatCells", {{"tab", "Font"}}, "formatCells", "Format Cells", "", "Font", JsonValue::object()},
+      {"formatCells", {{"tab", "Font"}}, "formatCells", "Format Cells", "home.formatCells", "Font", JsonValue::object()},
       {"goalSeek", JsonValue::object(), "goalSeek", "Goal Seek", "", "", {{"set", "A1"}, {"to", "0"}}},
       {"solver", JsonValue::object(), "solver", "Solver Parameters", "data.solver", "",
        {{"objective", "A1"}, {"method", "grg"}, {"newOp", "<="}}},

@@ -171,7 +171,8 @@ ControlOutcome ui_dialog_confirm(const Call& call, const engine::NoParams&) {
     app.dialog = std::move(taken);
     return std::string("this dialog has no OK command; drive it with its own commands");
   }
-  auto done = app.run_command_tracking_copy(*ok, taken->fields);
+  // What the dialog's OK button sends: its fields as its row reshapes them.
+  auto done = app.run_command_tracking_copy(*ok, dialog_command_params(*taken));
   if (done) return std::move(*done);
   app.dialog = std::move(taken);
   return std::move(done).error();

@@ -2,8 +2,10 @@
 // the widgets they share. A body sets `frame.confirmed` for OK and clears `frame.open` to close.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/engine/json.hpp"
@@ -13,8 +15,14 @@ namespace tabulon::ui {
 
 class App;
 
-/// A button of the body's own, at least 96 points wide, recorded in `dialog.buttons`.
-bool dialog_button(DialogState& dialog, const char* label);
+/// A button of the body's own, at least 96 points wide, recorded in `dialog.buttons`; a
+/// disabled one is drawn dimmed and never clicked.
+bool dialog_button(DialogState& dialog, const char* label, bool enabled = true);
+
+/// The marks a small button may show drawn as lines: the interface font has no such glyphs.
+enum class ButtonMark : std::uint8_t { Cross, Up, Down };
+/// A small square button showing `mark`, described to control clients as `name` ("✕", "▲", "▼").
+bool mark_button(const char* name, ButtonMark mark);
 
 // Button rows, laid out from the right edge after 8 points of space.
 /// "OK" (primary; Enter too) and "Cancel".
@@ -42,6 +50,10 @@ void data_validation_body(App& app, DialogState& dialog, DialogFrame& frame);
 [[nodiscard]] std::string field_text(const DialogState& dialog, std::string_view field);
 /// A string's text, any other value's compact JSON text.
 [[nodiscard]] std::string value_text(const engine::JsonValue& value);
+
+/// The English names of the functions Insert Function lists for a search: those whose name
+/// (in Spanish when `spanish`) or description holds it in any case, at most 300, by name.
+[[nodiscard]] std::vector<std::string> insert_function_matches(std::string_view search, bool spanish);
 
 /// The Save Changes question about the workbook named by the "title" field.
 [[nodiscard]] std::string save_changes_question(const engine::JsonValue& fields);

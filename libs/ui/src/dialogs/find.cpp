@@ -1,19 +1,172 @@
-// Find and Replace: how the dialog opens, and its row.
+// Find and Replace: the search text and its options in fields, buttons that search or replace
+// at once, and the list of every hit from the last "Find All". It stays open until closed.
+#include <imgui.h>
+
+#include <array>
+#include <string>
+
+#include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
+#include "tabulon/ui/app.hpp"
+#include "widgets/ribbon_widgets.hpp"
 
 namespace tabulon::ui {
 namespace {
 
+using engine::JsonValue;
+
+constexpr const char* kTitle = "Find and Replace";
+// What "edit.find" says when nothing matches: Find All shows it as an empty list.
+constexpr std::string_view kNothingFound = "We couldn't find what you were looking for";
+
+bool flag(const DialogState& dialog, const char* field) { return is_true_field(dialog.fields, field); }
+
+// A one-line text box over a text field, wide `width` points; true when Enter was pressed in it.
+void text_box(DialogState& dialog, const char* field, float width) {
+  std::array<char, 1024> buffer{};
+  field_text(dialog, field).copy(buffer.data(), buffer.size() - 1);
+  ImGui::SetNextItemWidth(width);
+  const std::string id = std::string("##") + field;
+  if (ImGui::InputText(id.c_str(), buffer.data(), buffer.size())) dialog.fields[field] = std::string(buffer.data());
+  describe_control("text field", field, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+void box(DialogState& dialog, const char* label, const char* field) {
+  bool ticked = flag(dialog, field);
+  if (ImGui::Checkbox(label, &ticked)) dialog.fields[field] = ticked;
+  describe_control("checkbox", label, true, ticked, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+JsonValue search_params(const DialogState& dialog) {
+  return JsonValue{{"what", field_text(dialog, "what")},
+                   {"matchCase", flag(dialog, "matchCase")},
+                   {"wholeCell", flag(dialog, "wholeCell")},
+                   {"within", field_text(dialog, "within") == "workbook" ? "workbook" : "sheet"}};
+}
+
+std::string hit_text(const JsonValue& hit, const char* key) {
+  const auto found = hit.is_object() ? hit.find(key) : hit.end();
+  return found != hit.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+void replace_buttons(App& app, DialogState& dialog, const JsonValue& params) {
+  if (dialog_button(dialog, "Replace All")) {
+    JsonValue all = params;
+    all["with"] = field_text(dialog, "with");
+    all["all"] = true;
+    auto done = app.run_command("edit.replace", std::move(all));
+    if (!done) {
+      app.widgets.message_box = MessageBox{kTitle, error_detail(done.error())};
+    } else {
+      const auto replaced = done->is_object() ? done->find("replaced") : done->end();
+      const std::string count = replaced != done->end() ? replaced->dump() : "null";
+      app.widgets.toast = Toast{"All done. We made " + count + " replacements.", app.now_ms()};
+    }
+  }
+  ImGui::SameLine();
+  if (dialog_button(dialog, "Replace")) {
+    JsonValue one = params;
+    one["with"] = field_text(dialog, "with");
+    one["all"] = false;
+    (void)app.run_command("edit.replace", std::move(one));
+    (void)app.run_command("edit.find", params);
+  }
+  ImGui::SameLine();
+}
+
+void hit_list(App& app, DialogState& dialog) {
+  const JsonValue& payload = *dialog.payload;
+  const auto results = payload.is_object() ? payload.find("results") : payload.end();
+  if (results == payload.end() || !results->is_array()) return;
+  ImGui::Separator();
+  const std::string count = std::to_string(results->size()) + " cell(s) found";
+  ImGui::TextUnformatted(count.c_str());
+  describe_control("text", count, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  const float height = std::min(180.0f, ImGui::GetTextLineHeightWithSpacing() * static_cast<float>(results->size()) + 8.0f);
+  if (!ImGui::BeginChild("hits", ImVec2(0.0f, height), true)) {
+    ImGui::EndChild();
+    return;
+  }
+  std::optional<JsonValue> chosen;
+  int index = 0;
+  for (const JsonValue& hit : *results) {
+    const std::string label = hit_text(hit, "sheet") + "  " + hit_text(hit, "cell") + "  " + hit_text(hit, "value");
+    ImGui::PushID(index++);
+    if (ImGui::Selectable(label.c_str())) chosen = hit;
+    ImGui::PopID();
+    describe_control("list item", label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  }
+  ImGui::EndChild();
+  if (!chosen) return;
+  const auto sheet = chosen->is_object() ? chosen->find("sheet") : chosen->end();
+  if (sheet != chosen->end() && sheet->is_string()) (void)app.run_command("sheet.activate", {{"sheet", *sheet}});
+  const auto cell = chosen->is_object() ? chosen->find("cell") : chosen->end();
+  (void)app.run_command("selection.set", {{"cell", cell != chosen->end() ? *cell : JsonValue()}});
+  app.grid_panel.reveal_request = 0;
+}
+
+void find_body(App& app, DialogState& dialog, DialogFrame&) {
+  for (const char* tab : {"Find", "Replace"}) {
+    if (tab[0] == 'R') ImGui::SameLine();
+    const bool selected = dialog.tab == tab;
+    if (ImGui::Selectable(tab, selected, 0, ImVec2(ImGui::CalcTextSize(tab).x, 0.0f))) dialog.tab = tab;
+    describe_control("dialog tab", tab, true, selected, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  }
+  const bool replacing = dialog.tab == "Replace";
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted("Find what:");
+  ImGui::SameLine();
+  text_box(dialog, "what", 260.0f);
+  if (replacing) {
+    ImGui::AlignTextToFramePadding();
+    ImGui::TextUnformatted("Replace with:");
+    ImGui::SameLine();
+    text_box(dialog, "with", 244.0f);
+  }
+  box(dialog, "Match case", "matchCase");
+  ImGui::SameLine();
+  box(dialog, "Match entire cell contents", "wholeCell");
+  ImGui::SameLine();
+  bool workbook = field_text(dialog, "within") == "workbook";
+  if (ImGui::Checkbox("Within workbook", &workbook)) dialog.fields["within"] = workbook ? "workbook" : "sheet";
+  describe_control("checkbox", "Within workbook", true, workbook, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  // Absent or mistyped fields are written back in the form they are read in.
+  dialog.fields["what"] = field_text(dialog, "what");
+  dialog.fields["with"] = field_text(dialog, "with");
+  dialog.fields["matchCase"] = flag(dialog, "matchCase");
+  dialog.fields["wholeCell"] = flag(dialog, "wholeCell");
+  dialog.fields["within"] = workbook ? "workbook" : "sheet";
+
+  const JsonValue params = search_params(dialog);
+  if (replacing) replace_buttons(app, dialog, params);
+  if (dialog_button(dialog, "Find All")) {
+    JsonValue all = params;
+    all["all"] = true;
+    auto done = app.run_command_tracking_copy("edit.find", std::move(all));
+    if (done) dialog.payload = std::move(*done);
+    else if (done.error().find(kNothingFound) != std::string::npos) dialog.payload = JsonValue{{"results", JsonValue::array()}};
+    else dialog.payload.reset();
+  }
+  ImGui::SameLine();
+  const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                     ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+  if (dialog_button(dialog, "Find Next") || enter) {
+    auto done = app.run_command_tracking_copy("edit.find", params);
+    if (!done) app.widgets.message_box = MessageBox{kTitle, error_detail(done.error())};
+    app.grid_panel.reveal_request = 0;
+  }
+  if (dialog.payload) hit_list(app, dialog);
+}
+
 OpenedDialog find(DialogOpening& o) {
   DialogState d =
-      DialogState::make(o.id, "Find and Replace",
-                        {{"what", ""}, {"with", ""}, {"within", "sheet"}, {"lookIn", "formulas"}});
+      DialogState::make(o.id, kTitle, {{"what", ""}, {"with", ""}, {"within", "sheet"}, {"lookIn", "formulas"}});
   d.tab = o.param_bool("replace") == true ? "Replace" : "Find";
   return d;
 }
 
 }  // namespace
 
-extern const DialogRow kFindDialog = {.id = "find", .open = find};
+extern const DialogRow kFindDialog = {.id = "find", .open = find, .body = find_body, .width = 520.0f};
 
 }  // namespace tabulon::ui

@@ -205,13 +205,41 @@ std::string field_text(const DialogState& dialog, std::string_view field) {
   return found != dialog.fields.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-bool dialog_button(DialogState& dialog, const char* label) {
+bool dialog_button(DialogState& dialog, const char* label, bool enabled) {
   const float width = std::max(96.0f, ImGui::CalcTextSize(label).x + ImGui::GetStyle().FramePadding.x * 2.0f);
+  ImGui::BeginDisabled(!enabled);
   const bool clicked = ImGui::Button(label, ImVec2(width, 0.0f));
+  ImGui::EndDisabled();
   const ImVec2 min = ImGui::GetItemRectMin();
   const ImVec2 max = ImGui::GetItemRectMax();
   dialog.buttons.push_back(DialogButton{label, min.x, min.y, max.x - min.x, max.y - min.y});
-  describe_control("button", label, true, std::nullopt, min, max);
+  describe_control("button", label, enabled, std::nullopt, min, max);
+  return clicked && enabled;
+}
+
+bool mark_button(const char* name, ButtonMark mark) {
+  const float side = ImGui::GetFrameHeight();
+  ImGui::PushID(name);
+  const bool clicked = ImGui::Button("##mark", ImVec2(side, side));
+  ImGui::PopID();
+  const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+  describe_control("button", name, true, std::nullopt, lo, hi);
+  const float inset = side * 0.3f;
+  const ImVec2 a(lo.x + inset, lo.y + inset), b(hi.x - inset, hi.y - inset);
+  const ImU32 ink = ImGui::GetColorU32(ImGuiCol_Text);
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  switch (mark) {
+    case ButtonMark::Cross:
+      draw.AddLine(a, b, ink, 1.5f);
+      draw.AddLine(ImVec2(a.x, b.y), ImVec2(b.x, a.y), ink, 1.5f);
+      break;
+    case ButtonMark::Up:
+      draw.AddTriangleFilled(ImVec2((a.x + b.x) / 2.0f, a.y), ImVec2(b.x, b.y), ImVec2(a.x, b.y), ink);
+      break;
+    case ButtonMark::Down:
+      draw.AddTriangleFilled(ImVec2(a.x, a.y), ImVec2(b.x, a.y), ImVec2((a.x + b.x) / 2.0f, b.y), ink);
+      break;
+  }
   return clicked;
 }
 

@@ -208,6 +208,8 @@ class App {
   /// `run_command`, then remembers the clipboard's text after a copy or cut.
   [[nodiscard]] std::expected<engine::JsonValue, std::string> run_command_tracking_copy(
       std::string_view id, engine::JsonValue params);
+  /// The clock toasts are timed by: the platform's at the last frame hook.
+  [[nodiscard]] double now_ms() const;
   /// The entry point of every button, menu item and key tip: runs the command, shows a failure.
   void dispatch(std::string_view id, engine::JsonValue params);
   /// A "not available right now" error as a toast, any other as its reason in a message box.
@@ -341,7 +343,6 @@ class App {
       std::string_view id, const engine::JsonValue& params);
   void after_engine_command(std::string_view id, const engine::JsonValue& result);
   void save_as_dialog();
-  [[nodiscard]] double now_ms() const;
 
   double clock_ms_ = 0.0;  // the platform's clock at the last frame hook
   bool quit_unasked_ = false;  // the next close request skips the questions
