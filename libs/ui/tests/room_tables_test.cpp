@@ -115,7 +115,11 @@ Faults ribbon_faults(std::span<const RibbonTab> tabs) {
     for (const RibbonControl& control : tab.controls) {
       const std::string at = where + ", control " + std::string(control.label);
       if (!is_tr_key(control.label)) faults.push_back(at + ": the label is no translation key");
-      add(faults, command_fault(control.command.id, control.command.make_params()), at);
+      if (!control.group.empty() && !is_tr_key(control.group)) faults.push_back(at + ": the group is no translation key");
+      add(faults,
+          control.opens_dialog ? dialog_fault(control.command.id)
+                               : command_fault(control.command.id, control.command.make_params()),
+          at);
       if (control.keytip.empty()) faults.push_back(at + ": no key tip");
       if (!keytips.insert(control.keytip).second) faults.push_back(at + ": key tip " + std::string(control.keytip) + " taken");
     }

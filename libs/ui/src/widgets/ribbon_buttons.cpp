@@ -194,6 +194,22 @@ Response icon_toggle(IconKind icon, bool selected, std::string_view tip) {
   return r;
 }
 
+Response combo_field(std::string_view tip, const std::string& text, float width) {
+  const Response r = region("combo", tip, ImVec2(width, kSmallButtonHeight), true);
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  const paint::UiPalette& palette = paint::UiPalette::current();
+  draw.AddRectFilled(r.min, r.max, r.hovered ? palette.hover_fill : palette.card_fill, 4.0f);
+  draw.AddRect(r.min, r.max, palette.separator, 4.0f, 0, 1.0f);
+  const float mid_y = (r.min.y + r.max.y) / 2.0f;
+  draw.PushClipRect(r.min, ImVec2(r.max.x - kMenuArrowSpace, r.max.y), true);
+  draw_text(draw, ImVec2(r.min.x + 5.0f, mid_y - kSmallLabelSize * 0.65f), kSmallLabelSize, palette.text, text);
+  draw.PopClipRect();
+  menu_arrow(draw, ImVec2(r.max.x - 8.0f, mid_y + 1.0f));
+  tooltip(r.hovered, tip);
+  describe_control("combo box", tr(tip), true, std::nullopt, r.min, r.max);
+  return r;
+}
+
 void ribbon_group_separator() {
   ImGui::Dummy(kGroupSeparatorSize);
   const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -74,6 +75,14 @@ inline constexpr std::uint32_t kCopyBlockCols = 1'000;
 /// keeps its top-left `kCopyBlockRows` x `kCopyBlockCols` corner.
 [[nodiscard]] std::string range_text_tsv(const model::Workbook& workbook, std::size_t sheet_index,
                                          core::RangeRef range);
+
+/// A named number format the Number Format list offers, and its code.
+struct NumberFormatPreset {
+  std::string_view name;
+  std::string_view code;
+};
+/// The named formats "home.numberFormat" takes by name, in the list's order.
+[[nodiscard]] std::span<const NumberFormatPreset> number_format_presets() noexcept;
 
 }  // namespace display
 

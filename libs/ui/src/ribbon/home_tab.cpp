@@ -1,0 +1,271 @@
+// The Home tab: its controls as one table in drawing order, and the body that lays them out.
+// A group is a run of rows with one group key; within it a large control is a column of its
+// own, and small controls fill a column's three lines until a row names a lower line.
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "ribbon/ribbon_tabs.hpp"
+#include "tabulon/engine/appearance.hpp"
+#include "tabulon/engine/json.hpp"
+#include "tabulon/model/style.hpp"
+#include "tabulon/ui/app.hpp"
+#include "tabulon/ui/tr.hpp"
+#include "widgets/ribbon_widgets.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+using engine::JsonValue;
+using model::HAlign;
+using model::VAlign;
+using S = ControlShape;
+
+// A click of the format painter: while armed it disarms, without a command; a double click
+// arms it to stay until disarmed.
+void format_painter_click(App& app, const RibbonControl& control) {
+  const bool double_click = ImGui::GetIO().MouseClickedLastCount[ImGuiMouseButton_Left] >= 2;
+  if (double_click) {
+    app.dispatch(control.command.id, JsonValue{{"sticky", true}});
+  } else if (app.engine.format_pick) {
+    app.engine.format_pick.reset();
+  } else {
+    app.dispatch(control.command.id, JsonValue::object());
+  }
+}
+
+constexpr const char* kClipboard = "ribbon.home|Clipboard";
+constexpr const char* kFont = "ribbon.home|Font";
+constexpr const char* kAlignment = "ribbon.home|Alignment";
+constexpr const char* kNumber = "ribbon.home|Number";
+constexpr const char* kStyles = "ribbon.home|Styles";
+constexpr const char* kCells = "ribbon.home|Cells";
+constexpr const char* kEditing = "ribbon.home|Editing";
+
+// clang-format off
+constexpr RibbonControl kHomeControls[] = {
+    {"ribbon.home|Paste", IconKind::Paste, {"edit.paste"}, "V", S::Large, kClipboard},
+    {"ribbon.home|Cut", IconKind::Cut, {"edit.cut"}, "X", S::Small, kClipboard, 0},
+    {"ribbon.home|Copy", IconKind::Copy, {"edit.copy"}, "C", S::Small, kClipboard, 1},
+    {"ribbon.home|Format Painter", IconKind::FormatPainter, {"edit.formatPainter"}, "FP", S::Small, kClipboard, 2,
+     nullptr, nullptr, {}, ComboKind::None, format_painter_click},
+
+    {"ribbon.home|Font", IconKind::More, {"home.fontName", [] { return JsonValue{{"name", "Calibri"}}; }}, "FF",
+     S::Combo, kFont, 0, nullptr, nullptr, {}, ComboKind::FontName},
+    {"ribbon.home|Font Size", IconKind::More, {"home.fontSize", [] { return JsonValue{{"size", 11}}; }}, "FS",
+     S::Combo, kFont, 0, nullptr, nullptr, {}, ComboKind::FontSize},
+    {"ribbon.home|Increase Font Size", IconKind::Plus, {"home.increaseFontSize"}, "FG", S::Small, kFont, 0},
+    {"ribbon.home|Decrease Font Size", IconKind::Minus, {"home.decreaseFontSize"}, "FK", S::Small, kFont, 0},
+    {"ribbon.home|Bold", IconKind::Bold, {"home.bold"}, "1", S::Toggle, kFont, 1,
+     [](const model::Style& s) { return s.font.bold; }},
+    {"ribbon.home|Italic", IconKind::Italic, {"home.italic"}, "2", S::Toggle, kFont, 1,
+     [](const model::Style& s) { return s.font.italic; }},
+    // Underline's main half toggles the single line; it is a split, never drawn selected.
+    {"ribbon.home|Underline", IconKind::Underline, {"home.underline"}, "3", S::Split, kFont, 1},
+    {"ribbon.home|Strikethrough", IconKind::Strikethrough, {"home.strikethrough"}, "4", S::Toggle, kFont, 1,
+     [](const model::Style& s) { return s.font.strike; }},
+    {"ribbon.home|Borders", IconKind::Borders, {"home.borders", [] { return JsonValue{{"preset", "bottom"}}; }}, "B",
+     S::Split, kFont, 2, nullptr, &RibbonState::last_border, "preset"},
+    {"ribbon.home|Fill Color", IconKind::FillColor, {"home.fillColor", [] { return JsonValue{{"color", "#FFFF00"}}; }},
+     "H", S::Split, kFont, 2, nullptr, &RibbonState::last_fill_color, "color"},
+    {"ribbon.home|Font Color", IconKind::FontColor, {"home.fontColor", [] { return JsonValue{{"color", "#C00000"}}; }},
+     "FC", S::Split, kFont, 2, nullptr, &RibbonState::last_font_color, "color"},
+
+    {"ribbon.home|Top Align", IconKind::AlignTop, {"home.alignTop"}, "AT", S::Toggle, kAlignment, 0,
+     [](const model::Style& s) { return s.align.v == VAlign::Top; }},
+    {"ribbon.home|Middle Align", IconKind::AlignMiddle, {"home.alignMiddle"}, "AM", S::Toggle, kAlignment, 0,
+     [](const model::Style& s) { return s.align.v == VAlign::Center; }},
+    {"ribbon.home|Bottom Align", IconKind::AlignBottom, {"home.alignBottom"}, "AB", S::Toggle, kAlignment, 0,
+     [](const model::Style& s) { return s.align.v == VAlign::Bottom; }},
+    {"ribbon.home|Orientation", IconKind::Orientation,
+     {"home.orientation", [] { return JsonValue{{"angle", "counterclockwise"}}; }}, "FQ", S::Small, kAlignment, 0},
+    {"ribbon.home|Align Left", IconKind::AlignLeft, {"home.alignLeft"}, "AL", S::Toggle, kAlignment, 1,
+     [](const model::Style& s) { return s.align.h == HAlign::Left; }},
+    {"ribbon.home|Center", IconKind::AlignCenter, {"home.alignCenter"}, "AC", S::Toggle, kAlignment, 1,
+     [](const model::Style& s) { return s.align.h == HAlign::Center; }},
+    {"ribbon.home|Align Right", IconKind::AlignRight, {"home.alignRight"}, "AR", S::Toggle, kAlignment, 1,
+     [](const model::Style& s) { return s.align.h == HAlign::Right; }},
+    {"ribbon.home|Decrease Indent", IconKind::DecreaseIndent, {"home.decreaseIndent"}, "5", S::Small, kAlignment, 1},
+    {"ribbon.home|Increase Indent", IconKind::IncreaseIndent, {"home.increaseIndent"}, "6", S::Small, kAlignment, 1},
+    {"ribbon.home|Wrap Text", IconKind::WrapText, {"home.wrapText"}, "W", S::Toggle, kAlignment, 2,
+     [](const model::Style& s) { return s.align.wrap; }},
+    {"ribbon.home|Merge & Center", IconKind::MergeCenter, {"home.mergeCenter"}, "M", S::Small, kAlignment, 2},
+
+    {"ribbon.home|Number Format", IconKind::More, {"home.numberFormat", [] { return JsonValue{{"format", "General"}}; }},
+     "N", S::Combo, kNumber, 0, nullptr, nullptr, {}, ComboKind::NumberFormat},
+    {"ribbon.home|Accounting Number Format", IconKind::Accounting, {"home.accounting"}, "AN", S::Small, kNumber, 1},
+    {"ribbon.home|Percent Style", IconKind::Percent, {"home.percent"}, "P", S::Small, kNumber, 1},
+    {"ribbon.home|Comma Style", IconKind::Comma, {"home.comma"}, "K", S::Small, kNumber, 1},
+    {"ribbon.home|Increase Decimal", IconKind::IncreaseDecimal, {"home.increaseDecimal"}, "0", S::Small, kNumber, 1},
+    {"ribbon.home|Decrease Decimal", IconKind::DecreaseDecimal, {"home.decreaseDecimal"}, "9", S::Small, kNumber, 1},
+
+    {"ribbon.home|Conditional\nFormatting", IconKind::ConditionalFormatting, {"manageRules"}, "L", S::Large, kStyles,
+     0, nullptr, nullptr, {}, ComboKind::None, nullptr, true},
+    {"ribbon.home|Format as\nTable", IconKind::FormatAsTable,
+     {"home.formatAsTable", [] { return JsonValue{{"style", "TableStyleMedium2"}}; }}, "T", S::Large, kStyles},
+    {"ribbon.home|Cell\nStyles", IconKind::CellStyles, {"home.cellStyle", [] { return JsonValue{{"name", "Normal"}}; }},
+     "J", S::Large, kStyles},
+
+    {"ribbon.home|Insert", IconKind::InsertCells, {"insertCells"}, "I", S::Large, kCells, 0, nullptr, nullptr, {},
+     ComboKind::None, nullptr, true},
+    {"ribbon.home|Delete", IconKind::DeleteCells, {"deleteCells"}, "D", S::Large, kCells, 0, nullptr, nullptr, {},
+     ComboKind::None, nullptr, true},
+    {"ribbon.home|Format", IconKind::FormatCells, {"formatCells"}, "O", S::Large, kCells, 0, nullptr, nullptr, {},
+     ComboKind::None, nullptr, true},
+
+    {"ribbon.home|AutoSum", IconKind::Sum, {"formulas.autoSum"}, "U", S::Small, kEditing, 0},
+    {"ribbon.home|Fill", IconKind::Fill, {"edit.fillDown"}, "FI", S::Small, kEditing, 1},
+    {"ribbon.home|Clear", IconKind::Clear, {"edit.clearAll"}, "E", S::Small, kEditing, 2},
+    {"ribbon.home|Sort &\nFilter", IconKind::SortFilter, {"data.filter"}, "S", S::Large, kEditing},
+    {"ribbon.home|Find &\nSelect", IconKind::FindSelect, {"find"}, "FD", S::Large, kEditing, 0, nullptr, nullptr, {},
+     ComboKind::None, nullptr, true},
+};
+// clang-format on
+
+// The name of the preset whose code a format is, else "Custom".
+std::string_view number_format_name(std::string_view code) {
+  for (const engine::display::NumberFormatPreset& preset : engine::display::number_format_presets())
+    if (preset.code == code) return preset.name;
+  return "Custom";
+}
+
+// The colour bar under a colour split button: its remembered colour.
+std::optional<ImU32> split_color_bar(const App& app, const RibbonControl& control) {
+  if (!control.last || control.last_key != "color") return std::nullopt;
+  const std::string& text = app.ribbon.*control.last;
+  unsigned rgb = 0;
+  if (text.size() != 7 || text[0] != '#' || std::sscanf(text.c_str() + 1, "%6x", &rgb) != 1) return std::nullopt;
+  return IM_COL32((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, 0xFF);
+}
+
+void open_split_menu(App& app, const RibbonControl& control) { app.ribbon.pending_popup = std::string(control.label); }
+
+// A combo's field: the active cell's value in a box with a drop-down arrow.
+void home_combo(App& app, const RibbonControl& control, const model::Style& style) {
+  const float width = control.combo == ComboKind::FontSize ? 44.0f : control.combo == ComboKind::FontName ? 120.0f : 104.0f;
+  const Response r = combo_field(control.label, combo_text(control.combo, style), width);
+  if (r.clicked) open_split_menu(app, control);
+}
+
+void run_control(App& app, const RibbonControl& control) {
+  if (control.on_click)
+    control.on_click(app, control);
+  else if (control.opens_dialog)
+    app.open_dialog(std::string(control.command.id), control.command.make_params());
+  else
+    app.dispatch(control.command.id, control_params(app, control));
+}
+
+void draw_control(App& app, const RibbonControl& control, const model::Style& style) {
+  switch (control.shape) {
+    case S::Large:
+      if (ribbon_large_button(control.icon, control.label, control.label, false).clicked) run_control(app, control);
+      return;
+    case S::Small:
+      if (ribbon_small_button(control.icon, "", control.label, false).clicked) run_control(app, control);
+      return;
+    case S::Toggle:
+      if (icon_toggle(control.icon, control.selected && control.selected(style), control.label).clicked)
+        run_control(app, control);
+      return;
+    case S::Split: {
+      const SplitResponse r = split_button(control.icon, split_color_bar(app, control), control.label);
+      if (r.main_clicked) run_control(app, control);
+      if (r.arrow.clicked) open_split_menu(app, control);
+      return;
+    }
+    case S::Combo:
+      home_combo(app, control, style);
+      return;
+  }
+}
+
+}  // namespace
+
+std::span<const RibbonControl> home_controls() noexcept { return kHomeControls; }
+
+const model::Style& active_cell_style(const App& app) noexcept {
+  auto doc = app.engine.active_document();
+  if (!doc) return model::Style::default_instance();
+  const model::Workbook& book = *(*doc)->workbook;
+  if (book.active_sheet >= book.sheets.size()) return model::Style::default_instance();
+  const core::CellRef active = (*doc)->selection.active;
+  return engine::display::cell_style(book, *book.sheets[book.active_sheet], active.row, active.col);
+}
+
+std::string combo_text(ComboKind kind, const model::Style& style) {
+  switch (kind) {
+    case ComboKind::FontName:
+      return style.font.name;
+    case ComboKind::FontSize: {
+      char text[32];
+      std::snprintf(text, sizeof text, "%g", static_cast<double>(style.font.size));
+      return text;
+    }
+    case ComboKind::NumberFormat:
+      return std::string(number_format_name(style.number_format()));
+    case ComboKind::None:
+      break;
+  }
+  return {};
+}
+
+JsonValue control_params(const App& app, const RibbonControl& control) {
+  JsonValue params = control.command.make_params();
+  if (control.last && !control.last_key.empty()) params[std::string(control.last_key)] = app.ribbon.*control.last;
+  return params;
+}
+
+void home_tab_body(App& app) {
+  const model::Style& style = active_cell_style(app);
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const float line_step = kSmallButtonHeight + 2.0f;
+  float x = origin.x;          // where the next column begins
+  float column_right = x;      // the right edge of the column being filled
+  float line_x[3] = {x, x, x};  // where each line of that column continues
+  int last_line = -1;          // the line of the last small control; -1: no column open
+  std::string_view group;
+  const auto close_column = [&] {
+    x = std::max(x, column_right);
+    last_line = -1;
+  };
+  for (const RibbonControl& control : kHomeControls) {
+    if (control.group != group) {
+      close_column();
+      if (!group.empty()) {
+        ImGui::SetCursorScreenPos(ImVec2(x, origin.y));
+        ribbon_group_separator();
+        x = ImGui::GetItemRectMax().x + 2.0f;
+      }
+      group = control.group;
+    }
+    if (control.shape == S::Large) {
+      close_column();
+      ImGui::SetCursorScreenPos(ImVec2(x, origin.y));
+      draw_control(app, control, style);
+      x = ImGui::GetItemRectMax().x + 2.0f;
+      column_right = x;
+      continue;
+    }
+    if (last_line < 0 || control.line < last_line) {
+      close_column();
+      std::fill(std::begin(line_x), std::end(line_x), x);
+      column_right = x;
+    }
+    last_line = control.line;
+    const int line = std::min<int>(control.line, 2);
+    ImGui::SetCursorScreenPos(ImVec2(line_x[line], origin.y + 2.0f + line_step * static_cast<float>(line)));
+    draw_control(app, control, style);
+    line_x[line] = ImGui::GetItemRectMax().x + 2.0f;
+    column_right = std::max(column_right, line_x[line]);
+  }
+  close_column();
+  // Leave the cursor after the body, so the card's scrolling knows how wide it is.
+  ImGui::SetCursorScreenPos(ImVec2(x, origin.y));
+  ImGui::Dummy(ImVec2(1.0f, kLargeButtonHeight));
+}
+
+}  // namespace tabulon::ui
