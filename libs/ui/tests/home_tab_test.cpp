@@ -12,6 +12,7 @@
 #include "tabulon/model/style.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
+#include "widgets/combo_popup.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -56,6 +57,27 @@ class HomeTabTest : public ::testing::Test {
     platform_.frame_step_ms = 400.0;  // the next click is no double click
     frames(1);
     platform_.frame_step_ms = 16.0;
+  }
+  void key(Key k) {
+    platform_.inject(KeyEvent{k, 0, true, {}});
+    frames(1);
+    platform_.inject(KeyEvent{k, 0, false, {}});
+    frames(2);
+  }
+  void type(std::string text) {
+    platform_.inject(TextEvent{std::move(text)});
+    frames(2);
+  }
+  std::vector<std::string> listed() const {
+    std::vector<std::string> out;
+    for (const ControlDescription& c : app_.widgets.controls)
+      if (c.role == "list item") out.push_back(c.label);
+    return out;
+  }
+  std::optional<std::string> highlighted_item() const {
+    for (const ControlDescription& c : app_.widgets.controls)
+      if (c.role == "list item" && c.checked.value_or(false)) return c.label;
+    return std::nullopt;
   }
   const model::Style& a1_style() {
     const engine::Document& doc = **app_.engine.active_document();
@@ -165,6 +187,85 @@ TEST_F(HomeTabTest, DialogButtonsOpenTheirDialogs) {
     app_.dialog.reset();
     frames(1);
   }
+}
+
+TEST(FilterPopup, NarrowsWrapsAndPicks) {
+  const std::vector<std::string> fonts = {"Arial", "Calibri", "Courier New", "Garamond", "Times New Roman", "Équipe"};
+  const auto names = [&](std::string_view filter) {
+    std::vector<std::string> out;
+    for (std::size_t i : filtered_entries(fonts, filter)) out.push_back(fonts[i]);
+    return out;
+  };
+  EXPECT_EQ(names("ar"), (std::vector<std::string>{"Arial", "Garamond"}));
+  EXPECT_EQ(names("NEW"), (std::vector<std::string>{"Courier New", "Times New Roman"}));
+  EXPECT_EQ(names("équ"), (std::vector<std::string>{"Équipe"}));
+  EXPECT_EQ(names("").size(), fonts.size());
+
+  struct Case {
+    std::size_t at, count;
+    int step;
+    std::size_t expected;
+  };
+  for (const Case& c : {Case{0, 5, -1, 4}, {4, 5, 1, 0}, {2, 5, 1, 3}, {0, 0, 1, 0}}) {
+    SCOPED_TRACE(std::to_string(c.at) + " by " + std::to_string(c.step));
+    EXPECT_EQ(wrapped_step(c.at, c.count, c.step), c.expected);
+  }
+
+  const std::vector<std::size_t> ar = filtered_entries(fonts, "ar");
+  EXPECT_EQ(filter_pick(fonts, ar, 1, "ar"), "Garamond");
+  EXPECT_EQ(filter_pick(fonts, {}, 0, " 13 "), "13");
+  EXPECT_EQ(filter_pick(fonts, filtered_entries(fonts, "   "), 0, "   "), std::nullopt);
+  EXPECT_EQ(filter_pick(fonts, {}, 0, ""), std::nullopt);
+  EXPECT_EQ(filter_list_height(3), 3 * kFilterRowHeight);
+  EXPECT_EQ(filter_list_height(500), kFilterListMaxHeight);
+}
+
+TEST_F(HomeTabTest, TheSizeComboHighlightsTheCurrentSizeAndTakesATypedOne) {
+  click("combo box", "Font Size");
+  EXPECT_EQ(highlighted_item(), "11");
+  type("1");
+  EXPECT_EQ(listed(), (std::vector<std::string>{"10", "11", "12", "14", "16", "18"}));
+  type("3");
+  EXPECT_TRUE(listed().empty());
+  key(Key::Enter);
+  EXPECT_EQ(a1_style().font.size, 13.0f);
+  EXPECT_FALSE(app_.ribbon.open_combo);
+  // The typing went to the combo, not into a cell.
+  for (const HomeSent& sent : sent_) EXPECT_NE(sent.id, "cell.set");
+  EXPECT_FALSE(app_.editing.cell_edit);
+}
+
+TEST_F(HomeTabTest, TheFontComboFiltersAndIgnoresEnterWithoutAMatch) {
+  run("home.fontName", {{"name", "Unlisted Sans"}});
+  frames(2);
+  click("combo box", "Font");
+  ASSERT_FALSE(listed().empty());
+  EXPECT_EQ(highlighted_item(), listed().front());
+  key(Key::Up);  // from the first entry to the last
+  EXPECT_EQ(highlighted_item(), listed().back());
+  type("new");
+  const std::vector<std::string> news = listed();
+  EXPECT_NE(std::find(news.begin(), news.end(), "Courier New"), news.end());
+  EXPECT_NE(std::find(news.begin(), news.end(), "Times New Roman"), news.end());
+  type("zzz");
+  sent_.clear();
+  key(Key::Enter);
+  EXPECT_TRUE(sent_.empty());
+  EXPECT_TRUE(app_.ribbon.open_combo);
+  for (int i = 0; i < 3; ++i) key(Key::Backspace);
+  key(Key::Enter);
+  EXPECT_EQ(a1_style().font.name, news.front());
+}
+
+TEST_F(HomeTabTest, MoreNumberFormatsOpensFormatCellsOnItsNumberTab) {
+  click("combo box", "Number Format");
+  EXPECT_EQ(highlighted_item(), "General");
+  click("button", "More Number Formats\u2026");
+  ASSERT_TRUE(app_.dialog);
+  EXPECT_EQ(app_.dialog->name, "formatCells");
+  EXPECT_EQ(app_.dialog->tab, "Number");
+  EXPECT_TRUE(sent_.empty());
+  EXPECT_EQ(a1_style().number_format(), "General");
 }
 
 }  // namespace

@@ -7,13 +7,16 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ribbon/ribbon_tabs.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/model/style.hpp"
 #include "tabulon/ui/app.hpp"
+#include "tabulon/ui/fonts.hpp"
 #include "tabulon/ui/tr.hpp"
+#include "widgets/combo_popup.hpp"
 #include "widgets/ribbon_widgets.hpp"
 
 namespace tabulon::ui {
@@ -143,11 +146,45 @@ std::optional<ImU32> split_color_bar(const App& app, const RibbonControl& contro
 
 void open_split_menu(App& app, const RibbonControl& control) { app.ribbon.pending_popup = std::string(control.label); }
 
-// A combo's field: the active cell's value in a box with a drop-down arrow.
+constexpr std::string_view kMoreNumberFormats = "ribbon.home|More Number Formats\u2026";
+
+// A combo's field: the active cell's value in a box with a drop-down arrow, which opens the
+// filter pop-up under it.
 void home_combo(App& app, const RibbonControl& control, const model::Style& style) {
   const float width = control.combo == ComboKind::FontSize ? 44.0f : control.combo == ComboKind::FontName ? 120.0f : 104.0f;
+  const std::string popup = "combo_" + std::string(control.label);
   const Response r = combo_field(control.label, combo_text(control.combo, style), width);
-  if (r.clicked) open_split_menu(app, control);
+  const std::vector<std::string> entries = combo_entries(control.combo);
+  if (r.clicked) {
+    open_filter_popup(app.ribbon.combo_filter, entries, combo_text(control.combo, style));
+    app.ribbon.open_combo = std::string(control.label);
+    ImGui::OpenPopup(popup.c_str());
+  }
+  const float list_width = std::max(width, 160.0f);
+  ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y + 2.0f), ImGuiCond_Appearing);
+  if (!ImGui::BeginPopup(popup.c_str())) {
+    if (app.ribbon.open_combo == control.label) app.ribbon.open_combo.reset();
+    return;
+  }
+  bool close = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  if (const std::optional<std::string> picked = filter_popup(tr(Language::English, control.label), entries,
+                                                             app.ribbon.combo_filter, list_width))
+  {
+    if (pick_combo_value(app, control, *picked))
+      close = true;
+    else
+      app.ribbon.combo_filter.focus_field = true;
+  }
+  if (control.combo == ComboKind::NumberFormat &&
+      ribbon_small_button(IconKind::More, kMoreNumberFormats, kMoreNumberFormats, false).clicked) {
+    app.open_dialog("formatCells", JsonValue{{"tab", "Number"}});
+    close = true;
+  }
+  if (close) {
+    app.ribbon.open_combo.reset();
+    ImGui::CloseCurrentPopup();
+  }
+  ImGui::EndPopup();
 }
 
 void run_control(App& app, const RibbonControl& control) {
@@ -211,6 +248,47 @@ std::string combo_text(ComboKind kind, const model::Style& style) {
       break;
   }
   return {};
+}
+
+std::vector<std::string> combo_entries(ComboKind kind) {
+  switch (kind) {
+    case ComboKind::FontName:
+      return font_names_for_pickers();
+    case ComboKind::FontSize:
+      return {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"};
+    case ComboKind::NumberFormat: {
+      std::vector<std::string> names;
+      for (const engine::display::NumberFormatPreset& preset : engine::display::number_format_presets())
+        names.emplace_back(preset.name);
+      return names;
+    }
+    case ComboKind::None:
+      break;
+  }
+  return {};
+}
+
+bool pick_combo_value(App& app, const RibbonControl& control, const std::string& value) {
+  const std::vector<std::string> entries = combo_entries(control.combo);
+  const bool listed = std::find(entries.begin(), entries.end(), value) != entries.end();
+  switch (control.combo) {
+    case ComboKind::FontSize:
+      // A typed size that is no number leaves the list open for another try.
+      if (!parse_font_size_text(value)) return false;
+      apply_font_size_text(app, value);
+      return true;
+    case ComboKind::FontName:
+      if (!listed) return false;
+      app.dispatch(control.command.id, JsonValue{{"name", value}});
+      return true;
+    case ComboKind::NumberFormat:
+      if (!listed) return false;
+      app.dispatch(control.command.id, JsonValue{{"format", value}});
+      return true;
+    case ComboKind::None:
+      break;
+  }
+  return false;
 }
 
 JsonValue control_params(const App& app, const RibbonControl& control) {

@@ -75,6 +75,12 @@ void home_tab_body(App& app);
 /// format's name ("General", "Percentage", "Custom").
 [[nodiscard]] std::string combo_text(ComboKind kind, const model::Style& style);
 
+/// A combo's list: the fonts the pickers offer, the font sizes, or the named number formats.
+[[nodiscard]] std::vector<std::string> combo_entries(ComboKind kind);
+/// Runs a combo's command with a value its filter pop-up picked; false when the combo takes no
+/// such value (a font or format not listed, a size that is no number), which leaves it open.
+bool pick_combo_value(App& app, const RibbonControl& control, const std::string& value);
+
 /// Every tab: the nine fixed ones in strip order, then the contextual ones.
 [[nodiscard]] std::span<const RibbonTab> ribbon_tabs() noexcept;
 /// The row of a tab name (exact, case-sensitive); none for any other name.
