@@ -12,6 +12,7 @@
 #include "tabulon/model/style.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
+#include "widgets/color_palette.hpp"
 #include "widgets/combo_popup.hpp"
 
 namespace tabulon::ui {
@@ -266,6 +267,43 @@ TEST_F(HomeTabTest, MoreNumberFormatsOpensFormatCellsOnItsNumberTab) {
   EXPECT_EQ(app_.dialog->tab, "Number");
   EXPECT_TRUE(sent_.empty());
   EXPECT_EQ(a1_style().number_format(), "General");
+}
+
+TEST_F(HomeTabTest, ColourPopUpsSendTheChoiceAndRememberAColour) {
+  struct Case {
+    std::string_view menu, choice, id;
+    JsonValue color;
+    std::string fill_after, font_after;
+  };
+  const Case kCases[] = {
+      {"Fill Color menu", "No Fill", "home.fillColor", "none", "#FFFF00", "#C00000"},
+      {"Font Color menu", "Automatic", "home.fontColor", "auto", "#FFFF00", "#C00000"},
+      {"Font Color menu", "#FFC000", "home.fontColor", "#FFC000", "#FFFF00", "#FFC000"},
+      {"Fill Color menu", "#156082", "home.fillColor", "#156082", "#156082", "#FFC000"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.menu) + " " + std::string(c.choice));
+    click("button", c.menu);
+    ASSERT_NE(control("text", "Theme Colors"), nullptr);
+    click("button", c.choice);
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].id, c.id);
+    EXPECT_EQ(sent_[0].params, (JsonValue{{"color", c.color}}));
+    EXPECT_EQ(app_.ribbon.last_fill_color, c.fill_after);
+    EXPECT_EQ(app_.ribbon.last_font_color, c.font_after);
+    EXPECT_EQ(control("text", "Theme Colors"), nullptr) << "the pop-up closes";
+  }
+  EXPECT_EQ(a1_style().fill.fg.to_hex(model::Theme{}), "#156082");
+}
+
+TEST(ColorPalette, ThemeSwatchesTintTheirColumnsColour) {
+  const std::array<std::uint32_t, 12> colors = model::Theme{}.colors;
+  EXPECT_EQ(theme_swatch(colors, 0, 4), "#156082");
+  EXPECT_EQ(theme_swatch(colors, 0, 0), "#FFFFFF");
+  EXPECT_EQ(theme_swatch(colors, 5, 0), "#808080");  // white darkened by half
+  EXPECT_EQ(theme_swatch(colors, 1, 1), "#CCCCCC");  // black lightened by 0.8
+  EXPECT_EQ(theme_swatch(colors, 6, 0), std::nullopt);
+  EXPECT_EQ(theme_swatch(colors, 0, 10), std::nullopt);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
 #include "tabulon/ui/tr.hpp"
+#include "widgets/color_palette.hpp"
 #include "widgets/combo_popup.hpp"
 #include "widgets/ribbon_widgets.hpp"
 
@@ -73,9 +74,11 @@ constexpr RibbonControl kHomeControls[] = {
     {"ribbon.home|Borders", IconKind::Borders, {"home.borders", [] { return JsonValue{{"preset", "bottom"}}; }}, "B",
      S::Split, kFont, 2, nullptr, &RibbonState::last_border, "preset"},
     {"ribbon.home|Fill Color", IconKind::FillColor, {"home.fillColor", [] { return JsonValue{{"color", "#FFFF00"}}; }},
-     "H", S::Split, kFont, 2, nullptr, &RibbonState::last_fill_color, "color"},
+     "H", S::Split, kFont, 2, nullptr, &RibbonState::last_fill_color, "color", ComboKind::None, nullptr, false,
+     fill_color_menu},
     {"ribbon.home|Font Color", IconKind::FontColor, {"home.fontColor", [] { return JsonValue{{"color", "#C00000"}}; }},
-     "FC", S::Split, kFont, 2, nullptr, &RibbonState::last_font_color, "color"},
+     "FC", S::Split, kFont, 2, nullptr, &RibbonState::last_font_color, "color", ComboKind::None, nullptr, false,
+     font_color_menu},
 
     {"ribbon.home|Top Align", IconKind::AlignTop, {"home.alignTop"}, "AT", S::Toggle, kAlignment, 0,
      [](const model::Style& s) { return s.align.v == VAlign::Top; }},
@@ -144,7 +147,18 @@ std::optional<ImU32> split_color_bar(const App& app, const RibbonControl& contro
   return IM_COL32((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, 0xFF);
 }
 
-void open_split_menu(App& app, const RibbonControl& control) { app.ribbon.pending_popup = std::string(control.label); }
+// A split button's pop-up, opened by its arrow and drawn under it while open.
+void split_menu(App& app, const RibbonControl& control, const Response& arrow) {
+  if (!control.menu) return;
+  const std::string popup = "menu_" + std::string(control.label);
+  if (arrow.clicked) {
+    ImGui::OpenPopup(popup.c_str());
+    ImGui::SetNextWindowPos(ImVec2(arrow.min.x, arrow.max.y + 2.0f));
+  }
+  if (!ImGui::BeginPopup(popup.c_str())) return;
+  control.menu(app);
+  ImGui::EndPopup();
+}
 
 constexpr std::string_view kMoreNumberFormats = "ribbon.home|More Number Formats\u2026";
 
@@ -211,7 +225,7 @@ void draw_control(App& app, const RibbonControl& control, const model::Style& st
     case S::Split: {
       const SplitResponse r = split_button(control.icon, split_color_bar(app, control), control.label);
       if (r.main_clicked) run_control(app, control);
-      if (r.arrow.clicked) open_split_menu(app, control);
+      split_menu(app, control, r.arrow);
       return;
     }
     case S::Combo:
