@@ -2,6 +2,7 @@
 // clicks send their rows' commands, and its split buttons remember the last choice.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "tabulon/ui/headless_platform.hpp"
 #include "widgets/color_palette.hpp"
 #include "widgets/combo_popup.hpp"
+#include "widgets/style_galleries.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -294,6 +296,58 @@ TEST_F(HomeTabTest, ColourPopUpsSendTheChoiceAndRememberAColour) {
     EXPECT_EQ(control("text", "Theme Colors"), nullptr) << "the pop-up closes";
   }
   EXPECT_EQ(a1_style().fill.fg.to_hex(model::Theme{}), "#156082");
+}
+
+TEST_F(HomeTabTest, FormatAsTableShowsThreeSectionsSevenToARowAndMakesATable) {
+  run("cell.set", {{"cell", "A1"}, {"input", "Item"}});
+  run("cell.set", {{"cell", "A2"}, {"input", "Pears"}});
+  click("button", "Format as Table");
+  struct Case {
+    std::string_view family;
+    std::size_t swatches, rows;
+  };
+  for (const Case& c : {Case{"Light", 21, 3}, {"Medium", 28, 4}, {"Dark", 11, 2}}) {
+    SCOPED_TRACE(c.family);
+    const std::string prefix = "TableStyle" + std::string(c.family);
+    std::size_t swatches = 0;
+    std::set<float> rows;
+    for (const ControlDescription& d : app_.widgets.controls) {
+      if (d.role != "button" || !d.label.starts_with(prefix)) continue;
+      ++swatches;
+      rows.insert(d.rect.y);
+    }
+    EXPECT_EQ(swatches, c.swatches);
+    EXPECT_EQ(rows.size(), c.rows);
+  }
+  click("button", "TableStyleMedium9");
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0].id, "home.formatAsTable");
+  EXPECT_EQ(sent_[0].params, (JsonValue{{"style", "TableStyleMedium9"}}));
+  const model::Workbook& book = *(*app_.engine.active_document())->workbook;
+  ASSERT_EQ(book.sheets[0]->tables.size(), 1u);
+  EXPECT_EQ(control("button", "TableStyleMedium9"), nullptr) << "the gallery closes";
+}
+
+TEST_F(HomeTabTest, CellStylesListsTheCatalogueAndSendsTheName) {
+  run("home.newCellStyle", {{"name", "Mine"}});
+  click("button", "Cell Styles");
+  ASSERT_NE(control("button", "Mine"), nullptr);
+  ASSERT_NE(control("button", "20% - Accent1"), nullptr);
+  click("button", "Good");
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0].params, (JsonValue{{"name", "Good"}}));
+  EXPECT_EQ(a1_style().fill.fg, model::Color::rgb(0xC6EFCE));
+
+  const model::Workbook& book = *(*app_.engine.active_document())->workbook;
+  const model::Style unknown = cell_style_swatch_look(&book, "No Such Style");
+  EXPECT_EQ(unknown.font.name, "Calibri");
+  EXPECT_EQ(unknown.font.size, 11.0f);
+  EXPECT_EQ(unknown.fill.pattern, model::PatternType::None);
+  for (auto [points, drawn] : {std::pair{20.0f, 15.0f}, {8.0f, 10.0f}, {11.0f, 11.0f}}) {
+    model::Style style;
+    style.font.size = points;
+    EXPECT_EQ(cell_style_label_size(style), drawn) << points;
+  }
 }
 
 TEST(ColorPalette, ThemeSwatchesTintTheirColumnsColour) {

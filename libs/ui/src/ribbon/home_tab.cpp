@@ -19,6 +19,7 @@
 #include "widgets/color_palette.hpp"
 #include "widgets/combo_popup.hpp"
 #include "widgets/ribbon_widgets.hpp"
+#include "widgets/style_galleries.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -111,9 +112,10 @@ constexpr RibbonControl kHomeControls[] = {
     {"ribbon.home|Conditional\nFormatting", IconKind::ConditionalFormatting, {"manageRules"}, "L", S::Large, kStyles,
      0, nullptr, nullptr, {}, ComboKind::None, nullptr, true},
     {"ribbon.home|Format as\nTable", IconKind::FormatAsTable,
-     {"home.formatAsTable", [] { return JsonValue{{"style", "TableStyleMedium2"}}; }}, "T", S::Large, kStyles},
+     {"home.formatAsTable", [] { return JsonValue{{"style", "TableStyleMedium2"}}; }}, "T", S::Large, kStyles, 0,
+     nullptr, nullptr, {}, ComboKind::None, nullptr, false, format_as_table_menu},
     {"ribbon.home|Cell\nStyles", IconKind::CellStyles, {"home.cellStyle", [] { return JsonValue{{"name", "Normal"}}; }},
-     "J", S::Large, kStyles},
+     "J", S::Large, kStyles, 0, nullptr, nullptr, {}, ComboKind::None, nullptr, false, cell_styles_menu},
 
     {"ribbon.home|Insert", IconKind::InsertCells, {"insertCells"}, "I", S::Large, kCells, 0, nullptr, nullptr, {},
      ComboKind::None, nullptr, true},
@@ -212,9 +214,15 @@ void run_control(App& app, const RibbonControl& control) {
 
 void draw_control(App& app, const RibbonControl& control, const model::Style& style) {
   switch (control.shape) {
-    case S::Large:
-      if (ribbon_large_button(control.icon, control.label, control.label, false).clicked) run_control(app, control);
+    case S::Large: {
+      // A large button with a pop-up opens it; its command is what the pop-up's choices send.
+      const Response r = ribbon_large_button(control.icon, control.label, control.label, control.menu != nullptr);
+      if (control.menu)
+        split_menu(app, control, r);
+      else if (r.clicked)
+        run_control(app, control);
       return;
+    }
     case S::Small:
       if (ribbon_small_button(control.icon, "", control.label, false).clicked) run_control(app, control);
       return;

@@ -51,7 +51,8 @@ struct RibbonControl {
   /// A click of its own instead of the command (the format painter's arming).
   void (*on_click)(App&, const RibbonControl&) = nullptr;
   bool opens_dialog = false;  ///< `command` names a dialog, opened with its parameters
-  /// The body of the pop-up a split button's arrow opens; none: the arrow opens nothing yet.
+  /// The body of the pop-up a split button's arrow (or a large button) opens; none: the arrow
+  /// opens nothing yet.
   void (*menu)(App&) = nullptr;
 };
 

@@ -84,6 +84,14 @@ struct NumberFormatPreset {
 /// The named formats "home.numberFormat" takes by name, in the list's order.
 [[nodiscard]] std::span<const NumberFormatPreset> number_format_presets() noexcept;
 
+/// The cell styles the Cell Styles gallery lists: the workbook's own named styles, then the
+/// built-in ones it does not name, in the built-in order (the accents with their 20% to 60%
+/// lighter forms last).
+[[nodiscard]] std::vector<std::string> cell_style_names(const model::Workbook& workbook);
+/// The style "home.cellStyle" applies for a name: the workbook's own (letter case aside), else
+/// the built-in one; none for a name neither knows.
+[[nodiscard]] std::optional<model::Style> named_cell_style(const model::Workbook& workbook, std::string_view name);
+
 }  // namespace display
 
 // ---------------------------------------------------------------------------------------
