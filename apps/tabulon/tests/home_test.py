@@ -57,7 +57,47 @@ with window_session(EXE, CLI, BOOK) as send:
         check("B2 at 13", wait_for(lambda: font_of("B2").get("size") == 13), send("cell.get", {"cell": "B2"}))
         check("B2 keeps its value", send("cell.get", {"cell": "B2"}).get("input") != "13", send("cell.get", {"cell": "B2"}))
 
-    screenshot(send, KEEP_SHOT)
+    # A table style from Format as Table makes the region around the active cell a table.
+    def tables(node):
+        if isinstance(node, dict):
+            return (node.get("tables") or []) + [t for v in node.values() for t in tables(v)]
+        if isinstance(node, list):
+            return [t for v in node for t in tables(v)]
+        return []
+
+    # A region of its own, away from the sample's table.
+    for cell, text in (("L2", "Name"), ("L3", "Pears"), ("L4", "Figs")):
+        send("cell.set", {"cell": cell, "input": text})
+    send("ui.cell.click", {"cell": "L3"})
+    gallery = control("button", "Format as Table")
+    check("Format as Table listed", gallery is not None, send("ui.controls"))
+    if gallery:
+        click(gallery)
+        medium9 = wait_for(lambda: control("button", "TableStyleMedium9"))
+        check("gallery open", medium9 is not None, send("ui.controls"))
+        if medium9:
+            click(medium9)
+            check("table made", wait_for(lambda: tables(send("document.inspect"))), send("document.inspect"))
+
+    # A fill from the palette paints the cell: its centre in the screenshot has the colour.
+    centre = send("ui.cell.click", {"cell": "H12"})
+    wait_for(lambda: send("cell.get", {}).get("cell") == "H12")
+    arrow = control("button", "Fill Color menu")
+    check("fill arrow listed", arrow is not None, send("ui.controls"))
+    if arrow:
+        click(arrow)
+        green = wait_for(lambda: control("button", "#00B050"))
+        check("palette open", green is not None, send("ui.controls"))
+        if green:
+            click(green)
+            wait_for(lambda: control("button", "#00B050") is None)
+            send("ui.move", {"x": 5, "y": 500})
+            send("ui.cell.click", {"cell": "J20"})
+            wait_for(lambda: send("cell.get", {}).get("cell") == "J20")
+            width, _, pixel = screenshot(send, KEEP_SHOT)
+            scale = width / send("ui.inspect")["window"][0]
+            painted = pixel(int(centre["x"] * scale), int(centre["y"] * scale))
+            check("H12 painted green", near(painted, (0x00, 0xB0, 0x50)), painted)
 
 finish()
 print("home: all checks passed")

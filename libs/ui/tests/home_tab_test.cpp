@@ -285,6 +285,14 @@ TEST_F(HomeTabTest, ColourPopUpsSendTheChoiceAndRememberAColour) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.menu) + " " + std::string(c.choice));
+    // A click in the grid first, as a user picks the cells to colour.
+    const auto a1 = app_.cell_screen_center(0, 0);
+    ASSERT_TRUE(a1);
+    app_.queue_click(a1->first, a1->second, 0, 1, Modifiers{});
+    frames(3);
+    platform_.frame_step_ms = 400.0;
+    frames(1);
+    platform_.frame_step_ms = 16.0;
     click("button", c.menu);
     ASSERT_NE(control("text", "Theme Colors"), nullptr);
     click("button", c.choice);

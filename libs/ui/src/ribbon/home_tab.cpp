@@ -156,6 +156,7 @@ void split_menu(App& app, const RibbonControl& control, const Response& arrow) {
   if (arrow.clicked) {
     ImGui::OpenPopup(popup.c_str());
     ImGui::SetNextWindowPos(ImVec2(arrow.min.x, arrow.max.y + 2.0f));
+    app.ribbon.popup_frames = 2;
   }
   if (!ImGui::BeginPopup(popup.c_str())) return;
   control.menu(app);
@@ -175,6 +176,7 @@ void home_combo(App& app, const RibbonControl& control, const model::Style& styl
     open_filter_popup(app.ribbon.combo_filter, entries, combo_text(control.combo, style));
     app.ribbon.open_combo = std::string(control.label);
     ImGui::OpenPopup(popup.c_str());
+    app.ribbon.popup_frames = 2;
   }
   const float list_width = std::max(width, 160.0f);
   ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y + 2.0f), ImGuiCond_Appearing);

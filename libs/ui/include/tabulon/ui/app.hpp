@@ -95,6 +95,7 @@ struct RibbonState {
   std::optional<std::string> pending_popup;
   std::optional<std::string> open_combo;  ///< the combo's label key
   FilterPopupState combo_filter;
+  int popup_frames = 0;  ///< frames still to draw for a pop-up just opened to show
   std::string last_border = "bottom";
   std::string last_fill_color = "#FFFF00";
   std::string last_font_color = "#C00000";
