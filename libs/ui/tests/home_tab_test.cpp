@@ -358,6 +358,24 @@ TEST_F(HomeTabTest, CellStylesListsTheCatalogueAndSendsTheName) {
   }
 }
 
+TEST_F(HomeTabTest, TheBordersMenuSendsAPresetThatTheMainHalfThenRepeats) {
+  click("button", "Borders menu");
+  std::size_t separators = 0;
+  for (const ControlDescription& c : app_.widgets.controls) separators += c.role == "separator";
+  EXPECT_EQ(separators, 2u);
+  click("menu item", "Thick Outside Borders");
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0].params, (JsonValue{{"preset", "thickOutside"}}));
+  EXPECT_EQ(control("menu item", "No Border"), nullptr) << "the menu closes";
+  click("button", "Borders");
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0].params, (JsonValue{{"preset", "thickOutside"}}));
+
+  click("button", "Underline menu");
+  click("menu item", "Double Underline");
+  EXPECT_EQ(a1_style().font.underline, model::Underline::Double);
+}
+
 TEST(ColorPalette, ThemeSwatchesTintTheirColumnsColour) {
   const std::array<std::uint32_t, 12> colors = model::Theme{}.colors;
   EXPECT_EQ(theme_swatch(colors, 0, 4), "#156082");

@@ -130,6 +130,7 @@ Faults ribbon_faults(std::span<const RibbonTab> tabs) {
 Faults menu_faults(std::string_view menu, std::span<const MenuEntry> entries) {
   Faults faults;
   for (const MenuEntry& entry : entries) {
+    if (entry.label == kMenuSeparator) continue;
     const std::string where = std::string(menu) + " menu, " + std::string(entry.label);
     if (!is_tr_key(entry.label)) faults.push_back(where + ": the label is no translation key");
     add(faults, entry.opens_dialog ? dialog_fault(entry.target.id) : command_fault(entry.target.id, entry.target.make_params()),
@@ -348,6 +349,8 @@ TEST(RoomTables, EveryRowLeadsToWhatItPromises) {
   {
     SCOPED_TRACE("menus");
     expect_none(menu_faults("Share", share_entries()));
+    expect_none(menu_faults("Borders", border_entries()));
+    expect_none(menu_faults("Underline", underline_entries()));
   }
   {
     SCOPED_TRACE("dialogs");

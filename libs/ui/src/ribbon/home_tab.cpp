@@ -18,6 +18,7 @@
 #include "tabulon/ui/tr.hpp"
 #include "widgets/color_palette.hpp"
 #include "widgets/combo_popup.hpp"
+#include "widgets/popup_bodies.hpp"
 #include "widgets/ribbon_widgets.hpp"
 #include "widgets/style_galleries.hpp"
 
@@ -69,11 +70,12 @@ constexpr RibbonControl kHomeControls[] = {
     {"ribbon.home|Italic", IconKind::Italic, {"home.italic"}, "2", S::Toggle, kFont, 1,
      [](const model::Style& s) { return s.font.italic; }},
     // Underline's main half toggles the single line; it is a split, never drawn selected.
-    {"ribbon.home|Underline", IconKind::Underline, {"home.underline"}, "3", S::Split, kFont, 1},
+    {"ribbon.home|Underline", IconKind::Underline, {"home.underline"}, "3", S::Split, kFont, 1, nullptr, nullptr, {},
+     ComboKind::None, nullptr, false, underline_menu},
     {"ribbon.home|Strikethrough", IconKind::Strikethrough, {"home.strikethrough"}, "4", S::Toggle, kFont, 1,
      [](const model::Style& s) { return s.font.strike; }},
     {"ribbon.home|Borders", IconKind::Borders, {"home.borders", [] { return JsonValue{{"preset", "bottom"}}; }}, "B",
-     S::Split, kFont, 2, nullptr, &RibbonState::last_border, "preset"},
+     S::Split, kFont, 2, nullptr, &RibbonState::last_border, "preset", ComboKind::None, nullptr, false, borders_menu},
     {"ribbon.home|Fill Color", IconKind::FillColor, {"home.fillColor", [] { return JsonValue{{"color", "#FFFF00"}}; }},
      "H", S::Split, kFont, 2, nullptr, &RibbonState::last_fill_color, "color", ComboKind::None, nullptr, false,
      fill_color_menu},
