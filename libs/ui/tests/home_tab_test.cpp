@@ -260,6 +260,19 @@ TEST_F(HomeTabTest, TheFontComboFiltersAndIgnoresEnterWithoutAMatch) {
   EXPECT_EQ(a1_style().font.name, news.front());
 }
 
+TEST_F(HomeTabTest, TheListOpensScrolledToTheCurrentFont) {
+  const std::string last = combo_entries(ComboKind::FontName).back();
+  run("home.fontName", {{"name", last}});
+  frames(2);
+  click("combo box", "Font");
+  ASSERT_EQ(highlighted_item(), last);
+  const ControlDescription* field = control("text field", "Font filter");
+  const ControlDescription* item = control("list item", last);
+  ASSERT_TRUE(field && item);
+  EXPECT_GT(item->rect.y, field->rect.y);
+  EXPECT_LT(item->rect.y + item->rect.height, field->rect.y + field->rect.height + kFilterListMaxHeight + 8.0f);
+}
+
 TEST_F(HomeTabTest, MoreNumberFormatsOpensFormatCellsOnItsNumberTab) {
   click("combo box", "Number Format");
   EXPECT_EQ(highlighted_item(), "General");

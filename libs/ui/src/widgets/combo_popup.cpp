@@ -111,8 +111,14 @@ std::optional<std::string> filter_popup(std::string_view id, std::span<const std
   const std::string_view filter = state.field.data();
   if (filter != before) state.highlighted = 0;
   const std::vector<std::size_t> matches = filtered_entries(entries, filter);
-  if (pressed(ImGuiKey_DownArrow)) state.highlighted = wrapped_step(state.highlighted, matches.size(), 1);
-  if (pressed(ImGuiKey_UpArrow)) state.highlighted = wrapped_step(state.highlighted, matches.size(), -1);
+  if (pressed(ImGuiKey_DownArrow)) {
+    state.highlighted = wrapped_step(state.highlighted, matches.size(), 1);
+    state.reveal_highlight = true;
+  }
+  if (pressed(ImGuiKey_UpArrow)) {
+    state.highlighted = wrapped_step(state.highlighted, matches.size(), -1);
+    state.reveal_highlight = true;
+  }
   if (entered) {
     std::optional<std::string> picked = filter_pick(entries, matches, state.highlighted, filter);
     // Enter lets go of the field; one that picked nothing keeps it for more typing.
@@ -129,7 +135,10 @@ std::optional<std::string> filter_popup(std::string_view id, std::span<const std
     ImGui::PushID(static_cast<int>(i));
     note_drawn_text(entry);
     if (ImGui::Selectable(entry.c_str(), highlighted, 0, ImVec2(0.0f, kFilterRowHeight - 4.0f))) clicked = entry;
-    if (highlighted && (pressed(ImGuiKey_DownArrow) || pressed(ImGuiKey_UpArrow))) ImGui::SetScrollHereY();
+    if (highlighted && state.reveal_highlight) {
+      ImGui::SetScrollHereY();
+      state.reveal_highlight = false;
+    }
     describe_control("list item", entry, true, highlighted, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     ImGui::PopID();
   }

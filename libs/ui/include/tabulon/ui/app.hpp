@@ -87,6 +87,7 @@ struct FilterPopupState {
   std::array<char, 128> field{};
   std::size_t highlighted = 0;  ///< a position among the matches
   bool focus_field = true;      ///< the field takes the keyboard on the frame it opens
+  bool reveal_highlight = true; ///< the list scrolls to the highlight (on opening, after an arrow)
 };
 
 /// The ribbon's state between frames: the last choices of its split buttons, the drop-down
