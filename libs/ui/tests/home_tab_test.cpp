@@ -389,6 +389,19 @@ TEST_F(HomeTabTest, TheBordersMenuSendsAPresetThatTheMainHalfThenRepeats) {
   EXPECT_EQ(a1_style().font.underline, model::Underline::Double);
 }
 
+TEST_F(HomeTabTest, PastesHalvesPasteAndOpenPasteSpecial) {
+  run("cell.set", {{"cell", "A1"}, {"input", "7"}});
+  run("edit.copy", JsonValue::object());
+  click("button", "Paste");
+  ASSERT_FALSE(sent_.empty());
+  EXPECT_EQ(sent_[0].id, "edit.paste");
+  click("button", "Paste menu");
+  ASSERT_NE(control("menu item", "Paste"), nullptr);
+  click("menu item", "Paste Special\u2026");
+  ASSERT_TRUE(app_.dialog);
+  EXPECT_EQ(app_.dialog->name, "pasteSpecial");
+}
+
 TEST(ColorPalette, ThemeSwatchesTintTheirColumnsColour) {
   const std::array<std::uint32_t, 12> colors = model::Theme{}.colors;
   EXPECT_EQ(theme_swatch(colors, 0, 4), "#156082");

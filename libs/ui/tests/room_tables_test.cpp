@@ -351,6 +351,7 @@ TEST(RoomTables, EveryRowLeadsToWhatItPromises) {
     expect_none(menu_faults("Share", share_entries()));
     expect_none(menu_faults("Borders", border_entries()));
     expect_none(menu_faults("Underline", underline_entries()));
+    expect_none(menu_faults("Paste", paste_entries()));
   }
   {
     SCOPED_TRACE("dialogs");

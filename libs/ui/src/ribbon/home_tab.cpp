@@ -53,7 +53,8 @@ constexpr const char* kEditing = "ribbon.home|Editing";
 
 // clang-format off
 constexpr RibbonControl kHomeControls[] = {
-    {"ribbon.home|Paste", IconKind::Paste, {"edit.paste"}, "V", S::Large, kClipboard},
+    {"ribbon.home|Paste", IconKind::Paste, {"edit.paste"}, "V", S::LargeSplit, kClipboard, 0, nullptr, nullptr, {},
+     ComboKind::None, nullptr, false, paste_menu},
     {"ribbon.home|Cut", IconKind::Cut, {"edit.cut"}, "X", S::Small, kClipboard, 0},
     {"ribbon.home|Copy", IconKind::Copy, {"edit.copy"}, "C", S::Small, kClipboard, 1},
     {"ribbon.home|Format Painter", IconKind::FormatPainter, {"edit.formatPainter"}, "FP", S::Small, kClipboard, 2,
@@ -227,6 +228,12 @@ void draw_control(App& app, const RibbonControl& control, const model::Style& st
         run_control(app, control);
       return;
     }
+    case S::LargeSplit: {
+      const SplitResponse r = ribbon_large_split_button(control.icon, control.label, control.label);
+      if (r.main_clicked) run_control(app, control);
+      split_menu(app, control, r.arrow);
+      return;
+    }
     case S::Small:
       if (ribbon_small_button(control.icon, "", control.label, false).clicked) run_control(app, control);
       return;
@@ -346,7 +353,7 @@ void home_tab_body(App& app) {
       }
       group = control.group;
     }
-    if (control.shape == S::Large) {
+    if (control.shape == S::Large || control.shape == S::LargeSplit) {
       close_column();
       ImGui::SetCursorScreenPos(ImVec2(x, origin.y));
       draw_control(app, control, style);

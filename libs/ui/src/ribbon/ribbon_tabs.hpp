@@ -26,9 +26,10 @@ namespace tabulon::ui {
 class App;
 struct RibbonState;
 
-/// How a control is drawn: a large button, a small one on one of three lines, an icon toggle,
-/// a split button (main half and arrow), or a combo (a field with a drop-down list).
-enum class ControlShape : std::uint8_t { Large, Small, Toggle, Split, Combo };
+/// How a control is drawn: a large button (whole, or split into icon and menu halves), a small
+/// one on one of three lines, an icon toggle, a split button (main half and arrow), or a combo
+/// (a field with a drop-down list).
+enum class ControlShape : std::uint8_t { Large, LargeSplit, Small, Toggle, Split, Combo };
 
 /// What a combo lists and what its pick sends.
 enum class ComboKind : std::uint8_t { None, FontName, FontSize, NumberFormat };

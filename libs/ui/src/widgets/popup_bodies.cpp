@@ -73,7 +73,15 @@ constexpr MenuEntry kUnderlineEntries[] = {
     {"underline|Double Underline", {"home.underline", [] { return engine::JsonValue{{"style", "double"}}; }}},
 };
 
+constexpr MenuEntry kPasteEntries[] = {
+    {"paste|Paste", {"edit.paste"}},
+    {kMenuSeparator, {}},
+    {"paste|Paste Special\u2026", {"pasteSpecial"}, true},
+};
+
 }  // namespace
+
+std::span<const MenuEntry> paste_entries() noexcept { return kPasteEntries; }
 
 std::span<const MenuEntry> border_entries() noexcept { return kBorderEntries; }
 std::span<const MenuEntry> underline_entries() noexcept { return kUnderlineEntries; }
@@ -104,6 +112,13 @@ void borders_menu(App& app) {
   app.ribbon.last_border = chosen->target.make_params().value("preset", app.ribbon.last_border);
   run_menu_entry(app, *chosen);
   ImGui::CloseCurrentPopup();
+}
+
+void paste_menu(App& app) {
+  if (const MenuEntry* chosen = menu_items(kPasteEntries)) {
+    run_menu_entry(app, *chosen);
+    ImGui::CloseCurrentPopup();
+  }
 }
 
 void underline_menu(App& app) {
