@@ -233,8 +233,8 @@ TEST_F(HomeTabTest, TheSizeComboHighlightsTheCurrentSizeAndTakesATypedOne) {
   key(Key::Enter);
   EXPECT_EQ(a1_style().font.size, 13.0f);
   EXPECT_FALSE(app_.ribbon.open_combo);
-  // The typing went to the combo, not into a cell.
-  for (const HomeSent& sent : sent_) EXPECT_NE(sent.id, "cell.set");
+  // The typing and the Enter went to the combo, not to the grid.
+  for (const HomeSent& sent : sent_) EXPECT_TRUE(sent.id != "cell.set" && sent.id != "selection.move") << sent.id;
   EXPECT_FALSE(app_.editing.cell_edit);
 }
 
@@ -400,6 +400,36 @@ TEST_F(HomeTabTest, PastesHalvesPasteAndOpenPasteSpecial) {
   click("menu item", "Paste Special\u2026");
   ASSERT_TRUE(app_.dialog);
   EXPECT_EQ(app_.dialog->name, "pasteSpecial");
+}
+
+TEST(ColorPalette, ArrowsMoveTheFocusWrappingColumnsAndStoppingAtTheEnds) {
+  using K = PaletteKey;
+  struct Case {
+    std::optional<PaletteFocus> from;
+    PaletteKey key;
+    PaletteFocus to;
+  };
+  const Case kCases[] = {
+      {std::nullopt, K::Right, {0, 1}}, {std::nullopt, K::Left, {0, 9}}, {std::nullopt, K::Down, {0, 0}},
+      {std::nullopt, K::Up, {0, 0}},    {PaletteFocus{2, 9}, K::Right, {2, 0}}, {PaletteFocus{2, 0}, K::Left, {2, 9}},
+      {PaletteFocus{0, 4}, K::Up, {0, 4}}, {PaletteFocus{5, 4}, K::Down, {6, 4}}, {PaletteFocus{6, 4}, K::Down, {6, 4}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.from ? std::to_string(c.from->row) + "," + std::to_string(c.from->col) : "none");
+    EXPECT_EQ(step_palette_focus(c.from, c.key), c.to);
+  }
+}
+
+TEST_F(HomeTabTest, ThePaletteTakesArrowsAndEnter) {
+  click("button", "Font Color menu");
+  key(Key::Down);   // row 0, column 0
+  key(Key::Down);   // the first tint of white
+  key(Key::Right);  // the first tint of black
+  key(Key::Enter);
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0].params, (JsonValue{{"color", *theme_swatch(model::Theme{}.colors, 1, 1)}}));
+  EXPECT_EQ(app_.ribbon.last_font_color, *theme_swatch(model::Theme{}.colors, 1, 1));
+  EXPECT_EQ((*app_.engine.active_document())->selection.active, (core::CellRef{0, 0})) << "the grid took no arrow";
 }
 
 TEST(ColorPalette, ThemeSwatchesTintTheirColumnsColour) {

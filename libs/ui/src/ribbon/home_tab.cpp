@@ -152,6 +152,10 @@ std::optional<ImU32> split_color_bar(const App& app, const RibbonControl& contro
   return IM_COL32((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, 0xFF);
 }
 
+// An open pop-up has the keyboard: the grid, drawn after the ribbon, reads no key of this frame,
+// also in the frame a key closed the pop-up.
+void keep_keys_from_the_grid(App& app) { app.editing.keys_used_in_frame = ImGui::GetFrameCount(); }
+
 // A split button's pop-up, opened by its arrow and drawn under it while open.
 void split_menu(App& app, const RibbonControl& control, const Response& arrow) {
   if (!control.menu) return;
@@ -162,6 +166,7 @@ void split_menu(App& app, const RibbonControl& control, const Response& arrow) {
     app.ribbon.popup_frames = 2;
   }
   if (!ImGui::BeginPopup(popup.c_str())) return;
+  keep_keys_from_the_grid(app);
   control.menu(app);
   ImGui::EndPopup();
 }
@@ -187,6 +192,7 @@ void home_combo(App& app, const RibbonControl& control, const model::Style& styl
     if (app.ribbon.open_combo == control.label) app.ribbon.open_combo.reset();
     return;
   }
+  keep_keys_from_the_grid(app);
   bool close = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
   if (const std::optional<std::string> picked = filter_popup(tr(Language::English, control.label), entries,
                                                              app.ribbon.combo_filter, list_width))

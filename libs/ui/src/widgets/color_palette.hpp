@@ -17,6 +17,16 @@ class App;
 /// The tints of the theme grid's six rows: the plain colour, three lighter, two darker.
 inline constexpr std::array<double, 6> kThemeRowTints = {0.0, 0.8, 0.6, 0.4, -0.25, -0.5};
 
+/// A keyboard position in the palette: rows 0 to 5 are the theme tints, row 6 the standard row.
+struct PaletteFocus {
+  int row = 0, col = 0;
+  friend bool operator==(const PaletteFocus&, const PaletteFocus&) = default;
+};
+enum class PaletteKey : std::uint8_t { Left, Right, Up, Down };
+/// Where an arrow moves the position: from none, Right starts at column 1, Left at 9, the others
+/// at 0, all in row 0; columns wrap, Up stops at row 0, Down stops at the standard row.
+[[nodiscard]] PaletteFocus step_palette_focus(std::optional<PaletteFocus> focus, PaletteKey key);
+
 /// The text of the theme swatch at (row, column): "#RRGGBB" in upper case, none past the grid.
 [[nodiscard]] std::optional<std::string> theme_swatch(const std::array<std::uint32_t, 12>& theme_colors,
                                                       std::size_t row, std::size_t col);
