@@ -156,7 +156,8 @@ std::optional<ImU32> split_color_bar(const App& app, const RibbonControl& contro
 // also in the frame a key closed the pop-up.
 void keep_keys_from_the_grid(App& app) { app.editing.keys_used_in_frame = ImGui::GetFrameCount(); }
 
-// A split button's pop-up, opened by its arrow and drawn under it while open.
+// A control's pop-up, opened by a split button's arrow (or a large button's click) and drawn
+// under it while open.
 void split_menu(App& app, const RibbonControl& control, const Response& arrow) {
   if (!control.menu) return;
   const std::string popup = "menu_" + std::string(control.label);
@@ -179,9 +180,8 @@ void home_combo(App& app, const RibbonControl& control, const model::Style& styl
   const float width = control.combo == ComboKind::FontSize ? 44.0f : control.combo == ComboKind::FontName ? 120.0f : 104.0f;
   const std::string popup = "combo_" + std::string(control.label);
   const Response r = combo_field(control.label, combo_text(control.combo, style), width);
-  const std::vector<std::string> entries = combo_entries(control.combo);
   if (r.clicked) {
-    open_filter_popup(app.ribbon.combo_filter, entries, combo_text(control.combo, style));
+    open_filter_popup(app.ribbon.combo_filter, combo_entries(control.combo), combo_text(control.combo, style));
     app.ribbon.open_combo = std::string(control.label);
     ImGui::OpenPopup(popup.c_str());
     app.ribbon.popup_frames = 2;
@@ -193,10 +193,11 @@ void home_combo(App& app, const RibbonControl& control, const model::Style& styl
     return;
   }
   keep_keys_from_the_grid(app);
+  // The list is read only while it is open: the font list is built afresh.
+  const std::vector<std::string> entries = combo_entries(control.combo);
   bool close = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
-  if (const std::optional<std::string> picked = filter_popup(tr(Language::English, control.label), entries,
-                                                             app.ribbon.combo_filter, list_width))
-  {
+  const std::string_view name = tr(Language::English, control.label);
+  if (const std::optional<std::string> picked = filter_popup(name, entries, app.ribbon.combo_filter, list_width)) {
     if (pick_combo_value(app, control, *picked))
       close = true;
     else
