@@ -4,11 +4,14 @@
 #include <imgui.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "icons/icons.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
 #include "tabulon/ui/panels.hpp"
+#include "widgets/combo_popup.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -65,6 +68,28 @@ void BM_Ribbon_EveryIconAt30Points(benchmark::State& state) {
   for (auto _ : state) one_frame([] { paint_icons(kIconKindCount); });
 }
 BENCHMARK(BM_Ribbon_EveryIconAt30Points)->Unit(benchmark::kMicrosecond);
+
+// The Home tab's body on its own: every group, its toggles reading the active cell's style.
+void BM_Ribbon_HomeTab(benchmark::State& state) {
+  Window w;
+  w.app.ui.ribbon_tab = "Home";
+  for (auto _ : state) one_frame([&] { ribbon_panel(w.app); });
+}
+BENCHMARK(BM_Ribbon_HomeTab)->Unit(benchmark::kMicrosecond);
+
+// One keystroke in the font combo's filter over 500 installed family names.
+void BM_FilterPopup_OneKeystroke(benchmark::State& state) {
+  std::vector<std::string> names;
+  for (int i = 0; i < state.range(0); ++i) names.push_back("Family Ärger Sans " + std::to_string(i) + " Condensed");
+  names.back() = "Garamond";
+  for (auto _ : state) {
+    const std::vector<std::size_t> matches = filtered_entries(names, "gar");
+    if (matches.empty()) std::abort();
+    benchmark::DoNotOptimize(matches.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FilterPopup_OneKeystroke)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tabulon::ui

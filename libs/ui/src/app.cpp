@@ -220,6 +220,12 @@ void App::draw_panels(Platform& platform, double t0) {
     task_pane_panel(*this);
     grid_panel_body(*this, platform);
   }
+  // A ribbon pop-up opened this frame is measured, hidden, in the next: draw that one and the
+  // one that shows it even when no event comes.
+  if (ribbon.popup_frames > 0) {
+    --ribbon.popup_frames;
+    platform.request_repaint();
+  }
   dialogs_show(*this);
   message_box_show(*this);
   toast_show(*this, t0);

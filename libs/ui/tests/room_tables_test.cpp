@@ -115,7 +115,11 @@ Faults ribbon_faults(std::span<const RibbonTab> tabs) {
     for (const RibbonControl& control : tab.controls) {
       const std::string at = where + ", control " + std::string(control.label);
       if (!is_tr_key(control.label)) faults.push_back(at + ": the label is no translation key");
-      add(faults, command_fault(control.command.id, control.command.make_params()), at);
+      if (!control.group.empty() && !is_tr_key(control.group)) faults.push_back(at + ": the group is no translation key");
+      add(faults,
+          control.opens_dialog ? dialog_fault(control.command.id)
+                               : command_fault(control.command.id, control.command.make_params()),
+          at);
       if (control.keytip.empty()) faults.push_back(at + ": no key tip");
       if (!keytips.insert(control.keytip).second) faults.push_back(at + ": key tip " + std::string(control.keytip) + " taken");
     }
@@ -126,6 +130,7 @@ Faults ribbon_faults(std::span<const RibbonTab> tabs) {
 Faults menu_faults(std::string_view menu, std::span<const MenuEntry> entries) {
   Faults faults;
   for (const MenuEntry& entry : entries) {
+    if (entry.label == kMenuSeparator) continue;
     const std::string where = std::string(menu) + " menu, " + std::string(entry.label);
     if (!is_tr_key(entry.label)) faults.push_back(where + ": the label is no translation key");
     add(faults, entry.opens_dialog ? dialog_fault(entry.target.id) : command_fault(entry.target.id, entry.target.make_params()),
@@ -344,6 +349,9 @@ TEST(RoomTables, EveryRowLeadsToWhatItPromises) {
   {
     SCOPED_TRACE("menus");
     expect_none(menu_faults("Share", share_entries()));
+    expect_none(menu_faults("Borders", border_entries()));
+    expect_none(menu_faults("Underline", underline_entries()));
+    expect_none(menu_faults("Paste", paste_entries()));
   }
   {
     SCOPED_TRACE("dialogs");

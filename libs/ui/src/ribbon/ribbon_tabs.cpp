@@ -12,7 +12,7 @@ namespace tabulon::ui {
 namespace {
 
 const std::array<RibbonTab, 12> kTabs = {{
-    {"ribbon.tab|Home", {}},
+    {"ribbon.tab|Home", home_controls(), home_tab_body},
     {"ribbon.tab|Insert", {}},
     {"ribbon.tab|Draw", {}},
     {"ribbon.tab|Page Layout", {}},

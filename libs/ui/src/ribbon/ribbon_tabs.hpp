@@ -6,6 +6,7 @@
 //   app.dispatch(c.command.id, c.command.make_params());
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -16,9 +17,22 @@
 #include "sent_commands.hpp"
 #include "tabulon/engine/json.hpp"
 
+namespace tabulon::model {
+struct Style;
+}
+
 namespace tabulon::ui {
 
 class App;
+struct RibbonState;
+
+/// How a control is drawn: a large button (whole, or split into icon and menu halves), a small
+/// one on one of three lines, an icon toggle, a split button (main half and arrow), or a combo
+/// (a field with a drop-down list).
+enum class ControlShape : std::uint8_t { Large, LargeSplit, Small, Toggle, Split, Combo };
+
+/// What a combo lists and what its pick sends.
+enum class ComboKind : std::uint8_t { None, FontName, FontSize, NumberFormat };
 
 /// One control of a tab: a click runs `command` with its fixed parameters.
 struct RibbonControl {
@@ -26,6 +40,21 @@ struct RibbonControl {
   IconKind icon;
   RowCommand command;      ///< `{"home.borders", [] { return JsonValue{{"preset", "outside"}}; }}`
   std::string_view keytip; ///< the letters that reach the control in key-tip mode
+  ControlShape shape = ControlShape::Large;
+  std::string_view group = {};  ///< the group's `tr` key; a new group begins after a divider
+  std::uint8_t line = 0;        ///< a small control's line, 0 to 2; a lower line begins a column
+  /// A toggle's state in the active cell's effective style; none: never drawn selected.
+  bool (*selected)(const model::Style&) = nullptr;
+  /// A split button's remembered choice, which its main half sends under `last_key`.
+  std::string RibbonState::*last = nullptr;
+  std::string_view last_key = {};
+  ComboKind combo = ComboKind::None;
+  /// A click of its own instead of the command (the format painter's arming).
+  void (*on_click)(App&, const RibbonControl&) = nullptr;
+  bool opens_dialog = false;  ///< `command` names a dialog, opened with its parameters
+  /// The body of the pop-up a split button's arrow (or a large button) opens; none: the arrow
+  /// opens nothing yet.
+  void (*menu)(App&) = nullptr;
 };
 
 /// One tab of the strip: its name, its controls in drawing order, and a body of its own when
@@ -36,6 +65,25 @@ struct RibbonTab {
   void (*body)(App&) = nullptr;
   bool contextual = false;  ///< shown only while the selection calls for it
 };
+
+/// The Home tab's controls in drawing order, and the body that lays them out in groups.
+[[nodiscard]] std::span<const RibbonControl> home_controls() noexcept;
+void home_tab_body(App& app);
+/// The active cell's effective style, or the default style without a document.
+[[nodiscard]] const model::Style& active_cell_style(const App& app) noexcept;
+/// The parameters a control's click sends: its fixed ones, with a split button's remembered
+/// choice in place of the first.
+[[nodiscard]] engine::JsonValue control_params(const App& app, const RibbonControl& control);
+
+/// The text a combo shows for a style: the font's name, its size ("11", "10.5"), or the number
+/// format's name ("General", "Percentage", "Custom").
+[[nodiscard]] std::string combo_text(ComboKind kind, const model::Style& style);
+
+/// A combo's list: the fonts the pickers offer, the font sizes, or the named number formats.
+[[nodiscard]] std::vector<std::string> combo_entries(ComboKind kind);
+/// Runs a combo's command with a value its filter pop-up picked; false when the combo takes no
+/// such value (a font or format not listed, a size that is no number), which leaves it open.
+bool pick_combo_value(App& app, const RibbonControl& control, const std::string& value);
 
 /// Every tab: the nine fixed ones in strip order, then the contextual ones.
 [[nodiscard]] std::span<const RibbonTab> ribbon_tabs() noexcept;

@@ -49,6 +49,85 @@ constexpr MenuEntry kShareEntries[] = {
 
 std::span<const MenuEntry> share_entries() noexcept { return kShareEntries; }
 
+namespace {
+
+// Each preset the Borders button offers, in its menu's order.
+constexpr MenuEntry kBorderEntries[] = {
+    {"borders|Bottom Border", {"home.borders", [] { return engine::JsonValue{{"preset", "bottom"}}; }}},
+    {"borders|Top Border", {"home.borders", [] { return engine::JsonValue{{"preset", "top"}}; }}},
+    {"borders|Left Border", {"home.borders", [] { return engine::JsonValue{{"preset", "left"}}; }}},
+    {"borders|Right Border", {"home.borders", [] { return engine::JsonValue{{"preset", "right"}}; }}},
+    {kMenuSeparator, {}},
+    {"borders|No Border", {"home.borders", [] { return engine::JsonValue{{"preset", "none"}}; }}},
+    {"borders|All Borders", {"home.borders", [] { return engine::JsonValue{{"preset", "all"}}; }}},
+    {"borders|Outside Borders", {"home.borders", [] { return engine::JsonValue{{"preset", "outside"}}; }}},
+    {"borders|Thick Outside Borders", {"home.borders", [] { return engine::JsonValue{{"preset", "thickOutside"}}; }}},
+    {kMenuSeparator, {}},
+    {"borders|Bottom Double Border", {"home.borders", [] { return engine::JsonValue{{"preset", "doubleBottom"}}; }}},
+    {"borders|Thick Bottom Border", {"home.borders", [] { return engine::JsonValue{{"preset", "thickBottom"}}; }}},
+    {"borders|Top and Bottom Border", {"home.borders", [] { return engine::JsonValue{{"preset", "topBottom"}}; }}},
+};
+
+constexpr MenuEntry kUnderlineEntries[] = {
+    {"underline|Underline", {"home.underline", [] { return engine::JsonValue{{"style", "single"}}; }}},
+    {"underline|Double Underline", {"home.underline", [] { return engine::JsonValue{{"style", "double"}}; }}},
+};
+
+constexpr MenuEntry kPasteEntries[] = {
+    {"paste|Paste", {"edit.paste"}},
+    {kMenuSeparator, {}},
+    {"paste|Paste Special\u2026", {"pasteSpecial"}, true},
+};
+
+}  // namespace
+
+std::span<const MenuEntry> paste_entries() noexcept { return kPasteEntries; }
+
+std::span<const MenuEntry> border_entries() noexcept { return kBorderEntries; }
+std::span<const MenuEntry> underline_entries() noexcept { return kUnderlineEntries; }
+
+const MenuEntry* menu_items(std::span<const MenuEntry> entries) {
+  const MenuEntry* chosen = nullptr;
+  for (const MenuEntry& entry : entries) {
+    if (entry.label == kMenuSeparator) {
+      ImGui::Separator();
+      describe_control("separator", "", true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+      continue;
+    }
+    if (described_menu_item(tr(entry.label))) chosen = &entry;
+  }
+  return chosen;
+}
+
+void run_menu_entry(App& app, const MenuEntry& entry) {
+  if (entry.opens_dialog)
+    app.open_dialog(std::string(entry.target.id), entry.target.make_params());
+  else
+    app.dispatch(entry.target.id, entry.target.make_params());
+}
+
+void borders_menu(App& app) {
+  const MenuEntry* chosen = menu_items(kBorderEntries);
+  if (!chosen) return;
+  app.ribbon.last_border = chosen->target.make_params().value("preset", app.ribbon.last_border);
+  run_menu_entry(app, *chosen);
+  ImGui::CloseCurrentPopup();
+}
+
+void paste_menu(App& app) {
+  if (const MenuEntry* chosen = menu_items(kPasteEntries)) {
+    run_menu_entry(app, *chosen);
+    ImGui::CloseCurrentPopup();
+  }
+}
+
+void underline_menu(App& app) {
+  if (const MenuEntry* chosen = menu_items(kUnderlineEntries)) {
+    run_menu_entry(app, *chosen);
+    ImGui::CloseCurrentPopup();
+  }
+}
+
 void export_menu(App& app) {
   for (const MenuEntry& entry : kShareEntries) {
     if (!described_menu_item(tr(entry.label))) continue;

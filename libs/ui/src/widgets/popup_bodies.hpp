@@ -36,8 +36,26 @@ struct MenuEntry {
   bool opens_dialog = false;
 };
 
+/// The label of an entry that is a separator line, not a choice.
+inline constexpr std::string_view kMenuSeparator = "-";
+
 /// The Share menu's entries: the PDF export, then the three save-a-copy dialogs.
 [[nodiscard]] std::span<const MenuEntry> share_entries() noexcept;
+/// The Home tab's Borders and Underline menus.
+[[nodiscard]] std::span<const MenuEntry> border_entries() noexcept;
+[[nodiscard]] std::span<const MenuEntry> underline_entries() noexcept;
+[[nodiscard]] std::span<const MenuEntry> paste_entries() noexcept;
+
+/// Draws a menu's entries, a line for each separator (leading and trailing ones too); returns
+/// the entry chosen this frame.
+const MenuEntry* menu_items(std::span<const MenuEntry> entries);
+/// Runs a chosen entry: its dialog opened, or its command sent.
+void run_menu_entry(App& app, const MenuEntry& entry);
+/// The Borders menu: a choice is also remembered for the split button's main half.
+void borders_menu(App& app);
+void underline_menu(App& app);
+/// The Paste menu: the system clipboard's paste, then Paste Special.
+void paste_menu(App& app);
 
 /// The Share menu: the PDF export, then the three save-a-copy dialogs.
 void export_menu(App& app);

@@ -132,6 +132,34 @@ Response ribbon_large_button(IconKind icon, std::string_view label, std::string_
   return r;
 }
 
+SplitResponse ribbon_large_split_button(IconKind icon, std::string_view label, std::string_view tip) {
+  constexpr float kMainHeight = 40.0f;
+  const std::vector<Line> lines = label_lines(label, kLargeLabelSize);
+  const ImVec2 size = large_button_size(label, true);
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  const Response main = region(label, "main", ImVec2(size.x, kMainHeight), true);
+  ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + kMainHeight));
+  const Response arrow = region(label, "arrow", ImVec2(size.x, size.y - kMainHeight), true);
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  button_background(draw, main, 5.0f);
+  button_background(draw, arrow, 5.0f);
+  const float mid_x = (main.min.x + main.max.x) / 2.0f;
+  icon_at(draw, ImVec2(mid_x, main.min.y + 21.0f), 30.0f, icon, ink(true));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const bool last = i + 1 == lines.size();
+    const float width = lines[i].width + (last ? kMenuArrowSpace : 0.0f);
+    const float left = mid_x - width / 2.0f;
+    const float centre_y = main.min.y + 46.0f + 13.0f * static_cast<float>(i);
+    draw_text(draw, ImVec2(left, centre_y - kLargeLabelSize * 0.65f), kLargeLabelSize, ink(true), lines[i].text);
+    if (last) menu_arrow(draw, ImVec2(left + width - kArrowSide / 2.0f, centre_y + 1.0f));
+  }
+  tooltip(main.hovered || arrow.hovered, tip);
+  const std::string name = one_line_label(tr(label));
+  describe_control("button", name, true, std::nullopt, main.min, main.max);
+  describe_control("button", name + " menu", true, std::nullopt, arrow.min, arrow.max);
+  return SplitResponse{main.clicked, arrow};
+}
+
 Response ribbon_small_button(IconKind icon, std::string_view label, std::string_view tip, bool has_menu, bool enabled) {
   const std::string shown(tr(label));
   const Response r = region(label, tip, small_button_size(label, has_menu), enabled);
@@ -191,6 +219,22 @@ Response icon_toggle(IconKind icon, bool selected, std::string_view tip) {
   icon_at(draw, ImVec2((r.min.x + r.max.x) / 2.0f, (r.min.y + r.max.y) / 2.0f), 16.0f, icon, palette.text);
   tooltip(r.hovered, tip);
   describe_control("check box", tr(tip), true, selected, r.min, r.max);
+  return r;
+}
+
+Response combo_field(std::string_view tip, const std::string& text, float width) {
+  const Response r = region("combo", tip, ImVec2(width, kSmallButtonHeight), true);
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  const paint::UiPalette& palette = paint::UiPalette::current();
+  draw.AddRectFilled(r.min, r.max, r.hovered ? palette.hover_fill : palette.card_fill, 4.0f);
+  draw.AddRect(r.min, r.max, palette.separator, 4.0f, 0, 1.0f);
+  const float mid_y = (r.min.y + r.max.y) / 2.0f;
+  draw.PushClipRect(r.min, ImVec2(r.max.x - kMenuArrowSpace, r.max.y), true);
+  draw_text(draw, ImVec2(r.min.x + 5.0f, mid_y - kSmallLabelSize * 0.65f), kSmallLabelSize, palette.text, text);
+  draw.PopClipRect();
+  menu_arrow(draw, ImVec2(r.max.x - 8.0f, mid_y + 1.0f));
+  tooltip(r.hovered, tip);
+  describe_control("combo box", tr(tip), true, std::nullopt, r.min, r.max);
   return r;
 }
 

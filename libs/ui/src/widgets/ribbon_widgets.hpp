@@ -51,9 +51,15 @@ Response ribbon_large_button(IconKind icon, std::string_view label, std::string_
                              bool enabled = true);
 Response ribbon_small_button(IconKind icon, std::string_view label, std::string_view tooltip, bool has_menu,
                              bool enabled = true);
+/// A large button in two halves: the icon's runs the command, the label's (with its arrow)
+/// opens the menu. Described as the label and as the label with " menu".
+SplitResponse ribbon_large_split_button(IconKind icon, std::string_view label, std::string_view tooltip);
 Response icon_button(IconKind icon, ImU32 color, std::string_view tooltip, float width, float height);
 SplitResponse split_button(IconKind icon, std::optional<ImU32> color_bar, std::string_view tooltip);
 Response icon_toggle(IconKind icon, bool selected, std::string_view tooltip);
+/// A combo's field: `text` in a box `width` wide with a drop-down arrow; a click anywhere on
+/// it opens its list. Described as a "combo box" named by the tooltip, with the text as value.
+Response combo_field(std::string_view tip, const std::string& text, float width);
 /// The divider between two groups of a tab body.
 void ribbon_group_separator();
 /// A text field that hands its text over when it loses the keyboard, not when Escape left it.

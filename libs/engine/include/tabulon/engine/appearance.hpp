@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -74,6 +75,22 @@ inline constexpr std::uint32_t kCopyBlockCols = 1'000;
 /// keeps its top-left `kCopyBlockRows` x `kCopyBlockCols` corner.
 [[nodiscard]] std::string range_text_tsv(const model::Workbook& workbook, std::size_t sheet_index,
                                          core::RangeRef range);
+
+/// A named number format the Number Format list offers, and its code.
+struct NumberFormatPreset {
+  std::string_view name;
+  std::string_view code;
+};
+/// The named formats "home.numberFormat" takes by name, in the list's order.
+[[nodiscard]] std::span<const NumberFormatPreset> number_format_presets() noexcept;
+
+/// The cell styles the Cell Styles gallery lists: the workbook's own named styles, then the
+/// built-in ones it does not name, in the built-in order (the accents with their 20% to 60%
+/// lighter forms last).
+[[nodiscard]] std::vector<std::string> cell_style_names(const model::Workbook& workbook);
+/// The style "home.cellStyle" applies for a name: the workbook's own (letter case aside), else
+/// the built-in one; none for a name neither knows.
+[[nodiscard]] std::optional<model::Style> named_cell_style(const model::Workbook& workbook, std::string_view name);
 
 }  // namespace display
 

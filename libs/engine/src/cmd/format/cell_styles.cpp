@@ -4,12 +4,15 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "cmd/format/format_commands.hpp"
 #include "cmd/format/format_params.hpp"
 #include "cmd/format/format_ranges.hpp"
 #include "helpers/style_rewrite.hpp"
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/engine/appearance.hpp"
 
 namespace tabulon::engine::format {
 namespace {
@@ -167,6 +170,14 @@ std::optional<model::Style> builtin_cell_style(std::string_view name, const mode
   return accent_style(name);
 }
 
+// The workbook's own style of a name, compared without letter case.
+const model::Style* own_cell_style(const model::Workbook& workbook, std::string_view name) {
+  const auto own = std::ranges::find_if(workbook.cell_styles, [&](const auto& named) {
+    return core::eq_ignore_ascii_case(named.first, name);
+  });
+  return own == workbook.cell_styles.end() ? nullptr : &own->second;
+}
+
 bool is_number_format_style_name(std::string_view name) noexcept {
   return std::ranges::find(kNumberFormatStyles, name) != kNumberFormatStyles.end();
 }
@@ -179,11 +190,8 @@ EngineResult<JsonValue> run_cell_style(Engine& engine, const JsonValue& params) 
   TB_TRY(const Document* doc, engine.active_document());
   const model::Workbook& workbook = *doc->workbook;
   CellStyleEntry entry;
-  const auto own = std::ranges::find_if(workbook.cell_styles, [&](const auto& named) {
-    return core::eq_ignore_ascii_case(named.first, name);
-  });
-  if (own != workbook.cell_styles.end()) {
-    entry.style = own->second;
+  if (const model::Style* own = own_cell_style(workbook, name)) {
+    entry.style = *own;
   } else if (std::optional<model::Style> builtin = builtin_cell_style(name, workbook.theme)) {
     entry.style = *std::move(builtin);
   } else {
@@ -242,3 +250,25 @@ std::vector<CommandSpec> cell_style_rows() {
 }
 
 }  // namespace tabulon::engine::format
+
+namespace tabulon::engine::display {
+
+std::vector<std::string> cell_style_names(const model::Workbook& workbook) {
+  std::vector<std::string> names;
+  for (const auto& [name, style] : workbook.cell_styles) names.push_back(name);
+  const auto add = [&](std::string name) {
+    if (!format::own_cell_style(workbook, name)) names.push_back(std::move(name));
+  };
+  for (const format::BuiltinStyle& row : format::kBuiltinStyles) add(std::string(row.name));
+  for (int percent : {0, 20, 40, 60})
+    for (int accent = 1; accent <= 6; ++accent)
+      add((percent ? std::to_string(percent) + "% - " : std::string()) + "Accent" + std::to_string(accent));
+  return names;
+}
+
+std::optional<model::Style> named_cell_style(const model::Workbook& workbook, std::string_view name) {
+  if (const model::Style* own = format::own_cell_style(workbook, name)) return *own;
+  return format::builtin_cell_style(name, workbook.theme);
+}
+
+}  // namespace tabulon::engine::display

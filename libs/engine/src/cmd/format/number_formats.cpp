@@ -9,15 +9,13 @@
 #include "cmd/format/format_params.hpp"
 #include "cmd/format/format_ranges.hpp"
 #include "helpers/style_rewrite.hpp"
+#include "tabulon/engine/appearance.hpp"
 #include "tabulon/core/coercion.hpp"
 
 namespace tabulon::engine::format {
 namespace {
 
-struct Preset {
-  std::string_view name;
-  std::string_view code;
-};
+using Preset = display::NumberFormatPreset;
 
 constexpr std::string_view kAccountingCode = R"(_("$"* #,##0.00_);_("$"* \(#,##0.00\);_("$"* "-"??_);_(@_))";
 constexpr std::string_view kCommaCode = R"(_(* #,##0.00_);_(* \(#,##0.00\);_(* "-"??_);_(@_))";
@@ -114,6 +112,14 @@ EngineResult<JsonValue> step_decimals(Engine& engine, const JsonValue& params, i
 }
 
 }  // namespace
+
+}  // namespace tabulon::engine::format
+
+namespace tabulon::engine::display {
+std::span<const NumberFormatPreset> number_format_presets() noexcept { return format::kPresets; }
+}  // namespace tabulon::engine::display
+
+namespace tabulon::engine::format {
 
 std::string number_format_preset_code(std::string_view name) {
   for (const Preset& preset : kPresets) {

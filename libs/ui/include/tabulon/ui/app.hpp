@@ -82,10 +82,21 @@ struct KeyTips {
   bool alt_pending = false;
 };
 
-/// The ribbon's state between frames: the last choices of its split buttons and the drop-down
-/// asked to open.
+/// A filter pop-up's state while it is open: the typed filter and the highlighted match.
+struct FilterPopupState {
+  std::array<char, 128> field{};
+  std::size_t highlighted = 0;  ///< a position among the matches
+  bool focus_field = true;      ///< the field takes the keyboard on the frame it opens
+  bool reveal_highlight = true; ///< the list scrolls to the highlight (on opening, after an arrow)
+};
+
+/// The ribbon's state between frames: the last choices of its split buttons, the drop-down
+/// asked to open, and the combo whose list is open.
 struct RibbonState {
   std::optional<std::string> pending_popup;
+  std::optional<std::string> open_combo;  ///< the combo's label key
+  FilterPopupState combo_filter;
+  int popup_frames = 0;  ///< frames still to draw for a pop-up just opened to show
   std::string last_border = "bottom";
   std::string last_fill_color = "#FFFF00";
   std::string last_font_color = "#C00000";

@@ -1,0 +1,389 @@
+// The Home tab: its controls as one table in drawing order, and the body that lays them out.
+// A group is a run of rows with one group key; within it a large control is a column of its
+// own, and small controls fill a column's three lines until a row names a lower line.
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ribbon/ribbon_tabs.hpp"
+#include "tabulon/engine/appearance.hpp"
+#include "tabulon/engine/json.hpp"
+#include "tabulon/model/style.hpp"
+#include "tabulon/ui/app.hpp"
+#include "tabulon/ui/fonts.hpp"
+#include "tabulon/ui/tr.hpp"
+#include "widgets/color_palette.hpp"
+#include "widgets/combo_popup.hpp"
+#include "widgets/popup_bodies.hpp"
+#include "widgets/ribbon_widgets.hpp"
+#include "widgets/style_galleries.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+using engine::JsonValue;
+using model::HAlign;
+using model::VAlign;
+using S = ControlShape;
+
+// A click of the format painter: while armed it disarms, without a command; a double click
+// arms it to stay until disarmed.
+void format_painter_click(App& app, const RibbonControl& control) {
+  const bool double_click = ImGui::GetIO().MouseClickedLastCount[ImGuiMouseButton_Left] >= 2;
+  if (double_click) {
+    app.dispatch(control.command.id, JsonValue{{"sticky", true}});
+  } else if (app.engine.format_pick) {
+    app.engine.format_pick.reset();
+  } else {
+    app.dispatch(control.command.id, JsonValue::object());
+  }
+}
+
+constexpr const char* kClipboard = "ribbon.home|Clipboard";
+constexpr const char* kFont = "ribbon.home|Font";
+constexpr const char* kAlignment = "ribbon.home|Alignment";
+constexpr const char* kNumber = "ribbon.home|Number";
+constexpr const char* kStyles = "ribbon.home|Styles";
+constexpr const char* kCells = "ribbon.home|Cells";
+constexpr const char* kEditing = "ribbon.home|Editing";
+
+// clang-format off
+constexpr RibbonControl kHomeControls[] = {
+    {"ribbon.home|Paste", IconKind::Paste, {"edit.paste"}, "V", S::LargeSplit, kClipboard, 0, nullptr, nullptr, {},
+     ComboKind::None, nullptr, false, paste_menu},
+    {"ribbon.home|Cut", IconKind::Cut, {"edit.cut"}, "X", S::Small, kClipboard, 0},
+    {"ribbon.home|Copy", IconKind::Copy, {"edit.copy"}, "C", S::Small, kClipboard, 1},
+    {"ribbon.home|Format Painter", IconKind::FormatPainter, {"edit.formatPainter"}, "FP", S::Small, kClipboard, 2,
+     nullptr, nullptr, {}, ComboKind::None, format_painter_click},
+
+    {"ribbon.home|Font", IconKind::More, {"home.fontName", [] { return JsonValue{{"name", "Calibri"}}; }}, "FF",
+     S::Combo, kFont, 0, nullptr, nullptr, {}, ComboKind::FontName},
+    {"ribbon.home|Font Size", IconKind::More, {"home.fontSize", [] { return JsonValue{{"size", 11}}; }}, "FS",
+     S::Combo, kFont, 0, nullptr, nullptr, {}, ComboKind::FontSize},
+    {"ribbon.home|Increase Font Size", IconKind::Plus, {"home.increaseFontSize"}, "FG", S::Small, kFont, 0},
+    {"ribbon.home|Decrease Font Size", IconKind::Minus, {"home.decreaseFontSize"}, "FK", S::Small, kFont, 0},
+    {"ribbon.home|Bold", IconKind::Bold, {"home.bold"}, "1", S::Toggle, kFont, 1,
+     [](const model::Style& s) { return s.font.bold; }},
+    {"ribbon.home|Italic", IconKind::Italic, {"home.italic"}, "2", S::Toggle, kFont, 1,
+     [](const model::Style& s) { return s.font.italic; }},
+    // Underline's main half toggles the single line; it is a split, never drawn selected.
+    {"ribbon.home|Underline", IconKind::Underline, {"home.underline"}, "3", S::Split, kFont, 1, nullptr, nullptr, {},
+     ComboKind::None, nullptr, false, underline_menu},
+    {"ribbon.home|Strikethrough", IconKind::Strikethrough, {"home.strikethrough"}, "4", S::Toggle, kFont, 1,
+     [](const model::Style& s) { return s.font.strike; }},
+    {"ribbon.home|Borders", IconKind::Borders, {"home.borders", [] { return JsonValue{{"preset", "bottom"}}; }}, "B",
+     S::Split, kFont, 2, nullptr, &RibbonState::last_border, "preset", ComboKind::None, nullptr, false, borders_menu},
+    {"ribbon.home|Fill Color", IconKind::FillColor, {"home.fillColor", [] { return JsonValue{{"color", "#FFFF00"}}; }},
+     "H", S::Split, kFont, 2, nullptr, &RibbonState::last_fill_color, "color", ComboKind::None, nullptr, false,
+     fill_color_menu},
+    {"ribbon.home|Font Color", IconKind::FontColor, {"home.fontColor", [] { return JsonValue{{"color", "#C00000"}}; }},
+     "FC", S::Split, kFont, 2, nullptr, &RibbonState::last_font_color, "color", ComboKind::None, nullptr, false,
+     font_color_menu},
+
+    {"ribbon.home|Top Align", IconKind::AlignTop, {"home.alignTop"}, "AT", S::Toggle, kAlignment, 0,
+     [](const model::Style& s) { return s.align.v == VAlign::Top; }},
+    {"ribbon.home|Middle Align", IconKind::AlignMiddle, {"home.alignMiddle"}, "AM", S::Toggle, kAlignment, 0,
+     [](const model::Style& s) { return s.align.v == VAlign::Center; }},
+    {"ribbon.home|Bottom Align", IconKind::AlignBottom, {"home.alignBottom"}, "AB", S::Toggle, kAlignment, 0,
+     [](const model::Style& s) { return s.align.v == VAlign::Bottom; }},
+    {"ribbon.home|Orientation", IconKind::Orientation,
+     {"home.orientation", [] { return JsonValue{{"angle", "counterclockwise"}}; }}, "FQ", S::Small, kAlignment, 0},
+    {"ribbon.home|Align Left", IconKind::AlignLeft, {"home.alignLeft"}, "AL", S::Toggle, kAlignment, 1,
+     [](const model::Style& s) { return s.align.h == HAlign::Left; }},
+    {"ribbon.home|Center", IconKind::AlignCenter, {"home.alignCenter"}, "AC", S::Toggle, kAlignment, 1,
+     [](const model::Style& s) { return s.align.h == HAlign::Center; }},
+    {"ribbon.home|Align Right", IconKind::AlignRight, {"home.alignRight"}, "AR", S::Toggle, kAlignment, 1,
+     [](const model::Style& s) { return s.align.h == HAlign::Right; }},
+    {"ribbon.home|Decrease Indent", IconKind::DecreaseIndent, {"home.decreaseIndent"}, "5", S::Small, kAlignment, 1},
+    {"ribbon.home|Increase Indent", IconKind::IncreaseIndent, {"home.increaseIndent"}, "6", S::Small, kAlignment, 1},
+    {"ribbon.home|Wrap Text", IconKind::WrapText, {"home.wrapText"}, "W", S::Toggle, kAlignment, 2,
+     [](const model::Style& s) { return s.align.wrap; }},
+    {"ribbon.home|Merge & Center", IconKind::MergeCenter, {"home.mergeCenter"}, "M", S::Small, kAlignment, 2},
+
+    {"ribbon.home|Number Format", IconKind::More, {"home.numberFormat", [] { return JsonValue{{"format", "General"}}; }},
+     "N", S::Combo, kNumber, 0, nullptr, nullptr, {}, ComboKind::NumberFormat},
+    {"ribbon.home|Accounting Number Format", IconKind::Accounting, {"home.accounting"}, "AN", S::Small, kNumber, 1},
+    {"ribbon.home|Percent Style", IconKind::Percent, {"home.percent"}, "P", S::Small, kNumber, 1},
+    {"ribbon.home|Comma Style", IconKind::Comma, {"home.comma"}, "K", S::Small, kNumber, 1},
+    {"ribbon.home|Increase Decimal", IconKind::IncreaseDecimal, {"home.increaseDecimal"}, "0", S::Small, kNumber, 1},
+    {"ribbon.home|Decrease Decimal", IconKind::DecreaseDecimal, {"home.decreaseDecimal"}, "9", S::Small, kNumber, 1},
+
+    {"ribbon.home|Conditional\nFormatting", IconKind::ConditionalFormatting, {"manageRules"}, "L", S::Large, kStyles,
+     0, nullptr, nullptr, {}, ComboKind::None, nullptr, true},
+    {"ribbon.home|Format as\nTable", IconKind::FormatAsTable,
+     {"home.formatAsTable", [] { return JsonValue{{"style", "TableStyleMedium2"}}; }}, "T", S::Large, kStyles, 0,
+     nullptr, nullptr, {}, ComboKind::None, nullptr, false, format_as_table_menu},
+    {"ribbon.home|Cell\nStyles", IconKind::CellStyles, {"home.cellStyle", [] { return JsonValue{{"name", "Normal"}}; }},
+     "J", S::Large, kStyles, 0, nullptr, nullptr, {}, ComboKind::None, nullptr, false, cell_styles_menu},
+
+    {"ribbon.home|Insert", IconKind::InsertCells, {"insertCells"}, "I", S::Large, kCells, 0, nullptr, nullptr, {},
+     ComboKind::None, nullptr, true},
+    {"ribbon.home|Delete", IconKind::DeleteCells, {"deleteCells"}, "D", S::Large, kCells, 0, nullptr, nullptr, {},
+     ComboKind::None, nullptr, true},
+    {"ribbon.home|Format", IconKind::FormatCells, {"formatCells"}, "O", S::Large, kCells, 0, nullptr, nullptr, {},
+     ComboKind::None, nullptr, true},
+
+    {"ribbon.home|AutoSum", IconKind::Sum, {"formulas.autoSum"}, "U", S::Small, kEditing, 0},
+    {"ribbon.home|Fill", IconKind::Fill, {"edit.fillDown"}, "FI", S::Small, kEditing, 1},
+    {"ribbon.home|Clear", IconKind::Clear, {"edit.clearAll"}, "E", S::Small, kEditing, 2},
+    {"ribbon.home|Sort &\nFilter", IconKind::SortFilter, {"data.filter"}, "S", S::Large, kEditing},
+    {"ribbon.home|Find &\nSelect", IconKind::FindSelect, {"find"}, "FD", S::Large, kEditing, 0, nullptr, nullptr, {},
+     ComboKind::None, nullptr, true},
+};
+// clang-format on
+
+// The name of the preset whose code a format is, else "Custom".
+std::string_view number_format_name(std::string_view code) {
+  for (const engine::display::NumberFormatPreset& preset : engine::display::number_format_presets())
+    if (preset.code == code) return preset.name;
+  return "Custom";
+}
+
+// The colour bar under a colour split button: its remembered colour.
+std::optional<ImU32> split_color_bar(const App& app, const RibbonControl& control) {
+  if (!control.last || control.last_key != "color") return std::nullopt;
+  const std::string& text = app.ribbon.*control.last;
+  unsigned rgb = 0;
+  if (text.size() != 7 || text[0] != '#' || std::sscanf(text.c_str() + 1, "%6x", &rgb) != 1) return std::nullopt;
+  return IM_COL32((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, 0xFF);
+}
+
+// An open pop-up has the keyboard: the grid, drawn after the ribbon, reads no key of this frame,
+// also in the frame a key closed the pop-up.
+void keep_keys_from_the_grid(App& app) { app.editing.keys_used_in_frame = ImGui::GetFrameCount(); }
+
+// A control's pop-up, opened by a split button's arrow (or a large button's click) and drawn
+// under it while open.
+void split_menu(App& app, const RibbonControl& control, const Response& arrow) {
+  if (!control.menu) return;
+  const std::string popup = "menu_" + std::string(control.label);
+  if (arrow.clicked) {
+    ImGui::OpenPopup(popup.c_str());
+    ImGui::SetNextWindowPos(ImVec2(arrow.min.x, arrow.max.y + 2.0f));
+    app.ribbon.popup_frames = 2;
+  }
+  if (!ImGui::BeginPopup(popup.c_str())) return;
+  keep_keys_from_the_grid(app);
+  control.menu(app);
+  ImGui::EndPopup();
+}
+
+constexpr std::string_view kMoreNumberFormats = "ribbon.home|More Number Formats\u2026";
+
+// A combo's field: the active cell's value in a box with a drop-down arrow, which opens the
+// filter pop-up under it.
+void home_combo(App& app, const RibbonControl& control, const model::Style& style) {
+  const float width = control.combo == ComboKind::FontSize ? 44.0f : control.combo == ComboKind::FontName ? 120.0f : 104.0f;
+  const std::string popup = "combo_" + std::string(control.label);
+  const Response r = combo_field(control.label, combo_text(control.combo, style), width);
+  if (r.clicked) {
+    open_filter_popup(app.ribbon.combo_filter, combo_entries(control.combo), combo_text(control.combo, style));
+    app.ribbon.open_combo = std::string(control.label);
+    ImGui::OpenPopup(popup.c_str());
+    app.ribbon.popup_frames = 2;
+  }
+  const float list_width = std::max(width, 160.0f);
+  ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y + 2.0f), ImGuiCond_Appearing);
+  if (!ImGui::BeginPopup(popup.c_str())) {
+    if (app.ribbon.open_combo == control.label) app.ribbon.open_combo.reset();
+    return;
+  }
+  keep_keys_from_the_grid(app);
+  // The list is read only while it is open: the font list is built afresh.
+  const std::vector<std::string> entries = combo_entries(control.combo);
+  bool close = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
+  const std::string_view name = tr(Language::English, control.label);
+  if (const std::optional<std::string> picked = filter_popup(name, entries, app.ribbon.combo_filter, list_width)) {
+    if (pick_combo_value(app, control, *picked))
+      close = true;
+    else
+      app.ribbon.combo_filter.focus_field = true;
+  }
+  if (control.combo == ComboKind::NumberFormat &&
+      ribbon_small_button(IconKind::More, kMoreNumberFormats, kMoreNumberFormats, false).clicked) {
+    app.open_dialog("formatCells", JsonValue{{"tab", "Number"}});
+    close = true;
+  }
+  if (close) {
+    app.ribbon.open_combo.reset();
+    ImGui::CloseCurrentPopup();
+  }
+  ImGui::EndPopup();
+}
+
+void run_control(App& app, const RibbonControl& control) {
+  if (control.on_click)
+    control.on_click(app, control);
+  else if (control.opens_dialog)
+    app.open_dialog(std::string(control.command.id), control.command.make_params());
+  else
+    app.dispatch(control.command.id, control_params(app, control));
+}
+
+void draw_control(App& app, const RibbonControl& control, const model::Style& style) {
+  switch (control.shape) {
+    case S::Large: {
+      // A large button with a pop-up opens it; its command is what the pop-up's choices send.
+      const Response r = ribbon_large_button(control.icon, control.label, control.label, control.menu != nullptr);
+      if (control.menu)
+        split_menu(app, control, r);
+      else if (r.clicked)
+        run_control(app, control);
+      return;
+    }
+    case S::LargeSplit: {
+      const SplitResponse r = ribbon_large_split_button(control.icon, control.label, control.label);
+      if (r.main_clicked) run_control(app, control);
+      split_menu(app, control, r.arrow);
+      return;
+    }
+    case S::Small:
+      if (ribbon_small_button(control.icon, "", control.label, false).clicked) run_control(app, control);
+      return;
+    case S::Toggle:
+      if (icon_toggle(control.icon, control.selected && control.selected(style), control.label).clicked)
+        run_control(app, control);
+      return;
+    case S::Split: {
+      const SplitResponse r = split_button(control.icon, split_color_bar(app, control), control.label);
+      if (r.main_clicked) run_control(app, control);
+      split_menu(app, control, r.arrow);
+      return;
+    }
+    case S::Combo:
+      home_combo(app, control, style);
+      return;
+  }
+}
+
+}  // namespace
+
+std::span<const RibbonControl> home_controls() noexcept { return kHomeControls; }
+
+const model::Style& active_cell_style(const App& app) noexcept {
+  auto doc = app.engine.active_document();
+  if (!doc) return model::Style::default_instance();
+  const model::Workbook& book = *(*doc)->workbook;
+  if (book.active_sheet >= book.sheets.size()) return model::Style::default_instance();
+  const core::CellRef active = (*doc)->selection.active;
+  return engine::display::cell_style(book, *book.sheets[book.active_sheet], active.row, active.col);
+}
+
+std::string combo_text(ComboKind kind, const model::Style& style) {
+  switch (kind) {
+    case ComboKind::FontName:
+      return style.font.name;
+    case ComboKind::FontSize: {
+      char text[32];
+      std::snprintf(text, sizeof text, "%g", static_cast<double>(style.font.size));
+      return text;
+    }
+    case ComboKind::NumberFormat:
+      return std::string(number_format_name(style.number_format()));
+    case ComboKind::None:
+      break;
+  }
+  return {};
+}
+
+std::vector<std::string> combo_entries(ComboKind kind) {
+  switch (kind) {
+    case ComboKind::FontName:
+      return font_names_for_pickers();
+    case ComboKind::FontSize:
+      return {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"};
+    case ComboKind::NumberFormat: {
+      std::vector<std::string> names;
+      for (const engine::display::NumberFormatPreset& preset : engine::display::number_format_presets())
+        names.emplace_back(preset.name);
+      return names;
+    }
+    case ComboKind::None:
+      break;
+  }
+  return {};
+}
+
+bool pick_combo_value(App& app, const RibbonControl& control, const std::string& value) {
+  const std::vector<std::string> entries = combo_entries(control.combo);
+  const bool listed = std::find(entries.begin(), entries.end(), value) != entries.end();
+  switch (control.combo) {
+    case ComboKind::FontSize:
+      // A typed size that is no number leaves the list open for another try.
+      if (!parse_font_size_text(value)) return false;
+      apply_font_size_text(app, value);
+      return true;
+    case ComboKind::FontName:
+      if (!listed) return false;
+      app.dispatch(control.command.id, JsonValue{{"name", value}});
+      return true;
+    case ComboKind::NumberFormat:
+      if (!listed) return false;
+      app.dispatch(control.command.id, JsonValue{{"format", value}});
+      return true;
+    case ComboKind::None:
+      break;
+  }
+  return false;
+}
+
+JsonValue control_params(const App& app, const RibbonControl& control) {
+  JsonValue params = control.command.make_params();
+  if (control.last && !control.last_key.empty()) params[std::string(control.last_key)] = app.ribbon.*control.last;
+  return params;
+}
+
+void home_tab_body(App& app) {
+  const model::Style& style = active_cell_style(app);
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const float line_step = kSmallButtonHeight + 2.0f;
+  float x = origin.x;          // where the next column begins
+  float column_right = x;      // the right edge of the column being filled
+  float line_x[3] = {x, x, x};  // where each line of that column continues
+  int last_line = -1;          // the line of the last small control; -1: no column open
+  std::string_view group;
+  const auto close_column = [&] {
+    x = std::max(x, column_right);
+    last_line = -1;
+  };
+  for (const RibbonControl& control : kHomeControls) {
+    if (control.group != group) {
+      close_column();
+      if (!group.empty()) {
+        ImGui::SetCursorScreenPos(ImVec2(x, origin.y));
+        ribbon_group_separator();
+        x = ImGui::GetItemRectMax().x + 2.0f;
+      }
+      group = control.group;
+    }
+    if (control.shape == S::Large || control.shape == S::LargeSplit) {
+      close_column();
+      ImGui::SetCursorScreenPos(ImVec2(x, origin.y));
+      draw_control(app, control, style);
+      x = ImGui::GetItemRectMax().x + 2.0f;
+      column_right = x;
+      continue;
+    }
+    if (last_line < 0 || control.line < last_line) {
+      close_column();
+      std::fill(std::begin(line_x), std::end(line_x), x);
+      column_right = x;
+    }
+    last_line = control.line;
+    const int line = std::min<int>(control.line, 2);
+    ImGui::SetCursorScreenPos(ImVec2(line_x[line], origin.y + 2.0f + line_step * static_cast<float>(line)));
+    draw_control(app, control, style);
+    line_x[line] = ImGui::GetItemRectMax().x + 2.0f;
+    column_right = std::max(column_right, line_x[line]);
+  }
+  close_column();
+  // Leave the cursor after the body, so the card's scrolling knows how wide it is.
+  ImGui::SetCursorScreenPos(ImVec2(x, origin.y));
+  ImGui::Dummy(ImVec2(1.0f, kLargeButtonHeight));
+}
+
+}  // namespace tabulon::ui
