@@ -126,8 +126,8 @@ TEST_F(ServerTest, BatchRequestLimit) {
     return text + "]";
   };
   EXPECT_EQ(result_of(batch(1000)).size(), 1000U);
-  EXPECT_EQ(json_compact(result_of(batch(100000))),
-            R"~({"error":{"code":-32600,"message":"batch too large: it holds 100000 messages, at )~"
+  EXPECT_EQ(json_compact(result_of(batch(1001))),
+            R"~({"error":{"code":-32600,"message":"batch too large: it holds 1001 messages, at )~"
             R"~(most 1000 are taken; send them in smaller batches"},"id":null,"jsonrpc":"2.0"})~");
 }
 
