@@ -25,7 +25,12 @@ const std::string kCancelLabel = " Cancel ";
 
 class DialogBodiesTest : public ::testing::Test {
  protected:
-  DialogBodiesTest() : app_(engine_with_blank_book(), HostCallbacks{}) { frames(2); }
+  // The ribbon is folded away: its Home tab has buttons labelled as the dialogs' (Delete),
+  // and the controls are found by label.
+  DialogBodiesTest() : app_(engine_with_blank_book(), HostCallbacks{}) {
+    app_.ui.ribbon_collapsed = true;
+    frames(2);
+  }
 
   void frames(int count) {
     for (int i = 0; i < count; ++i) platform_.run_frame(app_);
