@@ -438,7 +438,7 @@ void write_back(model::Workbook& workbook, const RecalcContext& ctx, unsigned th
   ends[count] = height;
   std::atomic<std::size_t> next{0};
   detail::PoolLease pool(threads);
-  pool->run([&](unsigned) {
+  pool->run_shares([&](unsigned) {
     BandWriter writer(workbook);
     for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
       if (ends[i] >= ends[i + 1]) continue;
