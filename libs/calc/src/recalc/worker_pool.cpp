@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include <sched.h>
+
 namespace tabulon::calc::detail {
 namespace {
 
@@ -33,6 +35,12 @@ unsigned idle_threads() {
       kept != 0 && now - asked_at.load(std::memory_order_relaxed) < kFreshMicros)
     return kept;
   unsigned count = hardware_threads();
+  // The processors this process may run on, where the system says (a container's or a
+  // user's restriction): threads past them only take turns.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+    count = std::min(count, static_cast<unsigned>(CPU_COUNT(&allowed)));
   // The fourth field: threads runnable now, this one among them, over all threads.
   if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
     double one = 0, five = 0, fifteen = 0;
