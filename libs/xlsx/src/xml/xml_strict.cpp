@@ -120,7 +120,10 @@ StrictXmlReader::StrictXmlReader() : finished_(false), bom_checked_(false) {}
 void StrictXmlReader::feed(std::string_view more) {
   buffer_.erase(0, pos_);
   dropped_ += pos_;
+  last_lt_ = last_lt_ == npos || last_lt_ < pos_ ? npos : last_lt_ - pos_;
   pos_ = 0;
+  // Only the new bytes are searched, so that a long run of text costs one look at each.
+  if (const std::size_t lt = more.rfind('<'); lt != npos) last_lt_ = buffer_.size() + lt;
   buffer_.append(more);
   ++bindings_changes_;  // the names callers keep views of have moved
   set_window();
@@ -136,15 +139,17 @@ void StrictXmlReader::finish() {
 // a tag cut short) faults in view and is read again once the bytes have doubled.
 void StrictXmlReader::set_window() {
   if (!bom_checked_ && (buffer_.size() >= 3 || finished_)) {
-    if (buffer_.starts_with("\xEF\xBB\xBF")) buffer_.erase(0, 3);
+    if (buffer_.starts_with("\xEF\xBB\xBF")) {
+      buffer_.erase(0, 3);
+      if (last_lt_ != npos) last_lt_ -= 3;
+    }
     bom_checked_ = true;
   }
   std::size_t end = buffer_.size();
   if (!bom_checked_) {
     end = 0;
   } else if (!finished_) {
-    const std::size_t lt = buffer_.rfind('<');
-    end = lt == npos || lt < pos_ ? pos_ : lt;
+    end = last_lt_ == npos || last_lt_ < pos_ ? pos_ : last_lt_;
   }
   in_ = std::string_view(buffer_).substr(0, end);
 }

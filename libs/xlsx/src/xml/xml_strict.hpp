@@ -118,6 +118,7 @@ class StrictXmlReader {
   // would be whole. `dropped_` bytes came before `buffer_`, counted in fault positions.
   std::string buffer_;
   std::size_t dropped_ = 0;
+  std::size_t last_lt_ = std::string_view::npos;  // the last "<" in `buffer_`
   std::size_t retry_below_ = 0;   // a construct ran past `in_`: more bytes are awaited first
   bool finished_ = true;
   bool bom_checked_ = true;
