@@ -219,9 +219,9 @@ void one_approximate_lookup(benchmark::State& state, bool warm) {
 void BM_Book_OneApproximateVlookupCold(benchmark::State& state) { one_approximate_lookup(state, false); }
 void BM_Book_OneApproximateVlookupWarm(benchmark::State& state) { one_approximate_lookup(state, true); }
 
-// The argument is the thread count.
-BENCHMARK(BM_Book_FullRecalc)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Book_FullRecalcGrouped)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond);
+// The argument is the thread count; 0 leaves it to the recalculation, as when not told.
+BENCHMARK(BM_Book_FullRecalc)->Arg(1)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Book_FullRecalcGrouped)->Arg(1)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Book_EditAmount)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Book_OneSumifs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Book_OneSumifsWarm)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,7 @@
 // Opening binary (.xlsb) and OpenDocument (.ods) workbooks of 1,000,000 cells (62,500 rows
-// of sixteen: numbers, shared or inline texts, logicals), and refusing a document whose
-// repeated rows would fill the grid. Reports wall time, the peak heap an .xlsb open adds and
-// the rate at which .ods content is read.
+// of sixteen: numbers, shared or inline texts, logicals), each beside the .xlsx package of
+// the very cells it read, and refusing a document whose repeated rows would fill the grid.
+// Reports wall time, the peak heap an open adds and the rate at which .ods content is read.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -11,6 +11,8 @@
 #include "../support/alloc_counter.hpp"
 #include "../support/check.hpp"
 #include "tabulon/xlsx/ods_reader.hpp"
+#include "tabulon/xlsx/workbook_reader.hpp"
+#include "tabulon/xlsx/xlsx_writer.hpp"
 #include "tabulon/xlsx/xlsb_reader.hpp"
 #include "xlsb_bytes.hpp"
 
@@ -107,15 +109,18 @@ std::string million_cell_content() {
 void BM_ReadOds_MillionCells(benchmark::State& state) {
   const std::string content = million_cell_content();
   const std::string file = ods_file(content);
+  std::int64_t peak = 0;
   double read_ms = 0;
   std::optional<xlsx::ImportedWorkbook> opened;
   for (auto _ : state) {
     state.PauseTiming();
     opened.reset();
     state.ResumeTiming();
+    const std::int64_t before = bench::restart_peak();
     const auto start = std::chrono::steady_clock::now();
     auto imported = xlsx::read_ods(file);
     read_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    peak = std::max(peak, bench::peak_live_bytes() - before);
     bench::abort_if(!imported, "read");
     const model::Sheet& sheet = *imported->workbook.sheets[0];
     bench::abort_if(sheet.cells.size() != std::size_t{kRows} * kCols, "cell count");
@@ -126,8 +131,50 @@ void BM_ReadOds_MillionCells(benchmark::State& state) {
   state.counters["content_MB"] = static_cast<double>(content.size()) / 1e6;
   state.counters["read_ms"] = read_ms;
   state.counters["content_MB_per_s"] = static_cast<double>(content.size()) / 1e3 / read_ms;
+  state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
 }
 BENCHMARK(BM_ReadOds_MillionCells)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The yardstick for the two above: the cells one of them read (0 .xlsb, 1 .ods), saved as
+// .xlsx and opened the same way.
+void BM_ReadXlsx_SameCellsAs(benchmark::State& state) {
+  std::string foreign;
+  if (state.range(0) == 0) {
+    std::vector<std::string> strings;
+    foreign = xlsb_package({{"Data", million_cell_xlsb(strings)}}, &strings);
+  } else {
+    foreign = ods_file(million_cell_content());
+  }
+  auto source = state.range(0) == 0 ? xlsx::read_xlsb(foreign) : xlsx::read_ods(foreign);
+  bench::abort_if(!source, "foreign read");
+  auto saved = xlsx::write_xlsx(source->workbook, xlsx::XlsxVariant::Xlsx);
+  bench::abort_if(!saved, "saved");
+  const std::string package = std::move(saved->bytes);
+  const model::Sheet& expected = *source->workbook.sheets[0];
+  std::int64_t peak = 0;
+  double read_ms = 0;
+  std::optional<xlsx::ImportedWorkbook> opened;
+  for (auto _ : state) {
+    state.PauseTiming();
+    opened.reset();
+    state.ResumeTiming();
+    const std::int64_t before = bench::restart_peak();
+    const auto start = std::chrono::steady_clock::now();
+    auto imported = xlsx::read_xlsx(package);
+    read_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    peak = std::max(peak, bench::peak_live_bytes() - before);
+    bench::abort_if(!imported, "read");
+    const model::Sheet& sheet = *imported->workbook.sheets[0];
+    bench::abort_if(sheet.cells.size() != expected.cells.size(), "cell count");
+    bench::abort_if(sheet.cells.get(kRows - 1, 1)->value != expected.cells.get(kRows - 1, 1)->value, "last row");
+    opened = std::move(*imported);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRows * kCols);
+  state.counters["file_MB"] = static_cast<double>(package.size()) / 1e6;
+  state.counters["read_ms"] = read_ms;
+  state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+}
+BENCHMARK(BM_ReadXlsx_SameCellsAs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Rows of text repeated down the whole grid: refused from the counts, before any copy.
 void BM_RefuseOds_GridFillingRepeats(benchmark::State& state) {

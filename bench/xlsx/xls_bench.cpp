@@ -13,7 +13,9 @@
 #include "../support/alloc_counter.hpp"
 #include "../support/check.hpp"
 #include "tabulon/model/formula.hpp"
+#include "tabulon/xlsx/workbook_reader.hpp"
 #include "tabulon/xlsx/xls_reader.hpp"
+#include "tabulon/xlsx/xlsx_writer.hpp"
 #include "xls/biff_formula.hpp"
 
 namespace {
@@ -244,6 +246,39 @@ void BM_ReadXls_MillionCells(benchmark::State& state) {
   state.counters["formula_cells_one_object"] = 2.0 * kRows;
 }
 BENCHMARK(BM_ReadXls_MillionCells)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The yardstick for the one above: the cells it read, saved as .xlsx and opened the same way.
+void BM_ReadXlsx_SameCellsAsXls(benchmark::State& state) {
+  auto source = xlsx::read_xls(compound_file(workbook_stream()));
+  bench::abort_if(!source, "xls read");
+  auto saved = xlsx::write_xlsx(source->workbook, xlsx::XlsxVariant::Xlsx);
+  bench::abort_if(!saved, "saved");
+  const std::string package = std::move(saved->bytes);
+  std::int64_t peak = 0;
+  double read_ms = 0;
+  std::optional<xlsx::ImportedWorkbook> opened;
+  for (auto _ : state) {
+    state.PauseTiming();
+    opened.reset();
+    state.ResumeTiming();
+    const std::int64_t before = bench::restart_peak();
+    const auto start = std::chrono::steady_clock::now();
+    auto imported = xlsx::read_xlsx(package);
+    read_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    peak = std::max(peak, bench::peak_live_bytes() - before);
+    bench::abort_if(!imported, "read");
+    const model::Sheet& sheet = *imported->workbook.sheets[0];
+    bench::abort_if(sheet.cells.size() != std::size_t{kRows} * 16, "cell count");
+    const auto last = sheet.cells.get(kRows - 1, 15);
+    bench::abort_if(!last || !last->formula || last->formula->text != "B62500*2+C62500", "last formula");
+    opened = std::move(*imported);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRows * 16);
+  state.counters["file_MB"] = static_cast<double>(package.size()) / 1e6;
+  state.counters["read_ms"] = read_ms;
+  state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+}
+BENCHMARK(BM_ReadXlsx_SameCellsAsXls)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Arg 0: A1*2+B1 (the shape of most cell formulas); 1: ROUND(SUM(A1:B10),2)*Data!C3+"x"&D4.
 void BM_DecodeBiffFormula(benchmark::State& state) {

@@ -331,6 +331,26 @@ TEST(ParallelRecalc, PoolRunsAJobOnTheWorkersAskedFor) {
   }
 }
 
+// Shares of one supply are each taken once, however many workers wake in time for them,
+// and a whole job after a shared one still runs on every worker asked for.
+TEST(ParallelRecalc, PoolHandsOutEveryShareOnce) {
+  detail::WorkerPool pool(4);
+  for (const unsigned active : {0u, 1u, 3u, 9u}) {
+    SCOPED_TRACE(active);
+    for (int round = 0; round < 20; ++round) {
+      std::vector<std::atomic<int>> taken(64);
+      std::atomic<std::size_t> next{0};
+      pool.run_shares([&](unsigned) {
+        for (std::size_t i; (i = next.fetch_add(1)) < taken.size();) ++taken[i];
+      }, active);
+      for (const auto& share : taken) EXPECT_EQ(share.load(), 1);
+      std::vector<std::atomic<int>> ran(pool.size());
+      pool.run([&](unsigned worker) { ++ran[worker]; });
+      for (const auto& worker : ran) EXPECT_EQ(worker.load(), 1);
+    }
+  }
+}
+
 TEST(ParallelRecalc, BenchmarkBooksSameToTheBitOnOneAndSixteenThreads) {
   const std::pair<const char*, model::Workbook (*)()> books[] = {{"sums", sums_book},
                                                                   {"chain", chain_book},

@@ -130,5 +130,60 @@ TEST(StrictXml, DoctypeIsReportedAndDepthBounded) {
   EXPECT_TRUE(fault->message.starts_with("XML nested too deeply"));
 }
 
+// Every event with its resolved names, attributes and text, then the end or the fault's text.
+// `more` feeds the reader's next slice, or finishes it, and says whether it fed one.
+template <class More>
+std::string event_dump(StrictXmlReader& reader, More more) {
+  std::string dump;
+  for (;;) {
+    auto event = reader.next();
+    if (!event) return dump + "fault: " + event.error().message;
+    if (event->kind == StrictXmlEventKind::Eof && reader.needs_bytes()) {
+      more();
+      continue;
+    }
+    dump += std::to_string(static_cast<int>(event->kind)) + "[" + std::string(event->name) + "|" +
+            std::string(event->text) + "]";
+    if (event->kind == StrictXmlEventKind::Start || event->kind == StrictXmlEventKind::Empty) {
+      dump += std::string(reader.resolve_element(event->name).ns.value_or("-"));
+      for (const auto& attribute : reader.attributes())
+        dump += " " + std::string(reader.resolve_attribute(attribute.name).ns.value_or("-")) + ":" +
+                std::string(attribute.name) + "=" + std::string(attribute.raw);
+    }
+    dump += "\n";
+    if (event->kind == StrictXmlEventKind::Eof) return dump;
+  }
+}
+
+TEST(StrictXml, SlicesReadAsTheWholeDocument) {
+  const std::string_view documents[] = {
+      "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<a x='1' y=\"&lt;&#65;\">t&amp;u<![CDATA[<c><d>]]><!-- <c> --><?pi <d?></a>",
+      "<p:a xmlns:p=\"urn:p\" xmlns=\"urn:d\"><b p:k=\"v\" k=\"w\"><p:c/></b><d xmlns=\"\"/><p:e>x</p:e></p:a>",
+      "<!DOCTYPE a [<!ENTITY e \"<x>\">]><a>line\r\nbreak\rend \u00e9\u4e2d</a>",
+      "<a><b></a></b>",
+      "<a x=\"<\"/>",
+      "<a>\xC3</a>",
+      "<a>fine &",
+      "<a><!-- never closed <b/>",
+      "<a",
+  };
+  for (std::string_view xml : documents) {
+    StrictXmlReader whole(xml);
+    const std::string expected = event_dump(whole, [] {});
+    for (std::size_t slice : {1, 2, 3, 5, 8, 64}) {
+      SCOPED_TRACE(std::string(xml) + " in slices of " + std::to_string(slice));
+      StrictXmlReader sliced;
+      std::size_t fed = 0;
+      EXPECT_EQ(event_dump(sliced,
+                           [&] {
+                             if (fed >= xml.size()) return sliced.finish();
+                             sliced.feed(xml.substr(fed, slice));
+                             fed += slice;
+                           }),
+                expected);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tabulon::xlsx

@@ -360,7 +360,7 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
   const double t0 = detail::profile_clock();
   if (threads > 1 && count >= kMinParallelMembers) {
     if (!member_pool_) member_pool_ = std::make_unique<detail::PoolLease>(threads);
-    (*member_pool_)->run(job);
+    (*member_pool_)->run_shares(job);
   } else {
     job(0);
   }

@@ -380,7 +380,8 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
   // A wave made mostly of long group runs is better left to the walk, which hands out the
   // runs that read no formula of the wave without a plan.
   const bool long_runs = formulas_.run_count() * kLongRun <= formulas_.size();
-  bool worth_planning = threads > 1 && !iterative_ && index_ != nullptr && formulas_.size() >= kMinParallelWave &&
+  // A plan costs a serial pass over the wave, repaid only by workers that get a processor.
+  bool worth_planning = threads > 1 && detail::idle_threads() > 1 && !iterative_ && index_ != nullptr && formulas_.size() >= kMinParallelWave &&
                         !long_runs && !chained_beyond_plan();
   if (worth_planning && formulas_.size() >= kSampledWave) {
     // The first formulas, computed as the serial road would, show what a formula costs here:
@@ -491,7 +492,7 @@ void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads, double ser
     const bool handed_out = slots.size() >= kMinParallelLevel;
     if (handed_out) {
       if (!member_pool_) member_pool_ = std::make_unique<detail::PoolLease>(threads);
-      (*member_pool_)->run(job);
+      (*member_pool_)->run_shares(job);
     } else {
       job(0);
     }

@@ -432,7 +432,7 @@ void write_back(model::Workbook& workbook, const RecalcContext& ctx, unsigned th
   ends[count] = height;
   std::atomic<std::size_t> next{0};
   detail::PoolLease pool(threads);
-  pool->run([&](unsigned) {
+  pool->run_shares([&](unsigned) {
     BandWriter writer(workbook);
     for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
       if (ends[i] >= ends[i + 1]) continue;
@@ -467,7 +467,10 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
   EvalBudget budget = graph.budget;
   budget.deadline = &deadline;
   std::vector<CellKey> out_of_time;
-  const unsigned threads = detail::resolved_threads(graph.budget.threads);
+  // Not told how many: with every processor taken, the steps' splitting and joining of their
+  // work would only add to what the calling thread does alone, so the serial road is taken.
+  unsigned threads = detail::resolved_threads(graph.budget.threads);
+  if (graph.budget.threads == 0 && threads > 1 && detail::idle_threads() <= 1) threads = 1;
   for (int wave = 0; wave < kMaxWaves && !cells.empty(); ++wave) {
     const double t_list = detail::profile_clock();
     if (!in_key_order(cells, threads)) sort_unique(cells);
@@ -487,7 +490,7 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
                          t0 - t_listed);
 
     if (budget.progress != nullptr) budget.progress->listed.fetch_add(cells.size(), std::memory_order_relaxed);
-    ctx.eval_cells(cells, graph.budget.threads);
+    ctx.eval_cells(cells, threads);
     if (ctx.iterative() && !ctx.cycle_cells().empty()) {
       const std::uint32_t passes = ctx.iterate(cells, workbook.calc.max_iterations, workbook.calc.max_change);
       detail::profile_line("  iterative calculation: %u passes over %zu formulas", passes, ctx.cycle_affected_count());

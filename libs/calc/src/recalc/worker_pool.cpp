@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+
+#include <sched.h>
 
 namespace tabulon::calc::detail {
 namespace {
@@ -20,6 +24,35 @@ KeptPool& kept_pool() {
 }
 
 }  // namespace
+
+unsigned idle_threads() {
+  constexpr std::int64_t kFreshMicros = 5'000;
+  static std::atomic<std::int64_t> asked_at{0};
+  static std::atomic<unsigned> idle{0};
+  const std::int64_t now =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (const unsigned kept = idle.load(std::memory_order_relaxed);
+      kept != 0 && now - asked_at.load(std::memory_order_relaxed) < kFreshMicros)
+    return kept;
+  unsigned count = hardware_threads();
+  // The processors this process may run on, where the system says (a container's or a
+  // user's restriction): threads past them only take turns.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+    count = std::min(count, static_cast<unsigned>(CPU_COUNT(&allowed)));
+  // The fourth field: threads runnable now, this one among them, over all threads.
+  if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
+    double one = 0, five = 0, fifteen = 0;
+    unsigned runnable = 0, all = 0;
+    if (std::fscanf(file, "%lf %lf %lf %u/%u", &one, &five, &fifteen, &runnable, &all) == 5 && runnable > 0)
+      count = runnable >= count ? 1 : count - runnable + 1;
+    std::fclose(file);
+  }
+  idle.store(count, std::memory_order_relaxed);
+  asked_at.store(now, std::memory_order_relaxed);
+  return count;
+}
 
 PoolLease::PoolLease(unsigned workers) {
   KeptPool& kept = kept_pool();

@@ -1,7 +1,7 @@
 // A small pool of threads that run one job at a time, shared by the parallel parts of a wave.
 //
 //   WorkerPool pool(threads);
-//   pool.run([&](unsigned worker) { /* take pieces of the work until none are left */ });
+//   pool.run_shares([&](unsigned worker) { /* take pieces of the work until none are left */ });
 //
 //   PoolLease lease(threads);  // the process's kept pool when free, else one of its own
 //   lease->run(job);
@@ -27,6 +27,12 @@ inline unsigned hardware_threads() {
   static const unsigned count = std::max(1u, std::thread::hardware_concurrency());
   return count;
 }
+
+/// The hardware threads this process may run on that no other runnable thread wants, the
+/// asking one's own counted (at least 1), from the system's count of runnable threads, asked
+/// again at most every few milliseconds; all of them where the system gives no count. On a machine other work keeps
+/// busy, workers only queue behind it and the work is slower than on the calling thread.
+unsigned idle_threads();
 
 /// The workers a step uses when asked for `asked` threads: one per hardware thread when not
 /// told (0), at most 64.
@@ -66,17 +72,25 @@ class WorkerPool {
   /// finished; the others go back to waiting without being waited for, so that a small job
   /// does not wait on threads a busy machine is slow to wake.
   void run(const std::function<void(unsigned)>& job, unsigned active = 0) {
-    {
-      std::lock_guard lock(mutex_);
-      job_ = &job;
-      active_ = active == 0 ? size() : std::min(active, size());
-      busy_ = active_ - 1;
-      ++generation_;
-    }
-    wake_.notify_all();
+    start(job, active, false);
     job(0);
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return busy_ == 0; });
+    done_.wait(lock, [this] { return finished_ == active_ - 1; });
+    job_ = nullptr;
+  }
+
+  /// As `run`, for a job whose workers take shares of one supply until none is left, so that
+  /// the caller's job(0) returns only when all of it has been taken: the workers that have
+  /// not begun by then never do, and are not waited for. On a busy machine a worker may wake
+  /// long after the caller alone has done the work; waiting for it would make the job slower
+  /// than one thread.
+  /// Only as many workers as are idle take part.
+  void run_shares(const std::function<void(unsigned)>& job, unsigned active = 0) {
+    start(job, std::min(active == 0 ? size() : active, idle_threads()), true);
+    job(0);
+    std::unique_lock lock(mutex_);
+    open_ = false;
+    done_.wait(lock, [this] { return finished_ == started_; });
     job_ = nullptr;
   }
 
@@ -90,13 +104,29 @@ class WorkerPool {
         wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
         if (stopping_) return;
         seen = generation_;
-        if (worker >= active_) continue;
+        if (worker >= active_ || !open_) continue;
+        if (shares_) ++started_;
         job = job_;
       }
       (*job)(worker);
       std::lock_guard lock(mutex_);
-      if (--busy_ == 0) done_.notify_one();
+      ++finished_;
+      done_.notify_one();
     }
+  }
+
+  void start(const std::function<void(unsigned)>& job, unsigned active, bool shares) {
+    {
+      std::lock_guard lock(mutex_);
+      job_ = &job;
+      active_ = active == 0 ? size() : std::min(active, size());
+      shares_ = shares;
+      started_ = 0;
+      finished_ = 0;
+      open_ = true;
+      ++generation_;
+    }
+    wake_.notify_all();
   }
 
   std::vector<std::thread> threads_;
@@ -104,8 +134,11 @@ class WorkerPool {
   std::condition_variable wake_;
   std::condition_variable done_;
   const std::function<void(unsigned)>* job_ = nullptr;
-  std::size_t busy_ = 0;
   unsigned active_ = 0;
+  unsigned started_ = 0;   // workers but the caller that have taken the job
+  unsigned finished_ = 0;  // of those, the ones done with it
+  bool open_ = false;      // a worker waking now may still take the job
+  bool shares_ = false;    // the job is `run_shares`'s
   std::uint64_t generation_ = 0;
   bool stopping_ = false;
 };
@@ -136,7 +169,7 @@ template <class Piece>
 void run_pieces(unsigned threads, unsigned active, std::size_t count, Piece&& piece) {
   std::atomic<std::size_t> next{0};
   PoolLease pool(threads);
-  pool->run(
+  pool->run_shares(
       [&](unsigned) {
         for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) piece(i);
       },

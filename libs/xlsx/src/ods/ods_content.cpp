@@ -74,8 +74,7 @@ struct OdsCell {
   bool in_paragraph = false;
   std::size_t paragraph_depth = 0;
   std::string text;
-  // Views of the content, or of the two strings below when a value held references; the
-  // cell is never moved while open, so they stay valid.
+  // Views of the two strings below; the cell is never moved while open, so they stay valid.
   std::optional<std::string_view> value_type;
   std::optional<std::string_view> value;
   std::string value_type_storage;
@@ -100,14 +99,15 @@ struct OdsRow {
 
 class OdsReader {
  public:
-  OdsReader() {
+  // `reader` outlives the walk.
+  explicit OdsReader(StrictXmlReader& reader) : reader_(&reader) {
     imported_.workbook.sheets.clear();
     add_warning(imported_.warnings, std::string(kDataOnly));
   }
 
-  XlsxStatus read_content(std::string_view bytes) {
-    StrictXmlReader reader(bytes);
-    reader_ = &reader;
+  // Walks the events the reader has; a reader fed in slices may stop for more bytes.
+  XlsxStatus read_content() {
+    StrictXmlReader& reader = *reader_;
     for (;;) {
       auto next = reader.next();
       if (!next) return std::unexpected(ods_reader_fault(next.error()));
@@ -151,6 +151,7 @@ class OdsReader {
         }
         case StrictXmlEventKind::Doctype: return std::unexpected(ods_xml("DOCTYPE is not supported"));
         case StrictXmlEventKind::Eof:
+          if (reader.needs_bytes()) return {};
           if (!root_seen_ || !spreadsheet_seen_ || !stack_.empty())
             return std::unexpected(ods_xml("incomplete ODS document"));
           return {};
@@ -289,12 +290,19 @@ class OdsReader {
       if (!raw) return std::optional<std::string_view>();
       return unescape_ods_attribute_into(*raw, storage);
     };
+    // The type and value are used when the cell ends, after the slice they came in is gone.
+    auto kept = [&](std::optional<std::string_view> raw,
+                    std::string& storage) -> XlsxResult<std::optional<std::string_view>> {
+      TB_TRY(std::optional<std::string_view> view, expanded(raw, storage));
+      if (view && view->data() != storage.data()) view = std::string_view(storage.assign(*view));
+      return view;
+    };
     std::string scratch;
     TB_TRY(std::optional<std::string_view> calcext_type, expanded(found.calcext_type, scratch));
     if (calcext_type == "error") {
       cell.value_type = "error";
     } else {
-      TB_TRY(cell.value_type, expanded(found.office_type, cell.value_type_storage));
+      TB_TRY(cell.value_type, kept(found.office_type, cell.value_type_storage));
     }
     TB_TRY(std::optional<std::string_view> columns_repeated, expanded(found.columns_repeated, scratch));
     TB_TRY(cell.columns_repeated, parse_ods_count(columns_repeated, UINT32_MAX));
@@ -305,7 +313,7 @@ class OdsReader {
     const std::string_view wanted = ods_value_attribute(cell.value_type);
     for (std::size_t i = 0; i < 5; ++i) {
       if (kOdsValueNames[i] == wanted) {
-        TB_TRY(cell.value, expanded(found.values[i], cell.value_storage));
+        TB_TRY(cell.value, kept(found.values[i], cell.value_storage));
       }
     }
     cell.has_formula = found.has_formula;
@@ -477,7 +485,7 @@ class OdsReader {
   static constexpr std::size_t kTableDepth = 3;
 
   ImportedWorkbook imported_;
-  const StrictXmlReader* reader_ = nullptr;  // the reader of the walk under way
+  StrictXmlReader* reader_;
   std::vector<OdsElement> stack_;
   bool root_seen_ = false;
   bool spreadsheet_seen_ = false;
@@ -492,12 +500,43 @@ class OdsReader {
   NameCache<OdsElement> elements_;
   NameCache<CellAttribute> cell_attributes_;
 };
+
+}  // namespace
+
+struct OdsContentReader::State {
+  virtual ~State() = default;
+};
+
+namespace {
+
+struct SliceWalk final : OdsContentReader::State {
+  StrictXmlReader xml;
+  OdsReader reader{xml};
+};
+
 }  // namespace
 
 XlsxResult<ImportedWorkbook> read_ods_content(std::string_view content) {
-  OdsReader reader;
-  TB_TRY_STATUS(reader.read_content(content));
+  StrictXmlReader xml(content);
+  OdsReader reader(xml);
+  TB_TRY_STATUS(reader.read_content());
   return reader.take();
+}
+
+OdsContentReader::OdsContentReader() : state_(std::make_unique<SliceWalk>()) {}
+OdsContentReader::~OdsContentReader() = default;
+
+XlsxStatus OdsContentReader::feed(std::string_view slice) {
+  auto& walk = static_cast<SliceWalk&>(*state_);
+  walk.xml.feed(slice);
+  return walk.reader.read_content();
+}
+
+XlsxResult<ImportedWorkbook> OdsContentReader::finish() {
+  auto& walk = static_cast<SliceWalk&>(*state_);
+  walk.xml.finish();
+  TB_TRY_STATUS(walk.reader.read_content());
+  return walk.reader.take();
 }
 
 }  // namespace tabulon::xlsx

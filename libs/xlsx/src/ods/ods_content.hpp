@@ -4,8 +4,11 @@
 //
 //   TB_TRY(ImportedWorkbook imported, read_ods_content(content_xml));
 //   imported.warnings.front();   // the data-only notice
+//   OdsContentReader walk;       // or slice by slice as the part inflates:
+//   TB_TRY_STATUS(walk.feed(slice)); ... TB_TRY(ImportedWorkbook imported, walk.finish());
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "tabulon/xlsx/workbook_reader.hpp"
@@ -15,5 +18,24 @@ namespace tabulon::xlsx {
 /// The workbook the content describes (possibly without sheets), its notices first the
 /// data-only one.
 [[nodiscard]] XlsxResult<ImportedWorkbook> read_ods_content(std::string_view content);
+
+/// The same walk over the content handed over in slices, holding only the slice under way.
+class OdsContentReader {
+ public:
+  OdsContentReader();
+  OdsContentReader(const OdsContentReader&) = delete;
+  OdsContentReader& operator=(const OdsContentReader&) = delete;
+  ~OdsContentReader();
+
+  /// The next bytes of the content. After an error the walk is over.
+  [[nodiscard]] XlsxStatus feed(std::string_view slice);
+  /// The content has ended: the workbook, or the fault that ends it.
+  [[nodiscard]] XlsxResult<ImportedWorkbook> finish();
+
+  struct State;  // the walk under way, defined beside it
+
+ private:
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace tabulon::xlsx

@@ -60,9 +60,19 @@ XlsxResult<ImportedWorkbook> read_ods(std::string_view bytes) {
   if (manifest) {
     TB_TRY_STATUS(walk_manifest(*manifest));
   }
-  TB_TRY(std::optional<std::string> content, read_part_bytes(package, "content.xml", kPartCap));
-  if (!content) return std::unexpected(XlsxError::spreadsheet("ODS content.xml is missing"));
-  TB_TRY(ImportedWorkbook imported, read_ods_content(*content));
+  // The content is walked as it inflates, never held whole. It is inflated to its end even
+  // past a fault in it, so that damage to the package is reported first, as for a whole read.
+  OdsContentReader walk;
+  XlsxStatus walked;
+  TB_TRY(std::optional<std::uint64_t> streamed, read_part_stream(package, "content.xml", kPartCap,
+                                                                 [&](std::string_view slice) {
+                                                                   if (walked) walked = walk.feed(slice);
+                                                                   return true;
+                                                                 },
+                                                                 0, 0));
+  if (!streamed) return std::unexpected(XlsxError::spreadsheet("ODS content.xml is missing"));
+  TB_TRY_STATUS(walked);
+  TB_TRY(ImportedWorkbook imported, walk.finish());
   if (imported.workbook.sheets.empty()) return std::unexpected(XlsxError::spreadsheet("ODS contains no worksheets"));
   return imported;
 }

@@ -1,6 +1,6 @@
-// Strict XML events. Every construct is read whole from the buffer (the parts it serves are
-// held whole), so an event's views stay valid until the reader is dropped, except `text` of a
-// Text event that held a carriage return, which lives until the next event.
+// Strict XML events. Every construct is read whole from the bytes in view, so an event's
+// views stay valid until the reader is dropped (or, fed in slices, until the next `feed`),
+// except `text` of a Text event that held a carriage return, which lives until the next event.
 
 #include "xml/xml_strict.hpp"
 
@@ -115,8 +115,51 @@ StrictXmlReader::StrictXmlReader(std::string_view bytes) : in_(bytes) {
   if (in_.starts_with("\xEF\xBB\xBF")) in_.remove_prefix(3);
 }
 
+StrictXmlReader::StrictXmlReader() : finished_(false), bom_checked_(false) {}
+
+void StrictXmlReader::feed(std::string_view more) {
+  buffer_.erase(0, pos_);
+  dropped_ += pos_;
+  last_lt_ = last_lt_ == npos || last_lt_ < pos_ ? npos : last_lt_ - pos_;
+  pos_ = 0;
+  // Only the new bytes are searched, so that a long run of text costs one look at each.
+  if (const std::size_t lt = more.rfind('<'); lt != npos) last_lt_ = buffer_.size() + lt;
+  buffer_.append(more);
+  ++bindings_changes_;  // the names callers keep views of have moved
+  set_window();
+}
+
+void StrictXmlReader::finish() {
+  finished_ = true;
+  set_window();
+}
+
+// Text ends at a "<" and a tag at its ">", which cannot stand in a value: whatever begins
+// before the last "<" fed and holds no "<" of its own is whole. The rest (comments, CDATA,
+// a tag cut short) faults in view and is read again once the bytes have doubled.
+void StrictXmlReader::set_window() {
+  if (!bom_checked_ && (buffer_.size() >= 3 || finished_)) {
+    if (buffer_.starts_with("\xEF\xBB\xBF")) {
+      buffer_.erase(0, 3);
+      if (last_lt_ != npos) last_lt_ -= 3;
+    }
+    bom_checked_ = true;
+  }
+  std::size_t end = buffer_.size();
+  if (!bom_checked_) {
+    end = 0;
+  } else if (!finished_) {
+    end = last_lt_ == npos || last_lt_ < pos_ ? pos_ : last_lt_;
+  }
+  in_ = std::string_view(buffer_).substr(0, end);
+}
+
+std::string_view StrictXmlReader::open_back() const noexcept {
+  return std::string_view(open_names_).substr(open_starts_.back());
+}
+
 XlsxError StrictXmlReader::fault(std::string_view what) const {
-  return XlsxError::xml(std::string(what) + " at byte " + std::to_string(pos_));
+  return XlsxError::xml(std::string(what) + " at byte " + std::to_string(dropped_ + pos_));
 }
 
 std::optional<std::string_view> StrictXmlReader::namespace_of(std::string_view prefix) const noexcept {
@@ -139,7 +182,7 @@ std::optional<std::string_view> StrictXmlReader::lookup_binding(std::string_view
     if (it->prefix == prefix) {
       // An empty default declaration undeclares the default namespace.
       if (prefix.empty() && it->uri.empty()) return std::nullopt;
-      return it->uri;
+      return std::string_view(it->uri);
     }
   return std::nullopt;
 }
@@ -162,7 +205,28 @@ XlsxResult<StrictXmlEvent> StrictXmlReader::next() {
     pop_scope_ = false;
   }
   attributes_.clear();
-  if (pos_ >= in_.size()) return StrictXmlEvent{StrictXmlEventKind::Eof, {}, {}};
+  const StrictXmlEvent more{StrictXmlEventKind::Eof, {}, {}};
+  if (finished_) {
+    if (pos_ >= in_.size()) return more;
+    return event();
+  }
+  if (pos_ >= in_.size() || buffer_.size() - pos_ < retry_below_) return more;
+  // A fault here may be a construct cut short: it is undone, and read again with more bytes.
+  const std::size_t at = pos_, scopes = scope_marks_.size(), bindings = bindings_.size();
+  auto read = event();
+  if (read) {
+    retry_below_ = 0;
+    return read;
+  }
+  pos_ = at;
+  scope_marks_.resize(scopes);
+  bindings_.resize(bindings);
+  attributes_.clear();
+  retry_below_ = 2 * (buffer_.size() - pos_);
+  return more;
+}
+
+XlsxResult<StrictXmlEvent> StrictXmlReader::event() {
   if (in_[pos_] == '<') return tag();
   if (in_[pos_] == '&') {
     // A reference name is short: the scan for its ";" is bounded so that text full of "&"
@@ -187,7 +251,7 @@ XlsxResult<StrictXmlEvent> StrictXmlReader::text() {
   const void* amp = std::memchr(base + start, '&', lt_at - start);
   const std::size_t end = amp ? static_cast<std::size_t>(static_cast<const char*>(amp) - base) : lt_at;
   std::string_view chunk = in_.substr(start, end - start);
-  if (auto valid = check_utf8(chunk, start); !valid) return std::unexpected(std::move(valid).error());
+  if (auto valid = check_utf8(chunk, dropped_ + start); !valid) return std::unexpected(std::move(valid).error());
   pos_ = end;
   if (chunk.find('\r') == npos) return StrictXmlEvent{StrictXmlEventKind::Text, {}, chunk};
   text_.clear();
@@ -214,7 +278,7 @@ XlsxResult<StrictXmlEvent> StrictXmlReader::markup_declaration() {
     const std::size_t end = in_.find("]]>", pos_ + 9);
     if (end == npos) return std::unexpected(fault("unterminated CDATA section"));
     std::string_view data = in_.substr(pos_ + 9, end - pos_ - 9);
-    if (auto valid = check_utf8(data, pos_ + 9); !valid) return std::unexpected(std::move(valid).error());
+    if (auto valid = check_utf8(data, dropped_ + pos_ + 9); !valid) return std::unexpected(std::move(valid).error());
     pos_ = end + 3;
     return StrictXmlEvent{StrictXmlEventKind::CData, {}, data};
   }
@@ -265,11 +329,12 @@ XlsxResult<StrictXmlEvent> StrictXmlReader::tag() {
     const std::string_view name = in_.substr(pos_ + 2, p - pos_ - 2);
     while (p < n && is_space(in_[p])) ++p;
     if (p >= n || in_[p] != '>') return std::unexpected(fault("malformed end tag"));
-    if (!open_.empty()) {
-      if (open_.back() != name)
+    if (!open_starts_.empty()) {
+      if (open_back() != name)
         return std::unexpected(fault("end tag </" + std::string(name) + "> does not match <" +
-                                     std::string(open_.back()) + ">"));
-      open_.pop_back();
+                                     std::string(open_back()) + ">"));
+      open_names_.resize(open_starts_.back());
+      open_starts_.pop_back();
       pop_scope_ = true;
     }
     pos_ = p + 1;
@@ -287,8 +352,9 @@ XlsxResult<StrictXmlEvent> StrictXmlReader::tag() {
     pop_scope_ = true;
     return StrictXmlEvent{StrictXmlEventKind::Empty, name, {}};
   }
-  if (open_.size() >= kMaxDepth) return std::unexpected(fault("XML nested too deeply"));
-  open_.push_back(name);
+  if (open_starts_.size() >= kMaxDepth) return std::unexpected(fault("XML nested too deeply"));
+  open_starts_.push_back(open_names_.size());
+  open_names_.append(name);
   return StrictXmlEvent{StrictXmlEventKind::Start, name, {}};
 }
 
@@ -332,14 +398,11 @@ XlsxStatus StrictXmlReader::read_attributes(std::size_t& p, bool& empty) {
       if (seen.name == key) return std::unexpected(fault("duplicate attribute " + std::string(key)));
     attributes_.push_back({key, raw});
     if (key == "xmlns" || key.starts_with("xmlns:")) {
-      std::string_view uri = raw;
+      std::string uri(raw);
       if (raw.find_first_of("&\t\n\r") != npos) {
-        std::string expanded;
-        if (auto valid = strict_unescape(raw, expanded); !valid) return valid;
-        owned_.push_back(std::move(expanded));
-        uri = owned_.back();
+        if (auto valid = strict_unescape(raw, uri); !valid) return valid;
       }
-      bindings_.push_back({key.size() > 5 ? key.substr(6) : std::string_view(), uri});
+      bindings_.push_back({std::string(key.size() > 5 ? key.substr(6) : std::string_view()), std::move(uri)});
       ++bindings_changes_;
     }
   }

@@ -7,12 +7,14 @@
 //   StrictXmlReader reader(bytes);
 //   for (;;) { TB_TRY(StrictXmlEvent event, reader.next()); if (event.kind == StrictXmlEventKind::Eof) break; }
 //   auto [ns, local] = reader.resolve_element(event.name);
+//
+// A part read in slices as it is inflated is fed to a reader made empty: `feed` each slice,
+// `finish` after the last; an Eof with `needs_bytes()` asks for the next slice.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -64,15 +66,26 @@ class StrictXmlReader {
 
   /// Reads `bytes` (a UTF-8 byte-order mark dropped); they stay alive while it exists.
   explicit StrictXmlReader(std::string_view bytes);
+  /// Reads what `feed` hands over: the same events and faults as the bytes read whole. A
+  /// view from an event lasts only until the next `feed`.
+  StrictXmlReader();
+
+  /// The next bytes of the document, copied.
+  void feed(std::string_view more);
+  /// All the bytes have been fed.
+  void finish();
+  /// The last Eof only ended the bytes fed so far: feed more, then read on.
+  [[nodiscard]] bool needs_bytes() const noexcept { return !finished_; }
 
   /// The next event, or the syntax fault that ends the reading.
   [[nodiscard]] XlsxResult<StrictXmlEvent> next();
   /// The attributes of the last Start or Empty event, namespace declarations included.
   [[nodiscard]] std::span<const StrictXmlAttribute> attributes() const noexcept { return attributes_; }
   /// Elements open after the last event (an Empty event opens none).
-  [[nodiscard]] std::size_t depth() const noexcept { return open_.size(); }
+  [[nodiscard]] std::size_t depth() const noexcept { return open_starts_.size(); }
 
-  /// Counts the changes of the namespace declarations in scope: what a caller resolved stays
+  /// Counts the changes of the namespace declarations in scope, and each `feed` (which moves
+  /// the bytes names are viewed in): what a caller resolved, and the names it resolved, stay
   /// true while this stays the same.
   [[nodiscard]] std::uint64_t binding_changes() const noexcept { return bindings_changes_; }
 
@@ -81,10 +94,13 @@ class StrictXmlReader {
   [[nodiscard]] ResolvedName resolve_attribute(std::string_view qualified) const noexcept;
 
  private:
+  // Owned, so that they outlive the slice they were declared in.
   struct Binding {
-    std::string_view prefix;
-    std::string_view uri;
+    std::string prefix;
+    std::string uri;
   };
+  XlsxResult<StrictXmlEvent> event();
+  void set_window();
   XlsxResult<StrictXmlEvent> tag();
   XlsxResult<StrictXmlEvent> markup_declaration();
   XlsxStatus read_attributes(std::size_t& p, bool& empty);
@@ -93,12 +109,23 @@ class StrictXmlReader {
   [[nodiscard]] std::optional<std::string_view> lookup_binding(std::string_view prefix) const noexcept;
   [[nodiscard]] XlsxError fault(std::string_view what) const;
 
+  [[nodiscard]] std::string_view open_back() const noexcept;
+
   std::string_view in_;
   std::size_t pos_ = 0;
-  std::vector<std::string_view> open_;            // names of open elements, innermost last
+  // Fed in slices: the bytes not yet read, from the start of the construct under way; `in_`
+  // views them up to the last "<", so that every construct whole in `in_` is read as it
+  // would be whole. `dropped_` bytes came before `buffer_`, counted in fault positions.
+  std::string buffer_;
+  std::size_t dropped_ = 0;
+  std::size_t last_lt_ = std::string_view::npos;  // the last "<" in `buffer_`
+  std::size_t retry_below_ = 0;   // a construct ran past `in_`: more bytes are awaited first
+  bool finished_ = true;
+  bool bom_checked_ = true;
+  std::string open_names_;                        // names of open elements, innermost last
+  std::vector<std::size_t> open_starts_;          // where each begins in open_names_
   std::vector<std::size_t> scope_marks_;          // bindings_ size before each open element
   std::vector<Binding> bindings_;
-  std::deque<std::string> owned_;                 // namespace names that held references
   // The last prefixes resolved, valid while the bindings stay as they were: most documents
   // declare every namespace once on the root, so lookups rarely walk the bindings.
   struct CachedPrefix {
