@@ -202,7 +202,9 @@ TEST(Pagination, CutAtTheLimitIsNamed) {
     const PrintJob job = paginate_workbook(book, {.all_sheets = c.all_sheets});
     EXPECT_EQ(job.page_count(), 2000u);
     EXPECT_EQ(job.cut_short, c.cut_short);
-    if (c.all_sheets) EXPECT_EQ(job.left_out, (std::vector<std::size_t>{1}));
+    if (c.all_sheets) {
+      EXPECT_EQ(job.left_out, (std::vector<std::size_t>{1}));
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 
 namespace tabulon::pdf::testing {
@@ -38,7 +39,9 @@ inline ToolRun run_on_pdf(const std::string& bytes, const std::string& command, 
   }
   if (!output_file.empty()) {
     std::ifstream in(dir / (output_file + ".ppm"), std::ios::binary);
-    run.output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    run.output = std::move(bytes).str();
   }
   std::filesystem::remove_all(dir);
   return run;

@@ -163,11 +163,11 @@ TEST_F(RibbonTest, AControlMethodListsTheControlsWithTheirRectangles) {
   for (const JsonValue& c : list) {
     if (c.value("role", "") != "tab" || c.value("label", "") != "Home") continue;
     found = true;
-    EXPECT_EQ(c["checked"], true);
-    EXPECT_EQ(c["enabled"], true);
-    ASSERT_EQ(c["rect"].size(), 4u);
-    EXPECT_GT(c["rect"][2].get<double>(), 22.0);
-    EXPECT_DOUBLE_EQ(c["rect"][3].get<double>(), 30.0);
+    EXPECT_EQ(c.at("checked"), true);
+    EXPECT_EQ(c.at("enabled"), true);
+    ASSERT_EQ(c.at("rect").size(), 4u);
+    EXPECT_GT(c.at("rect").at(2).get<double>(), 22.0);
+    EXPECT_DOUBLE_EQ(c.at("rect").at(3).get<double>(), 30.0);
   }
   EXPECT_TRUE(found);
 }
