@@ -39,9 +39,9 @@ inline ToolRun run_on_pdf(const std::string& bytes, const std::string& command, 
   }
   if (!output_file.empty()) {
     std::ifstream in(dir / (output_file + ".ppm"), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    run.output = std::move(bytes).str();
+    std::ostringstream read;
+    read << in.rdbuf();
+    run.output = std::move(read).str();
   }
   std::filesystem::remove_all(dir);
   return run;

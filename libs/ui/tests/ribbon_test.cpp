@@ -161,7 +161,7 @@ TEST_F(RibbonTest, AControlMethodListsTheControlsWithTheirRectangles) {
   ASSERT_TRUE(list.is_array());
   bool found = false;
   for (const JsonValue& c : list) {
-    if (c.value("role", "") != "tab" || c.value("label", "") != "Home") continue;
+    if (c.at("role") != "tab" || c.at("label") != "Home") continue;
     found = true;
     EXPECT_EQ(c.at("checked"), true);
     EXPECT_EQ(c.at("enabled"), true);
