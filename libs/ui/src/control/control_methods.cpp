@@ -468,17 +468,17 @@ bool App::control_answer_between_frames(Platform& platform) {
   return answered;
 }
 
-void App::control_answer_during_host_dialog(Platform& platform, std::string_view dialog) {
+void App::control_answer_during_host_dialog(Platform& platform, std::string_view native_dialog) {
   std::shared_ptr<Channel<control::ControlRequest>> rx = std::move(control.requests);
   if (!rx) return;
   // Only reads: the frame that opened the dialog is still under way.
   while (std::optional<control::ControlRequest> request = rx->try_receive()) {
     if (request->method == "ui.inspect") {
       JsonValue snapshot = control_state_snapshot(*this, platform);
-      snapshot["nativeDialog"] = std::string(dialog);
+      snapshot["nativeDialog"] = std::string(native_dialog);
       (void)request->reply.send(control::result_reply(std::move(snapshot)));
     } else {
-      (void)request->reply.send(control::error_reply("a dialog is open: " + std::string(dialog)));
+      (void)request->reply.send(control::error_reply("a dialog is open: " + std::string(native_dialog)));
     }
   }
   control.requests = std::move(rx);

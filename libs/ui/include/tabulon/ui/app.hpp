@@ -192,7 +192,7 @@ class App {
   /// While a dialog of the host's own (the system's file dialog) holds the interface thread:
   /// `ui.inspect` is answered with the dialog's name as `nativeDialog`, every other request is
   /// refused with it.
-  void control_answer_during_host_dialog(Platform& platform, std::string_view dialog);
+  void control_answer_during_host_dialog(Platform& platform, std::string_view native_dialog);
   /// Draws the window and does the per-frame work after it (statistics, AutoSave, title).
   void update(Platform& platform);
   /// Once, when the event loop ends, before the shell's exit hook.
