@@ -4,12 +4,11 @@
 // Reports wall time, the peak heap an open adds and the rate at which .ods content is read.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <optional>
 #include <string>
 
 #include "../support/alloc_counter.hpp"
 #include "../support/check.hpp"
+#include "../support/timed_opens.hpp"
 #include "tabulon/xlsx/ods_reader.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
 #include "tabulon/xlsx/xlsx_writer.hpp"
@@ -45,28 +44,15 @@ std::string million_cell_xlsb(std::vector<std::string>& strings) {
 void BM_ReadXlsb_MillionCells(benchmark::State& state) {
   std::vector<std::string> strings;
   const std::string file = xlsb_package({{"Data", million_cell_xlsb(strings)}}, &strings);
-  std::int64_t peak = 0;
-  double read_ms = 0;
-  std::optional<xlsx::ImportedWorkbook> opened;  // freed untimed: closing is not opening
-  for (auto _ : state) {
-    state.PauseTiming();
-    opened.reset();
-    state.ResumeTiming();
-    const std::int64_t before = bench::restart_peak();
-    const auto start = std::chrono::steady_clock::now();
-    auto imported = xlsx::read_xlsb(file);
-    read_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    peak = std::max(peak, bench::peak_live_bytes() - before);
-    bench::abort_if(!imported, "read");
-    const model::Sheet& sheet = *imported->workbook.sheets[0];
-    bench::abort_if(sheet.cells.size() != std::size_t{kRows} * kCols, "cell count");
-    bench::abort_if(sheet.cells.get(kRows - 1, 1)->value != core::Value::number(kRows - 1 + 0.125), "last number");
-    opened = std::move(*imported);
-  }
+  bench::time_opens(
+      state, [&] { return xlsx::read_xlsb(file); },
+      [&](const model::Workbook& workbook) {
+        const model::Sheet& sheet = *workbook.sheets[0];
+        bench::abort_if(sheet.cells.size() != std::size_t{kRows} * kCols, "cell count");
+        bench::abort_if(sheet.cells.get(kRows - 1, 1)->value != core::Value::number(kRows - 1 + 0.125), "last number");
+      });
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRows * kCols);
   state.counters["file_MB"] = static_cast<double>(file.size()) / 1e6;
-  state.counters["read_ms"] = read_ms;
-  state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
 }
 BENCHMARK(BM_ReadXlsb_MillionCells)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -109,29 +95,17 @@ std::string million_cell_content() {
 void BM_ReadOds_MillionCells(benchmark::State& state) {
   const std::string content = million_cell_content();
   const std::string file = ods_file(content);
-  std::int64_t peak = 0;
-  double read_ms = 0;
-  std::optional<xlsx::ImportedWorkbook> opened;
-  for (auto _ : state) {
-    state.PauseTiming();
-    opened.reset();
-    state.ResumeTiming();
-    const std::int64_t before = bench::restart_peak();
-    const auto start = std::chrono::steady_clock::now();
-    auto imported = xlsx::read_ods(file);
-    read_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    peak = std::max(peak, bench::peak_live_bytes() - before);
-    bench::abort_if(!imported, "read");
-    const model::Sheet& sheet = *imported->workbook.sheets[0];
-    bench::abort_if(sheet.cells.size() != std::size_t{kRows} * kCols, "cell count");
-    bench::abort_if(sheet.cells.get(kRows - 1, 0)->value != core::Value::number((kRows - 1) * kCols + 0.5), "last number");
-    opened = std::move(*imported);
-  }
+  bench::time_opens(
+      state, [&] { return xlsx::read_ods(file); },
+      [&](const model::Workbook& workbook) {
+        const model::Sheet& sheet = *workbook.sheets[0];
+        bench::abort_if(sheet.cells.size() != std::size_t{kRows} * kCols, "cell count");
+        bench::abort_if(sheet.cells.get(kRows - 1, 0)->value != core::Value::number((kRows - 1) * kCols + 0.5),
+                        "last number");
+      });
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(content.size()));
   state.counters["content_MB"] = static_cast<double>(content.size()) / 1e6;
-  state.counters["read_ms"] = read_ms;
-  state.counters["content_MB_per_s"] = static_cast<double>(content.size()) / 1e3 / read_ms;
-  state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+  state.counters["content_MB_per_s"] = static_cast<double>(content.size()) / 1e3 / state.counters["read_ms"];
 }
 BENCHMARK(BM_ReadOds_MillionCells)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -151,28 +125,15 @@ void BM_ReadXlsx_SameCellsAs(benchmark::State& state) {
   bench::abort_if(!saved, "saved");
   const std::string package = std::move(saved->bytes);
   const model::Sheet& expected = *source->workbook.sheets[0];
-  std::int64_t peak = 0;
-  double read_ms = 0;
-  std::optional<xlsx::ImportedWorkbook> opened;
-  for (auto _ : state) {
-    state.PauseTiming();
-    opened.reset();
-    state.ResumeTiming();
-    const std::int64_t before = bench::restart_peak();
-    const auto start = std::chrono::steady_clock::now();
-    auto imported = xlsx::read_xlsx(package);
-    read_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    peak = std::max(peak, bench::peak_live_bytes() - before);
-    bench::abort_if(!imported, "read");
-    const model::Sheet& sheet = *imported->workbook.sheets[0];
-    bench::abort_if(sheet.cells.size() != expected.cells.size(), "cell count");
-    bench::abort_if(sheet.cells.get(kRows - 1, 1)->value != expected.cells.get(kRows - 1, 1)->value, "last row");
-    opened = std::move(*imported);
-  }
+  bench::time_opens(
+      state, [&] { return xlsx::read_xlsx(package); },
+      [&](const model::Workbook& workbook) {
+        const model::Sheet& sheet = *workbook.sheets[0];
+        bench::abort_if(sheet.cells.size() != expected.cells.size(), "cell count");
+        bench::abort_if(sheet.cells.get(kRows - 1, 1)->value != expected.cells.get(kRows - 1, 1)->value, "last row");
+      });
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRows * kCols);
   state.counters["file_MB"] = static_cast<double>(package.size()) / 1e6;
-  state.counters["read_ms"] = read_ms;
-  state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
 }
 BENCHMARK(BM_ReadXlsx_SameCellsAs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

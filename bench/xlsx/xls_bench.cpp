@@ -6,12 +6,11 @@
 
 #include <algorithm>
 #include <bit>
-#include <chrono>
-#include <optional>
 #include <string>
 
 #include "../support/alloc_counter.hpp"
 #include "../support/check.hpp"
+#include "../support/timed_opens.hpp"
 #include "tabulon/model/formula.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
 #include "tabulon/xlsx/xls_reader.hpp"
@@ -215,34 +214,21 @@ std::string compound_file(const std::string& stream) {
 
 void BM_ReadXls_MillionCells(benchmark::State& state) {
   const std::string file = compound_file(workbook_stream());
-  std::int64_t peak = 0;
-  double read_ms = 0;
-  std::optional<xlsx::ImportedWorkbook> opened;  // freed untimed: closing is not opening
-  for (auto _ : state) {
-    state.PauseTiming();
-    opened.reset();
-    state.ResumeTiming();
-    const std::int64_t before = bench::restart_peak();
-    const auto start = std::chrono::steady_clock::now();
-    auto imported = xlsx::read_xls(file);
-    read_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    peak = std::max(peak, bench::peak_live_bytes() - before);
-    bench::abort_if(!imported, "read");
-    const model::Sheet& sheet = *imported->workbook.sheets[0];
-    bench::abort_if(sheet.cells.size() != std::size_t{kRows} * 16, "cell count");
-    const auto last = sheet.cells.get(kRows - 1, 15);
-    bench::abort_if(!last || !last->formula || last->formula->text != "B62500*2+C62500", "last formula");
-    // Every formula cell holds the one shared formula.
-    const model::FormulaPtr first = sheet.cells.formula_at(0, 14).formula;
-    for (std::uint32_t row = 0; row < kRows; ++row)
-      for (std::uint32_t col = 14; col < 16; ++col)
-        bench::abort_if(sheet.cells.formula_at(row, col).formula != first, "one formula object");
-    opened = std::move(*imported);
-  }
+  bench::time_opens(
+      state, [&] { return xlsx::read_xls(file); },
+      [&](const model::Workbook& workbook) {
+        const model::Sheet& sheet = *workbook.sheets[0];
+        bench::abort_if(sheet.cells.size() != std::size_t{kRows} * 16, "cell count");
+        const auto last = sheet.cells.get(kRows - 1, 15);
+        bench::abort_if(!last || !last->formula || last->formula->text != "B62500*2+C62500", "last formula");
+        // Every formula cell holds the one shared formula.
+        const model::FormulaPtr first = sheet.cells.formula_at(0, 14).formula;
+        for (std::uint32_t row = 0; row < kRows; ++row)
+          for (std::uint32_t col = 14; col < 16; ++col)
+            bench::abort_if(sheet.cells.formula_at(row, col).formula != first, "one formula object");
+      });
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRows * 16);
   state.counters["file_MB"] = static_cast<double>(file.size()) / 1e6;
-  state.counters["read_ms"] = read_ms;
-  state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
   state.counters["formula_cells_one_object"] = 2.0 * kRows;
 }
 BENCHMARK(BM_ReadXls_MillionCells)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -254,29 +240,16 @@ void BM_ReadXlsx_SameCellsAsXls(benchmark::State& state) {
   auto saved = xlsx::write_xlsx(source->workbook, xlsx::XlsxVariant::Xlsx);
   bench::abort_if(!saved, "saved");
   const std::string package = std::move(saved->bytes);
-  std::int64_t peak = 0;
-  double read_ms = 0;
-  std::optional<xlsx::ImportedWorkbook> opened;
-  for (auto _ : state) {
-    state.PauseTiming();
-    opened.reset();
-    state.ResumeTiming();
-    const std::int64_t before = bench::restart_peak();
-    const auto start = std::chrono::steady_clock::now();
-    auto imported = xlsx::read_xlsx(package);
-    read_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    peak = std::max(peak, bench::peak_live_bytes() - before);
-    bench::abort_if(!imported, "read");
-    const model::Sheet& sheet = *imported->workbook.sheets[0];
-    bench::abort_if(sheet.cells.size() != std::size_t{kRows} * 16, "cell count");
-    const auto last = sheet.cells.get(kRows - 1, 15);
-    bench::abort_if(!last || !last->formula || last->formula->text != "B62500*2+C62500", "last formula");
-    opened = std::move(*imported);
-  }
+  bench::time_opens(
+      state, [&] { return xlsx::read_xlsx(package); },
+      [&](const model::Workbook& workbook) {
+        const model::Sheet& sheet = *workbook.sheets[0];
+        bench::abort_if(sheet.cells.size() != std::size_t{kRows} * 16, "cell count");
+        const auto last = sheet.cells.get(kRows - 1, 15);
+        bench::abort_if(!last || !last->formula || last->formula->text != "B62500*2+C62500", "last formula");
+      });
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRows * 16);
   state.counters["file_MB"] = static_cast<double>(package.size()) / 1e6;
-  state.counters["read_ms"] = read_ms;
-  state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
 }
 BENCHMARK(BM_ReadXlsx_SameCellsAsXls)->Unit(benchmark::kMillisecond)->UseRealTime();
 
