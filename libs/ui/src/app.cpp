@@ -210,7 +210,7 @@ void App::update(Platform& platform) {
 void App::draw_panels(Platform& platform, double t0) {
   title_bar_panel(*this, platform);
   if (backstage) {
-    backstage_panel(*this);
+    backstage_panel(*this, platform);
   } else {
     ribbon_panel(*this);
     notice_bar_panel(*this);

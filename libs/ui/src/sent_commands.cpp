@@ -100,4 +100,28 @@ SentCommand toggle_dark_mode() { return {"view.darkMode", JsonValue::object()}; 
 
 SentCommand insert_icon(std::string_view name) { return {"insert.icons", JsonValue{{"name", std::string(name)}}}; }
 
+SentCommand set_property(std::string_view key, const std::string& text) {
+  JsonValue params = JsonValue::object();
+  params[std::string(key)] = text;
+  return {"file.properties", std::move(params)};
+}
+
+SentCommand unlock_structure() { return {"review.protectWorkbook", JsonValue{{"on", false}}}; }
+
+SentCommand calculation_mode(std::string_view mode) {
+  return {"formulas.calculationOptions", JsonValue{{"mode", std::string(mode)}}};
+}
+
+SentCommand iterative_calculation(bool on) {
+  return {"formulas.calculationOptions", JsonValue{{"iterative", on}}};
+}
+
+SentCommand export_to(std::string_view id, const std::string& path) { return {id, JsonValue{{"path", path}}}; }
+
+SentCommand export_pdf_bytes() { return {"file.exportPdf", JsonValue::object()}; }
+
+SentCommand encode_book(std::string_view format) {
+  return {"file.saveBytes", JsonValue{{"format", std::string(format)}}};
+}
+
 }  // namespace tabulon::ui::sent

@@ -95,6 +95,20 @@ namespace sent {
 [[nodiscard]] SentCommand toggle_dark_mode();
 /// "insert.icons" of a named icon.
 [[nodiscard]] SentCommand insert_icon(std::string_view name);
+/// "file.properties" of one document property ("title", "author", ...).
+[[nodiscard]] SentCommand set_property(std::string_view key, const std::string& text);
+/// "review.protectWorkbook" lifting a structure lock that has no password.
+[[nodiscard]] SentCommand unlock_structure();
+/// "formulas.calculationOptions" of the calculation mode alone.
+[[nodiscard]] SentCommand calculation_mode(std::string_view mode);
+/// "formulas.calculationOptions" of iterative calculation alone.
+[[nodiscard]] SentCommand iterative_calculation(bool on);
+/// An export command ("file.exportPdf", "file.exportCsv", "file.exportHtml") to a path.
+[[nodiscard]] SentCommand export_to(std::string_view id, const std::string& path);
+/// "file.exportPdf" without a path: the bytes come back for the host.
+[[nodiscard]] SentCommand export_pdf_bytes();
+/// "file.saveBytes" of the workbook in a format ("csv", "html").
+[[nodiscard]] SentCommand encode_book(std::string_view format);
 
 }  // namespace sent
 

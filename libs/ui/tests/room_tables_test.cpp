@@ -21,6 +21,7 @@
 #include "tabulon/engine/command.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/backstage_page.hpp"
+#include "fileview/fileview_pages.hpp"
 #include "tabulon/ui/tr.hpp"
 #include "widgets/popup_bodies.hpp"
 
@@ -219,6 +220,11 @@ Faults file_view_faults() {
     if (parse_backstage_page(name) != static_cast<BackstagePage>(page))
       faults.push_back("File view page " + std::string(name) + ": its name does not open it");
   }
+  for (const FileViewPage& row : file_view_pages())
+    if (!is_tr_key(row.title))
+      faults.push_back("File view page " + std::string(backstage_page_name(row.page)) + ": the title is no translation key");
+  for (const RowCommand& command : template_commands())
+    add(faults, command_fault(command.id, command.make_params()), "File view template");
   return faults;
 }
 

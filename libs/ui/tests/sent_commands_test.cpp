@@ -60,6 +60,16 @@ std::vector<SentObject> sent_objects() {
       from(sent::view_mode("pageLayout"), "status_bar.cpp"),
       from(sent::view_mode("pageBreakPreview"), "status_bar.cpp"),
       from(sent::insert_icon("pie chart"), "popup_bodies.cpp"),
+      from(sent::set_property("title", "Budget"), "info_page.cpp"),
+      from(sent::set_property("description", ""), "info_page.cpp"),
+      from(sent::unlock_structure(), "info_page.cpp"),
+      from(sent::calculation_mode("automaticExceptTables"), "options_page.cpp"),
+      from(sent::iterative_calculation(true), "options_page.cpp"),
+      from(sent::export_to("file.exportPdf", "a.pdf"), "export_pages.cpp"),
+      from(sent::export_to("file.exportCsv", "a.csv"), "export_pages.cpp"),
+      from(sent::export_to("file.exportHtml", "a.html"), "export_pages.cpp"),
+      from(sent::export_pdf_bytes(), "export_pages.cpp"),
+      from(sent::encode_book("csv"), "export_pages.cpp"),
   };
 }
 

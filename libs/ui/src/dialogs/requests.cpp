@@ -91,7 +91,7 @@ void App::save_as_dialog() {
 
 void App::open_backstage(BackstagePage page) {
   if (!commit_editor()) return;
-  if (!backstage) backstage = Backstage{};
+  if (!backstage) backstage = Backstage::create(page);
   backstage->page = page;
 }
 

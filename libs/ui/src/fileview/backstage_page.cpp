@@ -13,6 +13,12 @@ constexpr std::array<std::string_view, 9> kPageNames = {
 
 }  // namespace
 
+Backstage Backstage::create(BackstagePage page) {
+  Backstage state;
+  state.page = page;
+  return state;
+}
+
 std::string_view backstage_page_name(BackstagePage page) noexcept {
   return kPageNames[static_cast<std::size_t>(page)];
 }

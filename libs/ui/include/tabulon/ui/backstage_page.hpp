@@ -2,12 +2,20 @@
 //
 //   BackstagePage::parse(" PRINT ");        // BackstagePage::Print
 //   backstage_page_name(BackstagePage::SaveAs);   // "saveAs"
+//   app.backstage = Backstage::create(BackstagePage::Info);   // a fresh opening
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "tabulon/engine/json.hpp"
 
 namespace tabulon::ui {
 
@@ -25,10 +33,54 @@ enum class BackstagePage : std::uint8_t {
   Close
 };
 
-/// The File view's state: its page and the save type of its Save As page.
+/// What the file-times worker found of one recent workbook: its last-write time in seconds
+/// since 1970 with the fraction, or that it could not be read (0 then).
+struct FileTime {
+  bool unavailable = false;
+  double modified = 0.0;
+  friend bool operator==(const FileTime&, const FileTime&) = default;
+};
+
+/// The recent workbooks' file times by path, shared between one opening of the File view and
+/// the worker that reads them; entries are only added or replaced. Lock `mutex` for any use.
+struct FileTimes {
+  std::mutex mutex;
+  std::map<std::string, FileTime, std::less<>> entries;
+};
+
+/// The Print page's last preview: what it was asked for, and the answer (null when the
+/// command failed).
+struct PrintPreviewCache {
+  std::uint64_t document = 0;
+  std::uint64_t version = 0;
+  bool all_sheets = false;
+  bool fit_to_page = false;
+  engine::JsonValue result;
+};
+
+/// The six document properties the Info page edits, in the order it shows them.
+inline constexpr std::array<std::string_view, 6> kDocumentPropertyKeys = {"title",   "subject",  "author",
+                                                                          "company", "keywords", "description"};
+
+/// The File view's state for one opening: created when it opens, dropped when it closes;
+/// switching pages keeps it.
 struct Backstage {
+  /// The Info page's property fields while typed in, by `kDocumentPropertyKeys`.
+  std::array<std::string, 6> property_texts;
+  /// The recent list the file-times worker was last started over in this opening.
+  std::vector<std::string> recent_paths_seen;
+  /// A new map for every opening: no file time is known when the view opens.
+  std::shared_ptr<FileTimes> recent_times = std::make_shared<FileTimes>();
+  std::optional<PrintPreviewCache> preview_cache;
+  /// "xlsx", "csv", "html" or "pdf": the Save As page's type.
+  std::string_view save_type = "xlsx";
+  std::uint64_t preview_page = 0;
+  bool print_all_sheets = false;  ///< false: the active sheets
+  bool fit_to_page = false;
   BackstagePage page = BackstagePage::Home;
-  std::string save_type = "xlsx";
+
+  /// The state of a new opening on `page`.
+  [[nodiscard]] static Backstage create(BackstagePage page);
 };
 
 /// "home", "new", "open", "info", "saveAs", "print", "export", "options", "close".

@@ -24,7 +24,7 @@ void file_button(App& app);
 void activate_sheet(App& app, std::size_t index);
 /// The width the task pane takes from the width available to the side panels.
 [[nodiscard]] float task_pane_width(float wanted, float available);
-void backstage_panel(App& app);
+void backstage_panel(App& app, Platform& platform);
 void ribbon_panel(App& app);
 void notice_bar_panel(App& app);
 void formula_bar_panel(App& app);

@@ -1,0 +1,169 @@
+// The Options page, and the pick-lists it shares with other panels: display theme, interface
+// language and size, print scope. The page keeps nothing: it shows the current settings every
+// frame and sends each change at once.
+#include <imgui.h>
+
+#include <array>
+#include <string>
+
+#include "fileview/fileview_pages.hpp"
+#include "sent_commands.hpp"
+#include "tabulon/ui/app.hpp"
+#include "tabulon/ui/tr.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+using engine::JsonValue;
+
+constexpr std::array<PickChoice, 3> kThemes = {{
+    {"system", "backstage|System"},
+    {"light", "backstage|Light"},
+    {"dark", "backstage|Dark"},
+}};
+
+constexpr std::array<PickChoice, 3> kCalculationModes = {{
+    {"automatic", "backstage|Automatic"},
+    {"automaticExceptTables", "backstage|Automatic Except for Data Tables"},
+    {"manual", "backstage|Manual"},
+}};
+
+constexpr std::array<std::uint16_t, 8> kInterfaceSizes = {100, 75, 90, 110, 125, 150, 175, 200};
+
+// Native names, in the order of `Language`.
+constexpr std::array<std::string_view, 11> kLanguageNames = {
+    "English", "Espa\u00f1ol", "\u7b80\u4f53\u4e2d\u6587", "\u65e5\u672c\u8a9e", "\ud55c\uad6d\uc5b4",
+    "\u0420\u0443\u0441\u0441\u043a\u0438\u0439", "Portugu\u00eas (Brasil)", "Deutsch", "\u010ce\u0161tina",
+    "Fran\u00e7ais", "Srpski"};
+
+constexpr float kComboWidth = 160.0f;
+
+std::string_view theme_mode(const App& app) {
+  if (app.ui.system_theme) return "system";
+  return app.ui.dark ? "dark" : "light";
+}
+
+void backstage_options_page(Language language, App& app) {
+  backstage_grid_label(tr("backstage|Display theme"));
+  ImGui::TableNextColumn();
+  const std::string_view mode = theme_mode(app);
+  std::string shown;
+  for (const PickChoice& choice : kThemes)
+    if (choice.value == mode) shown = tr(language, choice.label);
+  if (backstage_combo("backstage_theme", "backstage|Display theme", shown, kComboWidth)) {
+    theme_pick_list(mode, app);
+    ImGui::EndCombo();
+  }
+  backstage_grid_label(tr("backstage|Interface language"));
+  ImGui::TableNextColumn();
+  if (backstage_combo("backstage_language", "backstage|Interface language",
+                      std::string(native_language_name(app.ui.language)), kComboWidth)) {
+    language_pick_list(app.ui.language, app);
+    ImGui::EndCombo();
+  }
+}
+
+void formulas_section(App& app, const model::CalcSettings& calc) {
+  ImGui::Dummy(ImVec2(0.0f, 18.0f));
+  backstage_section_heading("backstage|Formulas");
+  const std::string_view caption = tr("backstage|Workbook calculation");
+  ImGui::TextUnformatted(caption.data(), caption.data() + caption.size());
+  const auto current = static_cast<std::size_t>(calc.mode);
+  for (std::size_t i = 0; i < kCalculationModes.size(); ++i) {
+    const std::string label(tr(kCalculationModes[i].label));
+    const bool selected = i == current;
+    const bool clicked = ImGui::RadioButton(label.c_str(), selected);
+    describe_control("radio button", label, true, selected, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    if (clicked && !selected) {
+      SentCommand mode = sent::calculation_mode(kCalculationModes[i].value);
+      app.dispatch(mode.id, std::move(mode.params));
+    }
+  }
+  ImGui::Dummy(ImVec2(0.0f, 4.0f));
+  bool iterative = calc.iterative;
+  if (backstage_checkbox("backstage|Enable iterative calculation", iterative)) {
+    SentCommand iterate = sent::iterative_calculation(iterative);
+    app.dispatch(iterate.id, std::move(iterate.params));
+  }
+  ImGui::Dummy(ImVec2(0.0f, 6.0f));
+  backstage_note(tr("backstage|Calculation settings are saved with the workbook."));
+}
+
+}  // namespace
+
+std::span<const PickChoice> theme_choices() noexcept { return kThemes; }
+std::span<const PickChoice> calculation_mode_choices() noexcept { return kCalculationModes; }
+std::span<const std::uint16_t> interface_size_choices() noexcept { return kInterfaceSizes; }
+
+std::string interface_size_label(std::uint16_t percent) {
+  return percent == 100 ? std::string(tr("backstage|Auto")) : std::to_string(percent) + "%";
+}
+
+std::string_view native_language_name(Language language) noexcept {
+  const auto index = static_cast<std::size_t>(language);
+  return index < kLanguageNames.size() ? kLanguageNames[index] : kLanguageNames[0];
+}
+
+std::string_view print_scope_label(bool all_sheets) noexcept {
+  return all_sheets ? "backstage|Print Entire Workbook" : "backstage|Print Active Sheets";
+}
+
+void theme_pick_list(std::string_view current, App& app) {
+  for (const PickChoice& choice : kThemes)
+    if (backstage_pick(std::string(tr(choice.label)), choice.value == current))
+      app.dispatch("view.theme", JsonValue{{"mode", std::string(choice.value)}});
+}
+
+void language_pick_list(Language current, App& app) {
+  for (std::size_t i = 0; i < kLanguageNames.size(); ++i) {
+    const auto language = static_cast<Language>(i);
+    if (backstage_pick(std::string(kLanguageNames[i]), language == current))
+      app.dispatch("app.language.set", JsonValue{{"language", std::string(language_code(language))}});
+  }
+}
+
+void interface_size_pick_list(std::uint16_t current, App& app) {
+  for (const std::uint16_t percent : kInterfaceSizes)
+    if (backstage_pick(interface_size_label(percent), percent == current))
+      app.dispatch("view.interfaceScale", JsonValue{{"percent", percent}});
+}
+
+void print_scope_pick_list(bool& all_sheets, std::uint64_t& preview_page) {
+  for (const bool all : {false, true}) {
+    if (backstage_pick(std::string(tr(print_scope_label(all))), all == all_sheets)) {
+      all_sheets = all;
+      preview_page = 0;
+    }
+  }
+}
+
+void options_page(App& app, FileViewFrame&) {
+  const Language language = app.ui.language;
+  backstage_section_heading("Options|General");
+  ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(9.0f, 5.0f));
+  if (ImGui::BeginTable("backstage_options_general", 2, ImGuiTableFlags_SizingFixedFit)) {
+    backstage_options_page(language, app);
+    ImGui::EndTable();
+  }
+  ImGui::PopStyleVar();
+  ImGui::Dummy(ImVec2(0.0f, 6.0f));
+  bool formula_bar = app.engine.prefs.formula_bar;
+  if (backstage_checkbox("backstage|Show formula bar", formula_bar)) {
+    SentCommand show = sent::show_formula_bar(formula_bar);
+    app.dispatch(show.id, std::move(show.params));
+  }
+  ImGui::Dummy(ImVec2(0.0f, 18.0f));
+  backstage_section_heading("Options|Editing");
+  bool autocomplete = app.ui.autocomplete;
+  if (backstage_checkbox("backstage|Enable AutoComplete for cell values", autocomplete))
+    app.dispatch("options.autoComplete", JsonValue{{"on", autocomplete}});
+  ImGui::Dummy(ImVec2(0.0f, 18.0f));
+  backstage_section_heading("Options|Save");
+  backstage_checkbox("backstage|Save .xlsx workbooks automatically after every change", app.autosave.enabled);
+  if (auto doc = app.engine.active_document()) {
+    const auto book = (*doc)->workbook;
+    formulas_section(app, book->calc);
+  }
+}
+
+}  // namespace tabulon::ui
