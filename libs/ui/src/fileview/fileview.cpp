@@ -90,9 +90,9 @@ void navigation_column(App& app, FileViewFrame& frame, const FileViewColors& col
   page_entry(IconKind::Print, BackstagePage::Print);
   page_entry(IconKind::Share, BackstagePage::Export);
   if (entry(IconKind::Close, "backstage|Close", false)) close_entry(app, frame);
-  // Options keeps to the bottom, however short the window.
-  const float bottom = ImGui::GetWindowHeight() - kNavMargin - kNavEntryHeight;
-  if (ImGui::GetCursorPosY() < bottom) ImGui::SetCursorPosY(bottom);
+  // Options is laid out from the bottom up: it keeps to the bottom however short the window,
+  // over the entries above when they do not fit.
+  ImGui::SetCursorPosY(ImGui::GetWindowHeight() - kNavMargin - kNavEntryHeight);
   page_entry(IconKind::Settings, BackstagePage::Options);
   ImGui::PopStyleVar();
 }

@@ -176,6 +176,8 @@ bool backstage_combo(std::string_view id, std::string_view name_key, const std::
   note_drawn_text(shown);
   const bool open = ImGui::BeginCombo(label.c_str(), shown.c_str());
   describe_control("combo box", tr(name_key), true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  // What the closed combo shows, as a control of its own over the same place.
+  describe_control("combo value", shown, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   return open;
 }
 
