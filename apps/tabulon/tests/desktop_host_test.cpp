@@ -1,6 +1,10 @@
 #include "host/desktop_host.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "shell/log.hpp"
 
@@ -40,6 +44,21 @@ TEST(SaveDialog, NameAndFilterOrder) {
   EXPECT_EQ(open_dialog_filters().front().extensions.size(), 9u);
   EXPECT_EQ(open_dialog_filters().size(), 6u);
   EXPECT_EQ(picture_dialog_filters().front().name, "Pictures (PNG, JPEG)");
+}
+
+TEST(PreparedPicks, ThePickersAnswerTheFilesFirstLineAsReadAtEachPick) {
+  const std::filesystem::path answers =
+      std::filesystem::temp_directory_path() / ("tabulon_picks_" + std::to_string(::getpid()));
+  ui::HostCallbacks host;
+  use_prepared_picks(host, answers.string());
+  EXPECT_EQ(host.pick_save_path("Book1.pdf"), std::nullopt);  // no file yet: cancelled
+  std::ofstream(answers) << "/tmp/out.pdf\nignored\n";
+  EXPECT_EQ(host.pick_save_path("Book1.pdf"), "/tmp/out.pdf");
+  std::ofstream(answers) << "/tmp/in.xlsx\n";
+  EXPECT_EQ(host.pick_open_path(), "/tmp/in.xlsx");
+  std::ofstream(answers) << "";
+  EXPECT_EQ(host.pick_open_path(), std::nullopt);
+  std::filesystem::remove(answers);
 }
 
 TEST(OpenLink, OnlyWebAndMailLinksReachTheOpener) {

@@ -106,9 +106,10 @@ TEST(DocumentInspect, KeysAndSheetSummary) {
   std::vector<std::string> keys;
   for (auto& [key, value] : out.items()) keys.push_back(key);
   EXPECT_EQ(keys, (std::vector<std::string>{"activeCell", "activeSheet", "calcMode", "dirty", "mode", "names", "path",
-                                            "redo", "selection", "sheets", "theme", "title", "undo"}));
+                                            "properties", "redo", "selection", "sheets", "theme", "title", "undo"}));
   EXPECT_EQ(out["title"], "Book1");
   EXPECT_EQ(out["calcMode"], "Automatic");
+  EXPECT_EQ(out["properties"]["title"], "");
   const JsonValue& sheet = out["sheets"][0];
   EXPECT_EQ(sheet["usedRange"], "B2");
   EXPECT_EQ(sheet["cells"], 1);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <thread>
 
@@ -102,6 +103,18 @@ void open_link(const std::string& link, const Spawner& spawn) {
   // The opener takes the link as its one argument: no shell ever sees it.
   if (auto failed = spawn("xdg-open", {target.text}))
     log(LogLevel::Warn, "tabulon", "xdg-open " + target.text + ": " + *failed);
+}
+
+void use_prepared_picks(ui::HostCallbacks& host, const std::string& answers_file) {
+  const auto answer = [answers_file]() -> std::optional<std::string> {
+    std::ifstream in(answers_file);
+    std::string line;
+    if (!in || !std::getline(in, line) || line.empty()) return std::nullopt;
+    return line;
+  };
+  host.pick_open_path = answer;
+  host.pick_save_path = [answer](const std::string&) { return answer(); };
+  host.pick_picture = answer;
 }
 
 ui::HostCallbacks desktop_host_callbacks(const std::shared_ptr<GtkServices>& gtk,

@@ -92,6 +92,12 @@ class GtkServices {
   std::function<bool(std::string_view)> dialog_tick_;
 };
 
+/// Window tests' seam, not a feature: the host's file pickers answer the first line of
+/// `answers_file` as read at each pick, and a missing or empty file is a cancelled pick, so a
+/// test drives Open, Save As and Export end to end without the system's dialog. Set by
+/// TABULON_TEST_PICKS.
+void use_prepared_picks(ui::HostCallbacks& host, const std::string& answers_file);
+
 /// The desktop program's host record: pickers and clipboard from `gtk` when present, links
 /// through `open_link`, printing through the print workers over `printing`.
 [[nodiscard]] ui::HostCallbacks desktop_host_callbacks(

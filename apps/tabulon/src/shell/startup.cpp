@@ -66,7 +66,9 @@ std::unique_ptr<ui::App> build_app(const LaunchOptions& options, const std::shar
     if (!made) log(LogLevel::Warn, "tabulon", "sample " + *options.sample + ": " + made.error().text());
   }
   if (!engine.has_active_document()) engine.new_workbook();
-  auto app = std::make_unique<ui::App>(std::move(engine), desktop_host_callbacks(gtk, no_printer_backend()));
+  ui::HostCallbacks host = desktop_host_callbacks(gtk, no_printer_backend());
+  if (const char* picks = std::getenv("TABULON_TEST_PICKS")) use_prepared_picks(host, picks);
+  auto app = std::make_unique<ui::App>(std::move(engine), std::move(host));
   app->theme.system_reports = ui::spawn_desktop_theme_watcher();
   app->apply_ui_requests();
   if (!env_set("TABULON_NO_PREFS")) {

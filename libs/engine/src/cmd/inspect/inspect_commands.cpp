@@ -108,6 +108,7 @@ EngineResult<JsonValue> inspect_workbook(Engine& engine, const JsonValue& params
   out["mode"] = kEditModes[static_cast<std::size_t>(engine.mode) % 4];
   out["names"] = std::move(names);
   out["path"] = doc->path ? JsonValue(*doc->path) : JsonValue(nullptr);
+  out["properties"] = jsonbook::to_json_value(workbook.props);
   out["redo"] = labels_recent_first(doc->redo, kInspectHistory);
   out["selection"] = ranges_to_a1_list(doc->selection.ranges);
   out["sheets"] = std::move(sheets);
@@ -246,7 +247,7 @@ EngineResult<JsonValue> list_commands(Engine& engine, const JsonValue& params) {
 std::vector<CommandSpec> inspect_command_table() {
   return {
       {.id = "document.inspect", .label = "Inspect Workbook",
-       .params = "{} → sheets, selection, names, tables, charts, dirty, history", .enabled = enabled_when_workbook_open,
+       .params = "{} → sheets, selection, names, tables, charts, dirty, document properties, history", .enabled = enabled_when_workbook_open,
        .run = inspect_workbook, .record = false, .undoable = false, .params_spec = &NoParams::record_spec},
       {.id = "sheet.read", .label = "Read Range",
        .params = "{range?: \"A1:D10\" (default: used range), sheet?, formulas?: bool, formatted?: bool, dates?: bool "
