@@ -415,7 +415,9 @@ TEST_F(ChromeTest, EachShareEntryMakesOneRequestAndTheCopiesDifferOnlyInFormat) 
     EXPECT_TRUE(sent_.empty());
     ASSERT_TRUE(app_->dialog.has_value());
     EXPECT_EQ(app_->dialog->name, "saveCopy");
-    EXPECT_EQ(app_->dialog->fields.value("format", std::string()), entry.target.make_params()["format"]);
+    const auto format = app_->dialog->fields.find("format");
+    ASSERT_NE(format, app_->dialog->fields.end());
+    EXPECT_EQ(*format, entry.target.make_params()["format"]);
   }
   app_->dialog.reset();
   click(need("button", "Search commands (Ctrl+Shift+Space)"));
