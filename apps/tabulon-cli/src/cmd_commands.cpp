@@ -6,25 +6,12 @@
 #include <vector>
 
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/engine/shortcut_text.hpp"
 #include "tabulon/jsonbook/json_writer.hpp"
 
 namespace tabulon::cli {
 
 namespace {
-
-// The command rows name the primary modifier "Cmd"; on this platform that key is Ctrl.
-std::string this_platforms_keys(std::string_view shortcut) {
-#ifdef __APPLE__
-  return std::string(shortcut);
-#else
-  std::string text(shortcut);
-  for (std::size_t at = text.find("Cmd+"); at != std::string::npos; at = text.find("Cmd+", at)) {
-    text.replace(at, 3, "Ctrl");
-    at += 4;
-  }
-  return text;
-#endif
-}
 
 Outcome cmd_commands(Args args) {
   static constexpr std::string_view kOptions[] = {"search"};
@@ -72,7 +59,7 @@ Outcome cmd_commands(Args args) {
           line += (i > 0 ? " > " : "") + std::string(info.menu[i]);
         line += ")";
       }
-      if (info.shortcut) line += " [" + this_platforms_keys(*info.shortcut) + "]";
+      if (info.shortcut) line += " [" + engine::this_platforms_keys(*info.shortcut) + "]";
       out_line(line);
       out_line(std::string(width + 4, ' ') + std::string(info.params));
     }

@@ -25,6 +25,12 @@ constexpr std::array<ErrorRow, CellError::kCount> kErrors = {{
     {"#SPILL!", "Spill"},
     {"#CALC!", "Calc"},
     {"#CIRC!", "Circ"},
+    {"#CONNECT!", "Connect"},
+    {"#BLOCKED!", "Blocked"},
+    {"#UNKNOWN!", "Unknown"},
+    {"#FIELD!", "Field"},
+    {"#BUSY!", "Busy"},
+    {"#EXTERNAL!", "External"},
 }};
 
 }  // namespace

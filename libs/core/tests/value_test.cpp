@@ -148,14 +148,19 @@ TEST(CellError, TextsAndCodes) {
                          {CellError::Name, "#NAME?", 4},        {CellError::Num, "#NUM!", 5},
                          {CellError::NA, "#N/A", 6},            {CellError::GettingData, "#GETTING_DATA", 7},
                          {CellError::Spill, "#SPILL!", 8},      {CellError::Calc, "#CALC!", 9},
-                         {CellError::Circ, "#CIRC!", 10}};
+                         {CellError::Circ, "#CIRC!", 10},       {CellError::Connect, "#CONNECT!", 11},
+                         {CellError::Blocked, "#BLOCKED!", 12}, {CellError::Unknown, "#UNKNOWN!", 13},
+                         {CellError::Field, "#FIELD!", 14},     {CellError::Busy, "#BUSY!", 15},
+                         {CellError::External, "#EXTERNAL!", 16}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(c.error.text(), c.text);
     EXPECT_EQ(static_cast<int>(c.error.code()), c.code);
     EXPECT_EQ(CellError::from_text(c.text), c.error);
     EXPECT_EQ(CellError::from_name(c.error.name()), c.error);
+    EXPECT_EQ(CellError::from_code(c.code), c.error);
   }
+  EXPECT_EQ(CellError::from_code(CellError::kCount), std::nullopt);
 }
 
 TEST(CellError, FromTextIgnoresAsciiCaseOnly) {

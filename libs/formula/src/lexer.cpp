@@ -16,13 +16,6 @@ namespace {
 
 constexpr char32_t kEnd = 0x110000;  // past the last character; matches no rule
 
-constexpr std::array<std::string_view, 10> kErrorLiterals = {
-    "#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A", "#GETTING_DATA", "#SPILL!", "#CALC!"};
-constexpr std::array<core::CellError::Code, 10> kErrorCodes = {
-    core::CellError::Null, core::CellError::Div0, core::CellError::Value,       core::CellError::Ref,
-    core::CellError::Name, core::CellError::Num,  core::CellError::NA,          core::CellError::GettingData,
-    core::CellError::Spill, core::CellError::Calc};
-
 constexpr bool is_space(char32_t c) noexcept { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Roughly the decimal exponent of a non-zero numeral such as "0.00012e-5": negative for
@@ -199,11 +192,14 @@ Lexer::Status Lexer::lex_error_or_spill() {
     return {};
   }
   const std::string_view rest = text_.substr(offset(i_));
-  for (std::size_t k = 0; k < kErrorLiterals.size(); ++k) {
-    const auto literal = kErrorLiterals[k];
+  for (int code = 0; code < core::CellError::kCount; ++code) {
+    const core::CellError error(static_cast<core::CellError::Code>(code));
+    // A circular reference is found by the calculation, never written in a formula.
+    if (error == core::CellError::Circ) continue;
+    const std::string_view literal = error.text();
     if (rest.size() >= literal.size() && eq_ignore_ascii_case(rest.substr(0, literal.size()), literal)) {
       // Literals are ASCII, so characters and bytes agree.
-      push(TokenKind::Error, i_, i_ + literal.size()).error = kErrorCodes[k];
+      push(TokenKind::Error, i_, i_ + literal.size()).error = error;
       return {};
     }
   }

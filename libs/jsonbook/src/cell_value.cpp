@@ -2,6 +2,7 @@
 // the content's text, read again under the rules of a parsed value, when it comes after.
 #include "tabulon/jsonbook/cell_value.hpp"
 
+#include <array>
 #include <span>
 
 #include "tabulon/jsonbook/workbook_json.hpp"
@@ -14,8 +15,13 @@ using core::ValueKind;
 
 constexpr std::string_view kTagNames[] = {"Empty", "Number", "Text", "Bool", "Error", "Array"};
 const EnumSpec kTagSpec{kTagNames, {}};
-constexpr std::string_view kErrorNames[] = {"Null", "Div0", "Value", "Ref", "Name", "Num",
-                                            "NA", "GettingData", "Spill", "Calc", "Circ"};
+// By code, the names the error type itself gives.
+const std::array<std::string_view, core::CellError::kCount> kErrorNames = [] {
+  std::array<std::string_view, core::CellError::kCount> names{};
+  for (int code = 0; code < core::CellError::kCount; ++code)
+    names[code] = core::CellError(static_cast<core::CellError::Code>(code)).name();
+  return names;
+}();
 const EnumSpec kErrorSpec{kErrorNames, {}};
 constexpr std::string_view kExpectValue = "adjacently tagged enum Value";
 

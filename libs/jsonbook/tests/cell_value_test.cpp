@@ -28,6 +28,8 @@ TEST(CellValue, ReadsEveryTagInBothKeyOrdersAndTheListForm) {
       {R"({"v": "Div0", "t": "Error"})", Value::error(core::CellError::Div0)},
       {R"({"t": "Error", "v": {"NA": null}})", Value::error(core::CellError::NA)},
       {R"({"v": {"Ref": {}}, "t": "Error"})", Value::error(core::CellError::Ref)},
+      {R"({"t": "Error", "v": "Blocked"})", Value::error(core::CellError::Blocked)},
+      {R"({"t": "Error", "v": "External"})", Value::error(core::CellError::External)},
       {R"({"t": {"Bool": null}, "v": true})", Value::boolean(true)},
       {R"(["Number", -0.5])", Value::number(-0.5)},
       {R"(["Empty", null])", Value()},
@@ -75,7 +77,8 @@ TEST(CellValue, Failures) {
        "column 13"},
       {R"({"t": "Error", "v": "DIV0"})",
        "unknown variant `DIV0`, expected one of `Null`, `Div0`, `Value`, `Ref`, `Name`, `Num`, `NA`, "
-       "`GettingData`, `Spill`, `Calc`, `Circ` at line 1 column 26"},
+       "`GettingData`, `Spill`, `Calc`, `Circ`, `Connect`, `Blocked`, `Unknown`, `Field`, `Busy`, `External` at line "
+       "1 column 26"},
       {R"({"t": "Number", "v": "1"})", "invalid type: string \"1\", expected f64 at line 1 column 24"},
       {R"({"t": "Empty", "v": 0})", "invalid type: integer `0`, expected unit variant Value::Empty at line 1 column 21"},
       {R"({"t": 5, "v": 0})", "expected value at line 1 column 7"},

@@ -172,6 +172,7 @@ TEST(WorkbookWriter, RecordForms) {
       {write_json(core::Value::number(1)), "{\n  \"t\": \"Number\",\n  \"v\": 1.0\n}"},
       {write_json(core::Value(), -1), R"({"t":"Empty"})"},
       {write_json(core::Value::error(core::CellError::Div0), -1), R"({"t":"Error","v":"Div0"})"},
+      {write_json(core::Value::error(core::CellError::Field), -1), R"({"t":"Error","v":"Field"})"},
       {write_json(core::Value::boolean(true), -1), R"({"t":"Bool","v":true})"},
       {write_json(core::Value::number(std::nan("")), -1), R"({"t":"Number","v":null})"},
       {write_json(poly, -1), R"({"Polynomial":2})"},

@@ -276,7 +276,7 @@ TEST_F(ChromeTest, TheNavigationButtonsStepAndAddSheets) {
   EXPECT_EQ(book().active_sheet, 1u);
   click(need("button", "Previous sheet"));
   EXPECT_EQ(book().active_sheet, 0u);
-  click(need("button", "New sheet (\u21e7F11)"));
+  click(need("button", "New sheet (Shift+F11)"));
   EXPECT_EQ(book().sheets.size(), 3u);
   click(need("button", "All sheets"));
   click(need("list item", "Sheet2"));
@@ -415,10 +415,12 @@ TEST_F(ChromeTest, EachShareEntryMakesOneRequestAndTheCopiesDifferOnlyInFormat) 
     EXPECT_TRUE(sent_.empty());
     ASSERT_TRUE(app_->dialog.has_value());
     EXPECT_EQ(app_->dialog->name, "saveCopy");
-    EXPECT_EQ(app_->dialog->fields.value("format", std::string()), entry.target.make_params()["format"]);
+    const auto format = app_->dialog->fields.find("format");
+    ASSERT_NE(format, app_->dialog->fields.end());
+    EXPECT_EQ(*format, entry.target.make_params()["format"]);
   }
   app_->dialog.reset();
-  click(need("button", "Search commands (\u2318\u21e7Space)"));
+  click(need("button", "Search commands (Ctrl+Shift+Space)"));
   ASSERT_TRUE(app_->dialog.has_value());
   EXPECT_EQ(app_->dialog->name, "commandSearch");
   app_->dialog.reset();
@@ -495,6 +497,20 @@ TEST_F(BodiesTest, AGalleryCellInsertsItsIcon) {
   const std::vector<Sent> inserts = sent_with("insert.icons");
   ASSERT_EQ(inserts.size(), 1u);
   EXPECT_EQ(inserts[0].params, (JsonValue{{"name", "pie chart"}}));
+}
+
+// The tables write shortcut hints with the key symbols; the drawn tip shows this platform's
+// keys, and a client finds the control by what is drawn.
+TEST_F(BodiesTest, ATipShowsThisPlatformsKeys) {
+  const auto button = [] { (void)icon_button(IconKind::Bold, IM_COL32(0, 0, 0, 255), "Bold (\u2318B)", 28.0f, 28.0f); };
+  body_frame(button);
+  const std::optional<ControlDescription> bold = body_control("Bold (Ctrl+B)");
+  ASSERT_TRUE(bold);
+  EXPECT_FALSE(body_control("Bold (\u2318B)"));
+  const ImVec2 centre(bold->rect.x + 14.0f, bold->rect.y + 14.0f);
+  body_frame(button, centre);
+  body_frame(button, centre);
+  EXPECT_TRUE(tooltip_shown);
 }
 
 TEST_F(BodiesTest, EnterConfirmsAFormWithoutFocusAndTheColourRowPicks) {

@@ -605,6 +605,44 @@ model::Workbook expect_stable_round_trip(const std::string& bytes) {
   return second->workbook;
 }
 
+// Errors another program stores for data it fetches are read as themselves and saved with
+// their own text, so formulas that test them agree with that program's saved answers; an
+// error text no program writes still reads as #VALUE!.
+TEST(RoundTrip, StoredErrorsOfOtherProgramsComeBackAsTheyWere) {
+  struct Case {
+    std::string_view text;
+    core::CellError error;
+  };
+  constexpr Case kCases[] = {{"#CONNECT!", core::CellError::Connect}, {"#BLOCKED!", core::CellError::Blocked},
+                             {"#UNKNOWN!", core::CellError::Unknown}, {"#FIELD!", core::CellError::Field},
+                             {"#BUSY!", core::CellError::Busy},       {"#EXTERNAL!", core::CellError::External},
+                             {"#NOSUCH!", core::CellError::Value}};
+  std::string cells;
+  for (std::size_t col = 0; col < std::size(kCases); ++col) {
+    const std::string ref = std::string(1, static_cast<char>('A' + col)) + "1";
+    cells += "<c r=\"" + ref + "\" t=\"e\"><v>" + std::string(kCases[col].text) + "</v></c>";
+  }
+  const model::Workbook book = expect_stable_round_trip(package_with_sheet(
+      "<worksheet><sheetData><row r=\"1\">" + cells + "</row>" +
+      R"(<row r="2"><c r="A2" t="e"><f>B1</f><v>#BLOCKED!</v></c></row></sheetData></worksheet>)"));
+  const model::Sheet& sheet = *book.sheet(0);
+  for (std::size_t col = 0; col < std::size(kCases); ++col) {
+    SCOPED_TRACE(kCases[col].text);
+    EXPECT_EQ(sheet.value_at(0, static_cast<std::uint32_t>(col)), core::Value::error(kCases[col].error));
+  }
+  EXPECT_EQ(sheet.value_at(1, 0), core::Value::error(core::CellError::Blocked));
+
+  auto saved = write_xlsx(book, XlsxVariant::Xlsx);
+  ASSERT_TRUE(saved);
+  auto package = open_package(saved->bytes);
+  ASSERT_TRUE(package);
+  auto part = read_part_bytes(*package, "xl/worksheets/sheet1.xml", 1u << 20);
+  ASSERT_TRUE(part && *part);
+  EXPECT_NE((*part)->find(R"(<c r="B1" t="e"><v>#BLOCKED!</v></c>)"), std::string::npos) << **part;
+  EXPECT_NE((*part)->find(R"(<c r="F1" t="e"><v>#EXTERNAL!</v></c>)"), std::string::npos);
+  EXPECT_NE((*part)->find(R"(<c r="A2" t="e"><f>B1</f><v>#BLOCKED!</v></c>)"), std::string::npos);
+}
+
 // A dynamic-array formula read in the array form goes back in that form, so no "@" appears
 // when it is read again, whether its result is one value or many.
 TEST(RoundTrip, DynamicArrayFormulasKeepTheirForm) {

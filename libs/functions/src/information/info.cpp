@@ -76,7 +76,8 @@ Value fn_type(std::span<const FunctionArg> args, FunctionContext&) {
 Value fn_error_type(std::span<const FunctionArg> args, FunctionContext&) {
   const Value& v = args[0].value;
   if (!v.is_error()) return Value::error(CellError::NA);
-  constexpr double kCodes[CellError::kCount] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 14, 15};
+  // By code: the numbers other programs give, so saved answers agree; #CIRC! is ours alone.
+  constexpr double kCodes[CellError::kCount] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 14, 15, 10, 11, 12, 13, 15, 19};
   return Value::number(kCodes[v.as_error().code()]);
 }
 

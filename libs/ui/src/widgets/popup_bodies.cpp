@@ -8,6 +8,7 @@
 #include "icons/icons.hpp"
 #include "paint/ui_palette.hpp"
 #include "sent_commands.hpp"
+#include "tabulon/engine/shortcut_text.hpp"
 #include "tabulon/model/color.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
@@ -29,10 +30,12 @@ ImU32 swatch_color(std::string_view text) {
   return opaque(color->resolve_rgb(model::Theme{}).value_or(model::Rgb8{}));
 }
 
-// A menu entry that describes itself, so a control client finds it by its label.
+// A menu entry that describes itself, so a control client finds it by its label; a shortcut
+// hint in it shows this platform's keys.
 bool described_menu_item(std::string_view label) {
-  const bool chosen = ImGui::MenuItem(std::string(label).c_str());
-  describe_control("menu item", label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  const std::string shown = engine::this_platforms_keys(label);
+  const bool chosen = ImGui::MenuItem(shown.c_str());
+  describe_control("menu item", shown, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   return chosen;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "paint/ui_palette.hpp"
+#include "tabulon/engine/shortcut_text.hpp"
 #include "tabulon/ui/fonts.hpp"
 #include "tabulon/ui/tr.hpp"
 #include "widgets/ribbon_widgets.hpp"
@@ -74,9 +75,13 @@ void button_background(ImDrawList& draw, const Response& r, float rounding) {
     draw.AddRectFilled(r.min, r.max, palette.hover_fill, rounding);
 }
 
+// A tip as drawn and described: translated, with its shortcut hint in this platform's keys
+// (the tables keep the hints as written).
+std::string shown_tip(std::string_view tip) { return engine::this_platforms_keys(tr(tip)); }
+
 void tooltip(bool hovered, std::string_view text) {
   if (!hovered || text.empty()) return;
-  const std::string shown(tr(text));
+  const std::string shown = shown_tip(text);
   ImGui::SetTooltip("%s", shown.c_str());
 }
 
@@ -170,7 +175,7 @@ Response ribbon_small_button(IconKind icon, std::string_view label, std::string_
   if (!shown.empty()) draw_text(draw, ImVec2(r.min.x + 24.0f, mid_y - kSmallLabelSize * 0.65f), kSmallLabelSize, ink(enabled), shown);
   if (has_menu) menu_arrow(draw, ImVec2(r.max.x - 7.0f, mid_y + 1.0f));
   tooltip(r.hovered, tip);
-  describe_control("button", shown.empty() ? std::string(tr(tip)) : one_line_label(shown), enabled, std::nullopt, r.min,
+  describe_control("button", shown.empty() ? shown_tip(tip) : one_line_label(shown), enabled, std::nullopt, r.min,
                    r.max);
   return r;
 }
@@ -181,7 +186,7 @@ Response icon_button(IconKind icon, ImU32 color, std::string_view tip, float wid
   button_background(draw, r, 4.0f);
   icon_at(draw, ImVec2((r.min.x + r.max.x) / 2.0f, (r.min.y + r.max.y) / 2.0f), 16.0f, icon, color);
   tooltip(r.hovered, tip);
-  describe_control("button", tr(tip), true, std::nullopt, r.min, r.max);
+  describe_control("button", shown_tip(tip), true, std::nullopt, r.min, r.max);
   return r;
 }
 
@@ -201,8 +206,8 @@ SplitResponse split_button(IconKind icon, std::optional<ImU32> color_bar, std::s
     draw.AddRectFilled(ImVec2(main.min.x + 4.0f, main.max.y - 5.0f), ImVec2(main.min.x + 21.0f, main.max.y - 2.0f), *color_bar);
   menu_arrow(draw, ImVec2((arrow.min.x + arrow.max.x) / 2.0f, (arrow.min.y + arrow.max.y) / 2.0f));
   tooltip(main.hovered, tip);
-  describe_control("button", tr(tip), true, std::nullopt, main.min, main.max);
-  describe_control("button", std::string(tr(tip)) + " menu", true, std::nullopt, arrow.min, arrow.max);
+  describe_control("button", shown_tip(tip), true, std::nullopt, main.min, main.max);
+  describe_control("button", shown_tip(tip) + " menu", true, std::nullopt, arrow.min, arrow.max);
   return SplitResponse{main.clicked, arrow};
 }
 
@@ -218,7 +223,7 @@ Response icon_toggle(IconKind icon, bool selected, std::string_view tip) {
   }
   icon_at(draw, ImVec2((r.min.x + r.max.x) / 2.0f, (r.min.y + r.max.y) / 2.0f), 16.0f, icon, palette.text);
   tooltip(r.hovered, tip);
-  describe_control("check box", tr(tip), true, selected, r.min, r.max);
+  describe_control("check box", shown_tip(tip), true, selected, r.min, r.max);
   return r;
 }
 
@@ -234,7 +239,7 @@ Response combo_field(std::string_view tip, const std::string& text, float width)
   draw.PopClipRect();
   menu_arrow(draw, ImVec2(r.max.x - 8.0f, mid_y + 1.0f));
   tooltip(r.hovered, tip);
-  describe_control("combo box", tr(tip), true, std::nullopt, r.min, r.max);
+  describe_control("combo box", shown_tip(tip), true, std::nullopt, r.min, r.max);
   return r;
 }
 

@@ -1,4 +1,4 @@
-// The eleven formula error codes a cell or formula result can hold, with their texts.
+// The formula error codes a cell or formula result can hold, with their texts.
 //
 //   CellError err = CellError::Div0;
 //   std::string_view shown = err.text();                     // "#DIV/0!"
@@ -27,8 +27,16 @@ class CellError {
     Spill = 8,        // "#SPILL!"
     Calc = 9,         // "#CALC!"
     Circ = 10,        // "#CIRC!"
+    // Errors other programs store for data they fetch (services, linked data types, other
+    // workbooks); read from files and kept so that they are written back as they came.
+    Connect = 11,     // "#CONNECT!"
+    Blocked = 12,     // "#BLOCKED!"
+    Unknown = 13,     // "#UNKNOWN!"
+    Field = 14,       // "#FIELD!"
+    Busy = 15,        // "#BUSY!"
+    External = 16,    // "#EXTERNAL!"
   };
-  static constexpr int kCount = 11;
+  static constexpr int kCount = 17;
 
   constexpr CellError(Code code) noexcept : code_(code) {}  // NOLINT: implicit on purpose
 
@@ -43,7 +51,7 @@ class CellError {
   static std::optional<CellError> from_text(std::string_view text) noexcept;
   /// Reads a record-form name ("Div0", "NA", ...), exact case.
   static std::optional<CellError> from_name(std::string_view name) noexcept;
-  /// The error with the given numeric code, or nothing for a code above 10.
+  /// The error with the given numeric code, or nothing for a code past the last.
   static std::optional<CellError> from_code(int code) noexcept;
 
   friend constexpr bool operator==(CellError a, CellError b) noexcept { return a.code_ == b.code_; }

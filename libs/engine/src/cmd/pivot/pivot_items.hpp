@@ -82,9 +82,10 @@ class ItemTable {
   std::array<RecentText, 256> recent_texts_{};
   // Blank, FALSE, TRUE and the error codes: slot -> item, kNoItem until met.
   static constexpr std::uint32_t kNoItem = 0xFFFFFFFFu;
-  std::array<std::uint32_t, 16> by_slot_ = filled_slots();
-  static constexpr std::array<std::uint32_t, 16> filled_slots() {
-    std::array<std::uint32_t, 16> slots{};
+  static constexpr std::size_t kSlots = 3 + core::CellError::kCount;
+  std::array<std::uint32_t, kSlots> by_slot_ = filled_slots();
+  static constexpr std::array<std::uint32_t, kSlots> filled_slots() {
+    std::array<std::uint32_t, kSlots> slots{};
     slots.fill(kNoItem);
     return slots;
   }
