@@ -89,15 +89,6 @@ class KeyTipWindowTest : public ::testing::Test {
       if (y < nearest + 0.5f) out.push_back(label);
     return out;
   }
-  void click(std::string_view role, std::string_view label) {
-    const ControlDescription* c = control(role, label);
-    ASSERT_NE(c, nullptr) << "no " << role << " " << label;
-    app_.queue_click(c->rect.x + c->rect.width / 2.0f, c->rect.y + c->rect.height / 2.0f, 0, 1, Modifiers{});
-    frames(4);
-    platform_.frame_step_ms = 400.0;  // the next click is no double click
-    frames(1);
-    platform_.frame_step_ms = 16.0;
-  }
   bool paste_menu_open() const { return control("menu item", "Paste Special\u2026") != nullptr; }
   std::vector<std::string> sent_ids() const {
     std::vector<std::string> out;
