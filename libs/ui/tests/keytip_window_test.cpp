@@ -11,6 +11,7 @@
 #include "blank_book.hpp"
 #include "grid/cell_value_text.hpp"
 #include "ribbon/keytip_badges.hpp"
+#include "ribbon/keytip_pass.hpp"
 #include "ribbon/quick_access.hpp"
 #include "ribbon/ribbon_tabs.hpp"
 #include "tabulon/engine/appearance.hpp"
@@ -85,8 +86,8 @@ class KeyTipWindowTest : public ::testing::Test {
     std::vector<std::string> out;
     if (found.empty()) return out;
     const float nearest = std::ranges::min_element(found)->first;
-    for (const auto& [y, label] : found)
-      if (y < nearest + 0.5f) out.push_back(label);
+    for (const auto& [y, text] : found)
+      if (y < nearest + 0.5f) out.push_back(text);
     return out;
   }
   bool paste_menu_open() const { return control("menu item", "Paste Special\u2026") != nullptr; }
@@ -187,7 +188,9 @@ TEST_F(KeyTipWindowTest, LettersOpenDropDownsAndDialogs) {
   for (const char* typed : {"HO", "OC"}) {
     app_.keytips.typed = typed;
     for (const RibbonControl& c : home_controls())
-      if (c.label == "ribbon.home|Format") EXPECT_TRUE(keytip_opens_menu(app_, c)) << typed;
+      if (c.label == "ribbon.home|Format") {
+        EXPECT_TRUE(keytip_opens_menu(app_, c)) << typed;
+      }
   }
   app_.keytips.typed.reset();
 }
@@ -219,6 +222,18 @@ TEST_F(KeyTipWindowTest, WhatKeepsAndWhatEndsTheMode) {
   letters("H");
   EXPECT_FALSE(app_.keytips.typed);
   EXPECT_EQ(app_.editing.cell_edit->text, "h");
+}
+
+// A tip that runs a command only when something registers it: ui.search is not registered.
+TEST_F(KeyTipWindowTest, IfRegisteredRunsOnlyKnownIds) {
+  EXPECT_TRUE(keytip_command_registered("home.bold"));
+  EXPECT_TRUE(keytip_command_registered("ui.ribbonTab"));
+  EXPECT_FALSE(keytip_command_registered("ui.search"));
+  sent_.clear();
+  app_.keytips.queued = {{KeyTipAction::Kind::CommandIfRegistered, "ui.search"},
+                         {KeyTipAction::Kind::CommandIfRegistered, "home.bold"}};
+  frames(1);
+  EXPECT_EQ(sent_ids(), std::vector<std::string>{"home.bold"});
 }
 
 TEST_F(KeyTipWindowTest, CopyValueAboveGivesTheGeneralText) {

@@ -87,7 +87,9 @@ TEST_F(QuickAccessTest, TheSwitchClickedTwiceIsAsItWasAndHomeHasNoBadge) {
   const ControlDescription* home = control("button", "Home");
   ASSERT_NE(home, nullptr);
   for (const ControlDescription& c : app_.widgets.controls)
-    if (c.role == "key tip") EXPECT_GT(c.rect.y, home->rect.y + home->rect.height) << c.label;
+    if (c.role == "key tip") {
+      EXPECT_GT(c.rect.y, home->rect.y + home->rect.height) << c.label;
+    }
   click("button", "Home");
   ASSERT_TRUE(app_.dialog);
   EXPECT_EQ(app_.dialog->name, "start");
