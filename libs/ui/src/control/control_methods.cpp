@@ -229,7 +229,7 @@ ControlOutcome ui_key(const Call& call, const KeyParams& p) {
     Modifiers down = modifiers;
     down.alt = true;
     call.app.control.synthetic_input.push_back(
-        {KeyEvent{*key, 0, true, down, false, *key}, KeyEvent{*key, 0, false, modifiers, false, *key}});
+        {KeyEvent{*key, 0, true, down, false, *key}, KeyEvent{*key, 0, false, Modifiers{}, false, *key}});
     return JsonValue();
   }
   std::vector<RawEvent> batch{KeyEvent{*key, 0, true, modifiers, false, *key}};
