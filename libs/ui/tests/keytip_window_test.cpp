@@ -17,6 +17,7 @@
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
+#include "widgets/ribbon_widgets.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -222,6 +223,28 @@ TEST_F(KeyTipWindowTest, WhatKeepsAndWhatEndsTheMode) {
   letters("H");
   EXPECT_FALSE(app_.keytips.typed);
   EXPECT_EQ(app_.editing.cell_edit->text, "h");
+}
+
+// A drop-down entry shows the one letter that reaches it from those typed.
+TEST_F(KeyTipWindowTest, MenuEntriesShowTheirNextLetter) {
+  std::vector<ControlDescription> drawn;
+  const auto entry_frame = [&](std::optional<std::string> typed) {
+    app_.keytips.typed = std::move(typed);
+    ImGui::NewFrame();
+    begin_control_descriptions();
+    draw_menu_entry_keytip(app_, "dialog:pasteSpecial", ImVec2(100.0f, 200.0f), ImVec2(300.0f, 220.0f));
+    drawn = take_frame_controls();
+    ImGui::Render();
+  };
+  entry_frame("E");
+  ASSERT_EQ(drawn.size(), 1u);
+  EXPECT_EQ(drawn[0].label, "S");
+  EXPECT_FLOAT_EQ(drawn[0].rect.x + drawn[0].rect.width / 2.0f, 290.0f);
+  EXPECT_FLOAT_EQ(drawn[0].rect.y + drawn[0].rect.height / 2.0f, 210.0f);
+  entry_frame("H");  // "HVS" is two letters away
+  EXPECT_TRUE(drawn.empty());
+  entry_frame(std::nullopt);
+  EXPECT_TRUE(drawn.empty());
 }
 
 // A tip that runs a command only when something registers it: ui.search is not registered.

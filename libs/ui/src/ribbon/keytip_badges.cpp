@@ -113,6 +113,12 @@ void draw_control_keytip(const App& app, const RibbonControl& control, ImVec2 lo
   }
 }
 
+void draw_menu_entry_keytip(const App& app, std::string_view target, ImVec2 lo, ImVec2 hi) {
+  if (!app.keytips.typed) return;
+  if (const std::optional<std::string_view> keys = keytip_menu_entry_key(*app.keytips.typed, target))
+    draw_keytip_badge(app, *keys, hi.x - 10.0f, (lo.y + hi.y) / 2.0f);
+}
+
 bool keytip_opens_menu(App& app, const RibbonControl& control) {
   if (app.ribbon.pending_popup && *app.ribbon.pending_popup == control.command.id) {
     app.ribbon.pending_popup.reset();

@@ -23,6 +23,9 @@ void draw_keytip_badge(const App& app, std::string_view keys, float x, float y);
 void draw_tab_keytip(const App& app, std::string_view tab, ImVec2 lo, ImVec2 hi);
 /// A Home control's badges, centred on the middle of its bottom edge.
 void draw_control_keytip(const App& app, const RibbonControl& control, ImVec2 lo, ImVec2 hi);
+/// A drop-down entry's badge for its target (a command id, or "dialog:" and a dialog name): its
+/// key one letter past those typed, centred 10 points left of the entry's right edge.
+void draw_menu_entry_keytip(const App& app, std::string_view target, ImVec2 lo, ImVec2 hi);
 /// Whether key tips open the control's drop-down in this frame: an `OpenMenu` key tip asked for
 /// it (the request is taken), or the letters typed are one of those that show its menu.
 [[nodiscard]] bool keytip_opens_menu(App& app, const RibbonControl& control);
