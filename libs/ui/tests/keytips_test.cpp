@@ -230,6 +230,9 @@ TEST(ShortcutPass, EnteringAndLeavingTheMode) {
   pass.feed({press(Key::H), TextEvent{"h"}}, false);
   EXPECT_FALSE(pass.tips.typed);
   EXPECT_EQ(pass.passed, 2u);
+  // Alt held while the wheel turns is no lone Alt.
+  pass.feed({press(Key::LeftAlt, kAltHeld), Scroll{0.0f, 1.0f}, release(Key::LeftAlt)});
+  EXPECT_FALSE(pass.tips.typed);
   // A click ends the mode too.
   pass.alt();
   pass.feed({PointerButton{0, true}, PointerButton{0, false}});

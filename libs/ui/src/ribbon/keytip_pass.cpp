@@ -168,6 +168,8 @@ std::vector<KeyTipAction> collect_shortcut_actions(KeyTips& tips, std::vector<Ra
     } else if (const auto* button = std::get_if<PointerButton>(&events[i]); button && button->pressed) {
       // A click anywhere ends the mode, as a modified key does; the click itself goes on.
       leave(tips);
+    } else if (std::holds_alternative<Scroll>(events[i])) {
+      tips.alt_pending = false;  // Alt held to scroll sideways is no lone Alt
     }
   }
   std::size_t at = 0;
