@@ -6,6 +6,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "ribbon/keytip_pass.hpp"
 #include "sent_commands.hpp"
 #include "tabulon/model/base64.hpp"
 #include "tabulon/core/utf8.hpp"
@@ -82,6 +83,8 @@ bool App::raw_input(Platform&, std::vector<RawEvent> events) {
   }
   for (const std::string& path : dropped)
     if (!path.empty() && core::is_valid_utf8(path)) open_workbook_path(path);
+  // Key tips read the keys first: what they consume never reaches the toolkit.
+  keytip_pass(*this, toolkit);
   return input_.apply(ImGui::GetIO(), std::move(toolkit));
 }
 
@@ -199,9 +202,10 @@ void App::update(Platform& platform) {
     engine.cancel_background();
     apply_ui_requests();
   }
-  // Shortcuts and key tips are collected here once they exist.
+  run_keytip_actions(*this);
   begin_control_descriptions();
   draw_panels(platform, t0);
+  drop_unclaimed_keytip_menu(*this);
   widgets.controls = take_frame_controls();
   after_frame(platform, t0);
   drew_last_frame_ = true;

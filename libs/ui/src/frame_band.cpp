@@ -10,6 +10,7 @@
 #include <string>
 
 #include "paint/ui_palette.hpp"
+#include "ribbon/quick_access.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
 #include "tabulon/ui/panels.hpp"
@@ -117,7 +118,7 @@ void title_bar_gestures(Platform& platform, ImGuiID region) {
 void title_bar_panel(App& app, Platform& platform) {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   g_band = FreeBand{0.0f, display.y, display.x};
-  // The system keeps its own decorations; this bar holds the document's title and AutoSave.
+  // The system keeps its own decorations; this bar holds the quick-access row and the title.
   ImGui::PushStyleColor(ImGuiCol_ChildBg, paint::UiPalette::current().title_bar_fill);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
   const bool shown = begin_top_panel("title_bar", kTitleBarHeight);
@@ -125,30 +126,15 @@ void title_bar_panel(App& app, Platform& platform) {
   ImGui::PopStyleColor();
   if (shown) {
     const ImGuiID drag_region = title_bar_region();
-    ImDrawList& draw = *ImGui::GetWindowDrawList();
     const paint::UiPalette& palette = paint::UiPalette::current();
-    const ImU32 title_ink = palette.text, text_ink = palette.text_muted, accent = palette.accent,
-                dimmed = palette.text_faint;
-    // The AutoSave switch at the left, room for the quick-access row after it.
-    const std::string label(tr("AutoSave"));
-    ImFont* font = font_for_text("ui", 12.0f, label);
-    const ImVec2 label_size = font->CalcTextSizeA(12.0f, 1e9f, 0.0f, label.c_str());
-    ImGui::SetCursorScreenPos(ImVec2(10.0f, (kTitleBarHeight - 26.0f) / 2.0f));
-    ImGui::InvisibleButton("autosave", ImVec2(label_size.x + 40.0f, 26.0f));
-    if (ImGui::IsItemClicked(ImGuiMouseButton_Left)) app.autosave.enabled = !app.autosave.enabled;
-    const ImVec2 lo = ImGui::GetItemRectMin();
-    draw.AddText(font, 12.0f, ImVec2(lo.x, lo.y + (26.0f - label_size.y) / 2.0f), text_ink, label.c_str());
-    const ImVec2 knob_lo(lo.x + label_size.x + 6.0f, lo.y + 7.0f), knob_hi(knob_lo.x + 28.0f, knob_lo.y + 12.0f);
-    draw.AddRectFilled(knob_lo, knob_hi, app.autosave.enabled ? accent : dimmed, 6.0f);
-    const float knob_x = app.autosave.enabled ? knob_hi.x - 6.0f : knob_lo.x + 6.0f;
-    draw.AddCircleFilled(ImVec2(knob_x, (knob_lo.y + knob_hi.y) / 2.0f), 4.5f, paint::UiPalette::current().title_bar_fill);
-    // The document's title in the middle.
-    std::string title = display_name_or_book1(app.engine);
-    if (auto doc = app.engine.active_document(); doc && (*doc)->is_dirty()) title += " \u2014 Edited";
-    ImFont* title_font = font_for_text("ui-bold", 13.0f, title);
-    const ImVec2 title_size = title_font->CalcTextSizeA(13.0f, 1e9f, 0.0f, title.c_str());
-    draw.AddText(title_font, 13.0f, ImVec2((display.x - title_size.x) / 2.0f, (kTitleBarHeight - title_size.y) / 2.0f),
-                 title_ink, title.c_str());
+    const ImU32 title_ink = palette.text;
+    const QuickAccessLook look{.text = palette.text, .dimmed = palette.text_faint, .accent = palette.accent,
+                               .knob_on = palette.title_bar_fill, .title = title_ink, .button_height = 28.0f,
+                               .bar_lo = ImGui::GetWindowPos(),
+                               .bar_hi = ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowSize().x,
+                                                ImGui::GetWindowPos().y + ImGui::GetWindowSize().y)};
+    ImGui::SetCursorScreenPos(ImVec2(ImGui::GetWindowPos().x, (kTitleBarHeight - look.button_height) / 2.0f));
+    quick_access_toolbar(app, look);
     title_bar_buttons(app, title_ink, 28.0f);
     title_bar_gestures(platform, drag_region);
   }

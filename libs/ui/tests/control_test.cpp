@@ -291,6 +291,21 @@ TEST_F(ControlTest, KeyModifiers) {
   EXPECT_EQ(press.key, Key::A);
   const auto& cmd = std::get<KeyEvent>(app_.control.synthetic_input.back()[0]);
   EXPECT_TRUE(cmd.modifiers.command && !cmd.modifiers.ctrl && !cmd.modifiers.shift);
+  app_.control.synthetic_input.clear();
+
+  // Alt alone is held while down, as a keyboard's is; Alt held for a chord is let go as Alt.
+  EXPECT_EQ(parse_key_name("Alt"), Key::LeftAlt);
+  ok("ui.key", {{"key", "Alt"}});
+  ok("ui.key", {{"key", "h"}, {"alt", true}});
+  ASSERT_EQ(app_.control.synthetic_input.size(), 2u);
+  const std::vector<RawEvent>& alone = app_.control.synthetic_input.front();
+  ASSERT_EQ(alone.size(), 2u);
+  EXPECT_TRUE(std::get<KeyEvent>(alone[0]).pressed && std::get<KeyEvent>(alone[0]).modifiers.alt);
+  EXPECT_TRUE(!std::get<KeyEvent>(alone[1]).pressed && !std::get<KeyEvent>(alone[1]).modifiers.alt);
+  const std::vector<RawEvent>& chord = app_.control.synthetic_input.back();
+  ASSERT_EQ(chord.size(), 3u);
+  EXPECT_EQ(std::get<KeyEvent>(chord[2]).key, Key::LeftAlt);
+  EXPECT_FALSE(std::get<KeyEvent>(chord[2]).pressed);
 }
 
 TEST_F(ControlTest, CellClickNeedsTheGrid) {

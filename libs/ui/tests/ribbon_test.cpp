@@ -250,7 +250,10 @@ TEST_F(RibbonTest, ADoubleClickOnTheEmptyTitleBarMaximisesAndRestores) {
   platform_.frame_step_ms = 400.0;
   frames(1);
   platform_.frame_step_ms = 16.0;
-  app_.queue_click(30.0f, y, 0, 2, Modifiers{});
+  const std::vector<ControlDescription> switches = with_role("switch");
+  ASSERT_EQ(switches.size(), 1u);
+  const float switch_x = switches[0].rect.x + switches[0].rect.width / 2.0f;
+  app_.queue_click(switch_x, y, 0, 2, Modifiers{});
   frames(8);
   EXPECT_FALSE(platform_.maximized());
   // A drag on the empty bar moves the window the pointer's way. (A real window then sees the
@@ -260,7 +263,7 @@ TEST_F(RibbonTest, ADoubleClickOnTheEmptyTitleBarMaximisesAndRestores) {
   EXPECT_GT(platform_.window_x, 0.0f);
   EXPECT_GT(platform_.window_y, 0.0f);
   const float moved_x = platform_.window_x;
-  app_.queue_drag(30.0f, y, 60.0f, y, 4, Modifiers{});  // from the AutoSave switch: no move
+  app_.queue_drag(switch_x, y, switch_x + 30.0f, y, 4, Modifiers{});  // from the AutoSave switch: no move
   frames(12);
   EXPECT_FLOAT_EQ(platform_.window_x, moved_x);
 }

@@ -16,6 +16,10 @@
 #include "grid/keymap.hpp"
 #include "interface_commands.hpp"
 #include "panes/task_panes.hpp"
+#include "ribbon/keytip_badges.hpp"
+#include "ribbon/keytip_pass.hpp"
+#include "ribbon/keytip_table.hpp"
+#include "ribbon/quick_access.hpp"
 #include "ribbon/ribbon_tabs.hpp"
 #include "sent_params.hpp"
 #include "tabulon/engine/command.hpp"
@@ -330,6 +334,69 @@ Faults shortcut_text_faults() {
   return faults;
 }
 
+// Key-tip rows whose target comes with a tab or a command not built yet: until then the letters
+// end the mode and do nothing. The list only shrinks: a target that arrives fails until it is
+// taken out.
+const std::set<std::string, std::less<>> kKeyTipTargetsToCome = {
+    // drop-downs of controls on tabs whose bodies are still to come
+    "insert.chart.column", "insert.chart.scatter", "insert.chart.hierarchy", "insert.chart.line", "insert.chart.pie",
+    "insert.chart.statistic", "formulas.dateTime", "formulas.mathTrig", "formulas.financial", "formulas.logical",
+    "formulas.lookup", "formulas.moreFunctions", "formulas.text", "view.zoom", "view.formulaBar",
+    "home.orientation",  // the Home tab's Orientation drop-down
+    // commands run only once something registers them
+    "home.selectObjects", "home.fillAcrossWorksheets", "insert.equation", "insert.object", "insert.screenshot",
+    "insert.timeline", "insert.wordArt", "formulas.removePrecedentArrows", "formulas.pasteName", "data.fromAccess",
+    "data.analyzeData", "data.fromOtherSources", "data.fromText", "data.fromWeb", "data.autoOutline",
+    "data.fromDatabase", "data.powerQueryEditor", "data.fromHtml", "data.fromSqlServer", "data.dataSourceSettings",
+    "data.fromTextLegacy", "data.recentSources", "data.fromTable", "data.cancelRefresh", "data.connectionProperties",
+    "data.refreshStatus", "data.clearOutline", "data.clearValidationCircles", "data.existingConnections",
+    "review.showChanges", "review.translate", "review.smartLookup", "view.resetWindowPosition", "view.focusCell",
+    "view.navigation", "ui.search"};
+
+// A control on some tab whose drop-down (a pop-up or a combo's list) opens for the id.
+bool has_drop_down(std::string_view id) {
+  for (const RibbonTab& tab : ribbon_tabs())
+    for (const RibbonControl& control : tab.controls)
+      if (control.command.id == id && (control.menu != nullptr || control.combo != ComboKind::None)) return true;
+  return false;
+}
+
+// Every key tip does what its row says: runs a command that takes no parameters, opens a dialog
+// that has an opener, switches to a tab that exists, opens a drop-down some control has, or is
+// listed as waiting for its target.
+Faults keytip_faults() {
+  Faults faults;
+  for (const KeyTip& row : keytip_rows()) {
+    const std::string where = "key tip " + std::string(row.keys);
+    bool arrived = true;
+    switch (row.kind) {
+      case KeyTipKind::Command: add(faults, command_fault(row.target, JsonValue::object()), where); break;
+      case KeyTipKind::Dialog: add(faults, dialog_fault(row.target), where); break;
+      case KeyTipKind::Tab:
+        if (!ribbon_tab_named(row.target)) faults.push_back(where + ": no tab " + std::string(row.target));
+        break;
+      case KeyTipKind::CommandIfRegistered:
+        arrived = keytip_command_registered(row.target);
+        if (arrived) add(faults, command_fault(row.target, JsonValue::object()), where);
+        break;
+      case KeyTipKind::OpenMenu: arrived = has_drop_down(row.target); break;
+      case KeyTipKind::PrefixOnly:
+        if (!keytip_prefix_exists(row.keys)) faults.push_back(where + ": a level nothing extends");
+        break;
+    }
+    if (row.kind != KeyTipKind::CommandIfRegistered && row.kind != KeyTipKind::OpenMenu) continue;
+    if (arrived && kKeyTipTargetsToCome.contains(row.target))
+      faults.push_back(where + ": " + std::string(row.target) + " is here; take it out of the targets to come");
+    if (!arrived && !kKeyTipTargetsToCome.contains(row.target))
+      faults.push_back(where + ": " + std::string(row.target) + " would do nothing");
+  }
+  // The Home controls that stand for several targets name controls the tab has.
+  for (const ControlKeyTips& row : home_control_keytips())
+    if (std::ranges::none_of(home_controls(), [&](const RibbonControl& c) { return c.label == row.label; }))
+      faults.push_back("Home key tips of " + std::string(row.label) + ": no such control");
+  return faults;
+}
+
 void expect_none(const Faults& faults) {
   for (const std::string& fault : faults) ADD_FAILURE() << fault;
 }
@@ -358,6 +425,11 @@ TEST(RoomTables, EveryRowLeadsToWhatItPromises) {
     expect_none(menu_faults("Borders", border_entries()));
     expect_none(menu_faults("Underline", underline_entries()));
     expect_none(menu_faults("Paste", paste_entries()));
+    expect_none(menu_faults("More commands", quick_command_entries()));
+  }
+  {
+    SCOPED_TRACE("key tips");
+    expect_none(keytip_faults());
   }
   {
     SCOPED_TRACE("dialogs");

@@ -224,6 +224,14 @@ ControlOutcome ui_key(const Call& call, const KeyParams& p) {
   const std::optional<Key> key = p.key ? parse_key_name(*p.key) : std::nullopt;
   if (!key) return std::string("unknown or missing `key`");
   const Modifiers modifiers = modifiers_of(p);
+  if (*key == Key::LeftAlt) {
+    // Alt alone, as a keyboard sends it: held while down, let go with the release.
+    Modifiers down = modifiers;
+    down.alt = true;
+    call.app.control.synthetic_input.push_back(
+        {KeyEvent{*key, 0, true, down, false, *key}, KeyEvent{*key, 0, false, Modifiers{}, false, *key}});
+    return JsonValue();
+  }
   std::vector<RawEvent> batch{KeyEvent{*key, 0, true, modifiers, false, *key}};
   // As the window does: Ctrl+C, Ctrl+X and Ctrl+V also arrive as copy, cut and paste, a paste
   // reading the clipboard itself.
@@ -235,8 +243,10 @@ ControlOutcome ui_key(const Call& call, const KeyParams& p) {
   batch.emplace_back(KeyEvent{*key, 0, false, modifiers, false, *key});
   // Then the modifiers are let go, as a keyboard's are: held on, Ctrl would keep every text field
   // from taking the characters typed next.
-  if (modifiers.ctrl || modifiers.command || modifiers.shift || modifiers.alt)
+  if (modifiers.ctrl || modifiers.command || modifiers.shift)
     batch.emplace_back(KeyEvent{Key::LeftCtrl, 0, false, Modifiers{}, false, Key::LeftCtrl});
+  // Alt held for a chord is let go as the Alt key, which the key tips watch.
+  if (modifiers.alt) batch.emplace_back(KeyEvent{Key::LeftAlt, 0, false, Modifiers{}, false, Key::LeftAlt});
   call.app.control.synthetic_input.push_back(std::move(batch));
   return JsonValue();
 }

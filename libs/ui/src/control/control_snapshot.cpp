@@ -149,6 +149,8 @@ JsonValue control_state_snapshot(const App& app, const Platform& platform) {
       app.widgets.message_box ? JsonValue{{"text", app.widgets.message_box->text}, {"title", app.widgets.message_box->title}} : JsonValue();
   snapshot["selectedChart"] = app.grid_panel.selected_chart ? JsonValue(*app.grid_panel.selected_chart) : JsonValue();
   snapshot["mode"] = std::string(mode_name(app.editing.entry_mode));
+  // The letters typed in key-tip mode, "" just after entering it; null outside it.
+  snapshot["keyTips"] = app.keytips.typed ? JsonValue(*app.keytips.typed) : JsonValue();
   snapshot["documents"] = documents_json(app.engine);
   snapshot["activeDocument"] = app.engine.active;
   add_sheet_chrome(app, snapshot);

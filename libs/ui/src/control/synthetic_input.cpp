@@ -42,6 +42,7 @@ constexpr auto kKeyNames = std::to_array<KeyName>({
     {"Period", Key::Period},   {"Slash", Key::Slash},        {"Semicolon", Key::Semicolon},
     {"Quote", Key::Apostrophe}, {"OpenBracket", Key::LeftBracket}, {"CloseBracket", Key::RightBracket},
     {"Backslash", Key::Backslash}, {"Backtick", Key::GraveAccent},
+    {"Alt", Key::LeftAlt},
 });
 
 // Aliases, matched after ASCII lower-casing.
@@ -51,7 +52,7 @@ constexpr auto kAliases = std::to_array<KeyName>({
     {"tab", Key::Tab},       {"space", Key::Space},     {"backspace", Key::Backspace},
     {"del", Key::Delete},    {"delete", Key::Delete},   {"home", Key::Home},     {"end", Key::End},
     {"pageup", Key::PageUp}, {"pagedown", Key::PageDown}, {"f2", Key::F2},       {"f4", Key::F4},
-    {"f9", Key::F9},
+    {"f9", Key::F9},         {"alt", Key::LeftAlt},
 });
 
 PointerButton button_event(int button, bool pressed, Modifiers modifiers) {

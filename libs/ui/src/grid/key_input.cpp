@@ -8,6 +8,7 @@
 #include <ctime>
 #include <span>
 
+#include "grid/cell_value_text.hpp"
 #include "grid/grid_actions.hpp"
 #include "grid/grid_input.hpp"
 #include "grid/keymap.hpp"
@@ -120,8 +121,7 @@ void run_action(App& app, Platform& platform, const ShortcutResult& r, const Gri
       if (active.row > 0) app.begin_cell_edit(engine::display::edit_text(book, sheet, active.row - 1, active.col));
       break;
     case ShortcutAction::CopyValueAbove:
-      if (active.row > 0)
-        app.begin_cell_edit(engine::display::format_value(book, sheet.value_at(active.row - 1, active.col), "General"));
+      if (active.row > 0) app.begin_cell_edit(cell_value_text_general(sheet, active.row - 1, active.col, book).value_or(""));
       break;
     case ShortcutAction::ExtendToSheetStart: extend_to(app, {0, 0}); break;
     case ShortcutAction::ExtendToLastCell: extend_to(app, last_used_cell(sheet)); break;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ribbon/keytip_badges.hpp"
 #include "ribbon/ribbon_tabs.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/json.hpp"
@@ -161,7 +162,7 @@ void keep_keys_from_the_grid(App& app) { app.editing.keys_used_in_frame = ImGui:
 void split_menu(App& app, const RibbonControl& control, const Response& arrow) {
   if (!control.menu) return;
   const std::string popup = "menu_" + std::string(control.label);
-  if (arrow.clicked) {
+  if (arrow.clicked || (keytip_opens_menu(app, control) && !ImGui::IsPopupOpen(popup.c_str()))) {
     ImGui::OpenPopup(popup.c_str());
     ImGui::SetNextWindowPos(ImVec2(arrow.min.x, arrow.max.y + 2.0f));
     app.ribbon.popup_frames = 2;
@@ -180,7 +181,8 @@ void home_combo(App& app, const RibbonControl& control, const model::Style& styl
   const float width = control.combo == ComboKind::FontSize ? 44.0f : control.combo == ComboKind::FontName ? 120.0f : 104.0f;
   const std::string popup = "combo_" + std::string(control.label);
   const Response r = combo_field(control.label, combo_text(control.combo, style), width);
-  if (r.clicked) {
+  draw_control_keytip(app, control, r.min, r.max);
+  if (r.clicked || (keytip_opens_menu(app, control) && !ImGui::IsPopupOpen(popup.c_str()))) {
     open_filter_popup(app.ribbon.combo_filter, combo_entries(control.combo), combo_text(control.combo, style));
     app.ribbon.open_combo = std::string(control.label);
     ImGui::OpenPopup(popup.c_str());
@@ -225,10 +227,15 @@ void run_control(App& app, const RibbonControl& control) {
 }
 
 void draw_control(App& app, const RibbonControl& control, const model::Style& style) {
+  // The badge sits under the middle of the whole control: from where it begins to where its
+  // last part (a split button's arrow) ends.
+  const ImVec2 lo = ImGui::GetCursorScreenPos();
+  const auto badge = [&] { draw_control_keytip(app, control, lo, ImGui::GetItemRectMax()); };
   switch (control.shape) {
     case S::Large: {
       // A large button with a pop-up opens it; its command is what the pop-up's choices send.
       const Response r = ribbon_large_button(control.icon, control.label, control.label, control.menu != nullptr);
+      badge();
       if (control.menu)
         split_menu(app, control, r);
       else if (r.clicked)
@@ -237,19 +244,26 @@ void draw_control(App& app, const RibbonControl& control, const model::Style& st
     }
     case S::LargeSplit: {
       const SplitResponse r = ribbon_large_split_button(control.icon, control.label, control.label);
+      badge();
       if (r.main_clicked) run_control(app, control);
       split_menu(app, control, r.arrow);
       return;
     }
-    case S::Small:
-      if (ribbon_small_button(control.icon, "", control.label, false).clicked) run_control(app, control);
+    case S::Small: {
+      const bool clicked = ribbon_small_button(control.icon, "", control.label, false).clicked;
+      badge();
+      if (clicked) run_control(app, control);
       return;
-    case S::Toggle:
-      if (icon_toggle(control.icon, control.selected && control.selected(style), control.label).clicked)
-        run_control(app, control);
+    }
+    case S::Toggle: {
+      const bool clicked = icon_toggle(control.icon, control.selected && control.selected(style), control.label).clicked;
+      badge();
+      if (clicked) run_control(app, control);
       return;
+    }
     case S::Split: {
       const SplitResponse r = split_button(control.icon, split_color_bar(app, control), control.label);
+      badge();
       if (r.main_clicked) run_control(app, control);
       split_menu(app, control, r.arrow);
       return;

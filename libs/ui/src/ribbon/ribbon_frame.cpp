@@ -8,6 +8,7 @@
 
 #include "frame_band.hpp"
 #include "paint/ui_palette.hpp"
+#include "ribbon/keytip_badges.hpp"
 #include "ribbon/ribbon_tabs.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
@@ -53,6 +54,7 @@ void strip_tab(App& app, std::string_view name, bool contextual, bool start_coll
     draw.AddRectFilled(ImVec2(mid - bar / 2.0f, hi.y - 4.5f), ImVec2(mid + bar / 2.0f, hi.y - 1.5f), palette.accent, 2.0f);
   }
   describe_control("tab", label, true, active, lo, hi);
+  draw_tab_keytip(app, name, lo, hi);
   if (clicked) {
     // Remembered for the double click this click may begin: it toggles from the state before it.
     app.ribbon.collapsed_before_click = start_collapsed;

@@ -75,11 +75,23 @@ struct UiState {
   [[nodiscard]] engine::JsonValue to_json() const;
 };
 
+/// What a completed key tip does, carried out after the frame's input is read.
+struct KeyTipAction {
+  enum class Kind : std::uint8_t { Tab, Command, Dialog, CommandIfRegistered, OpenMenu };
+  Kind kind = Kind::Command;
+  std::string target;  ///< a tab name, a command id, a dialog name, or a control's command id
+  friend bool operator==(const KeyTipAction&, const KeyTipAction&) = default;
+};
+
 /// Key-tip mode: `typed` is none outside it, else the letters typed so far.
 struct KeyTips {
-  std::vector<std::uint8_t> held_keys;
+  std::vector<std::uint8_t> held_keys;  ///< keys pressed in the mode and not yet released
   std::optional<std::string> typed;
-  bool alt_pending = false;
+  bool alt_pending = false;  ///< Alt went down alone and is still held
+  bool focused = true;       ///< the window has the keyboard
+  std::vector<KeyTipAction> queued;  ///< read from this frame's input, run before the ribbon draws
+  bool close_popups = false;         ///< the letters changed while the mode was on
+  std::optional<std::string> menu_asked;  ///< the drop-down a key tip asked to open this frame
 };
 
 /// A filter pop-up's state while it is open: the typed filter and the highlighted match.
