@@ -33,8 +33,9 @@ try:
             return [c for c in send("ui.controls") if c["role"] == role]
 
         def control(role, label):
+            # The last match: the title bar's quick-access row has a Home button too, drawn first.
             found = [c for c in controls(role) if c["label"] == label]
-            return found[0] if found else None
+            return found[-1] if found else None
 
         def click(c):
             x, y, w, h = c["rect"]

@@ -81,9 +81,11 @@ class FileViewTest : public ::testing::Test {
       if (c.role == role) out.push_back(c);
     return out;
   }
+  // The last match: the title bar's quick-access row has a Home button too, drawn before the view.
   std::optional<ControlDescription> control(std::string_view role, std::string_view label) const {
-    for (const ControlDescription& c : app_.widgets.controls)
-      if (c.role == role && c.label == label) return c;
+    const auto& all = app_.widgets.controls;
+    for (auto c = all.rbegin(); c != all.rend(); ++c)
+      if (c->role == role && c->label == label) return *c;
     return std::nullopt;
   }
   ControlDescription need(std::string_view role, std::string_view label) const {

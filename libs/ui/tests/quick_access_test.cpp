@@ -165,7 +165,7 @@ TEST_F(QuickAccessTest, WithoutADocumentUndoAndRedoAreInert) {
     ImGui::Render();
   };
   row_frame(ImVec2(-1.0f, -1.0f), false);
-  for (const char* name : {"Undo (\u2318Z)", "Redo (\u2318Y)"}) {
+  for (const char* name : {"Undo (Ctrl+Z)", "Redo (Ctrl+Y)"}) {
     const auto button = std::ranges::find(drawn, std::string(name), &ControlDescription::label);
     ASSERT_NE(button, drawn.end()) << name;
     const ImVec2 centre(button->rect.x + button->rect.width / 2.0f, button->rect.y + button->rect.height / 2.0f);
