@@ -8,6 +8,7 @@
 #include "dialog_body_fixture.hpp"
 #include "dialogs/credits.hpp"
 #include "dialogs/dialog_bodies.hpp"
+#include "dialogs/dialog_open.hpp"
 #include "tabulon/engine/command.hpp"
 
 namespace tabulon::ui {
@@ -80,6 +81,16 @@ TEST_F(InformationDialogsTest, AgentControlCountsOnlyTheEngineCommands) {
   ASSERT_EQ(shown.size(), 3u);
   EXPECT_EQ(shown[2], std::to_string(engine_entries) +
                           " engine commands are available. See docs/mcp.md and docs/control-protocol.md.");
+}
+
+TEST(EditableRangeLabel, TitleRangeAndThePasswordState) {
+  EXPECT_EQ(editable_range_label(JsonValue{{"title", "Budget"}, {"range", "B2:D9"}, {"password", true}}),
+            "Budget: B2:D9 (password)");
+  EXPECT_EQ(editable_range_label(
+                JsonValue{{"title", "Budget"}, {"range", "B2:D9"}, {"password", true}, {"unlocked", true}}),
+            "Budget: B2:D9 (password, unlocked)");
+  EXPECT_EQ(editable_range_label(JsonValue{{"range", "A1"}, {"password", "yes"}, {"unlocked", true}}), ": A1");
+  EXPECT_EQ(editable_range_label(JsonValue("A1")), ": ");
 }
 
 // ---------------------------------------------------------------------------------------
