@@ -135,6 +135,11 @@ TEST_F(InformationDialogsTest, ThePaletteMatchesCapitalsAndStopsAtTheEnds) {
   for (std::size_t i = 0; i < lower.size() + 2; ++i) key(Key::Down);
   EXPECT_EQ(app_.dialog->selected, lower.size() - 1);
   EXPECT_EQ(labels("list item", true), std::vector<std::string>{lower.back()});
+  // Typing more highlights the first match of the new query.
+  platform_.inject(TextEvent{" "});
+  frames(2);
+  EXPECT_EQ(app_.dialog->search, "FREEZE ");
+  EXPECT_EQ(app_.dialog->selected, 0u);
 }
 
 TEST_F(InformationDialogsTest, EnterRunsTheHighlightedMatchOrCloses) {

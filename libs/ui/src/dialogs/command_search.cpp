@@ -26,24 +26,44 @@ OpenedDialog command_search(DialogOpening& o) {
 
 bool pressed(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key), true); }
 
+// Puts the caret after a query set from outside, once the field holds it.
+int caret_to_end(ImGuiInputTextCallbackData* data) {
+  bool& pending = *static_cast<bool*>(data->UserData);
+  if (pending) {
+    data->CursorPos = data->SelectionStart = data->SelectionEnd = data->BufTextLen;
+    pending = false;
+  }
+  return 0;
+}
+
 // The query field. An active text field writes its own text back every frame, so a query set
-// from outside (the control channel) lets go of the field for it to read the new one.
+// from outside (the control channel) lets go of the field for it to read the new one, and the
+// typing that follows goes after it.
 void query_field(DialogState& dialog) {
   ImGuiStorage& storage = *ImGui::GetStateStorage();
   const ImGuiID seen = ImGui::GetID("##seen_query");
   const ImGuiID field = ImGui::GetID("##search");
+  const ImGuiID caret = ImGui::GetID("##caret_pending");
+  bool caret_pending = storage.GetBool(caret, false);
   const int query_hash = static_cast<int>(ImGui::GetID(dialog.search.c_str()));
-  if (ImGui::GetActiveID() == field && storage.GetInt(seen, query_hash) != query_hash) ImGui::ClearActiveID();
+  const bool set_from_outside = storage.GetInt(seen, query_hash) != query_hash;
+  if (set_from_outside) {
+    if (ImGui::GetActiveID() == field) ImGui::ClearActiveID();
+    caret_pending = true;
+  }
   std::array<char, 256> buffer{};
   dialog.search.copy(buffer.data(), buffer.size() - 1);
   ImGui::SetNextItemWidth(480.0f);
   // Typing always goes to the query; a click on a row takes the keyboard for a frame only.
   if (!ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
   if (ImGui::InputTextWithHint("##search", "Type a command, e.g. freeze, chart, bold\u2026", buffer.data(),
-                               buffer.size()))
+                               buffer.size(), ImGuiInputTextFlags_CallbackAlways, caret_to_end, &caret_pending))
     dialog.search = buffer.data();
+  // A new query highlights its first match again.
+  if (set_from_outside || static_cast<int>(ImGui::GetID(dialog.search.c_str())) != query_hash) dialog.selected = 0;
   describe_control("text field", "search", true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   storage.SetInt(seen, static_cast<int>(ImGui::GetID(dialog.search.c_str())));
+  storage.SetBool(caret, caret_pending);
 }
 
 void command_search_body(App& app, DialogState& dialog, DialogFrame& frame) {
