@@ -216,6 +216,10 @@ TEST_F(SaveCopyTest, TheFormatChoosesTheCommand) {
   }
   open("saveCopy", {{"format", 3}});
   EXPECT_EQ(texts(), std::vector<std::string>{"Save a copy as .xlsx"});
+  // A number set in the field from outside is its text.
+  app_.dialog->fields["path"] = 7;
+  frames(1);
+  EXPECT_EQ(app_.dialog->fields["path"], "7");
 }
 
 TEST_F(SaveCopyTest, WithoutAPathOkKeepsTheDialogAndWritesNothing) {

@@ -94,8 +94,9 @@ void journal_list(const engine::Engine& engine);
 /// The result dialogs: the payload they opened with, in the JSON viewer; never run again.
 void payload_body(App& app, DialogState& dialog, DialogFrame& frame);
 
-/// A one-line text field on a text field of the dialog, `width` points wide, described by the
-/// field's name; true when the user changed it (the new text is stored).
+/// A one-line text field on a field of the dialog, `width` points wide, described by the
+/// field's name; a value that is no text shows as its JSON text. True when the user changed it
+/// (the new text is stored).
 bool field_input(DialogState& dialog, const char* field, float width);
 
 // Files and pictures.

@@ -63,7 +63,10 @@ bool body_link(std::string_view text, std::string_view tip) {
 
 bool field_input(DialogState& dialog, const char* field, float width) {
   std::array<char, 2048> buffer{};
-  field_text(dialog, field).copy(buffer.data(), buffer.size() - 1);
+  // A value that is no text (a number set from outside) shows as its JSON text.
+  const auto found = dialog.fields.find(field);
+  const std::string shown = found == dialog.fields.end() || found->is_null() ? std::string() : value_text(*found);
+  shown.copy(buffer.data(), buffer.size() - 1);
   ImGui::SetNextItemWidth(width);
   const std::string id = std::string("##") + field;
   const bool changed = ImGui::InputText(id.c_str(), buffer.data(), buffer.size());

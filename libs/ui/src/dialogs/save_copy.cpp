@@ -20,7 +20,9 @@ void save_copy_body(App& app, DialogState& dialog, DialogFrame& frame) {
   const std::string format = text_field_or(dialog.fields, "format", "xlsx");
   body_text("Save a copy as ." + format);
   field_input(dialog, "path", 340.0f);
-  dialog.fields["path"] = field_text(dialog, "path");
+  // The field's text is the path, whatever was stored in it.
+  const auto stored = dialog.fields.find("path");
+  dialog.fields["path"] = stored == dialog.fields.end() || stored->is_null() ? std::string() : value_text(*stored);
   dialog_footer(dialog, frame);
   if (!frame.confirmed) return;
   std::string path = field_text(dialog, "path");
