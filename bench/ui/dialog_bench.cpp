@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
@@ -63,6 +64,41 @@ void BM_Dialog_Frame(benchmark::State& state) {
   w.app.dialog.reset();
 }
 BENCHMARK(BM_Dialog_Frame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// One keystroke of the command palette: the engine's commands listed with their availability
+// and filtered by the query typed so far.
+void BM_Palette_Filter(benchmark::State& state, std::string query) {
+  Window& w = window();
+  std::size_t found = 0;
+  for (auto _ : state) {
+    const std::vector<PaletteEntry> matches = palette_matches(w.app.engine.list_commands(), query, 40);
+    found = matches.size();
+    benchmark::DoNotOptimize(matches.data());
+  }
+  if (query == "freeze" && found == 0) state.SkipWithError("no match for freeze");
+}
+BENCHMARK_CAPTURE(BM_Palette_Filter, empty, std::string())->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Palette_Filter, f, std::string("f"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Palette_Filter, freeze, std::string("freeze"))->Unit(benchmark::kMicrosecond);
+
+// A whole frame with the Action Journal open over a log of 10,000 entries (or no dialog, for
+// the difference).
+void BM_Journal_Frame(benchmark::State& state) {
+  Window& w = window();
+  const bool with_dialog = state.range(0) != 0;
+  const std::vector<engine::RecordedAction> kept = w.app.engine.action_log;
+  w.app.engine.action_log.clear();
+  for (int i = 0; i < 10'000; ++i)
+    w.app.engine.action_log.push_back({"cell.set", engine::JsonValue{{"cell", "B" + std::to_string(i + 1)}, {"input", i}}});
+  for (auto _ : state) {
+    if (with_dialog && !w.app.dialog) w.app.open_dialog("journal", engine::JsonValue::object());
+    w.platform.run_frame(w.app);
+  }
+  if (with_dialog && (!w.app.dialog || w.app.dialog->name != "journal")) state.SkipWithError("the journal did not stay open");
+  w.app.dialog.reset();
+  w.app.engine.action_log = kept;
+}
+BENCHMARK(BM_Journal_Frame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 const int kRegistered = [] {
   for (const DialogRow* row : dialog_rows())

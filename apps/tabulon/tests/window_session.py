@@ -1,4 +1,4 @@
-"""The real window of a window test: the program started on a workbook with its control channel
+"""The real window of a window test: the program started on a workbook (or none) with its control channel
 on a port the system picks (read from its standard error), a `send` that calls a control
 method through tabulon-cli, and a quit at the end that discards any changes unasked.
 
@@ -25,7 +25,7 @@ def window_session(exe, cli, book):
         env = {k: v for k, v in os.environ.items()
                if k not in ("TABULON_NO_PREFS", "TABULON_LOG", "TABULON_CONTROL_PORT")}
         env["APPDATA"] = appdata
-        proc = subprocess.Popen([exe, "--control", "0", book], env=env, stdout=subprocess.DEVNULL,
+        proc = subprocess.Popen([exe, "--control", "0"] + ([book] if book else []), env=env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.PIPE, text=True)
         port = []
         ready = threading.Event()

@@ -1,6 +1,14 @@
-// About: how the dialog opens, and its row.
+// About: the product, and the pages crediting its contributors and the models that took part.
+#include <imgui.h>
+
+#include <array>
+#include <string>
+
+#include "dialogs/credits.hpp"
+#include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/ui/app.hpp"
+#include "widgets/ribbon_widgets.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -15,8 +23,33 @@ OpenedDialog about(DialogOpening& o) {
   return d;
 }
 
+void about_page() {
+  body_text(kProgramTitle, TextLook::Heading);
+  body_text("Version 0.8.0");
+  ImGui::Dummy(ImVec2(0.0f, 4.0f));
+  body_text("Merrow Innovation");
+  ImGui::PushTextWrapPos(0.0f);
+  body_text("Merrow Tessel is a powerful cross-platform spreadsheet application for organizing, analyzing, and "
+            "managing data with advanced calculation, formatting, and visualization capabilities.");
+  ImGui::PopTextWrapPos();
+}
+
+void about_body(App& app, DialogState& dialog, DialogFrame&) {
+  constexpr std::array<const char*, 3> kTabs = {"About", "Contributors", "Models"};
+  for (std::size_t i = 0; i < kTabs.size(); ++i) {
+    if (i > 0) ImGui::SameLine();
+    const bool selected = dialog.tab == kTabs[i];
+    if (ImGui::Selectable(kTabs[i], selected, 0, ImGui::CalcTextSize(kTabs[i]))) dialog.tab = kTabs[i];
+    describe_control("dialog tab", kTabs[i], true, selected, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  }
+  ImGui::Separator();
+  if (dialog.tab == "Contributors") credits_view(app);
+  else if (dialog.tab == "Models") credits_models_section();
+  else about_page();
+}
+
 }  // namespace
 
-extern const DialogRow kAboutDialog = {.id = "about", .open = about, .width = 660.0f};
+extern const DialogRow kAboutDialog = {.id = "about", .open = about, .body = about_body, .width = 660.0f};
 
 }  // namespace tabulon::ui

@@ -1,4 +1,5 @@
 // Accessibility: how the dialog opens, and its row.
+#include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
 
 namespace tabulon::ui {
@@ -10,6 +11,6 @@ OpenedDialog accessibility(DialogOpening& o) {
 
 }  // namespace
 
-extern const DialogRow kAccessibilityDialog = {.id = "accessibility", .open = accessibility};
+extern const DialogRow kAccessibilityDialog = {.id = "accessibility", .open = accessibility, .body = payload_body};
 
 }  // namespace tabulon::ui

@@ -11,26 +11,8 @@ using engine::JsonValue;
 std::string edit_range_list(const DialogOpening& o) {
   const auto listed = o.run("review.allowEditRanges");
   std::string lines;
-  if (listed && listed->is_array()) {
-    for (const JsonValue& range : *listed) {
-      const auto text = [&](const char* name) {
-        const auto found = range.is_object() ? range.find(name) : range.end();
-        return range.is_object() && found != range.end() && found->is_string()
-                   ? found->get<std::string>()
-                   : std::string();
-      };
-      const auto flag = [&](const char* name) {
-        const auto found = range.is_object() ? range.find(name) : range.end();
-        return range.is_object() && found != range.end() && found->is_boolean() &&
-               found->get<bool>();
-      };
-      std::string line = text("title") + ": " + text("range");
-      if (flag("password"))
-        line += tr(flag("unlocked") ? "allowEditRanges| (password, unlocked)"
-                                    : "allowEditRanges| (password)");
-      lines += (lines.empty() ? "" : "\n") + line;
-    }
-  }
+  if (listed && listed->is_array())
+    for (const JsonValue& range : *listed) lines += (lines.empty() ? "" : "\n") + editable_range_label(range);
   return lines.empty() ? std::string(tr("allowEditRanges|No ranges yet.")) : lines;
 }
 
@@ -66,6 +48,13 @@ void allow_edit_ranges_ok(JsonValue& params) {
 }
 
 }  // namespace
+
+std::string editable_range_label(const JsonValue& range) {
+  if (!range.is_object()) return ": ";
+  std::string label = text_field_or(range, "title", "") + ": " + text_field_or(range, "range", "");
+  if (is_true_field(range, "password")) label += is_true_field(range, "unlocked") ? " (password, unlocked)" : " (password)";
+  return label;
+}
 
 extern const DialogRow kAllowEditRangesDialog = {
     .id = "allowEditRanges",

@@ -2,14 +2,24 @@
 // the widgets they share. A body sets `frame.confirmed` for OK and clears `frame.open` to close.
 #pragma once
 
+#include <imgui.h>
+
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dialogs/dialog_rows.hpp"
+#include "tabulon/engine/command.hpp"
+#include "tabulon/engine/document.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/ui/dialogs.hpp"
+
+namespace tabulon::engine {
+class Engine;
+}
 
 namespace tabulon::ui {
 
@@ -59,5 +69,66 @@ void data_validation_body(App& app, DialogState& dialog, DialogFrame& frame);
 [[nodiscard]] std::string save_changes_question(const engine::JsonValue& fields);
 /// The question and its "Don't Save", "Cancel" and "Save" buttons.
 void save_changes_body(App& app, DialogState& dialog, DialogFrame& frame);
+
+// Texts and lists of the information bodies.
+enum class TextLook : std::uint8_t { Plain, Strong, Weak, Italic, Mono, Heading, Small };
+/// A label in one of the looks (optionally coloured), described to control clients as "text".
+void body_text(std::string_view text, TextLook look = TextLook::Plain, std::optional<ImU32> colour = std::nullopt);
+/// A text drawn as a link, with `tip` as its hover text; true when clicked.
+bool body_link(std::string_view text, std::string_view tip = {});
+/// A bordered scroll area as high as its content, between 64 points and `max_height`; end it
+/// with `ImGui::EndChild` whatever it returns.
+bool begin_scroll_area(const char* id, float content_height, float max_height);
+/// The JSON viewer's text: pretty-printed with two spaces a level; no value reads as null.
+[[nodiscard]] std::string json_view_text(const std::optional<engine::JsonValue>& value);
+/// The JSON viewer in its scroll area, at most 360 points high.
+void json_value_view(const std::optional<engine::JsonValue>& value);
+/// How many rows the action-log list shows: the newest 500 entries at most.
+[[nodiscard]] std::size_t journal_rows(const engine::Engine& engine) noexcept;
+/// Row `row` of the action-log list, newest first: the command id, a space and its parameters
+/// as compact JSON.
+[[nodiscard]] std::string journal_line(const engine::Engine& engine, std::size_t row);
+/// The action-log list in its scroll area, at most 360 points high.
+void journal_list(const engine::Engine& engine);
+
+/// The result dialogs: the payload they opened with, in the JSON viewer; never run again.
+void payload_body(App& app, DialogState& dialog, DialogFrame& frame);
+
+/// A one-line text field on a field of the dialog, `width` points wide, described by the
+/// field's name; a value that is no text shows as its JSON text. True when the user changed it
+/// (the new text is stored).
+bool field_input(DialogState& dialog, const char* field, float width);
+
+// Files and pictures.
+/// Asks the save picker for the copy's path, suggesting "Copy.{format}"; none when cancelled.
+[[nodiscard]] std::optional<std::string> pick_save_path_for(
+    const std::string& format, const std::function<std::optional<std::string>(const std::string&)>& picker);
+/// What Save a Copy runs for a format: "file.exportHtml", "file.exportCsv" or "file.saveAs".
+[[nodiscard]] std::string_view save_copy_command(std::string_view format) noexcept;
+/// A picked picture's description: the path's last name; empty when it is no valid UTF-8.
+[[nodiscard]] std::string picture_file_name(std::string_view path);
+/// Pick From List's texts: the values above the active cell up to the first empty one,
+/// errors by their text, each once, in byte order.
+[[nodiscard]] std::vector<std::string> pick_list_values(const engine::Document& document);
+
+/// A Macros entry's detail: "— VBA project (preserved, not run)" for a VBA project, else
+/// "— {n} step(s)" with n the entry's non-negative whole "steps" (0 otherwise).
+[[nodiscard]] std::string macro_detail(const engine::JsonValue& script);
+
+/// Agent Control's last line: the number of engine commands, and where the protocols are told.
+[[nodiscard]] std::string agent_command_count_text();
+
+/// One match of the command palette.
+struct PaletteEntry {
+  std::string id;
+  std::string label;
+  std::string menu_path;  ///< the ribbon path joined with " › "
+};
+/// The palette's matches: enabled commands in order whose lower-cased label, else id, holds
+/// `search` (already lower-cased), at most `limit`.
+[[nodiscard]] std::vector<PaletteEntry> palette_matches(std::vector<engine::CommandInfo> infos,
+                                                        std::string_view search, std::size_t limit);
+/// One selectable row per match, the selected one highlighted; a click selects and confirms.
+void command_list(const std::vector<PaletteEntry>& matches, DialogState& dialog, DialogFrame& frame);
 
 }  // namespace tabulon::ui

@@ -68,6 +68,9 @@ OpenedDialog refuse(DialogOpening& opening, std::string title, std::string text)
 [[nodiscard]] bool is_true_field(const engine::JsonValue& object, const char* name);
 /// The object's member when it is a text, else `fallback`.
 [[nodiscard]] std::string text_field_or(const engine::JsonValue& object, const char* name, const char* fallback);
+/// An editable range as listed: "{title}: {range}", then " (password)" or " (password,
+/// unlocked)"; ": " for a value that is no object.
+[[nodiscard]] std::string editable_range_label(const engine::JsonValue& range);
 /// OK's parameters of the dialogs with a "columnsText" field: the letters typed, as "columns"
 /// ("a, b,,c" -> ["A", "B", "", "C"]), in place of the text the command does not take; no
 /// "columns" when the text is blank.

@@ -1,4 +1,5 @@
 // Error Checking: how the dialog opens, and its row.
+#include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
 
 namespace tabulon::ui {
@@ -10,6 +11,6 @@ OpenedDialog error_checking(DialogOpening& o) {
 
 }  // namespace
 
-extern const DialogRow kErrorCheckingDialog = {.id = "errorChecking", .open = error_checking};
+extern const DialogRow kErrorCheckingDialog = {.id = "errorChecking", .open = error_checking, .body = payload_body};
 
 }  // namespace tabulon::ui

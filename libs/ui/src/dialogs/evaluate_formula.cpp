@@ -1,4 +1,5 @@
 // Evaluate Formula: how the dialog opens, and its row.
+#include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
 
 namespace tabulon::ui {
@@ -10,6 +11,6 @@ OpenedDialog evaluate_formula(DialogOpening& o) {
 
 }  // namespace
 
-extern const DialogRow kEvaluateFormulaDialog = {.id = "evaluateFormula", .open = evaluate_formula};
+extern const DialogRow kEvaluateFormulaDialog = {.id = "evaluateFormula", .open = evaluate_formula, .body = payload_body};
 
 }  // namespace tabulon::ui

@@ -1,4 +1,5 @@
 // Workbook Statistics: how the dialog opens, and its row.
+#include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/model/workbook.hpp"
 
@@ -11,6 +12,6 @@ OpenedDialog statistics(DialogOpening& o) {
 
 }  // namespace
 
-extern const DialogRow kStatisticsDialog = {.id = "statistics", .open = statistics};
+extern const DialogRow kStatisticsDialog = {.id = "statistics", .open = statistics, .body = payload_body};
 
 }  // namespace tabulon::ui

@@ -29,7 +29,7 @@ namespace tabulon::ui {
 namespace {
 
 constexpr float kRowHeight = 32.0f;
-constexpr float kTabHeight = 30.0f;
+constexpr float kSheetTabHeight = 30.0f;
 constexpr float kNavButton = 24.0f;
 constexpr float kNewSheetButton = 26.0f;
 constexpr float kMenuWidth = 180.0f;
@@ -221,7 +221,7 @@ void tab_strip(App& app, std::vector<SheetTab>& tabs, bool reveal) {
     const float width = std::max(text.x + 32.0f, 72.0f);
     if (k > 0) ImGui::SameLine();
     ImGui::PushID(static_cast<int>(tab.index));
-    ImGui::InvisibleButton("tab", ImVec2(width, kTabHeight));
+    ImGui::InvisibleButton("tab", ImVec2(width, kSheetTabHeight));
     const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
     tab.rect = Rect{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
     const bool hovered = ImGui::IsItemHovered();
@@ -276,7 +276,7 @@ void tab_scroll_area(App& app, std::vector<SheetTab>& tabs, float width, bool re
   const ImGuiWindowFlags flags = ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse |
                                  ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoBackground;
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.0f, 0.0f));
-  if (ImGui::BeginChild("worksheet_tabs_horizontal", ImVec2(width, kTabHeight), false, flags)) {
+  if (ImGui::BeginChild("worksheet_tabs_horizontal", ImVec2(width, kSheetTabHeight), false, flags)) {
     const ImGuiIO& io = ImGui::GetIO();
     if (ImGui::IsWindowHovered()) {
       const float wheel = std::fabs(io.MouseWheelH) >= std::fabs(io.MouseWheel) ? io.MouseWheelH : io.MouseWheel;
@@ -353,10 +353,10 @@ void sheet_tabs_panel(App& app) {
       const auto signature = static_cast<int>(reveal_signature(tabs, document.id, document.workbook->active_sheet, strip_width));
       const bool reveal = storage->GetInt(key, ~signature) != signature;
       storage->SetInt(key, signature);
-      const float strip_top = top + (kRowHeight - kTabHeight) / 2.0f;
+      const float strip_top = top + (kRowHeight - kSheetTabHeight) / 2.0f;
       ImGui::SetCursorScreenPos(ImVec2(strip_left, strip_top));
       tab_scroll_area(app, tabs, strip_width, reveal);
-      app.grid_panel.tab_strip = Rect{strip_left, strip_top, strip_width, kTabHeight};
+      app.grid_panel.tab_strip = Rect{strip_left, strip_top, strip_width, kSheetTabHeight};
       app.grid_panel.sheet_tabs = std::move(tabs);
       rest_left = strip_left + strip_width + 6.0f;
       ImGui::SetCursorScreenPos(ImVec2(rest_left, top + (kRowHeight - kNewSheetButton) / 2.0f));

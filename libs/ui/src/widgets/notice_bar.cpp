@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "dialogs/panel_rows.hpp"
 #include "frame_band.hpp"
 #include "paint/ui_palette.hpp"
 #include "tabulon/ui/app.hpp"
@@ -17,19 +18,6 @@ namespace {
 
 constexpr float kNoticeHeight = 30.0f;
 
-// The text cut at a character boundary so that it and an ellipsis fit the width.
-std::string elided(const std::string& text, float width) {
-  if (ImGui::CalcTextSize(text.c_str()).x <= width) return text;
-  std::string cut = text;
-  while (!cut.empty()) {
-    std::size_t last = cut.size() - 1;  // the last character's first byte
-    while (last > 0 && (static_cast<unsigned char>(cut[last]) & 0xC0) == 0x80) --last;
-    cut.erase(last);
-    if (ImGui::CalcTextSize((cut + "\u2026").c_str()).x <= width) break;
-  }
-  return cut + "\u2026";
-}
-
 }  // namespace
 
 void notice_bar_panel(App& app) {
@@ -41,11 +29,9 @@ void notice_bar_panel(App& app) {
     const float actions = notice_bar_actions(lo.x + size.x - 8.0f, lo.y + (kNoticeHeight - 20.0f) / 2.0f,
                                              paint::UiPalette::current().text, *app.widgets.notice, dismissed, chosen);
     // A text too long for the room before the buttons ends in an ellipsis there.
-    const float room = std::max(0.0f, actions - 12.0f - (lo.x + 12.0f));
-    const std::string shown = elided(app.widgets.notice->text, room);
-    ImGui::SetCursorScreenPos(ImVec2(lo.x + 12.0f, lo.y + (kNoticeHeight - ImGui::GetTextLineHeight()) / 2.0f));
-    ImGui::TextUnformatted(shown.c_str());
-    describe_control("label", shown, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    const paint::UiPalette& palette = paint::UiPalette::current();
+    notice_frame_row(*app.widgets.notice, app.widgets.notice->kind == 1 ? palette.warning_stroke : palette.notice_stroke,
+                     lo, ImVec2(lo.x + size.x, lo.y + size.y), actions);
   }
   ImGui::End();
   // The action's dialog opens in this frame; the notice stays until it is dismissed.
