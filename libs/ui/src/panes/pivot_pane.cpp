@@ -139,7 +139,7 @@ void pivot_area(App& app, const Area& area, const JsonValue& fields, const std::
   pivot_area_box(app, area, fields, pivot, width - 2.0f * kAreaPadding);
   const ImVec2 end(top.x + width, ImGui::GetItemRectMax().y + kAreaPadding);
   draw.ChannelsSetCurrent(0);
-  draw.AddRectFilled(top, end, palette.card_fill, 4.0f);
+  draw.AddRectFilled(top, end, palette.hover_fill, 4.0f);
   draw.ChannelsMerge();
   describe_control("area", tr(area.label), true, std::nullopt, top, end);
   ImGui::SetCursorScreenPos(top);
@@ -189,6 +189,8 @@ std::shared_ptr<const JsonValue> cached_fields(App& app, const engine::WorkbookP
 }
 
 }  // namespace
+
+std::span<const MenuEntry> pivot_pane::layout_entries() noexcept { return kLayouts; }
 
 const model::PivotTable* pivot_report_at(const model::Sheet& sheet, core::CellRef cell) {
   for (const model::PivotTable& pivot : sheet.pivots) {
