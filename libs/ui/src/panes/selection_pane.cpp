@@ -36,7 +36,10 @@ std::string element_text(const JsonValue& element, const char* key) {
 
 void selection_pane_row(App& app, const SelectionElement& element) {
   const bool selected = app.grid_panel.selected_chart == element.id;
-  const float buttons = 3.0f * (ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.x);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  float buttons = 0.0f;
+  for (const char* glyph : {"\u25B2", "\u25BC", "\u2715"})
+    buttons += ImGui::CalcTextSize(glyph).x + 2.0f * style.FramePadding.x + style.ItemSpacing.x;
   note_drawn_text(element.name);
   const std::string label = element.name + "##name";
   if (ImGui::Selectable(label.c_str(), selected, 0, ImVec2(std::max(1.0f, ImGui::GetContentRegionAvail().x - buttons), 0.0f)))
