@@ -254,8 +254,9 @@ TEST_F(TaskPaneTest, ACardSendsItsReplyOnSendOrEnterAndNeverEmpty) {
   ASSERT_TRUE(comment);
   ASSERT_EQ(comment->replies.size(), 2u);
   EXPECT_EQ(comment->replies[1].second, "later then");
-  // The typing went to the box, not into the grid's cells.
+  // The typing and the Enter went to the box, not to the grid.
   EXPECT_FALSE(app_.editing.cell_edit);
+  EXPECT_EQ((*app_.engine.active_document())->selection.active, (core::CellRef{2, 1}));
 }
 
 TEST_F(TaskPaneTest, ResolveShowsReopenOnTheNextFrameAndDeleteRemovesTheThread) {

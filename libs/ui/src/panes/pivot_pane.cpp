@@ -161,9 +161,13 @@ void pivot_tools_row(App& app, const std::string& pivot) {
   if (pane_button(tr("pivot|Refresh"))) app.dispatch("pivot.refresh", JsonValue{{"pivot", pivot}});
   ImGui::SameLine();
   if (pane_button(tr("pivot|Calculated Field\u2026"))) app.dispatch("pivot.calculatedField", JsonValue{{"pivot", pivot}});
-  ImGui::SameLine();
   const std::string closed(tr("pivot|Report Layout"));
-  ImGui::SetNextItemWidth(std::max(60.0f, ImGui::GetContentRegionAvail().x));
+  // Whole or on a line of its own: a narrow pane wraps the row rather than cut the text.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float combo = ImGui::CalcTextSize(closed.c_str()).x + 2.0f * style.FramePadding.x + ImGui::GetFrameHeight();
+  ImGui::SameLine();
+  if (ImGui::GetContentRegionAvail().x < combo) ImGui::NewLine();
+  ImGui::SetNextItemWidth(combo);
   const bool open = ImGui::BeginCombo("##pv_layout", closed.c_str());
   describe_control("combo box", closed, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   if (!open) return;
