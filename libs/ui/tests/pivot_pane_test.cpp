@@ -203,7 +203,7 @@ TEST_F(PivotPaneTest, TickingPlacesNumbersInValuesAndTextInRowsAndUntickingRemov
   // The empty Filters box keeps its height.
   const ControlDescription* filters = control("area", "Filters");
   ASSERT_TRUE(filters);
-  EXPECT_GE(filters->rect.height, 60.0f);
+  EXPECT_GE(filters->rect.height, 60.0f + 2 * 4.0f);  // the box and its frame's margin
   click("check box", "Region");
   ASSERT_EQ(sent_params("pivot.removeField").size(), 1u);
   EXPECT_EQ(sent_params("pivot.removeField")[0], (JsonValue{{"pivot", "PivotTable1"}, {"field", "Region"}}));

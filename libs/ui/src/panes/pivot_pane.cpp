@@ -121,7 +121,8 @@ void pivot_area_box(App& app, const Area& area, const JsonValue& fields, const s
     ImGui::PopID();
   }
   const float used = ImGui::GetCursorScreenPos().y - top.y;
-  if (used < kAreaMinHeight) ImGui::Dummy(ImVec2(width, kAreaMinHeight - used - ImGui::GetStyle().ItemSpacing.y));
+  const float missing = kAreaMinHeight - used;
+  if (missing > 0.0f) ImGui::Dummy(ImVec2(width, missing));
   ImGui::EndGroup();
 }
 
