@@ -221,6 +221,7 @@ void App::draw_panels(Platform& platform, double t0) {
     if (engine.prefs.formula_bar) formula_bar_panel(*this);
     if (ui.status_bar) status_bar_panel(*this);
     sheet_tabs_panel(*this);
+    pivot_pane_panel(*this);  // at the window's edge, the task pane to its left
     task_pane_panel(*this);
     grid_panel_body(*this, platform);
   }

@@ -15,6 +15,7 @@
 #include "dialogs/dialog_rows.hpp"
 #include "grid/keymap.hpp"
 #include "interface_commands.hpp"
+#include "panes/pivot_pane.hpp"
 #include "panes/task_panes.hpp"
 #include "ribbon/keytip_badges.hpp"
 #include "ribbon/keytip_pass.hpp"
@@ -424,6 +425,11 @@ TEST(RoomTables, EveryRowLeadsToWhatItPromises) {
     expect_none(menu_faults("Borders", border_entries()));
     expect_none(menu_faults("Underline", underline_entries()));
     expect_none(menu_faults("Paste", paste_entries()));
+    expect_none(menu_faults("PivotTable field moves", pivot_pane::move_entries()));
+    expect_none(menu_faults("PivotTable row field", pivot_pane::axis_entries()));
+    expect_none(menu_faults("PivotTable value field", pivot_pane::value_entries()));
+    expect_none(menu_faults("PivotTable field removal", pivot_pane::remove_entries()));
+    expect_none(menu_faults("PivotTable Report Layout", pivot_pane::layout_entries()));
     expect_none(menu_faults("More commands", quick_command_entries()));
   }
   {

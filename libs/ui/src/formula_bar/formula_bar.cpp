@@ -11,6 +11,7 @@
 #include "fonts/text_order.hpp"
 #include "formula_bar/formula_bar.hpp"
 #include "frame_band.hpp"
+#include "panes/popup_lists.hpp"
 #include "paint/ui_palette.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/engine/appearance.hpp"
@@ -168,17 +169,8 @@ void name_box(App& app) {
   if (ImGui::IsItemClicked(ImGuiMouseButton_Left)) ImGui::OpenPopup("##tabulon.name_boxdrop");
   if (ImGui::BeginPopup("##tabulon.name_boxdrop")) {
     std::vector<std::string> names;
-    if (auto doc = app.engine.active_document())
-      for (const model::DefinedName& name : (*doc)->workbook->names)
-        if (!name.hidden) names.push_back(name.name);
-    if (names.empty()) ImGui::TextDisabled("%s", std::string(tr("No names defined")).c_str());
-    for (const std::string& name : names)
-      if (ImGui::Selectable(name.c_str())) {
-        auto done = app.run_command("edit.goTo", JsonValue{{"reference", name}});
-        if (!done) app.widgets.message_box = MessageBox{kProgramTitle, error_detail(done.error())};
-        app.grid_panel.reveal_request = 0;
-        ImGui::CloseCurrentPopup();
-      }
+    if (auto doc = app.engine.active_document()) names = visible_names(*(*doc)->workbook);
+    if (name_box_list(app, names)) ImGui::CloseCurrentPopup();
     ImGui::EndPopup();
   }
   ImGui::SetCursorScreenPos(ImVec2(hi.x + kSpacing, lo.y));

@@ -1,32 +1,35 @@
 // The task pane's frame on the right: which pane shows, its width (dragged by its left edge and
-// kept in the toolkit's memory under the panel's id), its title and its body from the pane's row.
+// kept in the toolkit's memory under the panel's id), its header with the title and the close
+// button, and its body from the pane's row in a scrolling area.
 #include <imgui.h>
 
-#include <algorithm>
-
-#include "frame_band.hpp"
+#include "icons/icons.hpp"
+#include "panes/pane_widgets.hpp"
 #include "panes/task_panes.hpp"
 #include "paint/ui_palette.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
 #include "tabulon/ui/panels.hpp"
 #include "tabulon/ui/tr.hpp"
+#include "widgets/ribbon_widgets.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-constexpr float kDefaultWidth = 300.0f;
-constexpr float kPaneMargin = 10.0f;
-constexpr float kEdge = 4.0f;
+constexpr float kTaskPaneWidth = 300.0f;
+constexpr float kTitleSize = 15.0f;
+constexpr float kCloseSize = 22.0f;
+constexpr float kMinScrolled = 64.0f;
 
 constexpr TaskPaneRow kPanes[] = {
-    {"watch", "pane|watch"},
-    {"formatChart", "pane|formatChart"},
-    {"selection", "pane|selection"},
-    {"comments", "pane|comments"},
+    {"watch", "pane|Watch Window", watch_window_body},
+    {"formatChart", "pane|Format Chart Area"},
+    {"selection", "pane|Selection", selection_pane_body},
+    {"comments", "pane|Comments", comments_pane_body},
 };
 
-// The comments pane lives in the review display, not in the task pane's name.
+// Asking for any other pane closes the Comments; asking for the Comments is the review
+// display's, so the pane's own name is cleared. The most recent request wins.
 std::optional<std::string> pane_to_show(App& app) {
   std::optional<std::string>& open = app.panes.task_pane;
   if (open && *open == "comments") {
@@ -40,6 +43,30 @@ std::optional<std::string> pane_to_show(App& app) {
   return std::nullopt;
 }
 
+void task_pane_header(App& app, std::string_view kind) {
+  const paint::UiPalette& palette = paint::UiPalette::current();
+  const std::string title(task_pane_title(kind));
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  const float right = start.x + ImGui::GetContentRegionAvail().x;
+  ImFont* font = font_for_text("ui-bold", kTitleSize, title);
+  const ImVec2 size = font ? font->CalcTextSizeA(kTitleSize, FLT_MAX, 0.0f, title.c_str()) : ImVec2(0.0f, kTitleSize);
+  ImGui::GetWindowDrawList()->AddText(font, kTitleSize, ImVec2(start.x, start.y + (kCloseSize - size.y) / 2.0f),
+                                      palette.text, title.c_str());
+  describe_control("heading", title, true, std::nullopt, start, ImVec2(start.x + size.x, start.y + kCloseSize));
+  ImGui::SetCursorScreenPos(ImVec2(right - kCloseSize, start.y));
+  task_pane_close_button(app, palette.text_muted, kind);
+  ImGui::SetCursorScreenPos(ImVec2(start.x, start.y + kCloseSize + ImGui::GetStyle().ItemSpacing.y));
+}
+
+void task_pane_content(App& app, std::string_view kind) {
+  task_pane_header(app, kind);
+  ImGui::Separator();
+  const ImVec2 avail = ImGui::GetContentRegionAvail();
+  ImGui::BeginChild("task_pane_scroll", ImVec2(std::max(avail.x, kMinScrolled), std::max(avail.y, kMinScrolled)));
+  if (const TaskPaneRow* row = find_task_pane(kind); row && row->body) row->body(app);
+  ImGui::EndChild();
+}
+
 }  // namespace
 
 std::span<const TaskPaneRow> task_pane_rows() noexcept { return kPanes; }
@@ -50,37 +77,23 @@ const TaskPaneRow* find_task_pane(std::string_view name) noexcept {
   return nullptr;
 }
 
+std::string_view task_pane_title(std::string_view name) noexcept {
+  const TaskPaneRow* row = find_task_pane(name);
+  return row ? tr(Language::English, row->title) : std::string_view();
+}
+
 float task_pane_width(float wanted, float available) { return side_panel_width(wanted, available, true); }
+
+void task_pane_close_button(App& app, ImU32 icon_color, std::string_view kind) {
+  if (!icon_button(IconKind::Close, icon_color, "Close", kCloseSize, kCloseSize).clicked) return;
+  if (kind == "comments") app.dispatch("review.showComments", engine::JsonValue{{"on", false}});
+  app.panes.task_pane.reset();
+}
 
 void task_pane_panel(App& app) {
   const std::optional<std::string> pane = pane_to_show(app);
   if (!pane) return;
-  ImGuiStorage& storage = *ImGui::GetStateStorage();
-  const ImGuiID key = ImGui::GetID("task_pane");
-  const float available = band_right();
-  float width = task_pane_width(storage.GetFloat(key, kDefaultWidth), available);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kPaneMargin, kPaneMargin));
-  const bool shown = begin_right_panel("task_pane", width);
-  ImGui::PopStyleVar();
-  if (shown) {
-    const ImVec2 origin = ImGui::GetWindowPos();
-    const ImVec2 cursor = ImGui::GetCursorScreenPos();
-    ImGui::SetCursorScreenPos(origin);
-    ImGui::InvisibleButton("edge", ImVec2(kEdge, std::max(1.0f, ImGui::GetWindowHeight())));
-    if (ImGui::IsItemHovered() || ImGui::IsItemActive()) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
-    if (ImGui::IsItemActive()) width = task_pane_width(width - ImGui::GetIO().MouseDelta.x, available);
-    ImGui::SetCursorScreenPos(cursor);
-    const TaskPaneRow* row = find_task_pane(*pane);
-    const std::string title(tr(row ? row->title : std::string_view(*pane)));
-    ImGui::GetWindowDrawList()->AddText(font_for_text("ui-bold", 14.0f, title), 14.0f, cursor,
-                                        paint::UiPalette::current().text, title.c_str());
-    if (row && row->body) {
-      ImGui::Dummy(ImVec2(0.0f, 22.0f));
-      row->body(app);
-    }
-  }
-  ImGui::End();
-  storage.SetFloat(key, width);
+  resizable_right_panel("task_pane", kTaskPaneWidth, true, [&] { task_pane_content(app, *pane); });
 }
 
 }  // namespace tabulon::ui

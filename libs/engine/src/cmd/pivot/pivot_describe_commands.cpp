@@ -89,6 +89,25 @@ JsonValue field_areas(const model::PivotTable& pivot, std::string_view name) {
   return areas;
 }
 
+// What each area box of a field list shows: source fields, value captions, and the filters
+// that filter the whole report (a filter on a row or column field is that field's own).
+JsonValue area_entries(const model::PivotTable& pivot) {
+  const auto sources = [](const std::vector<model::PivotField>& list) {
+    JsonValue out = JsonValue::array();
+    for (const model::PivotField& field : list) out.push_back(field.source_col);
+    return out;
+  };
+  JsonValue values = JsonValue::array();
+  for (const model::PivotValue& value : pivot.values) values.push_back(value.name);
+  JsonValue filters = JsonValue::array();
+  for (const model::PivotFilter& filter : pivot.filters)
+    if (!names(pivot.rows, filter.source_col) && !names(pivot.columns, filter.source_col)) filters.push_back(filter.source_col);
+  return JsonValue{{"columns", sources(pivot.columns)},
+                   {"filters", std::move(filters)},
+                   {"rows", sources(pivot.rows)},
+                   {"values", std::move(values)}};
+}
+
 EngineResult<JsonValue> run_list(Engine& engine, const JsonValue& params) {
   TB_TRY(const NoParams p, read_params<NoParams>(params));
   (void)p;
@@ -135,6 +154,7 @@ EngineResult<JsonValue> run_fields(Engine& engine, const JsonValue& params) {
                       {"formula", calc.formula}});
   }
   out["fields"] = std::move(fields);
+  out["areas"] = area_entries(pivot);
   // A source that cannot be read is part of the answer, not a failure: the pane shows it.
   if (source) {
     out["records"] = source->record_count();
@@ -192,7 +212,7 @@ std::vector<CommandSpec> describe_rows() {
   return {
       {.id = "pivot.fields",
        .label = "PivotTable Fields",
-       .params = "{pivot?} → source fields (name, numeric, date, samples, areas) and the current layout",
+       .params = "{pivot?} → source fields (name, numeric, date, samples, areas), each area's entries and the current layout",
        .enabled = enabled_when_workbook_open,
        .run = run_fields,
        .record = false,

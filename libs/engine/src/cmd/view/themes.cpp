@@ -11,16 +11,12 @@
 
 #include "cmd/view/view_commands.hpp"
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/engine/builtin_themes.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/engine.hpp"
 
 namespace tabulon::engine::view {
 namespace {
-
-struct BuiltinTheme {
-  std::string_view name;
-  std::array<std::uint32_t, 12> colors;  // light 1, dark 1, light 2, dark 2, accents 1-6, links
-};
 
 // The first is the theme of a new workbook.
 constexpr std::array<BuiltinTheme, 7> kBuiltinThemes = {{
@@ -187,3 +183,9 @@ std::vector<CommandSpec> theme_rows() {
 }
 
 }  // namespace tabulon::engine::view
+
+namespace tabulon::engine {
+
+std::span<const BuiltinTheme> builtin_themes() noexcept { return view::kBuiltinThemes; }
+
+}  // namespace tabulon::engine

@@ -126,9 +126,21 @@ struct FormulaBarState {
   std::optional<Rect> edit_box_rect;
 };
 
-/// The task panes' state: the open pane's name, none while no pane is shown.
+/// A PivotTable field list read for one workbook snapshot: the pane shows it again until an
+/// edit makes a new snapshot.
+struct PivotFieldsCache {
+  engine::WorkbookPtr snapshot;  ///< held, so that no later snapshot can share its address
+  std::string pivot;
+  std::shared_ptr<const engine::JsonValue> fields;  ///< none when the report could not be listed
+};
+
+/// The task panes' state: the open pane's name, none while no pane is shown; the replies typed
+/// into comment cards and not sent yet, by "reply" and the comment's cell; the PivotTable
+/// pane's last field list.
 struct PanesState {
   std::optional<std::string> task_pane;
+  std::map<std::string, std::string, std::less<>> unsent_replies;
+  std::optional<PivotFieldsCache> pivot_fields;
 };
 
 /// The clipboard's text after this window's last copy or cut.

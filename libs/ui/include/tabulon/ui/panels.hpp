@@ -1,5 +1,6 @@
 // The window's panels, drawn by `App::update` in this order: title bar, then either the File
-// view or ribbon, notice bar, formula bar, status bar, sheet tabs, task pane and the grid.
+// view or ribbon, notice bar, formula bar, status bar, sheet tabs, PivotTable pane, task pane
+// and the grid.
 //
 //   ribbon_panel(app);          // inside the frame window, top to bottom
 //   grid_panel_body(app, platform);
@@ -32,6 +33,8 @@ void formula_bar_panel(App& app);
 void status_bar_panel(App& app);
 /// Draws the sheet tabs above the status bar.
 void sheet_tabs_panel(App& app);
+/// The PivotTable Fields pane at the window's right edge, while the active cell is in a report.
+void pivot_pane_panel(App& app);
 void task_pane_panel(App& app);
 /// The central area: the grid, and the time it took in `app.timing.grid_ms`.
 void grid_panel_body(App& app, Platform& platform);

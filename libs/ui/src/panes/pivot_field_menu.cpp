@@ -1,0 +1,113 @@
+// The field menu of an entry in the PivotTable pane's area boxes: one row per item, each the
+// command it runs with its fixed parameters; the report, the field and the area it is shown in
+// are added at the click.
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "panes/pivot_pane.hpp"
+#include "tabulon/ui/app.hpp"
+#include "tabulon/ui/tr.hpp"
+#include "widgets/ribbon_widgets.hpp"
+
+namespace tabulon::ui::pivot_pane {
+namespace {
+
+using engine::JsonValue;
+
+JsonValue move_to(const char* area) { return JsonValue{{"to", area}}; }
+JsonValue sort(const char* order) { return JsonValue{{"order", order}}; }
+JsonValue group(const char* by) { return JsonValue{{"by", by}}; }
+JsonValue summary(const char* func) { return JsonValue{{"func", func}}; }
+JsonValue show_as(const char* calculation) { return JsonValue{{"showAs", calculation}}; }
+
+constexpr MenuEntry kMoves[] = {
+    {"pivotField|Move to Row Labels", {"pivot.moveField", [] { return move_to("rows"); }}},
+    {"pivotField|Move to Column Labels", {"pivot.moveField", [] { return move_to("columns"); }}},
+    {"pivotField|Move to Report Filter", {"pivot.moveField", [] { return move_to("filters"); }}},
+    {"pivotField|Move to Values", {"pivot.moveField", [] { return move_to("values"); }}},
+};
+
+constexpr MenuEntry kAxisItems[] = {
+    {"pivotField|Sort A to Z", {"pivot.sort", [] { return sort("asc"); }}},
+    {"pivotField|Sort Z to A", {"pivot.sort", [] { return sort("desc"); }}},
+    {"pivotField|Group by Years", {"pivot.group", [] { return group("years"); }}},
+    {"pivotField|Group by Quarters", {"pivot.group", [] { return group("quarters"); }}},
+    {"pivotField|Group by Months", {"pivot.group", [] { return group("months"); }}},
+    {"pivotField|Ungroup", {"pivot.group", [] { return group("none"); }}},
+};
+
+constexpr MenuEntry kValueItems[] = {
+    {"pivotField|Summarize by Sum", {"pivot.valueSettings", [] { return summary("sum"); }}},
+    {"pivotField|Summarize by Count", {"pivot.valueSettings", [] { return summary("count"); }}},
+    {"pivotField|Summarize by Average", {"pivot.valueSettings", [] { return summary("average"); }}},
+    {"pivotField|Summarize by Max", {"pivot.valueSettings", [] { return summary("max"); }}},
+    {"pivotField|Summarize by Min", {"pivot.valueSettings", [] { return summary("min"); }}},
+    {"pivotField|Show as No Calculation", {"pivot.valueSettings", [] { return show_as("normal"); }}},
+    {"pivotField|Show as % of Grand Total", {"pivot.valueSettings", [] { return show_as("percentOfGrandTotal"); }}},
+    {"pivotField|Show as Running Total", {"pivot.valueSettings", [] { return show_as("runningTotal"); }}},
+    {"pivotField|Show as Rank", {"pivot.valueSettings", [] { return show_as("rank"); }}},
+};
+
+// The area it removes from is added at the click: the one the entry was shown in.
+constexpr MenuEntry kRemove[] = {{"pivotField|Remove Field", {"pivot.removeField"}}};
+
+constexpr MenuEntry kSeparator{kMenuSeparator, {}};
+
+std::string move_target(const MenuEntry& item) { return item.target.make_params().value("to", std::string()); }
+
+}  // namespace
+
+std::span<const MenuEntry> move_entries() noexcept { return kMoves; }
+std::span<const MenuEntry> axis_entries() noexcept { return kAxisItems; }
+std::span<const MenuEntry> value_entries() noexcept { return kValueItems; }
+std::span<const MenuEntry> remove_entries() noexcept { return kRemove; }
+
+std::vector<const MenuEntry*> field_menu_items(std::string_view area, bool values_entry) {
+  std::vector<const MenuEntry*> items;
+  for (const MenuEntry& move : kMoves) {
+    const std::string to = move_target(move);
+    if (to == area) continue;
+    if (values_entry && to != "rows" && to != "columns") continue;
+    items.push_back(&move);
+  }
+  if (values_entry) return items;
+  items.push_back(&kSeparator);
+  for (const MenuEntry& item : area == "values" ? std::span<const MenuEntry>(kValueItems) : std::span<const MenuEntry>(kAxisItems))
+    items.push_back(&item);
+  items.push_back(&kSeparator);
+  items.push_back(&kRemove[0]);
+  return items;
+}
+
+JsonValue field_menu_params(const MenuEntry& item, std::string_view pivot, std::string_view field, std::string_view area) {
+  JsonValue params = item.target.make_params();
+  params["pivot"] = pivot;
+  params["field"] = field;
+  if (item.target.id == "pivot.moveField") params["from"] = area;
+  if (item.target.id == "pivot.removeField") params["area"] = area;
+  return params;
+}
+
+void field_menu(App& app, std::string_view pivot, std::string_view field, std::string_view area, bool values_entry) {
+  const std::vector<const MenuEntry*> items = field_menu_items(area, values_entry);
+  // Every item as wide as the widest, so the menu reads as a column.
+  float width = 0.0f;
+  for (const MenuEntry* item : items) width = std::max(width, ImGui::CalcTextSize(std::string(tr(item->label)).c_str()).x);
+  width += 2.0f * ImGui::GetStyle().FramePadding.x;
+  for (const MenuEntry* item : items) {
+    if (item->label == kMenuSeparator) {
+      ImGui::Separator();
+      continue;
+    }
+    const std::string label(tr(item->label));
+    const bool clicked = ImGui::Button(label.c_str(), ImVec2(width, 0.0f));
+    describe_control("menu item", label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    if (!clicked) continue;
+    app.dispatch(item->target.id, field_menu_params(*item, pivot, field, area));
+    ImGui::CloseCurrentPopup();
+    return;
+  }
+}
+
+}  // namespace tabulon::ui::pivot_pane
