@@ -16,6 +16,7 @@
 #include "grid/keymap.hpp"
 #include "interface_commands.hpp"
 #include "panes/task_panes.hpp"
+#include "ribbon/home_menus.hpp"
 #include "ribbon/ribbon_tabs.hpp"
 #include "sent_params.hpp"
 #include "tabulon/engine/command.hpp"
@@ -127,12 +128,17 @@ Faults ribbon_faults(std::span<const RibbonTab> tabs) {
   return faults;
 }
 
-Faults menu_faults(std::string_view menu, std::span<const MenuEntry> entries) {
+// A translated list's labels are `tr` keys; a list shown as written has plain English labels,
+// and an entry without a target (a submenu's) is left to the menu's own test.
+Faults menu_faults(std::string_view menu, std::span<const MenuItem> entries, bool translated = true) {
   Faults faults;
-  for (const MenuEntry& entry : entries) {
+  for (const MenuItem& entry : entries) {
     if (entry.label == kMenuSeparator) continue;
     const std::string where = std::string(menu) + " menu, " + std::string(entry.label);
-    if (!is_tr_key(entry.label)) faults.push_back(where + ": the label is no translation key");
+    if (translated && !is_tr_key(entry.label)) faults.push_back(where + ": the label is no translation key");
+    if (!translated && entry.label.find('|') != std::string_view::npos)
+      faults.push_back(where + ": a label shown as written holds a translation context");
+    if (!translated && entry.target.id.empty()) continue;
     add(faults, entry.opens_dialog ? dialog_fault(entry.target.id) : command_fault(entry.target.id, entry.target.make_params()),
         where);
   }
@@ -349,9 +355,8 @@ TEST(RoomTables, EveryRowLeadsToWhatItPromises) {
   {
     SCOPED_TRACE("menus");
     expect_none(menu_faults("Share", share_entries()));
-    expect_none(menu_faults("Borders", border_entries()));
-    expect_none(menu_faults("Underline", underline_entries()));
-    expect_none(menu_faults("Paste", paste_entries()));
+    for (const ribbon::NamedMenu& list : ribbon::menu_lists())
+      expect_none(menu_faults(list.name, list.items, list.translated));
   }
   {
     SCOPED_TRACE("dialogs");
