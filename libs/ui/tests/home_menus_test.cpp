@@ -3,13 +3,20 @@
 // button to the entry, checking what was sent and what the workbook became.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include <imgui.h>
+
 #include "home_tab_fixture.hpp"
 #include "ribbon/home_menus.hpp"
+#include "tabulon/model/color.hpp"
 #include "tabulon/ui/tr.hpp"
+#include "widgets/color_palette.hpp"
+#include "widgets/title_bar_buttons.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -499,6 +506,137 @@ TEST_F(HomeMenusTest, FreezePanesOnTheViewTab) {
   click("menu item", "Freeze Top Row");
   ASSERT_EQ(sent_.size(), 1u);
   EXPECT_EQ(sent_[0].id, "view.freezeTopRow");
+}
+
+// A content function drawn in a pop-up of the test's own, in toolkit frames run between the
+// app's: the lists whose callers live elsewhere (a chart's menus, a tab's colours) are clicked
+// as a person would, pointer first, then the button.
+class PopupBodyTest : public HomeMenusTest {
+ protected:
+  void body_frame(const std::function<void()>& body, ImVec2 mouse, bool down) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.DeltaTime = 1.0f / 60.0f;
+    io.MousePos = mouse;
+    io.MouseDown[0] = down;
+    ImGui::NewFrame();
+    begin_control_descriptions();
+    ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+    ImGui::SetNextWindowSize(ImVec2(800.0f, 600.0f));
+    ImGui::Begin("host", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    if (!ImGui::IsPopupOpen("body") && !opened_) {
+      ImGui::OpenPopup("body");
+      opened_ = true;
+    }
+    if (ImGui::BeginPopup("body")) {
+      body();
+      ImGui::EndPopup();
+    }
+    ImGui::End();
+    body_controls_ = take_frame_controls();
+    ImGui::Render();
+  }
+  // Opens the body, rests the pointer on the control and clicks it; false when it is not drawn.
+  bool click_in_body(const std::function<void()>& body, std::string_view role, std::string_view label) {
+    opened_ = false;
+    sent_.clear();
+    const ImVec2 away(790.0f, 590.0f);
+    for (int i = 0; i < 3; ++i) body_frame(body, away, false);
+    const ControlDescription* target = nullptr;
+    for (const ControlDescription& c : body_controls_)
+      if (c.role == role && c.label == label) target = &c;
+    if (!target) return false;
+    const ImVec2 at(target->rect.x + target->rect.width / 2.0f, target->rect.y + target->rect.height / 2.0f);
+    body_frame(body, at, false);
+    body_frame(body, at, true);
+    body_frame(body, at, false);
+    body_frame(body, at, false);
+    return true;
+  }
+  bool body_open() const { return !body_controls_.empty(); }
+  std::vector<ControlDescription> body_controls_;
+  bool opened_ = false;
+};
+
+TEST_F(PopupBodyTest, AChartSubtypeInsertsItsChart) {
+  constexpr ribbon::ChartSubtype kColumns[] = {{"Clustered Column", "column", "clustered"},
+                                               {"Stacked Column", "column", "stacked"}};
+  run("cell.set", {{"cell", "A1"}, {"input", "1"}});
+  run("cell.set", {{"cell", "A2"}, {"input", "2"}});
+  select("A1:A2");
+  ASSERT_TRUE(click_in_body([&] { ribbon::chart_subtype_menu(app_, kColumns); }, "menu item", "Stacked Column"));
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0].id, "insert.chart");
+  EXPECT_EQ(sent_[0].params, (JsonValue{{"type", "column"}, {"subtype", "stacked"}}));
+  EXPECT_FALSE(body_open()) << "the drop-down closed";
+  EXPECT_EQ((*app_.engine.active_document())->workbook->sheets[0]->charts.size(), 1u);
+}
+
+TEST_F(PopupBodyTest, TheChartsTypeAndLegendMenusSetTheChart) {
+  run("cell.set", {{"cell", "A1"}, {"input", "1"}});
+  run("cell.set", {{"cell", "A2"}, {"input", "2"}});
+  select("A1:A2");
+  run("insert.chart", {{"type", "column"}});
+  const std::uint32_t id = (*app_.engine.active_document())->workbook->sheets[0]->charts.at(0).id;
+  ASSERT_TRUE(click_in_body([&] { ribbon::chart_type_menu(app_, id); }, "menu item", "Line"));
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0].params, (JsonValue{{"chart", id}, {"type", "line"}, {"subtype", "markers"}}));
+  ASSERT_TRUE(click_in_body([&] { ribbon::chart_type_menu(app_, id); }, "menu item", "Pie"));
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0].params, (JsonValue{{"chart", id}, {"type", "pie"}})) << "no subtype";
+
+  ASSERT_TRUE(click_in_body([&] { ribbon::legend_menu(app_, id); }, "menu item", "Top"));
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0].params, (JsonValue{{"chart", id}, {"legend", "top"}}));
+  click_in_body([&] { ribbon::legend_menu(app_, id); }, "menu item", "none of these");
+  std::vector<std::string> marked;
+  for (const ControlDescription& c : body_controls_)
+    if (c.checked.value_or(false)) marked.push_back(c.label);
+  EXPECT_EQ(marked, std::vector<std::string>{"Top"});
+}
+
+TEST_F(PopupBodyTest, TabAndSeriesColoursSendTheirTargets) {
+  run("home.insertSheet", JsonValue::object());
+  run("home.insertSheet", JsonValue::object());
+  ASSERT_TRUE(click_in_body([&] { tab_color_menu(app_, 2); }, "button", "No Color"));
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0].id, "sheet.tabColor");
+  EXPECT_EQ(sent_[0].params, (JsonValue{{"sheet", 2}, {"color", "none"}}));
+  EXPECT_FALSE(body_open());
+
+  run("sheet.activate", {{"sheet", 0}});
+  run("cell.set", {{"cell", "A1"}, {"input", "1"}});
+  select("A1:A2");
+  run("insert.chart", {{"type", "column"}});
+  const std::uint32_t id = (*app_.engine.active_document())->workbook->sheets[0]->charts.at(0).id;
+  const std::array<std::uint32_t, 12> theme = model::Theme{}.colors;
+  ASSERT_TRUE(click_in_body([&] { chart_color_menu(theme, app_, id, 0); }, "button", "Automatic"));
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0].id, "chart.formatSelection");
+  EXPECT_EQ(sent_[0].params, (JsonValue{{"chart", id}, {"series", 0}, {"color", nullptr}}));
+  ASSERT_TRUE(click_in_body([&] { chart_color_menu(theme, app_, id, 0); }, "button", "#FFC000"));
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0].params.at("color"), "#FFC000");
+}
+
+TEST_F(PopupBodyTest, TheThemeChoiceMarksTheLookInUse) {
+  const auto marked = [&] {
+    std::vector<std::string> out;
+    for (const ControlDescription& c : body_controls_)
+      if (c.checked.value_or(false)) out.push_back(c.label);
+    return out;
+  };
+  app_.ui.system_theme = false;
+  app_.ui.dark = true;
+  ASSERT_TRUE(click_in_body([&] { theme_picker_popup(app_); }, "menu item", "System"));
+  ASSERT_EQ(sent_.size(), 1u);
+  EXPECT_EQ(sent_[0].params, (JsonValue{{"mode", "system"}}));
+  EXPECT_TRUE(app_.ui.system_theme);
+  click_in_body([&] { theme_picker_popup(app_); }, "menu item", "none of these");
+  EXPECT_EQ(marked(), std::vector<std::string>{"System"});
+  app_.ui.system_theme = false;
+  app_.ui.dark = false;
+  click_in_body([&] { theme_picker_popup(app_); }, "menu item", "none of these");
+  EXPECT_EQ(marked(), std::vector<std::string>{"Light"});
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "tabulon/ui/backstage_page.hpp"
 #include "tabulon/ui/tr.hpp"
 #include "widgets/popup_bodies.hpp"
+#include "widgets/title_bar_buttons.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -355,6 +356,7 @@ TEST(RoomTables, EveryRowLeadsToWhatItPromises) {
   {
     SCOPED_TRACE("menus");
     expect_none(menu_faults("Share", share_entries()));
+    expect_none(menu_faults("Theme", theme_entries()));
     for (const ribbon::NamedMenu& list : ribbon::menu_lists())
       expect_none(menu_faults(list.name, list.items, list.translated));
   }

@@ -58,6 +58,13 @@ void accounting_menu(App& app);
 void autosum_menu(App& app);
 void chart_subtype_menu(App& app, std::span<const ChartSubtype> subtypes);
 
+/// The selected chart's chart types (label, type, subtype; no subtype when empty), in order.
+[[nodiscard]] std::span<const ChartSubtype> chart_types() noexcept;
+/// The chart-type menu of the chart of that identifier on the active sheet.
+void chart_type_menu(App& app, std::uint32_t chart);
+/// Its legend menu: "None", "Bottom", "Top", "Left", "Right", the chart's own position marked.
+void legend_menu(App& app, std::uint32_t chart);
+
 /// The Conditional Formatting drop-down: five preset submenus, "New Rule…", the Clear Rules
 /// submenu and "Manage Rules…", its eight labels in English in every language.
 void conditional_formatting_menu(App& app);
