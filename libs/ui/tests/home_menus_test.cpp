@@ -478,6 +478,25 @@ TEST_F(HomeMenusTest, RefusalsReachTheMessageBox) {
   EXPECT_EQ((*app_.engine.active_document())->selection.active, (core::CellRef{1, 1})) << "the selection stays";
 }
 
+// The box keeps its width and its badge's square whatever the length of the text.
+TEST_F(HomeMenusTest, TheMessageBoxBadgeIsAFixedSquare) {
+  for (std::size_t words : {1u, 200u}) {
+    std::string text;
+    for (std::size_t i = 0; i < words; ++i) text += "refused ";
+    app_.widgets.message_box = MessageBox{"Merrow Tessel", text};
+    frames(3);
+    const ControlDescription* badge = control("badge", "!");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->rect.width, 36.0f);
+    EXPECT_EQ(badge->rect.height, 36.0f);
+    const ControlDescription* box = control("message box", "Merrow Tessel");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->rect.width, 380.0f);
+    key(Key::Escape);
+    EXPECT_FALSE(app_.widgets.message_box) << "Escape dismisses it";
+  }
+}
+
 TEST_F(HomeMenusTest, TheSymbolPickerAppendsTheCharacter) {
   run("cell.set", {{"cell", "A1"}, {"input", "x"}});
   run("ui.ribbonTab", {{"tab", "Insert"}});

@@ -13,6 +13,7 @@
 #include "ribbon/ribbon_tabs.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/model/style.hpp"
+#include "tabulon/model/style_table.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
 #include "widgets/color_palette.hpp"
@@ -42,6 +43,20 @@ TEST_F(HomeTabTest, ABlankCellAndNoDocumentShowTheDefaultStyle) {
   app_.engine.close_document(0);
   ASSERT_FALSE(app_.engine.has_active_document());
   EXPECT_EQ(&active_cell_style(app_), &model::Style::default_instance());
+}
+
+// A cell whose style index is past the workbook's table shows style 0, here a bold one.
+TEST_F(HomeTabTest, AStyleIndexPastTheTableShowsStyleZero) {
+  model::Style base;
+  base.font.bold = true;
+  model::Workbook book = *(*app_.engine.active_document())->workbook;
+  book.styles = model::StyleTable::with_base_style(base);
+  book.sheets[0].make_mut().set_style_at(0, 0, 9999);
+  app_.engine.add_document(engine::Document(std::move(book), std::nullopt, "Odd styles"));
+  frames(2);
+  EXPECT_EQ(toggled("Bold"), true);
+  EXPECT_EQ(toggled("Italic"), false);
+  EXPECT_TRUE(active_cell_style(app_).font.bold);
 }
 
 TEST_F(HomeTabTest, TogglesReadTheEffectiveStyleOfTheActiveCell) {
