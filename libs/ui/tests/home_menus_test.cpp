@@ -291,6 +291,13 @@ TEST_F(HomeMenusTest, TheConditionalFormattingMenuReadsInEnglishInEveryLanguage)
   }
 }
 
+TEST_F(HomeMenusTest, TheButtonOpensAndClosesItsDropDown) {
+  for (bool open : {true, false, true}) {
+    open_cf();
+    EXPECT_EQ(labels("menu").empty(), !open);
+  }
+}
+
 TEST_F(HomeMenusTest, ClearRulesOpensItsListAndAChoiceClearsAndClosesAll) {
   select("A1:A3");
   run("home.conditionalFormat", {{"rule", {{"type", "duplicate"}}}});
