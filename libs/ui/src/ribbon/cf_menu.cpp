@@ -5,6 +5,7 @@
 // Rules lists reads in English in every language.
 #include <imgui.h>
 
+#include <algorithm>
 #include <string>
 
 #include "ribbon/home_menus.hpp"
@@ -35,7 +36,12 @@ void submenu_entry(App& app, const Submenu& submenu) {
   const std::string label(submenu.label);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const ImVec2 size(ImGui::GetContentRegionAvail().x, ImGui::GetTextLineHeight());
-  if (!ImGui::BeginMenu(label.c_str())) {
+  // As tall as the renderer's entries: the spacing below the label makes up the height.
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing,
+                      ImVec2(ImGui::GetStyle().ItemSpacing.x, std::max(0.0f, kMenuItemHeight - size.y)));
+  const bool open = ImGui::BeginMenu(label.c_str());
+  ImGui::PopStyleVar();
+  if (!open) {
     describe_control("menu", submenu.label, true, false, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     return;
   }
