@@ -239,6 +239,40 @@ TEST_F(HomeMenusTest, HorizontalSendsTheNumberZeroAndTheOthersText) {
   EXPECT_EQ(a1_style().align.rotation, 90);
 }
 
+// The arrows and buttons that open a list, and what one of its entries runs.
+TEST_F(HomeMenusTest, EachDropDownRunsItsEntry) {
+  struct Case {
+    std::string button, entry, id;
+    JsonValue params;
+    bool dialog = false;
+  };
+  const Case kCases[] = {
+      {"AutoSum menu", "AVERAGE", "formulas.autoSum", {{"function", "AVERAGE"}}},
+      {"AutoSum menu", "More Functions\u2026", "insertFunction", JsonValue::object(), true},
+      {"Merge & Center menu", "Merge Across", "home.mergeAcross", JsonValue::object()},
+      {"Underline menu", "Double Underline", "home.underline", {{"style", "double"}}},
+      {"Find & Select", "Replace\u2026", "find", JsonValue::object(), true},
+      {"Fill", "Series\u2026", "series", JsonValue::object(), true},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.entry);
+    click("button", c.button);
+    click("menu item", c.entry);
+    if (c.dialog) {
+      ASSERT_TRUE(app_.dialog);
+      EXPECT_EQ(app_.dialog->name, c.id);
+      EXPECT_TRUE(sent_.empty());
+      app_.dialog.reset();
+      frames(1);
+      continue;
+    }
+    ASSERT_EQ(sent_.size(), 1u);
+    EXPECT_EQ(sent_[0].id, c.id);
+    EXPECT_EQ(sent_[0].params, c.params);
+    EXPECT_EQ(control("menu item", c.entry), nullptr) << "the drop-down closed";
+  }
+}
+
 TEST_F(HomeMenusTest, NoBorderIsRememberedForTheMainHalf) {
   click("button", "Borders menu");
   click("menu item", "No Border");
