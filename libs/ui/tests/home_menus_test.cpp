@@ -155,6 +155,10 @@ const std::vector<ListCase>& expected_lists() {
       {Menu::Fill,
        {"Down | edit.fillDown | {}", "Right | edit.fillRight | {}", "Up | edit.fillUp | {}", "Left | edit.fillLeft | {}",
         "Series\u2026 | dialog:series | {}", "Flash Fill | edit.flashFill | {}"}},
+      {Menu::SortFilter,
+       {"Sort A to Z | data.sortAscending | {}", "Sort Z to A | data.sortDescending | {}",
+        "Custom Sort\u2026 | dialog:sort | {}", "-", "Filter | data.filter | {}", "Clear | data.clearFilter | {}",
+        "Reapply | data.reapply | {}"}},
       {Menu::Paste,
        {"Paste | edit.paste | {}", R"(Paste Values | edit.pasteSpecial | {"what":"values"})",
         R"(Paste Formulas | edit.pasteSpecial | {"what":"formulas"})",
@@ -253,6 +257,8 @@ TEST_F(HomeMenusTest, EachDropDownRunsItsEntry) {
       {"Underline menu", "Double Underline", "home.underline", {{"style", "double"}}},
       {"Find & Select", "Replace\u2026", "find", JsonValue::object(), true},
       {"Fill", "Series\u2026", "series", JsonValue::object(), true},
+      {"Sort & Filter", "Custom Sort\u2026", "sort", JsonValue::object(), true},
+      {"Sort & Filter", "Sort Z to A", "data.sortDescending", JsonValue::object()},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.entry);

@@ -50,6 +50,7 @@ void format_menu(App& app) { menu_items(app, menu_list(Menu::Format)); }
 void delete_cells_menu(App& app) { menu_items(app, menu_list(Menu::DeleteCells)); }
 void clear_menu(App& app) { menu_items(app, menu_list(Menu::Clear)); }
 void fill_menu(App& app) { menu_items(app, menu_list(Menu::Fill)); }
+void sort_filter_menu(App& app) { menu_items(app, menu_list(Menu::SortFilter)); }
 void paste_menu(App& app) { menu_items(app, menu_list(Menu::Paste)); }
 void find_select_menu(App& app) { menu_items(app, menu_list(Menu::FindSelect)); }
 void freeze_panes_menu(App& app) { menu_items(app, menu_list(Menu::FreezePanes)); }

@@ -23,7 +23,7 @@ namespace tabulon::ui::ribbon {
 enum class Menu : std::uint8_t {
   Underline, Borders, Orientation, Merge, Accounting, AutoSum,
   ConditionalFormatting, CfHighlight, CfTopBottom, CfDataBars, CfColorScales, CfIconSets, CfClear,
-  InsertCells, Format, DeleteCells, Clear, Fill, Paste, FindSelect, FreezePanes,
+  InsertCells, Format, DeleteCells, Clear, Fill, SortFilter, Paste, FindSelect, FreezePanes,
 };
 /// A menu's list under its English name: `translated` lists are drawn through `tr`, the others
 /// show their English labels as written in every language. In the Conditional Formatting list
@@ -81,6 +81,7 @@ void format_menu(App& app);
 void delete_cells_menu(App& app);
 void clear_menu(App& app);
 void fill_menu(App& app);
+void sort_filter_menu(App& app);
 /// The thirty symbol buttons, left to right, wrapping at the drop-down's width.
 void symbol_menu(App& app);
 

@@ -137,7 +137,8 @@ constexpr RibbonControl kHomeControls[] = {
      ComboKind::None, nullptr, false, ribbon::fill_menu},
     {"ribbon.home|Clear", IconKind::Clear, {"edit.clearAll"}, "E", S::Small, kEditing, 2, nullptr, nullptr, {},
      ComboKind::None, nullptr, false, ribbon::clear_menu},
-    {"ribbon.home|Sort &\nFilter", IconKind::SortFilter, {"data.filter"}, "S", S::Large, kEditing},
+    {"ribbon.home|Sort &\nFilter", IconKind::SortFilter, {"data.filter"}, "S", S::Large, kEditing, 0, nullptr, nullptr,
+     {}, ComboKind::None, nullptr, false, ribbon::sort_filter_menu},
     {"ribbon.home|Find &\nSelect", IconKind::FindSelect, {"find"}, "FD", S::Large, kEditing, 0, nullptr, nullptr, {},
      ComboKind::None, nullptr, true, ribbon::find_select_menu},
 };

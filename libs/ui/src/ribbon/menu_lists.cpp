@@ -210,6 +210,16 @@ constexpr MenuItem kFill[] = {
     {"menu.fill|Flash Fill", {"edit.flashFill"}},
 };
 
+constexpr MenuItem kSortFilter[] = {
+    {"menu.sortFilter|Sort A to Z", {"data.sortAscending"}},
+    {"menu.sortFilter|Sort Z to A", {"data.sortDescending"}},
+    {"menu.sortFilter|Custom Sort\u2026", {"sort"}, true},
+    {kSep, {}},
+    {"menu.sortFilter|Filter", {"data.filter"}},
+    {"menu.sortFilter|Clear", {"data.clearFilter"}},
+    {"menu.sortFilter|Reapply", {"data.reapply"}},
+};
+
 // "Paste" is the application's paste, which looks at the system clipboard first.
 constexpr MenuItem kPaste[] = {
     {"menu.paste|Paste", {"edit.paste"}},
@@ -263,6 +273,7 @@ const NamedMenu kMenus[] = {
     {M::DeleteCells, "Delete", kDeleteCells},
     {M::Clear, "Clear", kClear},
     {M::Fill, "Fill", kFill},
+    {M::SortFilter, "Sort & Filter", kSortFilter},
     {M::Paste, "Paste", kPaste},
     {M::FindSelect, "Find & Select", kFindSelect},
     {M::FreezePanes, "Freeze Panes", kFreezePanes},
