@@ -1,13 +1,15 @@
 // The ribbon's cost per frame, headless: the strip and the card with forty icons beside them,
-// and the icon painter alone with every kind at the large buttons' 30 points.
+// the icon painter alone with every kind at the large buttons' 30 points, and the drop-downs.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "icons/icons.hpp"
+#include "ribbon/home_menus.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
 #include "tabulon/ui/panels.hpp"
@@ -90,6 +92,53 @@ void BM_FilterPopup_OneKeystroke(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_FilterPopup_OneKeystroke)->Arg(500)->Unit(benchmark::kMicrosecond);
+
+// A drop-down opened and drawn in one frame, closed at its end so that the next opens it again:
+// the frame a click on its button pays, and after it the frames while it stays open.
+struct DropDown {
+  const char* name;
+  void (*draw)(App&);
+};
+constexpr DropDown kDropDowns[] = {
+    {"conditionalFormatting", ribbon::conditional_formatting_menu},
+    {"highlightRules", ribbon::cf_highlight_rules},
+    {"borders", ribbon::borders_menu},
+    {"format", ribbon::format_menu},
+    {"paste", ribbon::paste_menu},
+    {"findSelect", ribbon::find_select_menu},
+    {"symbols", ribbon::symbol_menu},
+};
+
+void draw_drop_down(App& app, const DropDown& drop_down, bool reopen) {
+  ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+  ImGui::SetNextWindowSize(ImVec2(1400.0f, 800.0f));
+  ImGui::Begin("host", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+  if (reopen || !ImGui::IsPopupOpen("drop_down")) ImGui::OpenPopup("drop_down");
+  if (ImGui::BeginPopup("drop_down")) {
+    drop_down.draw(app);
+    if (reopen) ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+  } else {
+    std::abort();
+  }
+  ImGui::End();
+}
+
+void BM_Ribbon_DropDownOpened(benchmark::State& state) {
+  Window w;
+  const DropDown& drop_down = kDropDowns[state.range(0)];
+  state.SetLabel(drop_down.name);
+  for (auto _ : state) one_frame([&] { draw_drop_down(w.app, drop_down, true); });
+}
+BENCHMARK(BM_Ribbon_DropDownOpened)->DenseRange(0, std::size(kDropDowns) - 1)->Unit(benchmark::kMicrosecond);
+
+void BM_Ribbon_DropDownKeptOpen(benchmark::State& state) {
+  Window w;
+  const DropDown& drop_down = kDropDowns[state.range(0)];
+  state.SetLabel(drop_down.name);
+  for (auto _ : state) one_frame([&] { draw_drop_down(w.app, drop_down, false); });
+}
+BENCHMARK(BM_Ribbon_DropDownKeptOpen)->DenseRange(0, std::size(kDropDowns) - 1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tabulon::ui

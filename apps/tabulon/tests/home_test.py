@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The Home tab in the real window: B2 is selected by a click, Bold (found in `ui.controls`)
 is clicked, and the cell turns bold while the toggle is drawn in the selected fill; the size
-combo is opened, 13 typed and Enter pressed, and the cell's size is 13. Arguments: the
+combo is opened, 13 typed and Enter pressed, and the cell's size is 13; a preset from the
+Borders menu borders a cell. Arguments: the
 tabulon executable, the tabulon-cli executable, a workbook, and optionally a path where the
 screenshot is kept for a person."""
 import sys
@@ -98,6 +99,24 @@ with window_session(EXE, CLI, BOOK) as send:
             scale = width / send("ui.inspect")["window"][0]
             painted = pixel(int(centre["x"] * scale), int(centre["y"] * scale))
             check("H12 painted green", near(painted, (0x00, 0xB0, 0x50)), painted)
+
+    # The borders' previews and the Format menu's groups, for a person to look at; a preset
+    # from the menu borders the cell.
+    send("ui.cell.click", {"cell": "H14"})
+    wait_for(lambda: send("cell.get", {}).get("cell") == "H14")
+    arrow = control("button", "Borders menu")
+    check("borders arrow listed", arrow is not None, send("ui.controls"))
+    if arrow:
+        click(arrow)
+        thick = wait_for(lambda: control("menu item", "Thick Outside Borders"))
+        check("borders menu open", thick is not None, send("ui.controls"))
+        if thick:
+            if KEEP_SHOT:
+                screenshot(send, KEEP_SHOT.replace(".png", "_borders.png"))
+            click(thick)
+            borders = lambda: send("cell.get", {"cell": "H14"}).get("style", {}).get("borders", {})
+            check("H14 bordered", wait_for(lambda: borders().get("top", {}).get("style") not in (None, "None")),
+                  borders())
 
 finish()
 print("home: all checks passed")

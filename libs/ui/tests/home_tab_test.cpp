@@ -4,13 +4,16 @@
 
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "blank_book.hpp"
+#include "home_tab_fixture.hpp"
 #include "ribbon/ribbon_tabs.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/model/style.hpp"
+#include "tabulon/model/style_table.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
 #include "widgets/color_palette.hpp"
@@ -21,76 +24,6 @@ namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
-
-struct HomeSent {
-  std::string id;
-  JsonValue params;
-};
-
-class HomeTabTest : public ::testing::Test {
- protected:
-  HomeTabTest() : app_(engine_with_blank_book(), HostCallbacks{}) {
-    app_.command_observer = [this](std::string_view id, const JsonValue& params) {
-      sent_.push_back({std::string(id), params});
-    };
-    frames(2);
-  }
-
-  void frames(int count) {
-    for (int i = 0; i < count; ++i) platform_.run_frame(app_);
-  }
-  void run(std::string_view id, JsonValue params) { ASSERT_TRUE(app_.run_command(id, std::move(params))) << id; }
-
-  const ControlDescription* control(std::string_view role, std::string_view label) const {
-    for (const ControlDescription& c : app_.widgets.controls)
-      if (c.role == role && c.label == label) return &c;
-    return nullptr;
-  }
-  std::optional<bool> toggled(std::string_view label) const {
-    const ControlDescription* c = control("check box", label);
-    if (!c) ADD_FAILURE() << "no toggle " << label;
-    return c ? c->checked : std::nullopt;
-  }
-  void click(std::string_view role, std::string_view label, std::uint32_t count = 1) {
-    const ControlDescription* c = control(role, label);
-    ASSERT_NE(c, nullptr) << "no " << role << " " << label;
-    sent_.clear();
-    app_.queue_click(c->rect.x + c->rect.width / 2.0f, c->rect.y + c->rect.height / 2.0f, 0, count, Modifiers{});
-    frames(4);
-    platform_.frame_step_ms = 400.0;  // the next click is no double click
-    frames(1);
-    platform_.frame_step_ms = 16.0;
-  }
-  void key(Key k) {
-    platform_.inject(KeyEvent{k, 0, true, {}});
-    frames(1);
-    platform_.inject(KeyEvent{k, 0, false, {}});
-    frames(2);
-  }
-  void type(std::string text) {
-    platform_.inject(TextEvent{std::move(text)});
-    frames(2);
-  }
-  std::vector<std::string> listed() const {
-    std::vector<std::string> out;
-    for (const ControlDescription& c : app_.widgets.controls)
-      if (c.role == "list item") out.push_back(c.label);
-    return out;
-  }
-  std::optional<std::string> highlighted_item() const {
-    for (const ControlDescription& c : app_.widgets.controls)
-      if (c.role == "list item" && c.checked.value_or(false)) return c.label;
-    return std::nullopt;
-  }
-  const model::Style& a1_style() {
-    const engine::Document& doc = **app_.engine.active_document();
-    return engine::display::cell_style(*doc.workbook, *doc.workbook->sheets[0], 0, 0);
-  }
-
-  HeadlessPlatform platform_;
-  App app_;
-  std::vector<HomeSent> sent_;
-};
 
 // A new book's cells, and the moment between the last book closing and the next, read the
 // default style.
@@ -110,6 +43,20 @@ TEST_F(HomeTabTest, ABlankCellAndNoDocumentShowTheDefaultStyle) {
   app_.engine.close_document(0);
   ASSERT_FALSE(app_.engine.has_active_document());
   EXPECT_EQ(&active_cell_style(app_), &model::Style::default_instance());
+}
+
+// A cell whose style index is past the workbook's table shows style 0, here a bold one.
+TEST_F(HomeTabTest, AStyleIndexPastTheTableShowsStyleZero) {
+  model::Style base;
+  base.font.bold = true;
+  model::Workbook book = *(*app_.engine.active_document())->workbook;
+  book.styles = model::StyleTable::with_base_style(base);
+  book.sheets[0].make_mut().set_style_at(0, 0, 9999);
+  app_.engine.add_document(engine::Document(std::move(book), std::nullopt, "Odd styles"));
+  frames(2);
+  EXPECT_EQ(toggled("Bold"), true);
+  EXPECT_EQ(toggled("Italic"), false);
+  EXPECT_TRUE(active_cell_style(app_).font.bold);
 }
 
 TEST_F(HomeTabTest, TogglesReadTheEffectiveStyleOfTheActiveCell) {
@@ -181,10 +128,13 @@ TEST_F(HomeTabTest, FormatPainterArmsDisarmsWithoutACommandAndStaysOnADoubleClic
   EXPECT_TRUE(app_.engine.format_pick->sticky);
 }
 
-TEST_F(HomeTabTest, DialogButtonsOpenTheirDialogs) {
-  for (auto [label, dialog] : {std::pair{"Format", "formatCells"}, {"Insert", "insertCells"}}) {
+TEST_F(HomeTabTest, TheCellsMenusOpenTheirDialogs) {
+  for (auto [label, entry, dialog] : {std::tuple{"Format", "Format Cells\u2026", "formatCells"},
+                                      {"Insert", "Insert Cells\u2026", "insertCells"},
+                                      {"Delete", "Delete Cells\u2026", "deleteCells"}}) {
     SCOPED_TRACE(label);
     click("button", label);
+    click("menu item", entry);
     ASSERT_TRUE(app_.dialog);
     EXPECT_EQ(app_.dialog->name, dialog);
     app_.dialog.reset();
@@ -375,7 +325,7 @@ TEST_F(HomeTabTest, TheBordersMenuSendsAPresetThatTheMainHalfThenRepeats) {
   click("button", "Borders menu");
   std::size_t separators = 0;
   for (const ControlDescription& c : app_.widgets.controls) separators += c.role == "separator";
-  EXPECT_EQ(separators, 2u);
+  EXPECT_EQ(separators, 1u);
   click("menu item", "Thick Outside Borders");
   ASSERT_EQ(sent_.size(), 1u);
   EXPECT_EQ(sent_[0].params, (JsonValue{{"preset", "thickOutside"}}));

@@ -17,6 +17,7 @@
 #include "interface_commands.hpp"
 #include "panes/pivot_pane.hpp"
 #include "panes/task_panes.hpp"
+#include "ribbon/home_menus.hpp"
 #include "ribbon/keytip_badges.hpp"
 #include "ribbon/keytip_pass.hpp"
 #include "ribbon/keytip_table.hpp"
@@ -29,6 +30,7 @@
 #include "fileview/fileview_pages.hpp"
 #include "tabulon/ui/tr.hpp"
 #include "widgets/popup_bodies.hpp"
+#include "widgets/title_bar_buttons.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -133,12 +135,17 @@ Faults ribbon_faults(std::span<const RibbonTab> tabs) {
   return faults;
 }
 
-Faults menu_faults(std::string_view menu, std::span<const MenuEntry> entries) {
+// A translated list's labels are `tr` keys; a list shown as written has plain English labels,
+// and an entry without a target (a submenu's) is left to the menu's own test.
+Faults menu_faults(std::string_view menu, std::span<const MenuItem> entries, bool translated = true) {
   Faults faults;
-  for (const MenuEntry& entry : entries) {
+  for (const MenuItem& entry : entries) {
     if (entry.label == kMenuSeparator) continue;
     const std::string where = std::string(menu) + " menu, " + std::string(entry.label);
-    if (!is_tr_key(entry.label)) faults.push_back(where + ": the label is no translation key");
+    if (translated && !is_tr_key(entry.label)) faults.push_back(where + ": the label is no translation key");
+    if (!translated && entry.label.find('|') != std::string_view::npos)
+      faults.push_back(where + ": a label shown as written holds a translation context");
+    if (!translated && entry.target.id.empty()) continue;
     add(faults, entry.opens_dialog ? dialog_fault(entry.target.id) : command_fault(entry.target.id, entry.target.make_params()),
         where);
   }
@@ -422,9 +429,9 @@ TEST(RoomTables, EveryRowLeadsToWhatItPromises) {
   {
     SCOPED_TRACE("menus");
     expect_none(menu_faults("Share", share_entries()));
-    expect_none(menu_faults("Borders", border_entries()));
-    expect_none(menu_faults("Underline", underline_entries()));
-    expect_none(menu_faults("Paste", paste_entries()));
+    expect_none(menu_faults("Theme", theme_entries()));
+    for (const ribbon::NamedMenu& list : ribbon::menu_lists())
+      expect_none(menu_faults(list.name, list.items, list.translated));
     expect_none(menu_faults("PivotTable field moves", pivot_pane::move_entries()));
     expect_none(menu_faults("PivotTable row field", pivot_pane::axis_entries()));
     expect_none(menu_faults("PivotTable value field", pivot_pane::value_entries()));

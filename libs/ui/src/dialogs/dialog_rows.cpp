@@ -9,7 +9,7 @@ namespace tabulon::ui {
 extern const DialogRow kFindDialog, kGoToDialog, kGoToSpecialDialog, kSeriesDialog,
     kPasteSpecialDialog, kInsertCellsDialog, kInsertPasteDialog, kDeleteCellsDialog,
     kRowHeightDialog, kColumnWidthDialog, kDefaultWidthDialog, kFormatCellsDialog, kCfQuickDialog,
-    kManageRulesDialog, kZoomDialog, kInsertFunctionDialog, kCommandSearchDialog, kInsertLinkDialog,
+    kNewFormattingRuleDialog, kManageRulesDialog, kZoomDialog, kInsertFunctionDialog, kCommandSearchDialog, kInsertLinkDialog,
     kOpenLinkDialog, kCommentDialog, kHeaderFooterDialog, kPageSetupDialog, kPickListDialog,
     kSortDialog, kDataValidationDialog, kRemoveDuplicatesDialog, kTextToColumnsDialog,
     kSubtotalDialog, kForecastSheetDialog, kGoalSeekDialog, kSolverDialog, kSolverResultsDialog,
@@ -24,7 +24,7 @@ extern const DialogRow kFindDialog, kGoToDialog, kGoToSpecialDialog, kSeriesDial
 
 namespace {
 
-constexpr std::array<const DialogRow*, 66> kRows = {{
+constexpr std::array<const DialogRow*, 67> kRows = {{
     &kFindDialog,
     &kGoToDialog,
     &kGoToSpecialDialog,
@@ -38,6 +38,7 @@ constexpr std::array<const DialogRow*, 66> kRows = {{
     &kDefaultWidthDialog,
     &kFormatCellsDialog,
     &kCfQuickDialog,
+    &kNewFormattingRuleDialog,
     &kManageRulesDialog,
     &kZoomDialog,
     &kInsertFunctionDialog,

@@ -22,6 +22,7 @@
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
 #include "tabulon/ui/panels.hpp"
+#include "widgets/color_palette.hpp"
 #include "widgets/popup_bodies.hpp"
 #include "widgets/ribbon_widgets.hpp"
 
@@ -87,29 +88,6 @@ bool menu_entry(std::string_view label, bool enabled = true) {
   const bool chosen = ImGui::MenuItem(std::string(label).c_str(), nullptr, false, enabled);
   describe_control("menu item", label, enabled, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   return chosen;
-}
-
-// The tab colour choices: the workbook theme's ten colours, the standard colours and "No Color".
-void tab_color_menu(App& app, std::size_t index) {
-  std::optional<std::string> picked;
-  if (auto doc = app.engine.active_document()) {
-    const model::Theme& theme = (*doc)->workbook->theme;
-    std::array<std::string, 10> texts;
-    std::array<std::string_view, 10> views;
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      texts[i] = model::Color::rgb(theme.colors[i]).to_hex(theme).value_or("#000000");
-      views[i] = texts[i];
-    }
-    ImGui::PushID("theme");
-    standard_colors_row(views, std::nullopt, picked);
-    ImGui::PopID();
-  }
-  standard_colors_row(kStandardColors, std::nullopt, picked);
-  if (menu_entry("No Color")) picked = "none";
-  if (picked) {
-    app.dispatch("sheet.tabColor", engine::JsonValue{{"sheet", index}, {"color", *picked}});
-    ImGui::CloseCurrentPopup();
-  }
 }
 
 // The tab's context menu. Its protection entry acts on the active sheet, which need not be the

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ribbon/home_menus.hpp"
 #include "ribbon/keytip_badges.hpp"
 #include "ribbon/ribbon_tabs.hpp"
 #include "tabulon/engine/appearance.hpp"
@@ -55,7 +56,7 @@ constexpr const char* kEditing = "ribbon.home|Editing";
 // clang-format off
 constexpr RibbonControl kHomeControls[] = {
     {"ribbon.home|Paste", IconKind::Paste, {"edit.paste"}, "V", S::LargeSplit, kClipboard, 0, nullptr, nullptr, {},
-     ComboKind::None, nullptr, false, paste_menu},
+     ComboKind::None, nullptr, false, ribbon::paste_menu},
     {"ribbon.home|Cut", IconKind::Cut, {"edit.cut"}, "X", S::Small, kClipboard, 0},
     {"ribbon.home|Copy", IconKind::Copy, {"edit.copy"}, "C", S::Small, kClipboard, 1},
     {"ribbon.home|Format Painter", IconKind::FormatPainter, {"edit.formatPainter"}, "FP", S::Small, kClipboard, 2,
@@ -73,11 +74,11 @@ constexpr RibbonControl kHomeControls[] = {
      [](const model::Style& s) { return s.font.italic; }},
     // Underline's main half toggles the single line; it is a split, never drawn selected.
     {"ribbon.home|Underline", IconKind::Underline, {"home.underline"}, "3", S::Split, kFont, 1, nullptr, nullptr, {},
-     ComboKind::None, nullptr, false, underline_menu},
+     ComboKind::None, nullptr, false, ribbon::underline_menu},
     {"ribbon.home|Strikethrough", IconKind::Strikethrough, {"home.strikethrough"}, "4", S::Toggle, kFont, 1,
      [](const model::Style& s) { return s.font.strike; }},
     {"ribbon.home|Borders", IconKind::Borders, {"home.borders", [] { return JsonValue{{"preset", "bottom"}}; }}, "B",
-     S::Split, kFont, 2, nullptr, &RibbonState::last_border, "preset", ComboKind::None, nullptr, false, borders_menu},
+     S::Split, kFont, 2, nullptr, &RibbonState::last_border, "preset", ComboKind::None, nullptr, false, ribbon::borders_menu},
     {"ribbon.home|Fill Color", IconKind::FillColor, {"home.fillColor", [] { return JsonValue{{"color", "#FFFF00"}}; }},
      "H", S::Split, kFont, 2, nullptr, &RibbonState::last_fill_color, "color", ComboKind::None, nullptr, false,
      fill_color_menu},
@@ -92,7 +93,8 @@ constexpr RibbonControl kHomeControls[] = {
     {"ribbon.home|Bottom Align", IconKind::AlignBottom, {"home.alignBottom"}, "AB", S::Toggle, kAlignment, 0,
      [](const model::Style& s) { return s.align.v == VAlign::Bottom; }},
     {"ribbon.home|Orientation", IconKind::Orientation,
-     {"home.orientation", [] { return JsonValue{{"angle", "counterclockwise"}}; }}, "FQ", S::Small, kAlignment, 0},
+     {"home.orientation", [] { return JsonValue{{"angle", "counterclockwise"}}; }}, "FQ", S::Small, kAlignment, 0,
+     nullptr, nullptr, {}, ComboKind::None, nullptr, false, ribbon::orientation_menu},
     {"ribbon.home|Align Left", IconKind::AlignLeft, {"home.alignLeft"}, "AL", S::Toggle, kAlignment, 1,
      [](const model::Style& s) { return s.align.h == HAlign::Left; }},
     {"ribbon.home|Center", IconKind::AlignCenter, {"home.alignCenter"}, "AC", S::Toggle, kAlignment, 1,
@@ -103,18 +105,20 @@ constexpr RibbonControl kHomeControls[] = {
     {"ribbon.home|Increase Indent", IconKind::IncreaseIndent, {"home.increaseIndent"}, "6", S::Small, kAlignment, 1},
     {"ribbon.home|Wrap Text", IconKind::WrapText, {"home.wrapText"}, "W", S::Toggle, kAlignment, 2,
      [](const model::Style& s) { return s.align.wrap; }},
-    {"ribbon.home|Merge & Center", IconKind::MergeCenter, {"home.mergeCenter"}, "M", S::Small, kAlignment, 2},
+    {"ribbon.home|Merge & Center", IconKind::MergeCenter, {"home.mergeCenter"}, "M", S::Split, kAlignment, 2, nullptr,
+     nullptr, {}, ComboKind::None, nullptr, false, ribbon::merge_menu},
 
     {"ribbon.home|Number Format", IconKind::More, {"home.numberFormat", [] { return JsonValue{{"format", "General"}}; }},
      "N", S::Combo, kNumber, 0, nullptr, nullptr, {}, ComboKind::NumberFormat},
-    {"ribbon.home|Accounting Number Format", IconKind::Accounting, {"home.accounting"}, "AN", S::Small, kNumber, 1},
+    {"ribbon.home|Accounting Number Format", IconKind::Accounting, {"home.accounting"}, "AN", S::Split, kNumber, 1,
+     nullptr, nullptr, {}, ComboKind::None, nullptr, false, ribbon::accounting_menu},
     {"ribbon.home|Percent Style", IconKind::Percent, {"home.percent"}, "P", S::Small, kNumber, 1},
     {"ribbon.home|Comma Style", IconKind::Comma, {"home.comma"}, "K", S::Small, kNumber, 1},
     {"ribbon.home|Increase Decimal", IconKind::IncreaseDecimal, {"home.increaseDecimal"}, "0", S::Small, kNumber, 1},
     {"ribbon.home|Decrease Decimal", IconKind::DecreaseDecimal, {"home.decreaseDecimal"}, "9", S::Small, kNumber, 1},
 
     {"ribbon.home|Conditional\nFormatting", IconKind::ConditionalFormatting, {"manageRules"}, "L", S::Large, kStyles,
-     0, nullptr, nullptr, {}, ComboKind::None, nullptr, true},
+     0, nullptr, nullptr, {}, ComboKind::None, nullptr, true, ribbon::conditional_formatting_menu},
     {"ribbon.home|Format as\nTable", IconKind::FormatAsTable,
      {"home.formatAsTable", [] { return JsonValue{{"style", "TableStyleMedium2"}}; }}, "T", S::Large, kStyles, 0,
      nullptr, nullptr, {}, ComboKind::None, nullptr, false, format_as_table_menu},
@@ -122,18 +126,22 @@ constexpr RibbonControl kHomeControls[] = {
      "J", S::Large, kStyles, 0, nullptr, nullptr, {}, ComboKind::None, nullptr, false, cell_styles_menu},
 
     {"ribbon.home|Insert", IconKind::InsertCells, {"insertCells"}, "I", S::Large, kCells, 0, nullptr, nullptr, {},
-     ComboKind::None, nullptr, true},
+     ComboKind::None, nullptr, true, ribbon::insert_cells_menu},
     {"ribbon.home|Delete", IconKind::DeleteCells, {"deleteCells"}, "D", S::Large, kCells, 0, nullptr, nullptr, {},
-     ComboKind::None, nullptr, true},
+     ComboKind::None, nullptr, true, ribbon::delete_cells_menu},
     {"ribbon.home|Format", IconKind::FormatCells, {"formatCells"}, "O", S::Large, kCells, 0, nullptr, nullptr, {},
-     ComboKind::None, nullptr, true},
+     ComboKind::None, nullptr, true, ribbon::format_menu},
 
-    {"ribbon.home|AutoSum", IconKind::Sum, {"formulas.autoSum"}, "U", S::Small, kEditing, 0},
-    {"ribbon.home|Fill", IconKind::Fill, {"edit.fillDown"}, "FI", S::Small, kEditing, 1},
-    {"ribbon.home|Clear", IconKind::Clear, {"edit.clearAll"}, "E", S::Small, kEditing, 2},
-    {"ribbon.home|Sort &\nFilter", IconKind::SortFilter, {"data.filter"}, "S", S::Large, kEditing},
+    {"ribbon.home|AutoSum", IconKind::Sum, {"formulas.autoSum"}, "U", S::Split, kEditing, 0, nullptr, nullptr, {},
+     ComboKind::None, nullptr, false, ribbon::autosum_menu},
+    {"ribbon.home|Fill", IconKind::Fill, {"edit.fillDown"}, "FI", S::Small, kEditing, 1, nullptr, nullptr, {},
+     ComboKind::None, nullptr, false, ribbon::fill_menu},
+    {"ribbon.home|Clear", IconKind::Clear, {"edit.clearAll"}, "E", S::Small, kEditing, 2, nullptr, nullptr, {},
+     ComboKind::None, nullptr, false, ribbon::clear_menu},
+    {"ribbon.home|Sort &\nFilter", IconKind::SortFilter, {"data.filter"}, "S", S::Large, kEditing, 0, nullptr, nullptr,
+     {}, ComboKind::None, nullptr, false, ribbon::sort_filter_menu},
     {"ribbon.home|Find &\nSelect", IconKind::FindSelect, {"find"}, "FD", S::Large, kEditing, 0, nullptr, nullptr, {},
-     ComboKind::None, nullptr, true},
+     ComboKind::None, nullptr, true, ribbon::find_select_menu},
 };
 // clang-format on
 
@@ -157,9 +165,9 @@ std::optional<ImU32> split_color_bar(const App& app, const RibbonControl& contro
 // also in the frame a key closed the pop-up.
 void keep_keys_from_the_grid(App& app) { app.editing.keys_used_in_frame = ImGui::GetFrameCount(); }
 
-// A control's pop-up, opened by a split button's arrow (or a large button's click) and drawn
-// under it while open.
-void split_menu(App& app, const RibbonControl& control, const Response& arrow) {
+}  // namespace
+
+void control_menu(App& app, const RibbonControl& control, const Response& arrow) {
   if (!control.menu) return;
   const std::string popup = "menu_" + std::string(control.label);
   if (arrow.clicked || (keytip_opens_menu(app, control) && !ImGui::IsPopupOpen(popup.c_str()))) {
@@ -172,6 +180,8 @@ void split_menu(App& app, const RibbonControl& control, const Response& arrow) {
   control.menu(app);
   ImGui::EndPopup();
 }
+
+namespace {
 
 constexpr std::string_view kMoreNumberFormats = "ribbon.home|More Number Formats\u2026";
 
@@ -218,7 +228,9 @@ void home_combo(App& app, const RibbonControl& control, const model::Style& styl
 }
 
 void run_control(App& app, const RibbonControl& control) {
-  if (control.on_click)
+  if (control.command.id == "edit.paste" && !control.opens_dialog)
+    app.paste();  // the system clipboard first, as the menu's Paste and the keys
+  else if (control.on_click)
     control.on_click(app, control);
   else if (control.opens_dialog)
     app.open_dialog(std::string(control.command.id), control.command.make_params());
@@ -237,7 +249,7 @@ void draw_control(App& app, const RibbonControl& control, const model::Style& st
       const Response r = ribbon_large_button(control.icon, control.label, control.label, control.menu != nullptr);
       badge();
       if (control.menu)
-        split_menu(app, control, r);
+        control_menu(app, control, r);
       else if (r.clicked)
         run_control(app, control);
       return;
@@ -246,13 +258,16 @@ void draw_control(App& app, const RibbonControl& control, const model::Style& st
       const SplitResponse r = ribbon_large_split_button(control.icon, control.label, control.label);
       badge();
       if (r.main_clicked) run_control(app, control);
-      split_menu(app, control, r.arrow);
+      control_menu(app, control, r.arrow);
       return;
     }
     case S::Small: {
-      const bool clicked = ribbon_small_button(control.icon, "", control.label, false).clicked;
+      const Response r = ribbon_small_button(control.icon, "", control.label, control.menu != nullptr);
       badge();
-      if (clicked) run_control(app, control);
+      if (control.menu)
+        control_menu(app, control, r);
+      else if (r.clicked)
+        run_control(app, control);
       return;
     }
     case S::Toggle: {
@@ -265,7 +280,7 @@ void draw_control(App& app, const RibbonControl& control, const model::Style& st
       const SplitResponse r = split_button(control.icon, split_color_bar(app, control), control.label);
       badge();
       if (r.main_clicked) run_control(app, control);
-      split_menu(app, control, r.arrow);
+      control_menu(app, control, r.arrow);
       return;
     }
     case S::Combo:

@@ -91,7 +91,10 @@ void ribbon_tab_strip(App& app, bool start_collapsed) {
 
 void draw_controls(App& app, const RibbonTab& tab) {
   for (const RibbonControl& control : tab.controls) {
-    if (ribbon_large_button(control.icon, control.label, control.label, false).clicked)
+    const Response r = ribbon_large_button(control.icon, control.label, control.label, control.menu != nullptr);
+    if (control.menu)
+      control_menu(app, control, r);
+    else if (r.clicked)
       app.dispatch(control.command.id, control.command.make_params());
     ImGui::SameLine();
   }

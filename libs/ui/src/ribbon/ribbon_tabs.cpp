@@ -1,6 +1,8 @@
 // The tab table. A tab's controls are its own table beside it: a new control is one row.
 #include "ribbon/ribbon_tabs.hpp"
 
+#include "ribbon/home_menus.hpp"
+
 #include <algorithm>
 #include <array>
 
@@ -11,15 +13,28 @@
 namespace tabulon::ui {
 namespace {
 
+using S = ControlShape;
+
+// A large button whose click opens its drop-down; its command is what the drop-down's
+// entries send.
+constexpr RibbonControl kInsertControls[] = {
+    {"ribbon.insert|Symbol", IconKind::Symbol, {"insert.symbol"}, "U", S::Large, {}, 0, nullptr, nullptr, {},
+     ComboKind::None, nullptr, false, ribbon::symbol_menu},
+};
+constexpr RibbonControl kViewControls[] = {
+    {"ribbon.view|Freeze\nPanes", IconKind::FreezePanes, {"view.freezePanes"}, "F", S::Large, {}, 0, nullptr, nullptr,
+     {}, ComboKind::None, nullptr, false, ribbon::freeze_panes_menu},
+};
+
 const std::array<RibbonTab, 12> kTabs = {{
     {"ribbon.tab|Home", home_controls(), home_tab_body},
-    {"ribbon.tab|Insert", {}},
+    {"ribbon.tab|Insert", kInsertControls},
     {"ribbon.tab|Draw", {}},
     {"ribbon.tab|Page Layout", {}},
     {"ribbon.tab|Formulas", {}},
     {"ribbon.tab|Data", {}},
     {"ribbon.tab|Review", {}},
-    {"ribbon.tab|View", {}},
+    {"ribbon.tab|View", kViewControls},
     {"ribbon.tab|Automate", {}},
     {"ribbon.tab|Table Design", {}, nullptr, true},
     {"ribbon.tab|Chart Design", {}, nullptr, true},

@@ -25,6 +25,7 @@ namespace tabulon::ui {
 
 class App;
 struct RibbonState;
+struct Response;
 
 /// How a control is drawn: a large button (whole, or split into icon and menu halves), a small
 /// one on one of three lines, an icon toggle, a split button (main half and arrow), or a combo
@@ -65,6 +66,11 @@ struct RibbonTab {
   void (*body)(App&) = nullptr;
   bool contextual = false;  ///< shown only while the selection calls for it
 };
+
+/// A control's pop-up: opened by the click `opener` reports (a split button's arrow, a large
+/// button), drawn under it with the control's menu every frame while open; nothing for a
+/// control without a menu.
+void control_menu(App& app, const RibbonControl& control, const Response& opener);
 
 /// The Home tab's controls in drawing order, and the body that lays them out in groups.
 [[nodiscard]] std::span<const RibbonControl> home_controls() noexcept;

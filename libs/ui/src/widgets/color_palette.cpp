@@ -129,4 +129,21 @@ void font_color_menu(App& app) {
   ImGui::CloseCurrentPopup();
 }
 
+void tab_color_menu(App& app, std::size_t sheet) {
+  const std::optional<std::string> c = color_palette(active_theme_colors(app), "No Color");
+  if (!c) return;
+  app.dispatch("sheet.tabColor", engine::JsonValue{{"sheet", sheet}, {"color", *c}});
+  ImGui::CloseCurrentPopup();
+}
+
+void chart_color_menu(const std::array<std::uint32_t, 12>& theme_colors, App& app, std::uint32_t chart,
+                      std::size_t series) {
+  const std::optional<std::string> c = color_palette(theme_colors, "Automatic");
+  if (!c) return;
+  // Null is the series' automatic colour.
+  const engine::JsonValue color = *c == "none" ? engine::JsonValue(nullptr) : engine::JsonValue(*c);
+  app.dispatch("chart.formatSelection", engine::JsonValue{{"chart", chart}, {"series", series}, {"color", color}});
+  ImGui::CloseCurrentPopup();
+}
+
 }  // namespace tabulon::ui

@@ -41,5 +41,10 @@ enum class PaletteKey : std::uint8_t { Left, Right, Up, Down };
 /// (never "none") for its split button's main half, and closes the pop-up.
 void fill_color_menu(App& app);
 void font_color_menu(App& app);
+/// A sheet tab's colour pop-up: the active workbook's theme colours; "No Color" sends "none".
+void tab_color_menu(App& app, std::size_t sheet);
+/// A chart series' fill pop-up on the given theme colours: "Automatic" sends a null colour.
+void chart_color_menu(const std::array<std::uint32_t, 12>& theme_colors, App& app, std::uint32_t chart,
+                      std::size_t series);
 
 }  // namespace tabulon::ui

@@ -2,6 +2,9 @@
 // "  OK  ", which Enter and Escape press too.
 #include <imgui.h>
 
+#include <string>
+#include <string_view>
+
 #include "paint/ui_palette.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/dialogs.hpp"
@@ -16,26 +19,30 @@ namespace {
 constexpr float kMessageBoxWidth = 380.0f;
 constexpr float kBadgeColumn = 36.0f;
 
-// The badge and, beside it, the title above the text.
-void warning_notice_row(const MessageBox& message) {
-  const paint::UiPalette& palette = paint::UiPalette::current();
+// The amber badge with its white "!", the same in both looks, and beside it the title above
+// the text. The badge is a fixed square whatever the texts' length.
+constexpr ImU32 kBadgeAmber = IM_COL32(0xF2, 0xC3, 0x2E, 0xFF);
+constexpr ImU32 kBadgeMark = IM_COL32(0xFF, 0xFF, 0xFF, 0xFF);
+
+void warning_notice_row(std::string_view title, std::string_view text) {
   ImGui::Dummy(ImVec2(kBadgeColumn, kBadgeColumn));
-  const ImVec2 lo = ImGui::GetItemRectMin();
+  const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+  describe_control("badge", "!", true, std::nullopt, lo, hi);
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   const ImVec2 centre(lo.x + kBadgeColumn / 2.0f, lo.y + kBadgeColumn / 2.0f);
-  draw.AddCircleFilled(centre, 16.0f, palette.warning_stroke);
+  draw.AddCircleFilled(centre, 16.0f, kBadgeAmber);
   if (ImFont* bold = font_for_text("ui-bold", 20.0f, "!")) {
     const ImVec2 extent = bold->CalcTextSizeA(20.0f, 1e9f, 0.0f, "!");
-    draw.AddText(bold, 20.0f, ImVec2(centre.x - extent.x / 2.0f, centre.y - extent.y / 2.0f), palette.text, "!");
+    draw.AddText(bold, 20.0f, ImVec2(centre.x - extent.x / 2.0f, centre.y - extent.y / 2.0f), kBadgeMark, "!");
   }
   ImGui::SameLine();
   ImGui::BeginGroup();
   ImGui::PushTextWrapPos(0.0f);
-  if (ImFont* bold = font_for_text("ui-bold", ImGui::GetFontSize(), message.title)) ImGui::PushFont(bold);
+  if (ImFont* bold = font_for_text("ui-bold", ImGui::GetFontSize(), title)) ImGui::PushFont(bold);
   else ImGui::PushFont(ImGui::GetFont());
-  ImGui::TextUnformatted(message.title.c_str());
+  ImGui::TextUnformatted(title.data(), title.data() + title.size());
   ImGui::PopFont();
-  ImGui::TextUnformatted(message.text.c_str());
+  ImGui::TextUnformatted(text.data(), text.data() + text.size());
   ImGui::PopTextWrapPos();
   ImGui::EndGroup();
 }
@@ -47,7 +54,7 @@ void message_box_show(App& app) {
   bool dismiss = false;
   if (begin_modal("message_box", app.widgets.message_box->title, true, kMessageBoxWidth, kMessageBoxWidth)) {
     const MessageBox message = *app.widgets.message_box;
-    warning_notice_row(message);
+    warning_notice_row(message.title, message.text);
     ImGui::Dummy(ImVec2(0.0f, 8.0f));
     const std::string ok(tr("message.button|  OK  "));
     if (ImGui::Button(ok.c_str())) dismiss = true;

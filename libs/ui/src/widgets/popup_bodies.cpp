@@ -3,6 +3,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <string>
 
 #include "icons/icons.hpp"
@@ -30,18 +31,9 @@ ImU32 swatch_color(std::string_view text) {
   return opaque(color->resolve_rgb(model::Theme{}).value_or(model::Rgb8{}));
 }
 
-// A menu entry that describes itself, so a control client finds it by its label; a shortcut
-// hint in it shows this platform's keys.
-bool described_menu_item(std::string_view label) {
-  const std::string shown = engine::this_platforms_keys(label);
-  const bool chosen = ImGui::MenuItem(shown.c_str());
-  describe_control("menu item", shown, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  return chosen;
-}
-
 engine::JsonValue copy_format(const char* format) { return engine::JsonValue{{"format", format}}; }
 
-constexpr MenuEntry kShareEntries[] = {
+constexpr MenuItem kShareEntries[] = {
     {"share|Export as PDF\u2026", {"file.exportPdf"}},
     {"share|Save a Copy as XLSX Workbook (.xlsx)\u2026", {"saveCopy", [] { return copy_format("xlsx"); }}, true},
     {"share|Export as CSV\u2026", {"saveCopy", [] { return copy_format("csv"); }}, true},
@@ -50,95 +42,121 @@ constexpr MenuEntry kShareEntries[] = {
 
 }  // namespace
 
-std::span<const MenuEntry> share_entries() noexcept { return kShareEntries; }
+std::span<const MenuItem> share_entries() noexcept { return kShareEntries; }
 
 namespace {
 
-// Each preset the Borders button offers, in its menu's order.
-constexpr MenuEntry kBorderEntries[] = {
-    {"borders|Bottom Border", {"home.borders", [] { return engine::JsonValue{{"preset", "bottom"}}; }}},
-    {"borders|Top Border", {"home.borders", [] { return engine::JsonValue{{"preset", "top"}}; }}},
-    {"borders|Left Border", {"home.borders", [] { return engine::JsonValue{{"preset", "left"}}; }}},
-    {"borders|Right Border", {"home.borders", [] { return engine::JsonValue{{"preset", "right"}}; }}},
-    {kMenuSeparator, {}},
-    {"borders|No Border", {"home.borders", [] { return engine::JsonValue{{"preset", "none"}}; }}},
-    {"borders|All Borders", {"home.borders", [] { return engine::JsonValue{{"preset", "all"}}; }}},
-    {"borders|Outside Borders", {"home.borders", [] { return engine::JsonValue{{"preset", "outside"}}; }}},
-    {"borders|Thick Outside Borders", {"home.borders", [] { return engine::JsonValue{{"preset", "thickOutside"}}; }}},
-    {kMenuSeparator, {}},
-    {"borders|Bottom Double Border", {"home.borders", [] { return engine::JsonValue{{"preset", "doubleBottom"}}; }}},
-    {"borders|Thick Bottom Border", {"home.borders", [] { return engine::JsonValue{{"preset", "thickBottom"}}; }}},
-    {"borders|Top and Bottom Border", {"home.borders", [] { return engine::JsonValue{{"preset", "topBottom"}}; }}},
+// The drawn lines of a border preset on a square: which sides, and which of them thick or
+// double; "inside" and "all" add the cross.
+struct PresetLines {
+  std::string_view preset;
+  bool top, bottom, left, right, cross;
+  float bottom_width;
+  bool bottom_double;
+};
+constexpr PresetLines kPresetLines[] = {
+    {"bottom", false, true, false, false, false, 1.0f, false},
+    {"top", true, false, false, false, false, 1.0f, false},
+    {"left", false, false, true, false, false, 1.0f, false},
+    {"right", false, false, false, true, false, 1.0f, false},
+    {"none", false, false, false, false, false, 1.0f, false},
+    {"all", true, true, true, true, true, 1.0f, false},
+    {"outside", true, true, true, true, false, 1.0f, false},
+    {"thickOutside", true, true, true, true, false, 2.5f, false},
+    {"doubleBottom", false, true, false, false, false, 1.0f, true},
+    {"thickBottom", false, true, false, false, false, 2.5f, false},
+    {"topBottom", true, true, false, false, false, 1.0f, false},
+    {"topThickBottom", true, true, false, false, false, 2.5f, false},
+    {"topDoubleBottom", true, true, false, false, false, 1.0f, true},
+    {"inside", false, false, false, false, true, 1.0f, false},
 };
 
-constexpr MenuEntry kUnderlineEntries[] = {
-    {"underline|Underline", {"home.underline", [] { return engine::JsonValue{{"style", "single"}}; }}},
-    {"underline|Double Underline", {"home.underline", [] { return engine::JsonValue{{"style", "double"}}; }}},
-};
+void border_preview(ImDrawList& draw, ImVec2 lo, ImVec2 hi, std::string_view preset, ImU32 ink, ImU32 faint) {
+  const float mx = (lo.x + hi.x) / 2.0f, my = (lo.y + hi.y) / 2.0f;
+  draw.AddRect(lo, hi, faint);
+  draw.AddLine(ImVec2(mx, lo.y), ImVec2(mx, hi.y), faint);
+  draw.AddLine(ImVec2(lo.x, my), ImVec2(hi.x, my), faint);
+  const PresetLines* lines = nullptr;
+  for (const PresetLines& row : kPresetLines)
+    if (row.preset == preset) lines = &row;
+  if (!lines) return;
+  const float outer = preset == "thickOutside" ? 2.5f : 1.0f;
+  if (lines->top) draw.AddLine(lo, ImVec2(hi.x, lo.y), ink, outer);
+  if (lines->left) draw.AddLine(lo, ImVec2(lo.x, hi.y), ink, outer);
+  if (lines->right) draw.AddLine(ImVec2(hi.x, lo.y), hi, ink, outer);
+  if (lines->bottom) {
+    draw.AddLine(ImVec2(lo.x, hi.y), hi, ink, std::max(outer, lines->bottom_width));
+    if (lines->bottom_double) draw.AddLine(ImVec2(lo.x, hi.y - 2.5f), ImVec2(hi.x, hi.y - 2.5f), ink);
+  }
+  if (lines->cross) {
+    draw.AddLine(ImVec2(mx, lo.y), ImVec2(mx, hi.y), ink);
+    draw.AddLine(ImVec2(lo.x, my), ImVec2(hi.x, my), ink);
+  }
+}
 
-constexpr MenuEntry kPasteEntries[] = {
-    {"paste|Paste", {"edit.paste"}},
-    {kMenuSeparator, {}},
-    {"paste|Paste Special\u2026", {"pasteSpecial"}, true},
-};
+void draw_entries(App& app, std::span<const MenuItem> entries, bool translated) {
+  for (const MenuItem& entry : entries) {
+    if (entry.label == kMenuSeparator) {
+      menu_separator();
+      continue;
+    }
+    if (menu_item_entry(translated ? tr(entry.label) : entry.label)) run_menu_entry(app, entry);
+  }
+}
 
 }  // namespace
 
-std::span<const MenuEntry> paste_entries() noexcept { return kPasteEntries; }
-
-std::span<const MenuEntry> border_entries() noexcept { return kBorderEntries; }
-std::span<const MenuEntry> underline_entries() noexcept { return kUnderlineEntries; }
-
-const MenuEntry* menu_items(std::span<const MenuEntry> entries) {
-  const MenuEntry* chosen = nullptr;
-  for (const MenuEntry& entry : entries) {
-    if (entry.label == kMenuSeparator) {
-      ImGui::Separator();
-      describe_control("separator", "", true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-      continue;
-    }
-    if (described_menu_item(tr(entry.label))) chosen = &entry;
-  }
+// A shortcut hint in an entry shows this platform's keys.
+bool menu_item_entry(std::string_view label) {
+  const std::string text = engine::this_platforms_keys(label);
+  const std::string_view shown = text;
+  const float width = std::max(kMenuItemWidth, ImGui::CalcTextSize(text.c_str()).x + 2.0f * ImGui::GetStyle().ItemSpacing.x);
+  // A choice closes the drop-down and every menu it was opened from.
+  const bool chosen = ImGui::Selectable(text.c_str(), false, 0, ImVec2(width, kMenuItemHeight));
+  describe_control("menu item", shown, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   return chosen;
 }
 
-void run_menu_entry(App& app, const MenuEntry& entry) {
+void menu_separator() {
+  ImGui::Separator();
+  describe_control("separator", "", true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+void menu_items(App& app, std::span<const MenuItem> entries) { draw_entries(app, entries, true); }
+void fixed_menu_items(App& app, std::span<const MenuItem> entries) { draw_entries(app, entries, false); }
+
+void run_menu_entry(App& app, const MenuItem& entry) {
   if (entry.opens_dialog)
     app.open_dialog(std::string(entry.target.id), entry.target.make_params());
+  else if (entry.target.id == "edit.paste")
+    app.paste();
   else
     app.dispatch(entry.target.id, entry.target.make_params());
 }
 
-void borders_menu(App& app) {
-  const MenuEntry* chosen = menu_items(kBorderEntries);
-  if (!chosen) return;
-  app.ribbon.last_border = chosen->target.make_params().value("preset", app.ribbon.last_border);
-  run_menu_entry(app, *chosen);
-  ImGui::CloseCurrentPopup();
-}
-
-void paste_menu(App& app) {
-  if (const MenuEntry* chosen = menu_items(kPasteEntries)) {
-    run_menu_entry(app, *chosen);
-    ImGui::CloseCurrentPopup();
-  }
-}
-
-void underline_menu(App& app) {
-  if (const MenuEntry* chosen = menu_items(kUnderlineEntries)) {
-    run_menu_entry(app, *chosen);
-    ImGui::CloseCurrentPopup();
-  }
+bool border_picker(std::string_view label, std::string_view preset) {
+  const std::string text(label);
+  const ImVec2 start = ImGui::GetCursorScreenPos();
+  constexpr float kPreview = 14.0f, kIndent = 26.0f;
+  const float width = std::max(kMenuItemWidth, ImGui::CalcTextSize(text.c_str()).x + kIndent + 12.0f);
+  ImGui::PushID(text.c_str());
+  const bool chosen = ImGui::Selectable("##border", false, 0, ImVec2(width, kMenuItemHeight));
+  ImGui::PopID();
+  const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+  const paint::UiPalette& palette = paint::UiPalette::current();
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  const float top = (lo.y + hi.y - kPreview) / 2.0f;
+  border_preview(draw, ImVec2(start.x + 4.0f, top), ImVec2(start.x + 4.0f + kPreview, top + kPreview), preset,
+                 palette.text, palette.separator);
+  draw.AddText(ImVec2(start.x + kIndent, (lo.y + hi.y - ImGui::GetTextLineHeight()) / 2.0f), palette.text,
+               text.c_str());
+  describe_control("menu item", label, true, std::nullopt, lo, hi);
+  return chosen;
 }
 
 void export_menu(App& app) {
-  for (const MenuEntry& entry : kShareEntries) {
-    if (!described_menu_item(tr(entry.label))) continue;
-    if (entry.opens_dialog)
-      app.open_dialog(std::string(entry.target.id), entry.target.make_params());
-    else
-      app.dispatch(entry.target.id, entry.target.make_params());
-  }
+  for (const MenuItem& entry : kShareEntries)
+    if (menu_item_entry(tr(entry.label))) run_menu_entry(app, entry);
 }
 
 void icon_gallery(App& app) {

@@ -29,33 +29,43 @@ class App;
 inline constexpr std::array<std::string_view, 10> kStandardColors = {
     "#C00000", "#FF0000", "#FFC000", "#FFFF00", "#92D050", "#00B050", "#00B0F0", "#0070C0", "#002060", "#7030A0"};
 
-/// One entry of a menu: its label's `tr` key and what choosing it runs, a command or a dialog.
-struct MenuEntry {
+/// One entry of a menu: its label (a `tr` key, or in a list shown as written the English text
+/// itself; "-" for a separator line) and what choosing it runs, a command or a dialog with the
+/// row's fixed parameters.
+struct MenuItem {
   std::string_view label;
   RowCommand target;
   bool opens_dialog = false;
 };
+/// The name the Share menu's rows were first written under.
+using MenuEntry = MenuItem;
 
 /// The label of an entry that is a separator line, not a choice.
 inline constexpr std::string_view kMenuSeparator = "-";
+/// The least size of a drawn menu entry, in points.
+inline constexpr float kMenuItemWidth = 220.0f;
+inline constexpr float kMenuItemHeight = 22.0f;
 
 /// The Share menu's entries: the PDF export, then the three save-a-copy dialogs.
-[[nodiscard]] std::span<const MenuEntry> share_entries() noexcept;
-/// The Home tab's Borders and Underline menus.
-[[nodiscard]] std::span<const MenuEntry> border_entries() noexcept;
-[[nodiscard]] std::span<const MenuEntry> underline_entries() noexcept;
-[[nodiscard]] std::span<const MenuEntry> paste_entries() noexcept;
+[[nodiscard]] std::span<const MenuItem> share_entries() noexcept;
 
-/// Draws a menu's entries, a line for each separator (leading and trailing ones too); returns
-/// the entry chosen this frame.
-const MenuEntry* menu_items(std::span<const MenuEntry> entries);
-/// Runs a chosen entry: its dialog opened, or its command sent.
-void run_menu_entry(App& app, const MenuEntry& entry);
-/// The Borders menu: a choice is also remembered for the split button's main half.
-void borders_menu(App& app);
-void underline_menu(App& app);
-/// The Paste menu: the system clipboard's paste, then Paste Special.
-void paste_menu(App& app);
+/// Draws a menu's entries translated, a line for each separator (leading and trailing ones
+/// too), and runs the one chosen (`run_menu_entry`); a choice closes
+/// the drop-down with any menu it was opened from.
+void menu_items(App& app, std::span<const MenuItem> entries);
+/// The same for a list whose labels are shown as written, in every interface language.
+void fixed_menu_items(App& app, std::span<const MenuItem> entries);
+/// The line between two groups of entries, described as a "separator".
+void menu_separator();
+/// One entry at least `kMenuItemWidth` by `kMenuItemHeight`, its label shown as given,
+/// described as a "menu item"; true in the frame it is chosen.
+bool menu_item_entry(std::string_view shown);
+/// Runs a chosen entry: its dialog opened, "edit.paste" as the application's paste (which reads
+/// the system clipboard first), any other command sent.
+void run_menu_entry(App& app, const MenuItem& entry);
+/// A border preset's row: a small square showing the preset's lines beside the label, shown
+/// as written; true in the frame it is chosen.
+bool border_picker(std::string_view label, std::string_view preset);
 
 /// The Share menu: the PDF export, then the three save-a-copy dialogs.
 void export_menu(App& app);

@@ -1,6 +1,6 @@
 // The right end of the title bar, laid out from the right edge: command search, Share, Comments
 // and Dark Mode. Search and Comments open their dialogs, Share opens its menu, Dark Mode toggles
-// the look and offers the theme choice on a secondary click.
+// the look and offers the theme choice, the one in use marked, on a secondary click.
 #include <imgui.h>
 
 #include <string>
@@ -14,6 +14,29 @@
 #include "widgets/title_bar_buttons.hpp"
 
 namespace tabulon::ui {
+
+namespace {
+
+constexpr MenuItem kThemeEntries[] = {
+    {"theme|System", {"view.theme", [] { return engine::JsonValue{{"mode", "system"}}; }}},
+    {"theme|Light", {"view.theme", [] { return engine::JsonValue{{"mode", "light"}}; }}},
+    {"theme|Dark", {"view.theme", [] { return engine::JsonValue{{"mode", "dark"}}; }}},
+};
+
+}  // namespace
+
+std::span<const MenuItem> theme_entries() noexcept { return kThemeEntries; }
+
+void theme_picker_popup(App& app) {
+  const std::string current = app.ui.system_theme ? "system" : app.ui.dark ? "dark" : "light";
+  for (const MenuItem& entry : kThemeEntries) {
+    const std::string label(tr(entry.label));
+    const bool marked = entry.target.make_params().value("mode", "") == current;
+    const bool chosen = ImGui::Selectable(label.c_str(), marked, 0, ImVec2(120.0f, kMenuItemHeight));
+    describe_control("menu item", label, true, marked, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    if (chosen) run_menu_entry(app, entry);
+  }
+}
 
 bool dark_look_in_effect(const App& app) {
   return app.ui.system_theme ? app.theme.system_dark.value_or(false) : app.ui.dark;
@@ -64,14 +87,7 @@ void title_bar_buttons(App& app, ImU32 icon_color, float button_height) {
     app.dispatch(toggle.id, std::move(toggle.params));
   }
   if (ImGui::BeginPopupContextItem("theme_menu")) {
-    for (const char* mode : {"System", "Light", "Dark"}) {
-      if (ImGui::MenuItem(std::string(tr(mode)).c_str())) {
-        std::string name(mode);
-        name[0] = static_cast<char>(name[0] - 'A' + 'a');
-        app.dispatch("view.theme", engine::JsonValue{{"mode", name}});
-      }
-      describe_control("menu item", tr(mode), true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-    }
+    theme_picker_popup(app);
     ImGui::EndPopup();
   }
 }

@@ -5,9 +5,18 @@
 
 #include <imgui.h>
 
+#include <span>
+
+#include "widgets/popup_bodies.hpp"
+
 namespace tabulon::ui {
 
 class App;
+
+/// The theme choice's entries: System, Light, Dark.
+[[nodiscard]] std::span<const MenuItem> theme_entries() noexcept;
+/// The theme choice: the three entries, the one in use marked; a click runs "view.theme".
+void theme_picker_popup(App& app);
 
 /// Whether the dark look shows: the preference, or the system's setting while it follows it.
 [[nodiscard]] bool dark_look_in_effect(const App& app);

@@ -1,0 +1,75 @@
+// The Conditional Formatting drop-down and its six preset submenus. The submenus are the
+// toolkit's nested menus: hovering an entry opens its list beside it, one at a time, and a
+// click on a submenu entry keeps the drop-down open; a choice inside a submenu, "New Rule…" and
+// "Manage Rules…" close the whole drop-down. Every label but those of the Top/Bottom and Clear
+// Rules lists reads in English in every language.
+#include <imgui.h>
+
+#include <algorithm>
+#include <string>
+
+#include "ribbon/home_menus.hpp"
+#include "tabulon/ui/app.hpp"
+
+namespace tabulon::ui::ribbon {
+namespace {
+
+struct Submenu {
+  std::string_view label;
+  void (*body)(App&);
+};
+constexpr Submenu kSubmenus[] = {
+    {"Highlight Cells Rules", cf_highlight_rules}, {"Top/Bottom Rules", cf_top_bottom_rules},
+    {"Data Bars", cf_data_bars},                   {"Color Scales", cf_color_scales},
+    {"Icon Sets", cf_icon_sets},                   {"Clear Rules", cf_clear_rules},
+};
+
+const Submenu* submenu_of(std::string_view label) {
+  for (const Submenu& submenu : kSubmenus)
+    if (submenu.label == label) return &submenu;
+  return nullptr;
+}
+
+// A nested menu's entry, described as a "menu" checked while its list is open. The toolkit's
+// item is the list's window once it opens, so the entry's place is taken before.
+void submenu_entry(App& app, const Submenu& submenu) {
+  const std::string label(submenu.label);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  const ImVec2 size(ImGui::GetContentRegionAvail().x, ImGui::GetTextLineHeight());
+  // As tall as the renderer's entries: the spacing below the label makes up the height.
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing,
+                      ImVec2(ImGui::GetStyle().ItemSpacing.x, std::max(0.0f, kMenuItemHeight - size.y)));
+  const bool open = ImGui::BeginMenu(label.c_str());
+  ImGui::PopStyleVar();
+  if (!open) {
+    describe_control("menu", submenu.label, true, false, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    return;
+  }
+  describe_control("menu", submenu.label, true, true, at, ImVec2(at.x + size.x, at.y + size.y));
+  submenu.body(app);
+  ImGui::EndMenu();
+}
+
+}  // namespace
+
+void conditional_formatting_menu(App& app) {
+  ImGui::Dummy(ImVec2(kMenuItemWidth, 0.0f));
+  for (const MenuItem& entry : menu_list(Menu::ConditionalFormatting)) {
+    if (entry.label == kMenuSeparator) {
+      menu_separator();
+    } else if (const Submenu* submenu = entry.target.id.empty() ? submenu_of(entry.label) : nullptr) {
+      submenu_entry(app, *submenu);
+    } else if (menu_item_entry(entry.label)) {
+      run_menu_entry(app, entry);
+    }
+  }
+}
+
+void cf_highlight_rules(App& app) { fixed_menu_items(app, menu_list(Menu::CfHighlight)); }
+void cf_top_bottom_rules(App& app) { menu_items(app, menu_list(Menu::CfTopBottom)); }
+void cf_data_bars(App& app) { fixed_menu_items(app, menu_list(Menu::CfDataBars)); }
+void cf_color_scales(App& app) { fixed_menu_items(app, menu_list(Menu::CfColorScales)); }
+void cf_icon_sets(App& app) { fixed_menu_items(app, menu_list(Menu::CfIconSets)); }
+void cf_clear_rules(App& app) { menu_items(app, menu_list(Menu::CfClear)); }
+
+}  // namespace tabulon::ui::ribbon

@@ -1,0 +1,297 @@
+// The ribbon drop-downs' fixed lists, one table per menu in drawing order. A row's parameters
+// are built as C++, so the walk over the rows reads each through its command's struct.
+#include <array>
+
+#include "ribbon/home_menus.hpp"
+#include "tabulon/engine/json.hpp"
+
+namespace tabulon::ui::ribbon {
+namespace {
+
+using engine::JsonValue;
+constexpr std::string_view kSep = kMenuSeparator;
+
+// clang-format off
+constexpr MenuItem kUnderline[] = {
+    {"menu.underline|Underline", {"home.underline", [] { return JsonValue{{"style", "single"}}; }}},
+    {"menu.underline|Double Underline", {"home.underline", [] { return JsonValue{{"style", "double"}}; }}},
+};
+
+// Shown as written; the last row opens Format Cells on its Border page.
+constexpr MenuItem kBorders[] = {
+    {"Bottom Border", {"home.borders", [] { return JsonValue{{"preset", "bottom"}}; }}},
+    {"Top Border", {"home.borders", [] { return JsonValue{{"preset", "top"}}; }}},
+    {"Left Border", {"home.borders", [] { return JsonValue{{"preset", "left"}}; }}},
+    {"Right Border", {"home.borders", [] { return JsonValue{{"preset", "right"}}; }}},
+    {"No Border", {"home.borders", [] { return JsonValue{{"preset", "none"}}; }}},
+    {"All Borders", {"home.borders", [] { return JsonValue{{"preset", "all"}}; }}},
+    {"Outside Borders", {"home.borders", [] { return JsonValue{{"preset", "outside"}}; }}},
+    {"Thick Outside Borders", {"home.borders", [] { return JsonValue{{"preset", "thickOutside"}}; }}},
+    {"Bottom Double Border", {"home.borders", [] { return JsonValue{{"preset", "doubleBottom"}}; }}},
+    {"Thick Bottom Border", {"home.borders", [] { return JsonValue{{"preset", "thickBottom"}}; }}},
+    {"Top and Bottom Border", {"home.borders", [] { return JsonValue{{"preset", "topBottom"}}; }}},
+    {"Top and Thick Bottom Border", {"home.borders", [] { return JsonValue{{"preset", "topThickBottom"}}; }}},
+    {"Top and Double Bottom Border", {"home.borders", [] { return JsonValue{{"preset", "topDoubleBottom"}}; }}},
+    {"Inside Borders", {"home.borders", [] { return JsonValue{{"preset", "inside"}}; }}},
+    {kSep, {}},
+    {"More Borders\u2026", {"formatCells", [] { return JsonValue{{"tab", "Border"}}; }}, true},
+};
+
+// "Horizontal" sends the number zero: the command reads a number as degrees.
+constexpr MenuItem kOrientation[] = {
+    {"menu.orientation|Angle Counterclockwise", {"home.orientation", [] { return JsonValue{{"angle", "counterclockwise"}}; }}},
+    {"menu.orientation|Angle Clockwise", {"home.orientation", [] { return JsonValue{{"angle", "clockwise"}}; }}},
+    {"menu.orientation|Vertical Text", {"home.orientation", [] { return JsonValue{{"angle", "vertical"}}; }}},
+    {"menu.orientation|Rotate Text Up", {"home.orientation", [] { return JsonValue{{"angle", "up"}}; }}},
+    {"menu.orientation|Rotate Text Down", {"home.orientation", [] { return JsonValue{{"angle", "down"}}; }}},
+    {"menu.orientation|Horizontal", {"home.orientation", [] { return JsonValue{{"angle", 0}}; }}},
+    {kSep, {}},
+    {"menu.orientation|Format Cell Alignment\u2026", {"formatCells", [] { return JsonValue{{"tab", "Alignment"}}; }}, true},
+};
+
+constexpr MenuItem kMerge[] = {
+    {"menu.merge|Merge & Center", {"home.mergeCenter"}},
+    {"menu.merge|Merge Across", {"home.mergeAcross"}},
+    {"menu.merge|Merge Cells", {"home.mergeCells"}},
+    {"menu.merge|Unmerge Cells", {"home.unmergeCells"}},
+};
+
+// The codes go to the engine byte for byte: quotes, backslashes, the euro code's blank before
+// its "*" and the yen code's zero section without "??".
+JsonValue code(const char* text) { return JsonValue{{"code", text}}; }
+constexpr MenuItem kAccounting[] = {
+    {"menu.accounting|$ English (United States)",
+     {"home.numberFormat", [] { return code(R"~(_("$"* #,##0.00_);_("$"* \(#,##0.00\);_("$"* "-"??_);_(@_))~"); }}},
+    {"menu.accounting|\u00A3 English (United Kingdom)",
+     {"home.numberFormat", [] { return code("_-[$\u00A3-809]* #,##0.00_-;-[$\u00A3-809]* #,##0.00_-;_-[$\u00A3-809]* \"-\"??_-;_-@_-"); }}},
+    {"menu.accounting|\u20AC Euro",
+     {"home.numberFormat", [] { return code("_-[$\u20AC-x-euro2] * #,##0.00_-;-[$\u20AC-x-euro2] * #,##0.00_-;_-[$\u20AC-x-euro2] * \"-\"??_-;_-@_-"); }}},
+    {"menu.accounting|\u00A5 Japanese",
+     {"home.numberFormat", [] { return code("_-[$\u00A5-411]* #,##0_-;-[$\u00A5-411]* #,##0_-;_-[$\u00A5-411]* \"-\"_-;_-@_-"); }}},
+    {kSep, {}},
+    {"menu.accounting|More Accounting Formats\u2026", {"formatCells", [] { return JsonValue{{"tab", "Number"}}; }}, true},
+};
+
+constexpr MenuItem kAutoSum[] = {
+    {"SUM", {"formulas.autoSum", [] { return JsonValue{{"function", "SUM"}}; }}},
+    {"AVERAGE", {"formulas.autoSum", [] { return JsonValue{{"function", "AVERAGE"}}; }}},
+    {"COUNT", {"formulas.autoSum", [] { return JsonValue{{"function", "COUNT"}}; }}},
+    {"MAX", {"formulas.autoSum", [] { return JsonValue{{"function", "MAX"}}; }}},
+    {"MIN", {"formulas.autoSum", [] { return JsonValue{{"function", "MIN"}}; }}},
+    {kSep, {}},
+    {"More Functions\u2026", {"insertFunction"}, true},
+};
+
+// The entries without a target open the submenu of their label.
+constexpr MenuItem kConditionalFormatting[] = {
+    {"Highlight Cells Rules", {}},
+    {"Top/Bottom Rules", {}},
+    {"Data Bars", {}},
+    {"Color Scales", {}},
+    {"Icon Sets", {}},
+    {kSep, {}},
+    {"New Rule\u2026", {"cfQuick", [] { return JsonValue{{"type", "expression"}, {"title", "New Formatting Rule"}}; }}, true},
+    {"Clear Rules", {}},
+    {"Manage Rules\u2026", {"manageRules"}, true},
+};
+
+// The value comparisons carry their own label as the dialog's title, ellipsis included; the
+// text and date ones do not.
+constexpr MenuItem kCfHighlight[] = {
+    {"Greater Than\u2026", {"cfQuick", [] { return JsonValue{{"type", "cellIs"}, {"operator", "greater"}, {"title", "Greater Than\u2026"}}; }}, true},
+    {"Less Than\u2026", {"cfQuick", [] { return JsonValue{{"type", "cellIs"}, {"operator", "less"}, {"title", "Less Than\u2026"}}; }}, true},
+    {"Between\u2026", {"cfQuick", [] { return JsonValue{{"type", "cellIs"}, {"operator", "between"}, {"title", "Between\u2026"}}; }}, true},
+    {"Equal To\u2026", {"cfQuick", [] { return JsonValue{{"type", "cellIs"}, {"operator", "equal"}, {"title", "Equal To\u2026"}}; }}, true},
+    {"Text that Contains\u2026", {"cfQuick", [] { return JsonValue{{"type", "containsText"}, {"title", "Text that Contains"}}; }}, true},
+    {"A Date Occurring\u2026", {"cfQuick", [] { return JsonValue{{"type", "timePeriod"}, {"title", "A Date Occurring"}}; }}, true},
+    // Adds the rule at once, for all its ellipsis.
+    {"Duplicate Values\u2026", {"home.conditionalFormat", [] { return JsonValue{{"rule", {{"type", "duplicate"}}}}; }}},
+};
+
+JsonValue rule(JsonValue body) { return JsonValue{{"rule", std::move(body)}}; }
+constexpr MenuItem kCfTopBottom[] = {
+    {"menu.cfTopBottom|Top 10 Items", {"home.conditionalFormat", [] { return rule({{"type", "top10"}, {"rank", 10}}); }}},
+    {"menu.cfTopBottom|Top 10%", {"home.conditionalFormat", [] { return rule({{"type", "top10"}, {"rank", 10}, {"percent", true}}); }}},
+    {"menu.cfTopBottom|Bottom 10 Items", {"home.conditionalFormat", [] { return rule({{"type", "top10"}, {"rank", 10}, {"bottom", true}}); }}},
+    {"menu.cfTopBottom|Bottom 10%",
+     {"home.conditionalFormat", [] { return rule({{"type", "top10"}, {"rank", 10}, {"bottom", true}, {"percent", true}}); }}},
+    {"menu.cfTopBottom|Above Average", {"home.conditionalFormat", [] { return rule({{"type", "aboveAverage"}}); }}},
+    {"menu.cfTopBottom|Below Average", {"home.conditionalFormat", [] { return rule({{"type", "aboveAverage"}, {"below", true}}); }}},
+};
+
+JsonValue bar(const char* color) { return rule({{"type", "dataBar"}, {"color", color}}); }
+constexpr MenuItem kCfDataBars[] = {
+    {"Blue", {"home.conditionalFormat", [] { return bar("#638EC6"); }}},
+    {"Green", {"home.conditionalFormat", [] { return bar("#63BE7B"); }}},
+    {"Red", {"home.conditionalFormat", [] { return bar("#F8696B"); }}},
+    {"Orange", {"home.conditionalFormat", [] { return bar("#FFB628"); }}},
+    {"Light Blue", {"home.conditionalFormat", [] { return bar("#008AEF"); }}},
+    {"Purple", {"home.conditionalFormat", [] { return bar("#D6007B"); }}},
+};
+
+// Three colours go to the lowest value, the 50th percentile and the highest; two to the ends.
+JsonValue scale(JsonValue colors) { return rule({{"type", "colorScale"}, {"colors", std::move(colors)}}); }
+constexpr MenuItem kCfColorScales[] = {
+    {"Green - Yellow - Red", {"home.conditionalFormat", [] { return scale({"#63BE7B", "#FFEB84", "#F8696B"}); }}},
+    {"Red - Yellow - Green", {"home.conditionalFormat", [] { return scale({"#F8696B", "#FFEB84", "#63BE7B"}); }}},
+    {"Green - White - Red", {"home.conditionalFormat", [] { return scale({"#63BE7B", "#FCFCFF", "#F8696B"}); }}},
+    {"Blue - White - Red", {"home.conditionalFormat", [] { return scale({"#5A8AC6", "#FCFCFF", "#F8696B"}); }}},
+    {"White - Green", {"home.conditionalFormat", [] { return scale({"#FCFCFF", "#63BE7B"}); }}},
+    {"White - Red", {"home.conditionalFormat", [] { return scale({"#FCFCFF", "#F8696B"}); }}},
+};
+
+JsonValue icons(const char* set) { return rule({{"type", "iconSet"}, {"set", set}}); }
+constexpr MenuItem kCfIconSets[] = {
+    {"3 Arrows", {"home.conditionalFormat", [] { return icons("3Arrows"); }}},
+    {"3 Traffic Lights", {"home.conditionalFormat", [] { return icons("3TrafficLights1"); }}},
+    {"3 Symbols", {"home.conditionalFormat", [] { return icons("3Symbols"); }}},
+    {"4 Ratings", {"home.conditionalFormat", [] { return icons("4Rating"); }}},
+    {"5 Arrows", {"home.conditionalFormat", [] { return icons("5Arrows"); }}},
+    {"5 Quarters", {"home.conditionalFormat", [] { return icons("5Quarters"); }}},
+};
+
+constexpr MenuItem kCfClear[] = {
+    {"menu.cfClear|Clear Rules from Selected Cells", {"home.clearRules"}},
+    {"menu.cfClear|Clear Rules from Entire Sheet", {"home.clearRules", [] { return JsonValue{{"sheet", true}}; }}},
+};
+
+// The Cells and Editing lists send no parameters: each command takes the selection, the
+// active cell or the active sheet.
+constexpr MenuItem kInsertCells[] = {
+    {"menu.insert|Insert Cells\u2026", {"insertCells"}, true},
+    {"menu.insert|Insert Sheet Rows", {"home.insertRows"}},
+    {"menu.insert|Insert Sheet Columns", {"home.insertColumns"}},
+    {"menu.insert|Insert Sheet", {"home.insertSheet"}},
+};
+
+constexpr MenuItem kFormat[] = {
+    {"menu.format|Row Height\u2026", {"rowHeight"}, true},
+    {"menu.format|AutoFit Row Height", {"home.autofitRowHeight"}},
+    {"menu.format|Column Width\u2026", {"columnWidth"}, true},
+    {"menu.format|AutoFit Column Width", {"home.autofitColumnWidth"}},
+    {"menu.format|Default Width\u2026", {"defaultWidth"}, true},
+    {kSep, {}},
+    {"menu.format|Hide Rows", {"home.hideRows"}},
+    {"menu.format|Hide Columns", {"home.hideColumns"}},
+    {"menu.format|Unhide Rows", {"home.unhideRows"}},
+    {"menu.format|Unhide Columns", {"home.unhideColumns"}},
+    {"menu.format|Hide Sheet", {"sheet.hide"}},
+    {"menu.format|Unhide Sheet\u2026", {"sheet.unhide"}},
+    {kSep, {}},
+    {"menu.format|Rename Sheet", {"renameSheet"}, true},
+    {"menu.format|Move or Copy Sheet\u2026", {"moveSheet"}, true},
+    {kSep, {}},
+    {"menu.format|Protect Sheet\u2026", {"protectSheet"}, true},
+    {"menu.format|Lock Cell", {"home.lockCell"}},
+    {"menu.format|Format Cells\u2026", {"formatCells"}, true},
+};
+
+constexpr MenuItem kDeleteCells[] = {
+    {"menu.delete|Delete Cells\u2026", {"deleteCells"}, true},
+    {"menu.delete|Delete Sheet Rows", {"home.deleteRows"}},
+    {"menu.delete|Delete Sheet Columns", {"home.deleteColumns"}},
+    {"menu.delete|Delete Sheet", {"home.deleteSheet"}},
+};
+
+constexpr MenuItem kClear[] = {
+    {"menu.clear|Clear All", {"edit.clearAll"}},
+    {"menu.clear|Clear Formats", {"edit.clearFormats"}},
+    {"menu.clear|Clear Contents", {"edit.clearContents"}},
+    {"menu.clear|Clear Comments and Notes", {"edit.clearComments"}},
+    {"menu.clear|Clear Hyperlinks", {"edit.clearHyperlinks"}},
+};
+
+constexpr MenuItem kFill[] = {
+    {"menu.fill|Down", {"edit.fillDown"}},
+    {"menu.fill|Right", {"edit.fillRight"}},
+    {"menu.fill|Up", {"edit.fillUp"}},
+    {"menu.fill|Left", {"edit.fillLeft"}},
+    {"menu.fill|Series\u2026", {"series"}, true},
+    {"menu.fill|Flash Fill", {"edit.flashFill"}},
+};
+
+constexpr MenuItem kSortFilter[] = {
+    {"menu.sortFilter|Sort A to Z", {"data.sortAscending"}},
+    {"menu.sortFilter|Sort Z to A", {"data.sortDescending"}},
+    {"menu.sortFilter|Custom Sort\u2026", {"sort"}, true},
+    {kSep, {}},
+    {"menu.sortFilter|Filter", {"data.filter"}},
+    {"menu.sortFilter|Clear", {"data.clearFilter"}},
+    {"menu.sortFilter|Reapply", {"data.reapply"}},
+};
+
+// "Paste" is the application's paste, which looks at the system clipboard first.
+constexpr MenuItem kPaste[] = {
+    {"menu.paste|Paste", {"edit.paste"}},
+    {"menu.paste|Paste Values", {"edit.pasteSpecial", [] { return JsonValue{{"what", "values"}}; }}},
+    {"menu.paste|Paste Formulas", {"edit.pasteSpecial", [] { return JsonValue{{"what", "formulas"}}; }}},
+    {"menu.paste|Paste Formatting", {"edit.pasteSpecial", [] { return JsonValue{{"what", "formats"}}; }}},
+    {"menu.paste|Transpose", {"edit.pasteSpecial", [] { return JsonValue{{"what", "all"}, {"transpose", true}}; }}},
+    {"menu.paste|Paste Link", {"edit.pasteSpecial", [] { return JsonValue{{"what", "all"}, {"link", true}}; }}},
+    {kSep, {}},
+    {"menu.paste|Paste Special\u2026", {"pasteSpecial"}, true},
+};
+
+// Five kinds of Go To Special; the others are reached through its dialog.
+constexpr MenuItem kFindSelect[] = {
+    {"menu.findSelect|Find\u2026", {"find"}, true},
+    {"menu.findSelect|Replace\u2026", {"find", [] { return JsonValue{{"replace", true}}; }}, true},
+    {"menu.findSelect|Go To\u2026", {"goTo"}, true},
+    {"menu.findSelect|Go To Special\u2026", {"goToSpecial"}, true},
+    {kSep, {}},
+    {"menu.findSelect|Formulas", {"edit.goToSpecial", [] { return JsonValue{{"kind", "formulas"}}; }}},
+    {"menu.findSelect|Notes", {"edit.goToSpecial", [] { return JsonValue{{"kind", "notes"}}; }}},
+    {"menu.findSelect|Conditional Formatting", {"edit.goToSpecial", [] { return JsonValue{{"kind", "conditionalFormats"}}; }}},
+    {"menu.findSelect|Constants", {"edit.goToSpecial", [] { return JsonValue{{"kind", "constants"}}; }}},
+    {"menu.findSelect|Data Validation", {"edit.goToSpecial", [] { return JsonValue{{"kind", "dataValidation"}}; }}},
+};
+
+constexpr MenuItem kFreezePanes[] = {
+    {"menu.freeze|Freeze Panes", {"view.freezePanes"}},
+    {"menu.freeze|Freeze Top Row", {"view.freezeTopRow"}},
+    {"menu.freeze|Freeze First Column", {"view.freezeFirstColumn"}},
+    {"menu.freeze|Unfreeze Panes", {"view.unfreezePanes"}},
+};
+
+using M = Menu;
+const NamedMenu kMenus[] = {
+    {M::Underline, "Underline", kUnderline},
+    {M::Borders, "Borders", kBorders, false},
+    {M::Orientation, "Orientation", kOrientation},
+    {M::Merge, "Merge & Center", kMerge},
+    {M::Accounting, "Accounting Number Format", kAccounting},
+    {M::AutoSum, "AutoSum", kAutoSum, false},
+    {M::ConditionalFormatting, "Conditional Formatting", kConditionalFormatting, false},
+    {M::CfHighlight, "Highlight Cells Rules", kCfHighlight, false},
+    {M::CfTopBottom, "Top/Bottom Rules", kCfTopBottom},
+    {M::CfDataBars, "Data Bars", kCfDataBars, false},
+    {M::CfColorScales, "Color Scales", kCfColorScales, false},
+    {M::CfIconSets, "Icon Sets", kCfIconSets, false},
+    {M::CfClear, "Clear Rules", kCfClear},
+    {M::InsertCells, "Insert", kInsertCells},
+    {M::Format, "Format", kFormat},
+    {M::DeleteCells, "Delete", kDeleteCells},
+    {M::Clear, "Clear", kClear},
+    {M::Fill, "Fill", kFill},
+    {M::SortFilter, "Sort & Filter", kSortFilter},
+    {M::Paste, "Paste", kPaste},
+    {M::FindSelect, "Find & Select", kFindSelect},
+    {M::FreezePanes, "Freeze Panes", kFreezePanes},
+};
+// clang-format on
+
+// Held as constant text, one character each; "µ" is the micro sign, "…" one character.
+constexpr std::array<std::string_view, 30> kSymbols = {
+    "\u20AC", "\u00A3", "\u00A5", "\u00A9", "\u00AE", "\u2122", "\u00B1", "\u2260", "\u2264", "\u2265",
+    "\u00F7", "\u00D7", "\u221E", "\u00B5", "\u03B1", "\u03B2", "\u03C0", "\u03A3", "\u03A9", "\u00B0",
+    "\u2022", "\u2026", "\u2192", "\u2190", "\u2191", "\u2193", "\u2713", "\u2605", "\u00BD", "\u00BC"};
+
+}  // namespace
+
+std::span<const NamedMenu> menu_lists() noexcept { return kMenus; }
+
+std::span<const MenuItem> menu_list(Menu menu) noexcept { return kMenus[static_cast<std::size_t>(menu)].items; }
+
+std::span<const std::string_view> symbols() noexcept { return kSymbols; }
+
+}  // namespace tabulon::ui::ribbon
