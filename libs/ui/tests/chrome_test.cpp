@@ -405,7 +405,7 @@ TEST_F(ChromeTest, EachShareEntryMakesOneRequestAndTheCopiesDifferOnlyInFormat) 
   click(need("menu item", "Export as PDF\u2026"));
   EXPECT_EQ(sent_.size(), 1u);
   EXPECT_EQ(sent_with("file.exportPdf").size(), 1u);
-  for (const MenuEntry& entry : share_entries()) {
+  for (const MenuItem& entry : share_entries()) {
     if (!entry.opens_dialog) continue;
     SCOPED_TRACE(entry.label);
     app_->dialog.reset();

@@ -79,7 +79,7 @@ TEST(PivotNewFieldArea, NumbersGoToValuesTextAndDatesToRows) {
 
 std::vector<std::string> labels(std::string_view area, bool values_entry) {
   std::vector<std::string> out;
-  for (const MenuEntry* item : pivot_pane::field_menu_items(area, values_entry)) out.emplace_back(tr(item->label));
+  for (const MenuItem* item : pivot_pane::field_menu_items(area, values_entry)) out.emplace_back(tr(item->label));
   return out;
 }
 
@@ -102,8 +102,8 @@ TEST(PivotFieldMenu, ItOffersWhatTheEntrysAreaAllows) {
 }
 
 TEST(PivotFieldMenu, AnItemSendsTheReportTheFieldAndTheAreaItWasShownIn) {
-  const auto item = [](std::string_view area, std::string_view label) -> const MenuEntry& {
-    for (const MenuEntry* entry : pivot_pane::field_menu_items(area, false))
+  const auto item = [](std::string_view area, std::string_view label) -> const MenuItem& {
+    for (const MenuItem* entry : pivot_pane::field_menu_items(area, false))
       if (tr(entry->label) == label) return *entry;
     ADD_FAILURE() << label;
     return *pivot_pane::field_menu_items(area, false).front();

@@ -21,14 +21,14 @@ JsonValue group(const char* by) { return JsonValue{{"by", by}}; }
 JsonValue summary(const char* func) { return JsonValue{{"func", func}}; }
 JsonValue show_as(const char* calculation) { return JsonValue{{"showAs", calculation}}; }
 
-constexpr MenuEntry kMoves[] = {
+constexpr MenuItem kMoves[] = {
     {"pivotField|Move to Row Labels", {"pivot.moveField", [] { return move_to("rows"); }}},
     {"pivotField|Move to Column Labels", {"pivot.moveField", [] { return move_to("columns"); }}},
     {"pivotField|Move to Report Filter", {"pivot.moveField", [] { return move_to("filters"); }}},
     {"pivotField|Move to Values", {"pivot.moveField", [] { return move_to("values"); }}},
 };
 
-constexpr MenuEntry kAxisItems[] = {
+constexpr MenuItem kAxisItems[] = {
     {"pivotField|Sort A to Z", {"pivot.sort", [] { return sort("asc"); }}},
     {"pivotField|Sort Z to A", {"pivot.sort", [] { return sort("desc"); }}},
     {"pivotField|Group by Years", {"pivot.group", [] { return group("years"); }}},
@@ -37,7 +37,7 @@ constexpr MenuEntry kAxisItems[] = {
     {"pivotField|Ungroup", {"pivot.group", [] { return group("none"); }}},
 };
 
-constexpr MenuEntry kValueItems[] = {
+constexpr MenuItem kValueItems[] = {
     {"pivotField|Summarize by Sum", {"pivot.valueSettings", [] { return summary("sum"); }}},
     {"pivotField|Summarize by Count", {"pivot.valueSettings", [] { return summary("count"); }}},
     {"pivotField|Summarize by Average", {"pivot.valueSettings", [] { return summary("average"); }}},
@@ -50,22 +50,22 @@ constexpr MenuEntry kValueItems[] = {
 };
 
 // The area it removes from is added at the click: the one the entry was shown in.
-constexpr MenuEntry kRemove[] = {{"pivotField|Remove Field", {"pivot.removeField"}}};
+constexpr MenuItem kRemove[] = {{"pivotField|Remove Field", {"pivot.removeField"}}};
 
-constexpr MenuEntry kSeparator{kMenuSeparator, {}};
+constexpr MenuItem kSeparator{kMenuSeparator, {}};
 
-std::string move_target(const MenuEntry& item) { return item.target.make_params().value("to", std::string()); }
+std::string move_target(const MenuItem& item) { return item.target.make_params().value("to", std::string()); }
 
 }  // namespace
 
-std::span<const MenuEntry> move_entries() noexcept { return kMoves; }
-std::span<const MenuEntry> axis_entries() noexcept { return kAxisItems; }
-std::span<const MenuEntry> value_entries() noexcept { return kValueItems; }
-std::span<const MenuEntry> remove_entries() noexcept { return kRemove; }
+std::span<const MenuItem> move_entries() noexcept { return kMoves; }
+std::span<const MenuItem> axis_entries() noexcept { return kAxisItems; }
+std::span<const MenuItem> value_entries() noexcept { return kValueItems; }
+std::span<const MenuItem> remove_entries() noexcept { return kRemove; }
 
-std::vector<const MenuEntry*> field_menu_items(std::string_view area, bool values_entry) {
-  std::vector<const MenuEntry*> items;
-  for (const MenuEntry& move : kMoves) {
+std::vector<const MenuItem*> field_menu_items(std::string_view area, bool values_entry) {
+  std::vector<const MenuItem*> items;
+  for (const MenuItem& move : kMoves) {
     const std::string to = move_target(move);
     if (to == area) continue;
     if (values_entry && to != "rows" && to != "columns") continue;
@@ -73,14 +73,14 @@ std::vector<const MenuEntry*> field_menu_items(std::string_view area, bool value
   }
   if (values_entry) return items;
   items.push_back(&kSeparator);
-  for (const MenuEntry& item : area == "values" ? std::span<const MenuEntry>(kValueItems) : std::span<const MenuEntry>(kAxisItems))
+  for (const MenuItem& item : area == "values" ? std::span<const MenuItem>(kValueItems) : std::span<const MenuItem>(kAxisItems))
     items.push_back(&item);
   items.push_back(&kSeparator);
   items.push_back(&kRemove[0]);
   return items;
 }
 
-JsonValue field_menu_params(const MenuEntry& item, std::string_view pivot, std::string_view field, std::string_view area) {
+JsonValue field_menu_params(const MenuItem& item, std::string_view pivot, std::string_view field, std::string_view area) {
   JsonValue params = item.target.make_params();
   params["pivot"] = pivot;
   params["field"] = field;
@@ -90,12 +90,12 @@ JsonValue field_menu_params(const MenuEntry& item, std::string_view pivot, std::
 }
 
 void field_menu(App& app, std::string_view pivot, std::string_view field, std::string_view area, bool values_entry) {
-  const std::vector<const MenuEntry*> items = field_menu_items(area, values_entry);
+  const std::vector<const MenuItem*> items = field_menu_items(area, values_entry);
   // Every item as wide as the widest, so the menu reads as a column.
   float width = 0.0f;
-  for (const MenuEntry* item : items) width = std::max(width, ImGui::CalcTextSize(std::string(tr(item->label)).c_str()).x);
+  for (const MenuItem* item : items) width = std::max(width, ImGui::CalcTextSize(std::string(tr(item->label)).c_str()).x);
   width += 2.0f * ImGui::GetStyle().FramePadding.x;
-  for (const MenuEntry* item : items) {
+  for (const MenuItem* item : items) {
     if (item->label == kMenuSeparator) {
       ImGui::Separator();
       continue;

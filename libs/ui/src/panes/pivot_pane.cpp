@@ -39,7 +39,7 @@ constexpr Area kAreas[] = {
     {"values", "pivot|Values"},
 };
 
-constexpr MenuEntry kLayouts[] = {
+constexpr MenuItem kLayouts[] = {
     {"pivot|Compact", {"pivot.layout", [] { return JsonValue{{"layout", "compact"}}; }}},
     {"pivot|Outline", {"pivot.layout", [] { return JsonValue{{"layout", "outline"}}; }}},
     {"pivot|Tabular", {"pivot.layout", [] { return JsonValue{{"layout", "tabular"}}; }}},
@@ -173,7 +173,7 @@ void pivot_tools_row(App& app, const std::string& pivot) {
   describe_control("combo box", closed, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   if (!open) return;
   // The current layout is not marked: each choice applies its layout again.
-  for (const MenuEntry& layout : kLayouts) {
+  for (const MenuItem& layout : kLayouts) {
     if (!pane_button(tr(layout.label))) continue;
     JsonValue params = layout.target.make_params();
     params["pivot"] = pivot;
@@ -195,7 +195,7 @@ std::shared_ptr<const JsonValue> cached_fields(App& app, const engine::WorkbookP
 
 }  // namespace
 
-std::span<const MenuEntry> pivot_pane::layout_entries() noexcept { return kLayouts; }
+std::span<const MenuItem> pivot_pane::layout_entries() noexcept { return kLayouts; }
 
 const model::PivotTable* pivot_report_at(const model::Sheet& sheet, core::CellRef cell) {
   for (const model::PivotTable& pivot : sheet.pivots) {

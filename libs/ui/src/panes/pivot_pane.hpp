@@ -5,7 +5,7 @@
 //
 //   const model::PivotTable* report = pivot_report_at(sheet, doc.selection.active);
 //   pivot_fields_list(app, fields, report->name);       // inside the panel
-//   for (const MenuEntry* item : pivot_pane::field_menu_items("rows", false)) …
+//   for (const MenuItem* item : pivot_pane::field_menu_items("rows", false)) …
 #pragma once
 
 #include <span>
@@ -40,20 +40,20 @@ namespace pivot_pane {
 /// The field menu's items for an entry of `area`, separators included: the moves, then the
 /// sort and group items (Rows, Columns, Filters) or the summary and show-as items (Values),
 /// then Remove Field. "Σ Values" offers only its move between Rows and Columns.
-[[nodiscard]] std::vector<const MenuEntry*> field_menu_items(std::string_view area, bool values_entry);
+[[nodiscard]] std::vector<const MenuItem*> field_menu_items(std::string_view area, bool values_entry);
 /// The parameters an item sends for the entry `field` of `area` in the report `pivot`.
-[[nodiscard]] engine::JsonValue field_menu_params(const MenuEntry& item, std::string_view pivot, std::string_view field,
+[[nodiscard]] engine::JsonValue field_menu_params(const MenuItem& item, std::string_view pivot, std::string_view field,
                                                   std::string_view area);
 /// Draws the menu's items; a click dispatches its command.
 void field_menu(App& app, std::string_view pivot, std::string_view field, std::string_view area, bool values_entry);
 
 /// Every item table of the menu, for the rows' walk.
-[[nodiscard]] std::span<const MenuEntry> move_entries() noexcept;
-[[nodiscard]] std::span<const MenuEntry> axis_entries() noexcept;
-[[nodiscard]] std::span<const MenuEntry> value_entries() noexcept;
-[[nodiscard]] std::span<const MenuEntry> remove_entries() noexcept;
+[[nodiscard]] std::span<const MenuItem> move_entries() noexcept;
+[[nodiscard]] std::span<const MenuItem> axis_entries() noexcept;
+[[nodiscard]] std::span<const MenuItem> value_entries() noexcept;
+[[nodiscard]] std::span<const MenuItem> remove_entries() noexcept;
 /// The tools row's Report Layout choices.
-[[nodiscard]] std::span<const MenuEntry> layout_entries() noexcept;
+[[nodiscard]] std::span<const MenuItem> layout_entries() noexcept;
 
 }  // namespace pivot_pane
 }  // namespace tabulon::ui

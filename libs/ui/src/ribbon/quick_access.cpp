@@ -29,7 +29,7 @@ constexpr const char* kMorePopup = "quick_more_commands";
 constexpr const char* kNoPrinting = "Printing is unavailable here; export a PDF instead.";
 
 // Drawn in English in every language: the labels are keys only so the walk can read them.
-constexpr MenuEntry kQuickCommands[] = {
+constexpr MenuItem kQuickCommands[] = {
     {"quick|New Workbook", {"file.new"}},
     {"quick|Open\u2026", {"file.open"}},
     {"quick|Save As\u2026", {"file.saveAs"}},
@@ -80,7 +80,7 @@ void same_line(float spacing = 0.0f) { ImGui::SameLine(0.0f, spacing); }
 
 }  // namespace
 
-std::span<const MenuEntry> quick_command_entries() noexcept { return kQuickCommands; }
+std::span<const MenuItem> quick_command_entries() noexcept { return kQuickCommands; }
 
 std::string quick_access_title(const App& app) {
   const auto doc = app.engine.active_document();
@@ -168,7 +168,7 @@ void undo_list_menu(App& app) {
 }
 
 void quick_commands_menu(App& app) {
-  for (const MenuEntry& entry : kQuickCommands) {
+  for (const MenuItem& entry : kQuickCommands) {
     if (plain_menu_item(std::string(tr(Language::English, entry.label)))) {
       run_menu_entry(app, entry);
       ImGui::CloseCurrentPopup();

@@ -15,7 +15,7 @@
 namespace tabulon::ui {
 
 class App;
-struct MenuEntry;
+struct MenuItem;
 
 /// The title bar's colours and sizes the row draws with.
 struct QuickAccessLook {
@@ -39,7 +39,7 @@ void undo_list_menu(App& app);
 /// More commands: five commands, then a quick print of the active workbook.
 void quick_commands_menu(App& app);
 /// The commands More commands lists before "Print…".
-[[nodiscard]] std::span<const MenuEntry> quick_command_entries() noexcept;
+[[nodiscard]] std::span<const MenuItem> quick_command_entries() noexcept;
 /// Prints the active workbook at once with the current print settings; the reason it cannot.
 [[nodiscard]] std::optional<std::string> submit_print_job(App& app);
 
