@@ -39,9 +39,9 @@ TEST(CategoryFunctions, SpanishShowsItsWordUnlessTheWorkbookNamesIt) {
 
 // The bodies drawn in a window of their own, frame by frame, with the pointer where a test
 // puts it; each frame's described controls are kept.
-class PopupBodyTest : public ::testing::Test {
+class PopupListTest : public ::testing::Test {
  protected:
-  PopupBodyTest() : app_(engine_with_blank_book(), HostCallbacks{}) {
+  PopupListTest() : app_(engine_with_blank_book(), HostCallbacks{}) {
     app_.command_observer = [this](std::string_view id, const JsonValue& p) { sent_.emplace_back(std::string(id), p); };
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
@@ -86,7 +86,7 @@ class PopupBodyTest : public ::testing::Test {
   std::vector<ControlDescription> controls_;
 };
 
-TEST_F(PopupBodyTest, TheNameBoxListSaysWhenThereAreNoNamesAndGoesToAPickedOne) {
+TEST_F(PopupListTest, TheNameBoxListSaysWhenThereAreNoNamesAndGoesToAPickedOne) {
   ASSERT_TRUE(app_.engine.run("formulas.defineName", JsonValue{{"name", "Rate"}, {"refersTo", "=Sheet1!$C$4"}}));
   const std::vector<std::string> none;
   frame([&] { name_box_list(app_, none); });
@@ -105,7 +105,7 @@ TEST_F(PopupBodyTest, TheNameBoxListSaysWhenThereAreNoNamesAndGoesToAPickedOne) 
   EXPECT_EQ(app_.grid_panel.reveal_request, 0);
 }
 
-TEST_F(PopupBodyTest, APickedFunctionIsInsertedByItsEnglishNameAndAThemeIsApplied) {
+TEST_F(PopupListTest, APickedFunctionIsInsertedByItsEnglishNameAndAThemeIsApplied) {
   app_.ui.language = Language::Spanish;
   click([&] { function_category_menu(app_, "MathTrig"); }, "SUMA");
   ASSERT_FALSE(sent_.empty());
@@ -115,7 +115,7 @@ TEST_F(PopupBodyTest, APickedFunctionIsInsertedByItsEnglishNameAndAThemeIsApplie
   EXPECT_EQ((*app_.engine.active_document())->workbook->theme.name, "Ocean");
 }
 
-TEST_F(PopupBodyTest, HoveringAComboRowHighlightsItAndASecondClickReplacesTheChoice) {
+TEST_F(PopupListTest, HoveringAComboRowHighlightsItAndASecondClickReplacesTheChoice) {
   const std::vector<ComboOption> options = {{"Arial", "arial"}, {"Calibri", "calibri"}, {"Georgia", "georgia"}};
   const std::vector<std::size_t> filtered = {0, 2};
   std::size_t highlighted = 0;
@@ -134,7 +134,7 @@ TEST_F(PopupBodyTest, HoveringAComboRowHighlightsItAndASecondClickReplacesTheCho
   EXPECT_EQ(highlighted, 0u);
 }
 
-TEST_F(PopupBodyTest, TheTextBoxEditorTakesTheKeyboardEachTimeItsFlagIsSet) {
+TEST_F(PopupListTest, TheTextBoxEditorTakesTheKeyboardEachTimeItsFlagIsSet) {
   std::string text = "Quarterly notes";
   bool focus = true;
   const Rect rect{20, 30, 160, 60};

@@ -349,7 +349,6 @@ const std::set<std::string, std::less<>> kKeyTipTargetsToCome = {
     "insert.chart.column", "insert.chart.scatter", "insert.chart.hierarchy", "insert.chart.line", "insert.chart.pie",
     "insert.chart.statistic", "formulas.dateTime", "formulas.mathTrig", "formulas.financial", "formulas.logical",
     "formulas.lookup", "formulas.moreFunctions", "formulas.text", "view.zoom", "view.formulaBar",
-    "home.orientation",  // the Home tab's Orientation drop-down
     // commands run only once something registers them
     "home.selectObjects", "home.fillAcrossWorksheets", "insert.equation", "insert.object", "insert.screenshot",
     "insert.timeline", "insert.wordArt", "formulas.removePrecedentArrows", "formulas.pasteName", "data.fromAccess",
