@@ -201,6 +201,7 @@ void App::update(Platform& platform) {
   }
   // Shortcuts and key tips are collected here once they exist.
   begin_control_descriptions();
+  text_box_pre_pass();
   draw_panels(platform, t0);
   widgets.controls = take_frame_controls();
   after_frame(platform, t0);
