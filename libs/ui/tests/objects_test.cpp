@@ -217,6 +217,20 @@ TEST_F(PaintTest, IconsByNameAndInkByPenWidthAndZoom) {
   }
 }
 
+TEST(InkPaths, StrokesAreReadAgainWhenTheirTextChangesAndDropWhenNoLongerDrawn) {
+  model::Shape ink;
+  ink.kind = model::ShapeKind::Ink;
+  ink.text = "0,0;1,1";
+  grid::InkPaths paths;
+  EXPECT_EQ(paths.points(ink, 5).size(), 2u);
+  ink.text = "0,0;1,1;2,2";  // the same record, changed in place
+  EXPECT_EQ(paths.points(ink, 5).size(), 3u);
+  paths.prune(6);
+  EXPECT_EQ(paths.size(), 1u);  // drawn in the frame before
+  paths.prune(7);
+  EXPECT_EQ(paths.size(), 0u);
+}
+
 TEST_F(PaintTest, SlicerItemsFillTheirColumnsRowByRow) {
   const RectF r{100, 100, 300, 400};
   const grid::SlicerLayout two = grid::slicer_layout(r, 1.0f, 5, 2);

@@ -317,7 +317,7 @@ void grid_ui(App& app, Platform& platform, RectF region) {
   paint::Painter objects_painter = painter.clipped(mirrored);
   const ObjectMarks marks{app.grid_panel.selected_chart,
                           app.editing.text_box_edit ? std::optional(app.editing.text_box_edit->shape_id) : std::nullopt,
-                          &palette};
+                          &palette, &state.ink_paths};
   draw_objects(objects_painter, marks, g, *doc->workbook, sheet_index);
 
   // 24. The vertical scroll bar.

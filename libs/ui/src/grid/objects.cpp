@@ -96,6 +96,7 @@ struct Overlay {
   const model::Sheet& sheet;
   RectF visible;
   float z;
+  std::uint64_t frame;
 
   void shape(const model::Shape& s, RectF r) const {
     const std::optional<ImU32> fill = color_of(book, s.fill);
@@ -154,7 +155,9 @@ struct Overlay {
   }
 
   void ink(const model::Shape& s, RectF r, ImU32 color) const {
-    const std::vector<std::pair<float, float>> stroke = s.ink_points();
+    std::vector<std::pair<float, float>> own;
+    if (marks.ink == nullptr) own = s.ink_points();
+    const std::vector<std::pair<float, float>>& stroke = marks.ink != nullptr ? marks.ink->points(s, frame) : own;
     if (stroke.size() < 2) return;
     std::vector<ImVec2> points;
     points.reserve(stroke.size());
@@ -285,6 +288,22 @@ struct Overlay {
 
 }  // namespace
 
+const std::vector<std::pair<float, float>>& InkPaths::points(const model::Shape& shape, std::uint64_t frame) {
+  Entry& entry = entries_[&shape.text];
+  if (entry.text != shape.text) {
+    entry.text = shape.text;
+    entry.points = shape.ink_points();
+  }
+  entry.used = frame;
+  return entry.points;
+}
+
+void InkPaths::prune(std::uint64_t frame) {
+  if (frame == pruned_) return;
+  pruned_ = frame;
+  std::erase_if(entries_, [frame](const auto& item) { return item.second.used + 1 < frame; });
+}
+
 RectF anchor_screen_rect(const GridGeometry& g, const model::Sheet& sheet, const model::Anchor& anchor) {
   (void)sheet;  // the geometry already holds the sheet's lines
   const float x0 = g.col_x(anchor.cell.col) + anchor.dx * g.scale;
@@ -312,7 +331,9 @@ std::vector<ObjectRange> draw_objects(paint::Painter& painter, const ObjectMarks
   const model::Sheet& sheet = *workbook.sheets[sheet_index];
   const paint::UiPalette& palette = marks.palette != nullptr ? *marks.palette : paint::UiPalette::current();
   const RectF visible = shown(g, g.cells);
-  const Overlay overlay{painter, marks, palette, g, workbook, sheet_index, sheet, visible, g.scale};
+  const auto frame = static_cast<std::uint64_t>(std::max(ImGui::GetFrameCount(), 0));
+  if (marks.ink != nullptr) marks.ink->prune(frame);
+  const Overlay overlay{painter, marks, palette, g, workbook, sheet_index, sheet, visible, g.scale, frame};
   // Objects off screen are skipped before any layout or decoding.
   const auto each = [&](const auto& objects, auto&& draw, auto&& framed) {
     for (const auto& object : objects) {

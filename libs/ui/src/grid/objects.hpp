@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "grid/grid_geometry.hpp"
@@ -31,11 +33,32 @@ namespace tabulon::ui::grid {
 void chart_preview(paint::Painter& painter, RectF target, const model::Workbook& workbook, std::size_t sheet,
                    const model::Chart& chart);
 
+/// Ink strokes as points, kept from frame to frame while their text stays the same: a sheet of
+/// long strokes would otherwise be read from text in every frame.
+class InkPaths {
+ public:
+  /// The stroke's points, read again only when its text changed.
+  const std::vector<std::pair<float, float>>& points(const model::Shape& shape, std::uint64_t frame);
+  /// Drops the strokes not drawn in this frame or the one before.
+  void prune(std::uint64_t frame);
+  [[nodiscard]] std::size_t size() const noexcept { return entries_.size(); }
+
+ private:
+  struct Entry {
+    std::string text;
+    std::vector<std::pair<float, float>> points;
+    std::uint64_t used = 0;
+  };
+  std::unordered_map<const void*, Entry> entries_;
+  std::uint64_t pruned_ = 0;
+};
+
 /// What the overlay reads of the window besides the sheet.
 struct ObjectMarks {
   std::optional<std::uint32_t> selected;      ///< the selected object's id (one id space)
   std::optional<std::uint32_t> editing_text;  ///< the text box open in the editor, drawn without its text
   const paint::UiPalette* palette = nullptr;  ///< none: the current one
+  InkPaths* ink = nullptr;                    ///< none: strokes are read in every frame
 };
 
 /// The painter shapes one object took, first to last marker, and its rectangle on screen.

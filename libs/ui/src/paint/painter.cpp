@@ -184,8 +184,13 @@ void mirror_shapes_x(PaintList& list, std::size_t begin, std::size_t end, float 
 }
 
 void replay(const PaintList& list, ImDrawList& draw) {
+  // A renderer that cannot offset its vertices draws at most 65,536 of them a list: what
+  // would pass that is left out rather than drawn wrong.
+  const bool offsets = (ImGui::GetIO().BackendFlags & ImGuiBackendFlags_RendererHasVtxOffset) != 0;
+  constexpr unsigned kVertexRoom = 65'536 - 8'192;
   for (const Shape& s : list.shapes) {
     if (s.kind == ShapeKind::Marker) continue;
+    if (!offsets && draw._VtxCurrentIdx + 4 * s.points.size() + 4'096 > kVertexRoom) break;
     if (s.clip.right <= s.clip.left || s.clip.bottom <= s.clip.top) continue;
     draw.PushClipRect(ImVec2(s.clip.left, s.clip.top), ImVec2(s.clip.right, s.clip.bottom), true);
     switch (s.kind) {
