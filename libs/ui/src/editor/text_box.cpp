@@ -10,6 +10,7 @@
 #include "sent_commands.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
+#include "widgets/string_input.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -20,16 +21,6 @@ constexpr std::string_view kSheetNoLongerActive = "The text box's worksheet is n
 constexpr const char* kEditorArea = "##tabulon.text_box_area";
 constexpr float kEditorInset = 4.0f;
 constexpr float kEditorPoints = 14.0f;
-
-// The field's string grows as the user types.
-int grow_text(ImGuiInputTextCallbackData* data) {
-  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-    auto* text = static_cast<std::string*>(data->UserData);
-    text->resize(static_cast<std::size_t>(data->BufTextLen));
-    data->Buf = text->data();
-  }
-  return 0;
-}
 
 ImGuiID editor_field_id() {
   ImGuiWindow* area = ImGui::FindWindowByName(kEditorArea);
@@ -182,7 +173,7 @@ void text_box_editor(App& app, const grid::GridGeometry& g, const model::Sheet& 
       const float size = kEditorPoints * g.scale;
       ImGui::PushFont(font_for_text("ui", size, edit->text));
       (void)ImGui::InputTextMultiline(kTextBoxEditorId.data(), edit->text.data(), edit->text.capacity() + 1,
-                                      ImVec2(r.width(), r.height()), ImGuiInputTextFlags_CallbackResize, grow_text,
+                                      ImVec2(r.width(), r.height()), ImGuiInputTextFlags_CallbackResize, grow_string,
                                       &edit->text);
       ImGui::PopFont();
     }

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "cells/pictures.hpp"
+#include "fonts/text_wrap.hpp"
 #include "icons/icons.hpp"
 #include "paint/chart_view.hpp"
 #include "tabulon/chart/chart.hpp"
@@ -56,33 +57,12 @@ void outline_inside(Painter& painter, const RectF& r, ImU32 color, float width, 
   painter.stroke_rect(inset(r, width * 0.5f), color, width, rounding);
 }
 
-// Lines of at most `width` points, broken at blanks; line feeds start new lines.
+// Lines of at most `width` points, broken at blanks, without the blanks they end in.
 std::vector<std::string> wrapped(std::string_view text, std::string_view family, float size, float width) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view para = text.substr(start, end - start);
-    if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
-    std::string line;
-    std::size_t pos = 0;
-    while (pos < para.size()) {
-      std::size_t next = para.find(' ', pos);
-      next = next == std::string_view::npos ? para.size() : next + 1;
-      std::string candidate = line + std::string(para.substr(pos, next - pos));
-      if (!line.empty() && text_width(family, size, candidate) > width) {
-        while (!line.empty() && line.back() == ' ') line.pop_back();
-        lines.push_back(std::move(line));
-        candidate = std::string(para.substr(pos, next - pos));
-      }
-      line = std::move(candidate);
-      pos = next;
-    }
+  std::vector<std::string> lines =
+      wrap_at_blanks(text, width, [&](std::string_view piece) { return text_width(family, size, piece); });
+  for (std::string& line : lines)
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
   return lines;
 }
 
