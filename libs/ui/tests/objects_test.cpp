@@ -264,9 +264,17 @@ TEST_F(PaintTest, ChartsAreHitAroundTheirEdgesAndPicturesOnlyInside) {
     return s.kind == ShapeKind::FillRect && s.color == paint::rgb(0xE6, 0xE6, 0xE6) && s.a.x == picture.left;
   });
   EXPECT_TRUE(grey);
-  // A selected chart gets its frame: eight handles.
+  // A selected chart gets its frame (eight handles) and outlines the cells its series read on
+  // this sheet, not those on another.
+  sheet().charts[0].series = {model::Series{.values = "$B$3:$B$6"}, model::Series{.values = "sheet1!C3:C6"},
+                              model::Series{.values = "Other!D3:D6"}};
   draw(100, 7);
   EXPECT_EQ(of(ShapeKind::FillCircle).size(), 8u);
+  std::vector<float> outlined;
+  for (const Shape* s : of(ShapeKind::StrokeRect))
+    if (s->thickness == 1.5f && s->color == paint::UiPalette::light().edit_outline) outlined.push_back(s->a.x);
+  const float inside = 0.75f;
+  EXPECT_EQ(outlined, (std::vector<float>{geometry_->col_x(1) + inside, geometry_->col_x(2) + inside}));
 }
 
 TEST_F(PaintTest, CellPicturesFitTheirCellOrShowThePlaceholder) {
