@@ -162,8 +162,7 @@ struct Overlay {
     const model::TextAlign align = format.align.value_or(box ? model::TextAlign::Left : model::TextAlign::Center);
     const model::TextAnchor anchor = format.anchor.value_or(box ? model::TextAnchor::Top : model::TextAnchor::Middle);
     const std::vector<std::string> lines = wrapped(s.text, family, size, std::max(r.width() - 2 * kTextPad, 1.0f));
-    ImFont* font = font_for_text(family, size, s.text);
-    const float line_height = font != nullptr ? font->FontSize * size / std::max(font->FontSize, 1.0f) : size;
+    const float line_height = size;  // the toolkit's line of text is as tall as its size
     const float height = line_height * static_cast<float>(lines.size());
     float y = r.top + kTextPad;
     if (anchor == model::TextAnchor::Middle) y = (r.top + r.bottom) / 2 - height / 2;
@@ -247,8 +246,8 @@ struct Overlay {
     if (!caption.empty()) {
       const float size = 12.5f * z;
       const float w = text_width("ui-bold", size, caption);
-      const float top = (r.top + layout.header_bottom) / 2 - size * 0.6f;
-      inner.text_at(RectF{r.left + 8 * z, top, r.left + 8 * z + w, top + size * 1.2f}, caption, "ui-bold", size,
+      const float top = (r.top + layout.header_bottom) / 2 - size / 2;
+      inner.text_at(RectF{r.left + 8 * z, top, r.left + 8 * z + w, top + size}, caption, "ui-bold", size,
                     pick(rgb(0x00, 0x59, 0x4F), rgb(0x71, 0xE4, 0xC8)));
     }
     const ImU32 strong = pick(rgb(0x00, 0x7C, 0x6F), rgb(0x00, 0xD0, 0xB4));
