@@ -83,6 +83,8 @@ with window_session(EXE, CLI, None, ["--sample", "sales"]) as send:
         return undo[0] if undo else None
     check("text stored", wait_for(lambda: last_step() == "Edit Text Box"), json.dumps(last_step()))
     if KEEP_SHOT:
+        # A slicer beside the text box, for the person who looks at the picture.
+        send("command", {"id": "insert.slicer", "params": {"table": "Sales", "column": "Region", "at": "E20"}})
         time.sleep(0.3)
         screenshot(send, KEEP_SHOT.replace(".png", "_text_box.png"))
 

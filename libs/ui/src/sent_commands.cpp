@@ -100,4 +100,10 @@ SentCommand toggle_dark_mode() { return {"view.darkMode", JsonValue::object()}; 
 
 SentCommand insert_icon(std::string_view name) { return {"insert.icons", JsonValue{{"name", std::string(name)}}}; }
 
+SentCommand toggle_slicer(std::uint32_t slicer, const std::string& item, bool multi) {
+  return {"slicer.toggle", JsonValue{{"slicer", slicer}, {"value", item}, {"multi", multi}}};
+}
+
+SentCommand clear_slicer(std::uint32_t slicer) { return {"slicer.clear", JsonValue{{"slicer", slicer}}}; }
+
 }  // namespace tabulon::ui::sent

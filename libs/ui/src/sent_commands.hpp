@@ -95,6 +95,10 @@ namespace sent {
 [[nodiscard]] SentCommand toggle_dark_mode();
 /// "insert.icons" of a named icon.
 [[nodiscard]] SentCommand insert_icon(std::string_view name);
+/// A slicer item clicked: selected alone, or added to (taken from) the selection with `multi`.
+[[nodiscard]] SentCommand toggle_slicer(std::uint32_t slicer, const std::string& item, bool multi);
+/// A slicer's clear button: every item shown again.
+[[nodiscard]] SentCommand clear_slicer(std::uint32_t slicer);
 
 }  // namespace sent
 

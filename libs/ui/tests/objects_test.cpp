@@ -246,6 +246,34 @@ TEST_F(PaintTest, SlicerItemsFillTheirColumnsRowByRow) {
   for (const RectF& item : one.items) EXPECT_FLOAT_EQ(item.left, 106);
 }
 
+TEST_F(PaintTest, ASlicersItemsAndClearButtonAreClicked) {
+  engine::Engine& engine = app_.engine;
+  ASSERT_TRUE(engine.run("range.setValues", engine::JsonValue::parse(
+                                                R"({"range":"A1","values":[["Region"],["East"],["West"],["East"]]})")));
+  ASSERT_TRUE(engine.run("insert.table", engine::JsonValue::parse(R"({"range":"A1:A4","name":"Sales"})")));
+  ASSERT_TRUE(engine.run("insert.slicer", engine::JsonValue::parse(R"({"table":"Sales","at":"D2"})")));
+  for (int i = 0; i < 3; ++i) platform_.run_frame(app_);
+  const auto shown = [&]() -> const model::Sheet& { return *(*engine.active_document())->workbook->sheets[0]; };
+  const grid::GridGeometry& g = *app_.grid->last_geometry;
+  const model::Slicer& slicer = shown().slicers.at(0);
+  const grid::SlicerLayout layout =
+      grid::slicer_layout(grid::anchor_screen_rect(g, shown(), slicer.anchor), g.scale, 2, slicer.columns);
+  const auto click = [&](const RectF& r) {
+    platform_.inject(PointerMoved{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    platform_.inject(PointerButton{0, true, {}});
+    platform_.run_frame(app_);
+    platform_.inject(PointerButton{0, false, {}});
+    platform_.run_frame(app_);
+    platform_.run_frame(app_);
+  };
+  click(layout.items.at(1));
+  ASSERT_TRUE(shown().slicers[0].selected.has_value());
+  EXPECT_EQ(*shown().slicers[0].selected, std::vector<std::string>{"West"});
+  EXPECT_EQ(app_.grid_panel.selected_chart, slicer.id);
+  click(layout.clear);
+  EXPECT_FALSE(shown().slicers[0].selected.has_value());
+}
+
 TEST_F(PaintTest, ChartsAreHitAroundTheirEdgesAndPicturesOnlyInside) {
   sheet().charts = {model::Chart{.id = 7, .anchor = anchor_at(2, 1, 200, 100)}};
   sheet().images = {model::Image{8, anchor_at(2, 8, 100, 100), {1, 2, 3}, "image/png", ""}};

@@ -11,6 +11,7 @@
 #include "grid/grid_input.hpp"
 #include "grid/grid_state.hpp"
 #include "grid/objects.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/engine/selection.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/tr.hpp"
@@ -145,6 +146,18 @@ void fill_down_beside(App& app, const model::Sheet& sheet, const core::RangeRef&
 
 bool near_corner(const RectF& r, float x, float y) { return std::hypot(x - r.right, y - r.bottom) < 10.0f; }
 
+// A press on a slicer's item toggles it (Ctrl adds to the selection), one on its clear button
+// shows every item again; a refusal changes nothing worth a message.
+void press_slicer(App& app, const GridGeometry& g, const Pointer& p) {
+  auto doc = app.engine.active_document();
+  if (!doc) return;
+  const model::Workbook& book = *(*doc)->workbook;
+  const std::optional<SlicerHit> hit = slicer_hit(g, book, book.active_sheet, p.x, p.y);
+  if (!hit) return;
+  SentCommand sent = hit->clear ? sent::clear_slicer(hit->id) : sent::toggle_slicer(hit->id, hit->item, p.ctrl);
+  (void)app.run_command(sent.id, std::move(sent.params));
+}
+
 // A press on an object selects it; a double click edits a text box's text or opens a chart's
 // pane; a press starts moving it, or resizing it from its corner.
 bool press_object(App& app, const GridGeometry& g, const model::Sheet& sheet, const Pointer& p, double now) {
@@ -157,6 +170,7 @@ bool press_object(App& app, const GridGeometry& g, const model::Sheet& sheet, co
   const bool twice = panel.last_click && panel.last_click->region == static_cast<std::uint8_t>(Region::Object) && panel.last_click->row == hit->id &&
                      now - panel.last_click->at_ms < kDoubleClickMs;
   panel.selected_chart = hit->id;
+  if (hit->kind == "slicer") press_slicer(app, g, p);
   if (twice) {
     panel.last_click.reset();
     if (hit->text_box) app.begin_text_box_edit(hit->id);
