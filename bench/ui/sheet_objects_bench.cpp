@@ -64,6 +64,16 @@ void BM_Objects_SalesSheet(benchmark::State& state) {
 }
 BENCHMARK(BM_Objects_SalesSheet)->Unit(benchmark::kMillisecond);
 
+// The whole headless frame of the window on the sales sample: every panel around the sheet too.
+void BM_Objects_SalesFrame(benchmark::State& state) {
+  Window window;
+  abort_unless(window.app.engine.execute("file.new", engine::JsonValue{{"sample", "sales"}}).has_value());
+  for (int i = 0; i < 3; ++i) window.platform.run_frame(window.app);
+  abort_unless(window.app.grid && !window.app.grid->objects.empty());
+  for (auto _ : state) window.platform.run_frame(window.app);
+}
+BENCHMARK(BM_Objects_SalesFrame)->Unit(benchmark::kMillisecond);
+
 void BM_Objects_Pictures(benchmark::State& state) {
   model::Workbook book;
   model::Sheet& sheet = *book.sheet_mut(0);
