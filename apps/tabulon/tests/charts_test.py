@@ -2,14 +2,18 @@
 """Charts, sparklines and a text box on the sales sample in the real window: the program starts
 with --sample sales; the probe lays out the "Revenue by Region" chart as the window does, and in
 the screenshot the centre of its first column, mapped through the chart's rectangle, has the
-series colour while a sparkline cell shows its line colour. A click inside the chart selects it
+series colour while a sparkline cell shows its line colour; pictures over the cells and in a
+cell show their pixels. A click inside the chart selects it
 (selectedChart 0) and brings the "Chart Design" tab; a text box inserted by command is
 double-clicked, typed into and committed by a click outside it. Arguments: the tabulon
 executable, the tabulon-cli executable, the chart scene probe and where to keep the screenshot."""
+import base64
 import json
+import struct
 import subprocess
 import sys
 import time
+import zlib
 
 from window_session import check, finish, near, screenshot, wait_for, window_session
 
@@ -23,6 +27,16 @@ def chart_frame(state):
         if obj["type"] == "chart" and obj["name"] == TITLE:
             return obj
     return None
+
+
+def solid_png(width, height, rgb):
+    """A PNG of one colour, made here so the test needs no imaging library."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+    rows = b"".join(b"\x00" + bytes(rgb) * width for _ in range(height))
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
 
 
 def tab_labels(send):
@@ -82,6 +96,25 @@ with window_session(EXE, CLI, None, ["--sample", "sales"]) as send:
         undo = send("document.inspect").get("undo") or []
         return undo[0] if undo else None
     check("text stored", wait_for(lambda: last_step() == "Edit Text Box"), json.dumps(last_step()))
+    # Pictures decode into the window's textures: one over the cells, one in a cell.
+    red = (0xD0, 0x20, 0x30)
+    picture = base64.b64encode(solid_png(8, 6, red)).decode()
+    send("command", {"id": "insert.picture", "params": {"base64": picture, "at": "B27", "width": 80, "height": 60}})
+    send("command", {"id": "insert.picture", "params": {"base64": picture, "at": "G22", "placement": "cell"}})
+    image = wait_for(lambda: next((o for o in send("ui.inspect")["objects"] if o["type"] == "image"), None))
+    check("picture shown", image, json.dumps(send("ui.inspect")["objects"]))
+    in_cell = send("ui.cell.click", {"cell": "G22"})
+    wait_for(lambda: send("cell.get", {}).get("cell") == "G22")
+    send("selection.set", {"range": "B20"})
+    time.sleep(0.3)
+    width, height, pixel = screenshot(send)
+    if image:
+        ix, iy, iw, ih = image["rect"]
+        got = pixel(int((ix + iw / 2) * k), int((iy + ih / 2) * k))
+        check("picture over the cells", near(got, red, 3), f"{got}")
+    got = pixel(int(in_cell["x"] * k), int(in_cell["y"] * k))
+    check("picture in its cell", near(got, red, 3), f"{got}")
+
     if KEEP_SHOT:
         # A slicer beside the text box, for the person who looks at the picture.
         send("command", {"id": "insert.slicer", "params": {"table": "Sales", "column": "Region", "at": "E20"}})
