@@ -2,8 +2,8 @@
 """The sheet around the cells in the real window: sheet_view.xlsx (made by
 data/make_sheet_view_book.py) opens from the command line; its hidden and very hidden sheets have
 no tab, its row stored 14 points tall keeps that height under a text that would wrap onto two
-lines, and on its chart sheet each chart is a white frame with a grey outline and its name, found
-in a screenshot inside the rectangles the program reports. Arguments: the tabulon executable, the
+lines, and on its chart sheet each chart is painted on its white panel with its title and its
+columns, found in a screenshot inside the rectangles the program reports. Arguments: the tabulon executable, the
 tabulon-cli executable, the workbook, and optionally a path where the screenshot is kept."""
 import json
 import os
@@ -35,6 +35,11 @@ with window_session(EXE, CLI, BOOK) as send:
     b3 = send("ui.cell.click", {"cell": "B3"})
     apart = b3["y"] - b2["y"]
     check("stored row height kept", abs(apart - (56 / 3 + 20) / 2 * 0.8) < 0.05, f"{apart}")
+    # The clicks land before the sheet changes: on the chart sheet they would hit a chart.
+    for _ in range(100):
+        if send("cell.get", {}).get("cell") == "B3":
+            break
+        time.sleep(0.05)
 
     charts_tab = next((tab for tab in state.get("sheetTabs") or [] if tab["name"] == "Charts"), None)
     check("charts tab", charts_tab is not None)
@@ -53,13 +58,13 @@ with window_session(EXE, CLI, BOOK) as send:
     cells = state["grid"]
     for o in objects:
         x, y, w, h = o["rect"]
-        # The middle of the frame is its white panel; its outline is grey; its label's corner holds
-        # darker text pixels.
-        check(f"{o['name']} panel", near(pixel(int((x + w / 2) * k), int((y + h * 0.75) * k)), (255, 255, 255)))
-        edge = pixel(int((x + w / 2) * k), int(y * k + 0.5))
-        check(f"{o['name']} outline", max(edge) < 200, f"{edge}")
-        label = [pixel(int((x + 4 + i) * k), int((y + 4 + j) * k)) for i in range(0, 60) for j in range(0, 14)]
-        check(f"{o['name']} label", sum(1 for p in label if max(p) < 160) > 10, "no text pixels")
+        # The chart's top-left corner is its white panel; its title above the middle holds darker
+        # text pixels; its plot holds coloured columns.
+        check(f"{o['name']} panel", near(pixel(int((x + 6) * k), int((y + 6) * k)), (255, 255, 255)))
+        title = [pixel(int((x + w / 2 + i) * k), int((y + j) * k)) for i in range(-40, 41) for j in range(4, 30)]
+        check(f"{o['name']} title", sum(1 for p in title if max(p) < 160) > 10, "no text pixels")
+        plot = [pixel(int((x + w * i / 40) * k), int((y + h * 0.85) * k)) for i in range(4, 36)]
+        check(f"{o['name']} columns", any(max(p) - min(p) > 60 for p in plot), "no coloured pixels")
 
 finish()
 print("sheet view: all checks passed")

@@ -20,12 +20,13 @@ from png_read import png_pixels
 
 
 @contextlib.contextmanager
-def window_session(exe, cli, book):
+def window_session(exe, cli, book, launch=None):
+    """`launch`, when given, takes the place of the workbook on the command line."""
     with tempfile.TemporaryDirectory() as appdata:
         env = {k: v for k, v in os.environ.items()
                if k not in ("TABULON_NO_PREFS", "TABULON_LOG", "TABULON_CONTROL_PORT")}
         env["APPDATA"] = appdata
-        proc = subprocess.Popen([exe, "--control", "0"] + ([book] if book else []), env=env, stdout=subprocess.DEVNULL,
+        proc = subprocess.Popen([exe, "--control", "0", *(launch or ([book] if book else []))], env=env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.PIPE, text=True)
         port = []
         ready = threading.Event()

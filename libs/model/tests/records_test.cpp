@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
 #include "tabulon/model/cond_format.hpp"
 #include "tabulon/model/drawing.hpp"
 #include "tabulon/model/pivot.hpp"
@@ -18,6 +23,31 @@ Table table_over(std::string_view a1, bool header, bool totals) {
   table.header_row = header;
   table.totals_row = totals;
   return table;
+}
+
+// Every number of an ink path reads as the standard reader reads it, short or long.
+TEST(Shape, InkPathNumbersReadExactly) {
+  for (const char* number : {"0.1", "-7.3", "123.4567", "9999999", "0.0000001", "1234567.", ".5", "1e3", "12345678.9",
+                             "3.4028235", "-0", "16777217"}) {
+    SCOPED_TRACE(number);
+    float want = 0;
+    const std::string text = std::string(number) + "," + number;
+    const auto [end, ec] = std::from_chars(number, number + std::strlen(number), want);
+    const auto points = Shape::parse_ink_path(text);
+    if (ec != std::errc() || *end != '\0') {
+      EXPECT_TRUE(points.empty());
+      continue;
+    }
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(points[0].first), std::bit_cast<std::uint32_t>(want));
+  }
+  for (int i = -20000; i <= 20000; i += 7) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%.1f", i / 10.0 + 0.05);
+    float want = 0;
+    std::from_chars(number, number + std::strlen(number), want);
+    ASSERT_EQ(Shape::parse_ink_path(std::string(number) + ",0").at(0).first, want) << number;
+  }
 }
 
 // An ink path skips the pieces it can't read: an empty one, one without a comma, a half with

@@ -204,6 +204,7 @@ void App::update(Platform& platform) {
   }
   run_keytip_actions(*this);
   begin_control_descriptions();
+  text_box_pre_pass();
   draw_panels(platform, t0);
   drop_unclaimed_keytip_menu(*this);
   widgets.controls = take_frame_controls();

@@ -42,6 +42,8 @@ bool HeadlessPlatform::run_frame(App& app) {
     io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
     io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(1)));
   }
+  // Nothing is rendered, so any number of vertices fits, as with the window's own renderer.
+  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
   io.DisplaySize = ImVec2(size.width / zoom_, size.height / zoom_);
   io.DeltaTime = static_cast<float>(frame_step_ms / 1000.0);
   ImGui::NewFrame();

@@ -123,5 +123,10 @@ SentCommand export_pdf_bytes() { return {"file.exportPdf", JsonValue::object()};
 SentCommand encode_book(std::string_view format) {
   return {"file.saveBytes", JsonValue{{"format", std::string(format)}}};
 }
+SentCommand toggle_slicer(std::uint32_t slicer, const std::string& item, bool multi) {
+  return {"slicer.toggle", JsonValue{{"slicer", slicer}, {"value", item}, {"multi", multi}}};
+}
+
+SentCommand clear_slicer(std::uint32_t slicer) { return {"slicer.clear", JsonValue{{"slicer", slicer}}}; }
 
 }  // namespace tabulon::ui::sent

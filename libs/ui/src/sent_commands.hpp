@@ -109,6 +109,10 @@ namespace sent {
 [[nodiscard]] SentCommand export_pdf_bytes();
 /// "file.saveBytes" of the workbook in a format ("csv", "html").
 [[nodiscard]] SentCommand encode_book(std::string_view format);
+/// A slicer item clicked: selected alone, or added to (taken from) the selection with `multi`.
+[[nodiscard]] SentCommand toggle_slicer(std::uint32_t slicer, const std::string& item, bool multi);
+/// A slicer's clear button: every item shown again.
+[[nodiscard]] SentCommand clear_slicer(std::uint32_t slicer);
 
 }  // namespace sent
 

@@ -57,6 +57,8 @@ std::vector<SentObject> sent_objects() {
       from(sent::step_sheet(false), "sheet_tabs.cpp"),
       from(sent::zoom_not_finite(), "status_bar.cpp"),
       from(sent::view_mode("normal"), "status_bar.cpp"),
+      from(sent::toggle_slicer(4, "East", true), "pointer_input.cpp"),
+      from(sent::clear_slicer(4), "pointer_input.cpp"),
       from(sent::view_mode("pageLayout"), "status_bar.cpp"),
       from(sent::view_mode("pageBreakPreview"), "status_bar.cpp"),
       from(sent::insert_icon("pie chart"), "popup_bodies.cpp"),

@@ -2,6 +2,7 @@
 // selection moved by a command, the open warnings, and a recalculation behind the window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -94,7 +95,7 @@ TEST_F(SheetViewTest, ManyTabsScrollInTheirStripBesideTheScrollBar) {
   EXPECT_EQ(app_->scroll_offset(), grid_before);
 }
 
-TEST_F(SheetViewTest, ObjectsAreFramedAtTheirAnchorsWithNameAndKind) {
+TEST_F(SheetViewTest, ObjectsAreListedAndPaintedAtTheirAnchors) {
   model::Workbook workbook;
   model::Sheet& sheet = *workbook.sheet_mut(0);
   model::Chart sales;
@@ -122,17 +123,16 @@ TEST_F(SheetViewTest, ObjectsAreFramedAtTheirAnchorsWithNameAndKind) {
   EXPECT_FLOAT_EQ(at.left, g.col_x(1) + 4.0f * g.scale);
   EXPECT_FLOAT_EQ(at.top, g.row_y(2) + 4.0f * g.scale);
   EXPECT_FLOAT_EQ(at.width(), 320.0f * g.scale);
-  // Each frame is outlined where it stands and labelled inside its top-left corner.
+  // Each chart stands on its white panel where the list puts it; the picture without data
+  // waits as a grey panel.
   for (const grid::ObjectFrame& object : objects) {
     SCOPED_TRACE(object.name);
-    bool outlined = false, labelled = false;
-    for (const paint::Shape& s : app_->grid->paint.shapes) {
-      outlined |= s.kind == paint::ShapeKind::StrokeRect && s.a.x == object.rect.left && s.b.y == object.rect.bottom;
-      labelled |= s.kind == paint::ShapeKind::TextAt && s.text == object.name + " (" + object.kind + ")" &&
-                  s.a.x > object.rect.left && s.a.y > object.rect.top;
-    }
-    EXPECT_TRUE(outlined);
-    EXPECT_TRUE(labelled);
+    const ImU32 panel = object.type == "image" ? paint::rgb(0xE6, 0xE6, 0xE6) : paint::rgb(255, 255, 255);
+    const bool painted = std::ranges::any_of(app_->grid->paint.shapes, [&](const paint::Shape& s) {
+      return s.kind == paint::ShapeKind::FillRect && s.color == panel && s.a.x == object.rect.left &&
+             s.a.y == object.rect.top && s.b.x == object.rect.right && s.b.y == object.rect.bottom;
+    });
+    EXPECT_TRUE(painted);
   }
 }
 

@@ -617,6 +617,30 @@ void GlfwLoop::shut_down() {
   glfw_ = false;
 }
 
+void* GlfwPlatform::create_texture(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height) {
+  if (rgba == nullptr || width == 0 || height == 0 || width > 16'384 || height > 16'384) return nullptr;
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  if (texture == 0) return nullptr;
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, rgba);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+  return reinterpret_cast<void*>(static_cast<std::uintptr_t>(texture));
+}
+
+void GlfwPlatform::destroy_texture(void* texture) {
+  const auto name = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(texture));
+  if (name != 0) glDeleteTextures(1, &name);
+}
+
 void GlfwPlatform::set_title(const std::string& title) { glfwSetWindowTitle(window_, title.c_str()); }
 
 void GlfwPlatform::cancel_close() {

@@ -38,6 +38,8 @@ class GlfwPlatform final : public ui::Platform {
   void set_maximized(bool maximized) override;
   float zoom() const override { return zoom_; }
   void set_zoom(float zoom) override { zoom_ = zoom; }
+  void* create_texture(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height) override;
+  void destroy_texture(void* texture) override;
 
   [[nodiscard]] GLFWwindow* window() const noexcept { return window_; }
 

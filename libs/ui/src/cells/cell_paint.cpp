@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "cells/cell_paint.hpp"
+#include "cells/pictures.hpp"
+#include "cells/sparklines.hpp"
 #include "grid/collect_lists.hpp"
 
 namespace tabulon::ui::cells {
@@ -190,11 +192,13 @@ void grid_paint_cells(paint::Painter& painter, const CellPaintContext& ctx) {
     }
   }
 
-  // Pass 3: contents. Cell pictures take the whole cell once pictures are painted; until
-  // then such a cell shows nothing.
+  // Pass 3: contents. A cell picture takes the whole cell.
   const float digit_scale = cell_digit_scale(ctx);
   for (const CellRecord& rec : records) {
-    if (ctx.sheet.cell_pictures.contains({rec.row, rec.col})) continue;
+    if (const auto picture = ctx.sheet.cell_pictures.find({rec.row, rec.col}); picture != ctx.sheet.cell_pictures.end()) {
+      cell_picture_texture(painter, rec.rect, picture->second);
+      continue;
+    }
     const core::Value value = ctx.sheet.value_at(rec.row, rec.col);
     float text_left = rec.rect.left;
     const std::optional<engine::CondFormatResult>& outcome = rec.visual.outcome;
@@ -221,7 +225,7 @@ void grid_paint_cells(paint::Painter& painter, const CellPaintContext& ctx) {
     painter.fill_triangle({r.right, r.top}, {r.right, r.top + k}, {r.right - k, r.top},
                           note->second.threaded ? kThreadMark : kNoteMark);
   }
-  // Sparklines are drawn once charts can be painted.
+  paint_sparklines(painter, ctx);
   paint_filter_buttons(painter, ctx);
   paint_shown_notes(painter, ctx, records);
 }

@@ -10,6 +10,7 @@
 #include "cells/cell_paint.hpp"
 #include "editor/formula_text.hpp"
 #include "fonts/text_order.hpp"
+#include "fonts/text_wrap.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/model/formula.hpp"
 #include "tabulon/numfmt/decimal15.hpp"
@@ -284,32 +285,7 @@ float vertical_place(VAlign v, float top, float bottom) {
 // Lines of at most `width` points, broken at blanks; line feeds start new lines. A word
 // wider than the width keeps a line of its own.
 std::vector<std::string> wrap_lines(std::string_view text, const CellFont& font, float width) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view para = text.substr(start, end - start);
-    if (!para.empty() && para.back() == '\r') para.remove_suffix(1);
-    std::string line;
-    std::size_t pos = 0;
-    while (pos < para.size()) {
-      std::size_t next = para.find(' ', pos);
-      next = next == std::string_view::npos ? para.size() : next + 1;
-      const std::string_view word = para.substr(pos, next - pos);
-      std::string candidate = line + std::string(word);
-      if (!line.empty() && font.width(candidate) > width) {
-        lines.push_back(std::move(line));
-        line = std::string(word);
-      } else {
-        line = std::move(candidate);
-      }
-      pos = next;
-    }
-    lines.push_back(std::move(line));
-    start = end + 1;
-  }
-  return lines;
+  return wrap_at_blanks(text, width, [&font](std::string_view piece) { return font.width(piece); });
 }
 
 void paint_wrapped(paint::Painter& painter, const CellPaintContext& ctx, const CellRecord& rec, const Shown& shown,

@@ -53,6 +53,19 @@ void add_sheet_chrome(const App& app, JsonValue& snapshot) {
   snapshot["objects"] = std::move(objects);
 }
 
+// The selected chart's index among the active sheet's charts; null when no chart is selected.
+JsonValue selected_chart_index(const App& app) {
+  const std::optional<std::uint32_t>& id = app.grid_panel.selected_chart;
+  auto doc = app.engine.active_document();
+  if (!id || !doc) return JsonValue();
+  const model::Workbook& book = *(*doc)->workbook;
+  if (book.active_sheet >= book.sheets.size()) return JsonValue();
+  const std::vector<model::Chart>& charts = book.sheets[book.active_sheet]->charts;
+  for (std::size_t i = 0; i < charts.size(); ++i)
+    if (charts[i].id == *id) return JsonValue(i);
+  return JsonValue();
+}
+
 bool contains_lower(const JsonValue& value, std::string_view search) {
   return value.is_string() && core::ascii_lower(value.get_ref<const std::string&>()).find(search) != std::string::npos;
 }
@@ -147,7 +160,7 @@ JsonValue control_state_snapshot(const App& app, const Platform& platform) {
   snapshot["backstage"] = app.backstage ? JsonValue(std::string(backstage_page_name(app.backstage->page))) : JsonValue();
   snapshot["message"] =
       app.widgets.message_box ? JsonValue{{"text", app.widgets.message_box->text}, {"title", app.widgets.message_box->title}} : JsonValue();
-  snapshot["selectedChart"] = app.grid_panel.selected_chart ? JsonValue(*app.grid_panel.selected_chart) : JsonValue();
+  snapshot["selectedChart"] = selected_chart_index(app);
   snapshot["mode"] = std::string(mode_name(app.editing.entry_mode));
   // The letters typed in key-tip mode, "" just after entering it; null outside it.
   snapshot["keyTips"] = app.keytips.typed ? JsonValue(*app.keytips.typed) : JsonValue();

@@ -16,6 +16,7 @@
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/tr.hpp"
 #include "widgets/ribbon_widgets.hpp"
+#include "widgets/string_input.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -25,16 +26,6 @@ using engine::JsonValue;
 constexpr float kFieldWidth = 320.0f;
 constexpr float kComboWidth = 300.0f;
 constexpr float kRowGap = 8.0f;
-
-// The text box grows its string as the user types, so no field is ever cut short.
-int grow_text(ImGuiInputTextCallbackData* data) {
-  if (data->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-    auto* text = static_cast<std::string*>(data->UserData);
-    text->resize(static_cast<std::size_t>(data->BufTextLen));
-    data->Buf = text->data();
-  }
-  return 0;
-}
 
 // A text box over the field's value text; the new text is stored as a JSON string.
 // The form's first text box takes the keyboard when the dialog opens, so typing goes into it.
@@ -58,8 +49,8 @@ void text_box(DialogState& dialog, const std::string& field, ImGuiInputTextFlags
       multiline ? ImGui::InputTextMultiline(id.c_str(), text.data(), text.capacity() + 1,
                                             ImVec2(kFieldWidth, ImGui::GetTextLineHeight() * 4.0f +
                                                                     ImGui::GetStyle().FramePadding.y * 2.0f),
-                                            flags, grow_text, &text)
-                : ImGui::InputText(id.c_str(), text.data(), text.capacity() + 1, flags, grow_text, &text);
+                                            flags, grow_string, &text)
+                : ImGui::InputText(id.c_str(), text.data(), text.capacity() + 1, flags, grow_string, &text);
   describe_control("text field", field, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   if (changed) dialog.set_field(field, text);
 }

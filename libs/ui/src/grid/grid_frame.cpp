@@ -7,10 +7,13 @@
 #include <cmath>
 
 #include "cells/cell_paint.hpp"
+#include "cells/pictures.hpp"
 #include "editor/edit_box.hpp"
+#include "editor/text_box_editor.hpp"
 #include "grid/collect_lists.hpp"
 #include "grid/grid_input.hpp"
 #include "grid/grid_state.hpp"
+#include "grid/objects.hpp"
 #include "paint/ui_palette.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
@@ -273,6 +276,7 @@ void grid_ui(App& app, Platform& platform, RectF region) {
   painter.fill_rect(area, palette.grid_cell_fill);
   const std::size_t mirror_begin = painter.marker();
   state.panes = visible_panes(g);
+  cells::picture_cache().bind(platform);
   engine::CondFormatCache cf;  // one per frame: the snapshot may change between frames
   std::vector<HighlightRef> references;
   if (app.editing.cell_edit && app.editing.cell_edit->text.starts_with('='))
@@ -311,13 +315,17 @@ void grid_ui(App& app, Platform& platform, RectF region) {
   // whole, their labels not).
   state.objects = sheet_object_frames(shown, g);
   paint::Painter objects_painter = painter.clipped(mirrored);
-  paint_object_frames(objects_painter, state.objects, sheet_zoom_factor(shown.zoom));
+  const ObjectMarks marks{app.grid_panel.selected_chart,
+                          app.editing.text_box_edit ? std::optional(app.editing.text_box_edit->shape_id) : std::nullopt,
+                          &palette, &state.ink_paths};
+  draw_objects(objects_painter, marks, g, *doc->workbook, sheet_index);
 
   // 24. The vertical scroll bar.
   state.last_geometry = g;
   vertical_scrollbar(app, platform, g, strip);
   paint::replay(state.paint, draw);
   in_cell_editor(app, *doc->workbook, shown, g);
+  text_box_editor(app, g, shown);
 }
 
 }  // namespace tabulon::ui::grid

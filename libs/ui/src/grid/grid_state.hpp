@@ -8,6 +8,7 @@
 
 #include "grid/grid_geometry.hpp"
 #include "grid/object_frames.hpp"
+#include "grid/objects.hpp"
 #include "paint/painter.hpp"
 
 namespace tabulon::ui {
@@ -81,6 +82,7 @@ struct GridState {
   std::optional<RectF> vscroll_rect;       ///< the vertical bar's place this frame
   std::optional<RectF> hscroll_rect;       ///< the horizontal bar's place this frame
   std::vector<ObjectFrame> objects;        ///< the objects drawn this frame, in drawing order
+  InkPaths ink_paths;                      ///< the ink strokes drawn lately, as points
 };
 
 /// One frame of the grid over the region (the central panel's free rectangle).

@@ -1,8 +1,7 @@
-// The floating objects of the shown sheet as frames at their anchors, with their names and
-// kinds; the grid frame paints them over the cells and keeps the list for control clients.
+// The floating objects of the shown sheet at their anchors, with their names and kinds: the
+// list the grid frame keeps for control clients (the overlay in objects.hpp draws them).
 //
 //   std::vector<ObjectFrame> frames = sheet_object_frames(sheet, geometry);
-//   paint_object_frames(painter.clipped(geometry.cells), frames, zoom);
 #pragma once
 
 #include <cstdint>
@@ -26,8 +25,5 @@ struct ObjectFrame {
 /// The sheet's objects that meet the cell area, in drawing order (shapes, pictures, charts,
 /// slicers), mirrored on a right-to-left sheet.
 [[nodiscard]] std::vector<ObjectFrame> sheet_object_frames(const model::Sheet& sheet, const GridGeometry& g);
-/// Each frame as a white panel with a grey outline and "name (kind)" in its top-left corner,
-/// the label at `zoom` (1 for 100 %).
-void paint_object_frames(paint::Painter& painter, const std::vector<ObjectFrame>& frames, float zoom);
 
 }  // namespace tabulon::ui::grid

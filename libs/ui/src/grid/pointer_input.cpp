@@ -10,6 +10,8 @@
 #include "grid/grid_actions.hpp"
 #include "grid/grid_input.hpp"
 #include "grid/grid_state.hpp"
+#include "grid/objects.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/engine/selection.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/tr.hpp"
@@ -142,33 +144,19 @@ void fill_down_beside(App& app, const model::Sheet& sheet, const core::RangeRef&
   app.dispatch("edit.autoFill", JsonValue{{"source", source.to_a1()}, {"target", target.to_a1()}});
 }
 
-// An object on the sheet under a point: the last drawn (shapes over pictures over charts).
-struct ObjectHit {
-  const char* kind = nullptr;
-  std::uint32_t id = 0;
-  RectF rect;
-  const model::Anchor* anchor = nullptr;
-  bool text_box = false;
-};
-
-RectF object_rect(const GridGeometry& g, const model::Anchor& a) {
-  const float left = g.col_x(a.cell.col) + a.dx * g.scale, top = g.row_y(a.cell.row) + a.dy * g.scale;
-  return RectF{left, top, left + a.width * g.scale, top + a.height * g.scale};
-}
-
-std::optional<ObjectHit> object_at(const GridGeometry& g, const model::Sheet& sheet, float x, float y) {
-  if (!in_cells(g, x, y)) return std::nullopt;
-  for (auto shape = sheet.shapes.rbegin(); shape != sheet.shapes.rend(); ++shape)
-    if (const RectF r = object_rect(g, shape->anchor); inside(r, x, y))
-      return ObjectHit{"shape", shape->id, r, &shape->anchor, shape->kind == model::ShapeKind::TextBox};
-  for (auto image = sheet.images.rbegin(); image != sheet.images.rend(); ++image)
-    if (const RectF r = object_rect(g, image->anchor); inside(r, x, y)) return ObjectHit{"image", image->id, r, &image->anchor};
-  for (auto chart = sheet.charts.rbegin(); chart != sheet.charts.rend(); ++chart)
-    if (const RectF r = object_rect(g, chart->anchor); inside(r, x, y)) return ObjectHit{"chart", chart->id, r, &chart->anchor};
-  return std::nullopt;
-}
-
 bool near_corner(const RectF& r, float x, float y) { return std::hypot(x - r.right, y - r.bottom) < 10.0f; }
+
+// A press on a slicer's item toggles it (Ctrl adds to the selection), one on its clear button
+// shows every item again; a refusal changes nothing worth a message.
+void press_slicer(App& app, const GridGeometry& g, const Pointer& p) {
+  auto doc = app.engine.active_document();
+  if (!doc) return;
+  const model::Workbook& book = *(*doc)->workbook;
+  const std::optional<SlicerHit> hit = slicer_hit(g, book, book.active_sheet, p.x, p.y);
+  if (!hit) return;
+  SentCommand sent = hit->clear ? sent::clear_slicer(hit->id) : sent::toggle_slicer(hit->id, hit->item, p.ctrl);
+  (void)app.run_command(sent.id, std::move(sent.params));
+}
 
 // A press on an object selects it; a double click edits a text box's text or opens a chart's
 // pane; a press starts moving it, or resizing it from its corner.
@@ -182,10 +170,11 @@ bool press_object(App& app, const GridGeometry& g, const model::Sheet& sheet, co
   const bool twice = panel.last_click && panel.last_click->region == static_cast<std::uint8_t>(Region::Object) && panel.last_click->row == hit->id &&
                      now - panel.last_click->at_ms < kDoubleClickMs;
   panel.selected_chart = hit->id;
+  if (hit->kind == "slicer") press_slicer(app, g, p);
   if (twice) {
     panel.last_click.reset();
     if (hit->text_box) app.begin_text_box_edit(hit->id);
-    if (std::string_view(hit->kind) == "chart") app.panes.task_pane = "formatChart";
+    if (hit->kind == "chart") app.panes.task_pane = "formatChart";
     return true;
   }
   panel.last_click = LastClick{hit->id, 0, now, static_cast<std::uint8_t>(Region::Object)};
@@ -193,7 +182,7 @@ bool press_object(App& app, const GridGeometry& g, const model::Sheet& sheet, co
   panel.drag = GridDrag{.kind = DragKind::MoveObject,
                         .resize = near_corner(hit->rect, p.x, p.y),
                         .object = hit->id,
-                        .object_kind = hit->kind,
+                        .object_kind = std::string(hit->kind),
                         .press_x = p.x,
                         .press_y = p.y,
                         .object_left = static_cast<float>(g.col_offset(a.cell.col)) + a.dx,

@@ -1,9 +1,12 @@
 #include "paint/painter.hpp"
 
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
+#include "icons/icons.hpp"
 #include "tabulon/ui/fonts.hpp"
 
 namespace tabulon::ui::paint {
@@ -28,6 +31,19 @@ void add_text_at(ImDrawList& draw, const Shape& s) {
     const float dx = p.x - s.c.x, dy = p.y - s.c.y;
     p = ImVec2(s.c.x + dx * cos_a - dy * sin_a, s.c.y + dx * sin_a + dy * cos_a);
   }
+}
+
+// The toolkit fills only convex outlines: a mesh's triangles are written as they are, with
+// the font atlas's white texel, the way its own filled shapes are.
+void add_mesh(ImDrawList& draw, const Shape& s) {
+  const std::size_t vertices = s.points.size(), indices = s.indices.size() - s.indices.size() % 3;
+  if (vertices < 3 || indices == 0 || vertices > 60'000) return;
+  draw.PrimReserve(static_cast<int>(indices), static_cast<int>(vertices));
+  const auto base = static_cast<ImDrawIdx>(draw._VtxCurrentIdx);
+  const ImVec2 uv = draw._Data->TexUvWhitePixel;
+  for (const ImVec2& p : s.points) draw.PrimWriteVtx(p, uv, s.color);
+  for (std::size_t i = 0; i < indices; ++i)
+    draw.PrimWriteIdx(static_cast<ImDrawIdx>(base + std::min<std::uint32_t>(s.indices[i], static_cast<std::uint32_t>(vertices - 1))));
 }
 
 }  // namespace
@@ -93,6 +109,28 @@ void Painter::text_at(RectF box, std::string text, std::string_view family, floa
             .x_scale = x_scale});
 }
 
+void Painter::path(std::vector<ImVec2> points, ImU32 color, float thickness, bool closed) {
+  add(Shape{.kind = ShapeKind::Path, .color = color, .thickness = thickness, .points = std::move(points), .closed = closed});
+}
+
+void Painter::fill_convex(std::vector<ImVec2> points, ImU32 color) {
+  add(Shape{.kind = ShapeKind::FillConvex, .color = color, .points = std::move(points)});
+}
+
+void Painter::fill_mesh(std::vector<ImVec2> points, std::vector<std::uint32_t> indices, ImU32 color) {
+  add(Shape{.kind = ShapeKind::FillMesh, .color = color, .points = std::move(points), .indices = std::move(indices)});
+}
+
+void Painter::image(RectF rect, ImTextureID texture, ImU32 tint) {
+  add(Shape{.kind = ShapeKind::Image, .a = {rect.left, rect.top}, .b = {rect.right, rect.bottom}, .color = tint,
+            .texture = texture});
+}
+
+void Painter::icon(RectF rect, std::uint8_t kind, ImU32 color) {
+  add(Shape{.kind = ShapeKind::Icon, .a = {rect.left, rect.top}, .b = {rect.right, rect.bottom}, .color = color,
+            .icon = kind});
+}
+
 void mirror_shapes_x(PaintList& list, std::size_t begin, std::size_t end, float axis_sum) {
   end = std::min(end, list.shapes.size());
   const auto flip = [axis_sum](float x) { return axis_sum - x; };
@@ -104,7 +142,9 @@ void mirror_shapes_x(PaintList& list, std::size_t begin, std::size_t end, float 
         std::swap(s.color, s.color2);
         [[fallthrough]];
       case ShapeKind::FillRect:
-      case ShapeKind::StrokeRect: {
+      case ShapeKind::StrokeRect:
+      case ShapeKind::Image:
+      case ShapeKind::Icon: {
         const float left = flip(s.b.x);
         s.b.x = flip(s.a.x);
         s.a.x = left;
@@ -132,6 +172,11 @@ void mirror_shapes_x(PaintList& list, std::size_t begin, std::size_t end, float 
       case ShapeKind::Text:
         s.a.x = flip(s.a.x);  // the text keeps its reading direction
         break;
+      case ShapeKind::Path:
+      case ShapeKind::FillConvex:
+      case ShapeKind::FillMesh:
+        for (ImVec2& p : s.points) p.x = flip(p.x);
+        break;
       case ShapeKind::Marker:
         break;
     }
@@ -139,8 +184,13 @@ void mirror_shapes_x(PaintList& list, std::size_t begin, std::size_t end, float 
 }
 
 void replay(const PaintList& list, ImDrawList& draw) {
+  // A renderer that cannot offset its vertices draws at most 65,536 of them a list: what
+  // would pass that is left out rather than drawn wrong.
+  const bool offsets = (ImGui::GetIO().BackendFlags & ImGuiBackendFlags_RendererHasVtxOffset) != 0;
+  constexpr unsigned kVertexRoom = 65'536 - 8'192;
   for (const Shape& s : list.shapes) {
     if (s.kind == ShapeKind::Marker) continue;
+    if (!offsets && draw._VtxCurrentIdx + 4 * s.points.size() + 4'096 > kVertexRoom) break;
     if (s.clip.right <= s.clip.left || s.clip.bottom <= s.clip.top) continue;
     draw.PushClipRect(ImVec2(s.clip.left, s.clip.top), ImVec2(s.clip.right, s.clip.bottom), true);
     switch (s.kind) {
@@ -174,6 +224,23 @@ void replay(const PaintList& list, ImDrawList& draw) {
         break;
       case ShapeKind::TextAt:
         add_text_at(draw, s);
+        break;
+      case ShapeKind::Path:
+        if (s.points.size() >= 2)
+          draw.AddPolyline(s.points.data(), static_cast<int>(s.points.size()), s.color,
+                           s.closed ? ImDrawFlags_Closed : ImDrawFlags_None, s.thickness);
+        break;
+      case ShapeKind::FillConvex:
+        if (s.points.size() >= 3) draw.AddConvexPolyFilled(s.points.data(), static_cast<int>(s.points.size()), s.color);
+        break;
+      case ShapeKind::FillMesh:
+        add_mesh(draw, s);
+        break;
+      case ShapeKind::Image:
+        draw.AddImage(s.texture, s.a, s.b, ImVec2(0.0f, 0.0f), ImVec2(1.0f, 1.0f), s.color);
+        break;
+      case ShapeKind::Icon:
+        paint_icon(draw, s.a, s.b, static_cast<IconKind>(s.icon), s.color);
         break;
       case ShapeKind::Marker:
         break;

@@ -19,14 +19,18 @@
 namespace tabulon::ui::paint {
 
 enum class ShapeKind : std::uint8_t {
-  Marker, FillRect, StrokeRect, Line, FillTriangle, Text, FillCircle, StrokeCircle, GradientRect, TextAt
+  Marker, FillRect, StrokeRect, Line, FillTriangle, Text, FillCircle, StrokeCircle, GradientRect, TextAt,
+  Path, FillConvex, FillMesh, Image, Icon
 };
 
 /// One recorded shape. Points a, b (and c for a triangle) in screen points; a rectangle runs
 /// from a to b; a `Text` is centred on a; a circle has its centre at a and radius b.x; a
 /// `GradientRect` runs from `color` on its left to `color2` on its right; a `TextAt` has its
 /// unrotated box from a to b, its glyphs narrowed or widened by `x_scale` from its left edge,
-/// and is turned by `angle` (radians, clockwise on screen) about c.
+/// and is turned by `angle` (radians, clockwise on screen) about c. A `Path` runs through
+/// `points` (closed when `closed`), a `FillConvex` fills them as one convex outline, a
+/// `FillMesh` fills the triangles `indices` picks from them; an `Image` shows `texture` from a
+/// to b; an `Icon` paints the glyph `icon` into the square centred between a and b.
 struct Shape {
   ShapeKind kind = ShapeKind::Marker;
   ImVec2 a, b, c;
@@ -40,6 +44,11 @@ struct Shape {
   float size = 0.0f;   ///< text size in points
   float x_scale = 1.0f;
   RectF clip;
+  std::vector<ImVec2> points;
+  std::vector<std::uint32_t> indices;
+  ImTextureID texture{};
+  std::uint8_t icon = 0;
+  bool closed = false;
 };
 
 /// A frame's shapes, in drawing order.
@@ -72,6 +81,16 @@ class Painter {
   /// screen) about `pivot`.
   void text_at(RectF box, std::string text, std::string_view family, float size, ImU32 color, float angle = 0.0f,
                ImVec2 pivot = {}, float x_scale = 1.0f);
+  /// A line through the points, closed back to the first when `closed`.
+  void path(std::vector<ImVec2> points, ImU32 color, float thickness, bool closed = false);
+  /// The points' convex outline, filled.
+  void fill_convex(std::vector<ImVec2> points, ImU32 color);
+  /// Triangles of the points, three indices each, filled in one colour.
+  void fill_mesh(std::vector<ImVec2> points, std::vector<std::uint32_t> indices, ImU32 color);
+  /// A texture stretched over the rectangle, tinted by `tint` (white shows it as it is).
+  void image(RectF rect, ImTextureID texture, ImU32 tint);
+  /// A glyph of the icon painter (an `IconKind`) in the square centred in the rectangle.
+  void icon(RectF rect, std::uint8_t kind, ImU32 color);
 
  private:
   void add(Shape shape);

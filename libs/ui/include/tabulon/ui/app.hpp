@@ -313,6 +313,8 @@ class App {
   [[nodiscard]] std::optional<std::string> commit_text_box();
   /// Drops an open text-box edit without storing it.
   void cancel_text_box_edit();
+  /// Before any panel: Escape drops an open text-box edit, a press outside its box commits it.
+  void text_box_pre_pass();
 
   // Scroll positions.
   [[nodiscard]] ScrollOffset initial_scroll_offset() const;

@@ -108,6 +108,10 @@ struct TextBoxEdit {
   std::size_t sheet = 0;  ///< index of the sheet holding the shape
   std::uint32_t shape_id = 0;
   bool just_began = true;  ///< set when the edit begins; the overlay clears it
+  /// Where the overlay stood in the last frame (left, top, right, bottom); not valid while the
+  /// box is out of view, when any press lies outside it.
+  std::array<float, 4> rect{};
+  bool rect_valid = false;
 };
 
 struct EditingState {

@@ -45,6 +45,14 @@ class HeadlessPlatform final : public Platform {
   void set_maximized(bool maximized) override { maximized_ = maximized; }
   float zoom() const override { return zoom_; }
   void set_zoom(float zoom) override { zoom_ = zoom; }
+  /// A made-up texture id, counted: nothing is drawn without a window.
+  void* create_texture(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height) override {
+    (void)rgba, (void)width, (void)height;
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(0x1000 + ++textures_made));
+  }
+  void destroy_texture(void* texture) override {
+    if (texture != nullptr) ++textures_released;
+  }
 
   /// Queues an event for the next frame.
   void inject(RawEvent event) { events_.push_back(std::move(event)); }
@@ -65,6 +73,8 @@ class HeadlessPlatform final : public Platform {
   std::vector<double> repaint_delays;
   float window_x = 0.0f;  ///< where title-bar drags moved the window
   float window_y = 0.0f;
+  int textures_made = 0;
+  int textures_released = 0;
 
  private:
   ImGuiContext* context_ = nullptr;

@@ -58,6 +58,15 @@ class Platform {
   /// Points to physical pixels, on top of the screen's own scale (1.0 = 100 %).
   [[nodiscard]] virtual float zoom() const = 0;
   virtual void set_zoom(float zoom) = 0;
+
+  /// A texture made of `width` x `height` RGBA pixels (row by row from the top) that the
+  /// toolkit can draw; null when the window cannot make one.
+  [[nodiscard]] virtual void* create_texture(const std::uint8_t* rgba, std::uint32_t width, std::uint32_t height) {
+    (void)rgba, (void)width, (void)height;
+    return nullptr;
+  }
+  /// Releases a texture `create_texture` made.
+  virtual void destroy_texture(void* texture) { (void)texture; }
 };
 
 }  // namespace tabulon::ui
