@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "cells/pictures.hpp"
+#include "grid/grid_state.hpp"
 #include "grid/objects.hpp"
 #include "icons/icons.hpp"
 #include "paint/chart_view.hpp"
