@@ -196,10 +196,13 @@ TEST_F(SaveCopyTest, TheFormatChoosesTheCommand) {
     const char* format;
     const char* path;
     const char* command;
+    bool copy;  // the save is told to keep the workbook where it is
   };
-  const Case cases[] = {{"csv", "out.csv", "file.exportCsv"},
-                        {"xlsm", "out.xlsm", "file.saveAs"},
-                        {"html", "out.html", "file.exportHtml"}};
+  const Case cases[] = {{"csv", "out.csv", "file.exportCsv", false},
+                        {"xlsm", "out.xlsm", "file.saveAs", true},
+                        {"xlsx", "out.xlsx", "file.saveAs", true},
+                        {"html", "out.html", "file.exportHtml", false}};
+  const std::optional<std::string> own_path = (*app_.engine.active_document())->path;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
     ran_.clear();
@@ -211,8 +214,12 @@ TEST_F(SaveCopyTest, TheFormatChoosesTheCommand) {
     EXPECT_FALSE(app_.dialog);
     const Ran* sent = ran(c.command);
     ASSERT_TRUE(sent);
-    EXPECT_EQ(sent->params, (JsonValue{{"path", c.path}}));
+    JsonValue expected{{"path", c.path}};
+    if (c.copy) expected["copy"] = true;
+    EXPECT_EQ(sent->params, expected);
     EXPECT_TRUE(std::filesystem::exists(folder_ / c.path));
+    // A copy never moves the workbook to the copy's file.
+    EXPECT_EQ((*app_.engine.active_document())->path, own_path);
   }
   open("saveCopy", {{"format", 3}});
   EXPECT_EQ(texts(), std::vector<std::string>{"Save a copy as .xlsx"});

@@ -70,6 +70,25 @@ TEST_F(FileCommands, SaveAndReopenAPackageKeepsValuesAndClearsDirt) {
   EXPECT_FALSE(engine_.documents[2].is_dirty());
 }
 
+// A copy is written whole and leaves the workbook at its own file, still unsaved; a copy onto
+// that file is a save of it.
+TEST_F(FileCommands, SaveAsACopyKeepsTheWorkbooksPathAndDirt) {
+  const std::string book = path("book.xlsx");
+  run("file.save", {{"path", book}});
+  run("cell.set", {{"cell", "A1"}, {"value", "7"}});
+  const JsonValue copied = run("file.saveAs", {{"path", path("copy.xlsx")}, {"copy", true}});
+  EXPECT_EQ(copied["path"], path("copy.xlsx"));
+  EXPECT_EQ(engine_.documents[0].path, book);
+  EXPECT_TRUE(engine_.documents[0].is_dirty());
+  run("file.open", {{"path", path("copy.xlsx")}});
+  EXPECT_EQ(engine_.documents.back().workbook->sheets[0]->value_at(0, 0).as_number(), 7);
+  engine_.active = 0;
+  run("file.saveAs", {{"path", book}, {"copy", true}});
+  EXPECT_FALSE(engine_.documents[0].is_dirty());
+  EXPECT_EQ(fail("file.saveAs", {{"path", path("x.xlsx")}, {"copy", "yes"}}),
+            "invalid parameters for `file.saveAs`: invalid type: string \"yes\", expected a boolean");
+}
+
 // Opening a path already open switches to it without reading; when the file has changed on
 // disk since this document read or wrote it, the answer says the open copy was kept.
 TEST_F(FileCommands, OpeningAnOpenFileChangedOnDiskSaysTheOpenCopyWasKept) {

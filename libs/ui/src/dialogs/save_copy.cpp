@@ -32,7 +32,11 @@ void save_copy_body(App& app, DialogState& dialog, DialogFrame& frame) {
     frame.confirmed = false;
     return;
   }
-  app.dispatch(save_copy_command(format), JsonValue{{"path", path}});
+  const std::string_view command = save_copy_command(format);
+  // A copy leaves the workbook at its own path: only the exports need no flag for that.
+  JsonValue params{{"path", path}};
+  if (command == "file.saveAs") params["copy"] = true;
+  app.dispatch(command, std::move(params));
 }
 
 }  // namespace

@@ -18,6 +18,16 @@ struct PathParams {
   }
 };
 
+struct SaveAsParams {
+  std::optional<std::string> path;
+  bool copy = false;
+  static const jsonbook::RecordSpec& record_spec() {
+    static const jsonbook::RecordTable table(
+        "SaveAsParams", {param<&SaveAsParams::path>("path"), param<&SaveAsParams::copy>("copy")});
+    return table.spec();
+  }
+};
+
 struct SaveBytesParams {
   std::string format = "xlsx";
   static const jsonbook::RecordSpec& record_spec() {
@@ -52,7 +62,9 @@ bool extension_is_pdf(std::string_view path) {
   return core::eq_ignore_ascii_case(ext, "pdf");
 }
 
-EngineResult<JsonValue> save_to(Engine& engine, std::optional<std::string_view> given) {
+// `copy` writes the file and leaves the workbook where it was: its path, its saved state and
+// the stamp of its own file stay.
+EngineResult<JsonValue> save_to(Engine& engine, std::optional<std::string_view> given, bool copy = false) {
   std::optional<std::string> target;
   if (given) target = std::string(*given);
   else if (engine.has_active_document() && engine.documents[engine.active].path)
@@ -66,6 +78,8 @@ EngineResult<JsonValue> save_to(Engine& engine, std::optional<std::string_view> 
   auto doc = engine.active_document();
   if (!doc) return std::unexpected(doc.error());
   Document& document = **doc;
+  // A copy over the workbook's own file is a save of it.
+  if (copy && document.path == *target) copy = false;
   std::optional<FileFormat> format = file_format_from_path(*target);
   if (!format && document.save_format && document.path == *target)
     format = static_cast<FileFormat>(*document.save_format);
@@ -76,11 +90,11 @@ EngineResult<JsonValue> save_to(Engine& engine, std::optional<std::string_view> 
   const ByteSource whole = [&](const ByteSink& sink) { return sink(saved->bytes); };
   auto written = write_file_atomic(*target, saved->stream ? saved->stream : whole, document.decrypted_mode);
   if (!written) return std::unexpected(written.error());
-  if (format == FileFormat::Xlsx || format == FileFormat::Json) {
+  if (!copy && (format == FileFormat::Xlsx || format == FileFormat::Json)) {
     document.saved = document.workbook;
     document.path = *target;
   }
-  if (document.path == *target) document.disk_stamp = file_stamp(*target);
+  if (!copy && document.path == *target) document.disk_stamp = file_stamp(*target);
   return JsonValue{{"path", *target}, {"bytes", *written}, {"warnings", saved->warnings}};
 }
 
@@ -90,13 +104,13 @@ EngineResult<JsonValue> run_save(Engine& engine, const JsonValue& params) {
 }
 
 EngineResult<JsonValue> run_save_as(Engine& engine, const JsonValue& params) {
-  TB_TRY(const PathParams p, read_params<PathParams>(params));
+  TB_TRY(const SaveAsParams p, read_params<SaveAsParams>(params));
   const std::optional<std::string_view> path = p.path;
   if (!path) {
     engine.ui_requests.emplace_back(DialogRequest{"saveAs", JsonValue::object()});
     return JsonValue();
   }
-  return save_to(engine, path);
+  return save_to(engine, path, p.copy);
 }
 
 EngineResult<JsonValue> run_save_bytes(Engine& engine, const JsonValue& params) {
@@ -161,9 +175,10 @@ std::vector<CommandSpec> save_rows() {
        .enabled = enabled_when_workbook_open, .run = run_save, .undoable = false,
        .params_spec = &PathParams::record_spec},
       {.shortcut = "Cmd+Shift+S", .id = "file.saveAs", .label = "Save As…", .menu = file_menu,
-       .params = "{path} (.xlsx, .csv, .tsv, .json, .html, or .pdf: a PDF of the active sheet)",
+       .params = "{path, copy?: bool} (.xlsx, .csv, .tsv, .json, .html, or .pdf: a PDF of the active sheet; "
+                 "copy writes the file and keeps the workbook's own path)",
        .enabled = enabled_when_workbook_open, .run = run_save_as, .undoable = false,
-       .params_spec = &PathParams::record_spec},
+       .params_spec = &SaveAsParams::record_spec},
       {.id = "file.saveBytes", .label = "Encode Workbook", .params = "{format?: xlsx|csv|tsv|json|html} → {base64}",
        .enabled = enabled_when_workbook_open, .run = run_save_bytes, .record = false, .undoable = false,
        .params_spec = &SaveBytesParams::record_spec},
