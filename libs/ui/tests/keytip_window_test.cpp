@@ -170,6 +170,7 @@ TEST_F(KeyTipWindowTest, LettersOpenDropDownsAndDialogs) {
   letters("E");
   EXPECT_EQ(app_.keytips.typed, "E");
   EXPECT_TRUE(paste_menu_open());
+  EXPECT_TRUE(control("key tip", "S")) << "Paste Special shows its letter";
   letters("S");
   ASSERT_TRUE(app_.dialog);
   EXPECT_EQ(app_.dialog->name, "pasteSpecial");

@@ -8,6 +8,7 @@
 
 #include "icons/icons.hpp"
 #include "paint/ui_palette.hpp"
+#include "ribbon/keytip_badges.hpp"
 #include "sent_commands.hpp"
 #include "tabulon/engine/shortcut_text.hpp"
 #include "tabulon/model/color.hpp"
@@ -100,7 +101,11 @@ void draw_entries(App& app, std::span<const MenuItem> entries, bool translated) 
       menu_separator();
       continue;
     }
-    if (menu_item_entry(translated ? tr(entry.label) : entry.label)) run_menu_entry(app, entry);
+    const bool chosen = menu_item_entry(translated ? tr(entry.label) : entry.label);
+    // In key-tip mode an entry shows the letter that runs it.
+    const std::string target = entry.opens_dialog ? "dialog:" + std::string(entry.target.id) : std::string(entry.target.id);
+    draw_menu_entry_keytip(app, target, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    if (chosen) run_menu_entry(app, entry);
   }
 }
 
