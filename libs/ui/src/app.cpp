@@ -105,6 +105,7 @@ void App::logic(Platform& platform) {
   control_drain(platform);
   logic_pending_opens();
   if (!engine.has_active_document()) engine.new_workbook();
+  poll_print_status(platform);
   logic_window_close(platform);
 }
 
@@ -201,6 +202,7 @@ void App::update(Platform& platform) {
   }
   // Shortcuts and key tips are collected here once they exist.
   begin_control_descriptions();
+  poll_print_status(platform);
   draw_panels(platform, t0);
   widgets.controls = take_frame_controls();
   after_frame(platform, t0);
