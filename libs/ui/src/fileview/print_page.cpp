@@ -83,6 +83,7 @@ void left_column(App& app, FileViewFrame& frame) {
   ImGui::Dummy(ImVec2(0.0f, 16.0f));
   if (backstage_combo("backstage_print_scope", "backstage|Print scope",
                       std::string(tr(print_scope_label(view.print_all_sheets))), kScopeComboWidth)) {
+    keep_drawing_new_popup(app);
     print_scope_pick_list(view.print_all_sheets, view.preview_page);
     ImGui::EndCombo();
   }

@@ -34,18 +34,24 @@ void panel_label(std::string_view key) {
 }
 
 // A combo described by its heading and what it shows; true while its list is open.
-bool panel_combo(const char* id, std::string_view heading_key, const std::string& shown, float width, bool enabled) {
+bool panel_combo(App& app, const char* id, std::string_view heading_key, const std::string& shown, float width,
+                 bool enabled) {
   ImGui::SetNextItemWidth(width);
+  note_drawn_text(shown);
+  // The field's place, taken before an open list becomes the current window.
+  const ImVec2 lo = ImGui::GetCursorScreenPos();
+  const ImVec2 hi(lo.x + width, lo.y + ImGui::GetFrameHeight());
   const bool open = ImGui::BeginCombo(id, shown.c_str());
-  describe_control("combo box", tr(heading_key), enabled, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  describe_control("combo value", shown, enabled, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  describe_control("combo box", tr(heading_key), enabled, std::nullopt, lo, hi);
+  describe_control("combo value", shown, enabled, std::nullopt, lo, hi);
+  if (open) keep_drawing_new_popup(app);
   return open;
 }
 
-void printer_choice(print::PrintDialog& dialog, float width, bool enabled) {
+void printer_choice(App& app, print::PrintDialog& dialog, float width, bool enabled) {
   panel_label("print|Printer");
   const std::string shown = dialog.selected.empty() ? std::string(tr("print|Select a printer")) : dialog.selected;
-  if (!panel_combo("##printer", "print|Printer", shown, width, enabled)) return;
+  if (!panel_combo(app, "##printer", "print|Printer", shown, width, enabled)) return;
   for (const print::PrinterInfo& printer : dialog.printers) {
     ImGui::PushID(&printer);
     if (backstage_pick(printer.name, printer.name == dialog.selected)) dialog.selected = printer.name;
@@ -54,17 +60,21 @@ void printer_choice(print::PrintDialog& dialog, float width, bool enabled) {
   ImGui::EndCombo();
 }
 
-void duplex_choice(print::PrintDialog& dialog, float width, bool enabled) {
+void duplex_choice(App& app, print::PrintDialog& dialog, float width, bool enabled) {
   panel_label("print|Two-sided printing");
   const auto current = std::find_if(kDuplexChoices.begin(), kDuplexChoices.end(),
                                     [&](const DuplexChoice& c) { return c.duplex == dialog.duplex; });
-  if (!panel_combo("##duplex", "print|Two-sided printing", std::string(tr(current->label)), width, enabled)) return;
+  if (!panel_combo(app, "##duplex", "print|Two-sided printing", std::string(tr(current->label)), width, enabled)) return;
   for (const DuplexChoice& choice : kDuplexChoices)
     if (backstage_pick(std::string(tr(choice.label)), choice.duplex == dialog.duplex)) dialog.duplex = choice.duplex;
   ImGui::EndCombo();
 }
 
 }  // namespace
+
+void keep_drawing_new_popup(App& app) {
+  if (ImGui::IsWindowAppearing()) app.ribbon.popup_frames = std::max(app.ribbon.popup_frames, 2);
+}
 
 void printer_panel(App& app) {
   print::PrintDialog& dialog = app.print.dialog;
@@ -75,7 +85,7 @@ void printer_panel(App& app) {
   ImGui::BeginGroup();
   ImGui::BeginDisabled(!enabled);
   const float width = std::clamp(ImGui::GetContentRegionAvail().x, kPrintComboMinWidth, kPrintComboMaxWidth);
-  printer_choice(dialog, width, enabled);
+  printer_choice(app, dialog, width, enabled);
 
   const bool can_refresh = enabled && !dialog.discovery_pending();
   ImGui::BeginDisabled(!can_refresh);
@@ -94,7 +104,7 @@ void printer_panel(App& app) {
     dialog.copies = static_cast<std::uint32_t>(std::clamp(count, 1, 999));
   describe_control("number field", copies, enabled, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
 
-  duplex_choice(dialog, width, enabled);
+  duplex_choice(app, dialog, width, enabled);
   const std::string gray(tr("print|Grayscale"));
   ImGui::Checkbox(gray.c_str(), &dialog.grayscale);
   describe_control("checkbox", gray, enabled, dialog.grayscale, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());

@@ -12,6 +12,10 @@ class App;
 inline constexpr float kPrintComboMinWidth = 32.0f;
 inline constexpr float kPrintComboMaxWidth = 230.0f;
 
+/// Called inside a pop-up: on the frame it opens, where it is only measured and not shown, the
+/// window asks for the frames that place and show it without waiting for an event.
+void keep_drawing_new_popup(App& app);
+
 /// Draws the panel and its status line. Every control is disabled while a job is pending; the
 /// refresh button also while a discovery is.
 void printer_panel(App& app);
