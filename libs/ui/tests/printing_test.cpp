@@ -8,6 +8,7 @@
 
 #include "blank_book.hpp"
 #include "fileview/fileview_pages.hpp"
+#include "printing/printer_panel.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
 
@@ -266,6 +267,7 @@ TEST_F(PrintingTest, ThePanelIsDisabledWhileWorkIsPending) {
   };
   EXPECT_FALSE(enabled("button", "Refresh printers"));
   EXPECT_TRUE(enabled("combo box", "Printer"));
+  EXPECT_FLOAT_EQ(control("combo box", "Printer")->rect.width, kPrintComboMaxWidth);
   EXPECT_TRUE(control("combo value", "Select a printer"));
   EXPECT_TRUE(control("combo value", "Printer default"));
   EXPECT_TRUE(control("text", "Finding printers\u2026"));
@@ -370,6 +372,41 @@ TEST_F(PrintingTest, ThePrintTileCommitsTheEntryFirst) {
   ASSERT_EQ(fake_->jobs.size(), 1u);
   EXPECT_EQ(app_.engine.run("cell.get", JsonValue{{"cell", "A1"}})->at("value"), 7);
   EXPECT_TRUE(app_.backstage);  // the panel shows the job
+}
+
+TEST(PageThumbnail, TextsRunOnOverEmptyCellsAndNumbersKeepToTheirs) {
+  model::Workbook book;
+  model::Sheet& sheet = *book.sheet_mut(0);
+  sheet.put_value(0, 0, core::Value::text_from_str("a long text running on"));
+  sheet.put_value(0, 2, core::Value::text_from_str("x"));
+  sheet.put_value(1, 0, core::Value::text_from_str("a long text cut short"));
+  sheet.put_value(1, 1, core::Value::text_from_str("y"));
+  sheet.put_value(2, 0, core::Value::number(123456));
+  sheet.print.margins[0] = 5.0f;  // drawn as 3 inches
+  const JsonValue entry{{"range", "A1:C3"}, {"sheet", "SHEET1"}, {"width", 612}, {"height", 792}};
+  paint::PaintList shapes;
+  paint::Painter painter(shapes, paint::RectF{-1e4f, -1e4f, 1e4f, 1e4f});
+  const paint::RectF paper{0, 0, 612, 792};  // one pixel a point
+  page_thumbnail(painter, paper, 612, entry, book, paint::UiPalette::light());
+  std::vector<paint::Shape> texts;
+  for (const paint::Shape& shape : shapes.shapes)
+    if (shape.kind == paint::ShapeKind::TextAt) texts.push_back(shape);
+  ASSERT_EQ(texts.size(), 5u);
+  const float left = 3 * 72.0f, a_right = left + sheet.col_width(0) * 0.75f, b_right = a_right + sheet.col_width(1) * 0.75f;
+  EXPECT_FLOAT_EQ(texts[0].a.x, left + 1.0f);
+  EXPECT_FLOAT_EQ(texts[0].clip.right, b_right);  // over the empty B1, up to C1
+  EXPECT_FLOAT_EQ(texts[2].clip.right, a_right);  // B2 is filled
+  EXPECT_EQ(texts[4].text, "123456");
+  EXPECT_FLOAT_EQ(texts[4].b.x, a_right - 1.0f);  // right-aligned, never running on
+  EXPECT_FLOAT_EQ(texts[4].clip.right, a_right);
+
+  // A sheet or range that cannot be found draws nothing.
+  for (const JsonValue& lost : {JsonValue{{"range", "A1:C3"}, {"sheet", "Other"}}, JsonValue{{"range", "A1:"}, {"sheet", "Sheet1"}}}) {
+    paint::PaintList none;
+    paint::Painter empty(none, paper);
+    page_thumbnail(empty, paper, 612, lost, book, paint::UiPalette::light());
+    EXPECT_TRUE(none.shapes.empty()) << lost.dump();
+  }
 }
 
 }  // namespace
