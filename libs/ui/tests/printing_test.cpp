@@ -266,7 +266,9 @@ TEST_F(PrintingTest, ThePanelIsDisabledWhileWorkIsPending) {
     return c && c->enabled;
   };
   EXPECT_FALSE(enabled("button", "Refresh printers"));
-  EXPECT_TRUE(enabled("combo box", "Printer"));
+  for (const auto& [role, label] : {std::pair{"combo box", "Printer"}, {"number field", "Copies"},
+                                    {"combo box", "Two-sided printing"}, {"checkbox", "Grayscale"}})
+    EXPECT_TRUE(enabled(role, label)) << label;
   EXPECT_FLOAT_EQ(control("combo box", "Printer")->rect.width, kPrintComboMaxWidth);
   EXPECT_TRUE(control("combo value", "Select a printer"));
   EXPECT_TRUE(control("combo value", "Printer default"));

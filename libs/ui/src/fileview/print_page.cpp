@@ -233,7 +233,8 @@ void print_page(App& app, FileViewFrame& frame) {
     backstage_note(tr("backstage|No workbook is open."));
     return;
   }
-  const JsonValue pages = preview_page_list(app, frame.view, **doc);
+  // The left column changes only the choices, never the stored list: it is read in place.
+  const JsonValue& pages = preview_page_list(app, frame.view, **doc);
   left_column(app, frame);
   ImGui::SameLine(0.0f, kColumnGap);
   preview_column(app, frame.view, pages);
