@@ -14,6 +14,7 @@ packages=(
   fonts-crosextra-carlito fonts-dejavu-core librsvg2-bin
   libfribidi-dev fonts-wqy-microhei fonts-liberation
   libfreetype-dev libharfbuzz-dev qpdf poppler-utils
+  cups-client
 )
 # npm runs the MCP client tests; a Node.js build that carries its own npm conflicts with the
 # separate package, so it is asked for only when the command is missing.

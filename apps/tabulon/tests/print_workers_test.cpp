@@ -20,25 +20,30 @@ TEST(PrintJob, CopiesAreKeptBetweenOneAnd999) {
   for (const Case c :
        {Case{0, 1}, Case{1, 1}, Case{999, 999}, Case{1000, 999}, Case{0xFFFFFFFF, 999}}) {
     SCOPED_TRACE(c.asked);
-    const ui::PrintJob job = print_job_for({"Office", c.asked, true, 2});
+    const print::PrintJob job = print_job_for({"Office", c.asked, true, 2});
     EXPECT_EQ(job.copies, c.printed);
     EXPECT_EQ(job.title, "Merrow Tessel document");
     EXPECT_EQ(job.printer, "Office");
     EXPECT_TRUE(job.collate);
-    EXPECT_EQ(job.scaling, ui::PrintScaling::ShrinkToFit);
+    EXPECT_EQ(job.scaling, print::Scaling::ShrinkToFit);
     EXPECT_TRUE(job.grayscale);
-    EXPECT_EQ(job.duplex, 2);
+    EXPECT_EQ(job.duplex, print::Duplex::ShortEdge);
   }
+  // The printer's own two-sided default, and the system's default printer.
+  const print::PrintJob plain = print_job_for({"", 1, false, 255});
+  EXPECT_EQ(plain.duplex, std::nullopt);
+  EXPECT_EQ(plain.printer, std::nullopt);
+  EXPECT_EQ(print_job_for({"Office", 1, false, 0}).duplex, print::Duplex::Off);
 }
 
 // A backend whose calls wait at a gate until the test opens it.
-class GatedBackend final : public ui::PrintBackend {
+class GatedBackend final : public print::PrintBackend {
  public:
-  std::vector<ui::PrinterInfo> printers() override {
+  std::vector<print::PrinterInfo> printers() override {
     wait();
     return {{"Gated", true}};
   }
-  ui::PrintOutcome print(const std::vector<std::uint8_t>& pdf, const ui::PrintJob& job) override {
+  print::PrintOutcome print(const std::vector<std::uint8_t>& pdf, const print::PrintJob& job) override {
     wait();
     if (job.printer == "throws") throw std::runtime_error("driver crashed");
     ++printed;
@@ -79,7 +84,7 @@ TEST(PrintWorkers, ExitWaitsForSubmittedJobsOnly) {
   join_print_workers();  // returns once both jobs have ended, the discovery still running
   EXPECT_EQ(backend->printed.load(), 2);
   ASSERT_EQ(first.wait_for(0ms), std::future_status::ready);
-  EXPECT_EQ(first.get(), ui::PrintOutcome("spooled 3 bytes"));
+  EXPECT_EQ(first.get(), print::PrintOutcome("spooled 3 bytes"));
   EXPECT_EQ(printers.wait_for(0ms), std::future_status::timeout);
   opener.join();
   listing->open();
@@ -102,11 +107,6 @@ TEST(PrintWorkers, AFailedWorkerBreaksItsFutureAndIsLoggedAtExit) {
           "ERROR [main] tabulon::print: the print worker stopped unexpectedly during shutdown"),
       std::string::npos)
       << err;
-
-  auto none = no_printer_backend();
-  EXPECT_TRUE(spawn_print_discovery(none).get().empty());
-  EXPECT_FALSE(spawn_print_submit(none, {1}, {}).get().has_value());
-  join_print_workers();
 }
 
 }  // namespace

@@ -108,6 +108,7 @@ void App::logic(Platform& platform) {
   control_drain(platform);
   logic_pending_opens();
   if (!engine.has_active_document()) engine.new_workbook();
+  poll_print_status(platform);
   logic_window_close(platform);
 }
 
@@ -205,6 +206,7 @@ void App::update(Platform& platform) {
   run_keytip_actions(*this);
   begin_control_descriptions();
   text_box_pre_pass();
+  poll_print_status(platform);
   draw_panels(platform, t0);
   drop_unclaimed_keytip_menu(*this);
   widgets.controls = take_frame_controls();

@@ -217,6 +217,13 @@ Outcome options_auto_complete(App& app, const JsonValue& params, std::string_vie
   return JsonValue{{"on", app.ui.autocomplete}};
 }
 
+Outcome ui_print_settings(App& app, const JsonValue& params, std::string_view) {
+  const print::DiscoverPrinters discover = app.host.discover_printers;
+  return print_settings_apply(app.print.dialog, params, app.host.discover_printers ? &discover : nullptr);
+}
+
+Outcome ui_print_submit(App& app, const JsonValue& params, std::string_view) { return app.submit_print_job(params); }
+
 Outcome app_language_set(App& app, const JsonValue& params, std::string_view id) {
   auto p = read_interface_params<LanguageParams>(id, params);
   if (!p) return std::unexpected(std::move(p).error());
@@ -262,6 +269,10 @@ constexpr InterfaceCommand kInterfaceCommands[] = {
     {"ui.notice", ui_notice, &engine::NoParams::record_spec},
     {"ui.notice.dismiss", ui_notice_dismiss, &engine::NoParams::record_spec},
     {"ui.message.dismiss", ui_message_dismiss, &engine::NoParams::record_spec},
+    // Their own readers check them: the print settings in their fixed order and words, the
+    // job's parameters by "file.print".
+    {"ui.printSettings", ui_print_settings, nullptr},
+    {"ui.printSubmit", ui_print_submit, nullptr},
 };
 
 // An export without a path asks the host for one. A path of the wrong type is not replaced
@@ -342,9 +353,13 @@ void App::run_quietly(std::string_view id, JsonValue params) {
 }
 
 void App::dispatch(std::string_view id, JsonValue params) {
-  if (is_routed(id, Routing::PrintView) && host.submit_print) {
-    if (command_observer) command_observer(id, params);
-    if (commit_editor()) open_backstage(BackstagePage::Print);
+  if (is_routed(id, Routing::PrintView)) {
+    if (host.submit_print) {
+      if (command_observer) command_observer(id, params);
+      if (commit_editor()) open_backstage(BackstagePage::Print);
+    } else if (auto done = submit_print_job(std::move(params)); !done) {
+      show_command_error(std::move(done).error());
+    }
     return;
   }
   if (is_routed(id, Routing::PdfToHost) && host.pick_save_path && lacks_export_path(id, params)) {

@@ -118,7 +118,7 @@ void use_prepared_picks(ui::HostCallbacks& host, const std::string& answers_file
 }
 
 ui::HostCallbacks desktop_host_callbacks(const std::shared_ptr<GtkServices>& gtk,
-                                         const std::shared_ptr<ui::PrintBackend>& printing) {
+                                         const std::shared_ptr<print::PrintBackend>& printing) {
   ui::HostCallbacks host;
   host.discover_printers = [printing] { return spawn_print_discovery(printing); };
   host.submit_print = [printing](std::vector<std::uint8_t> pdf, ui::PrintSettings settings) {

@@ -2,7 +2,7 @@
 // GTK, links through the desktop's opener, printing through the print workers.
 //
 //   auto gtk = GtkServices::start();                     // null without a display
-//   ui::HostCallbacks host = desktop_host_callbacks(gtk, no_printer_backend());
+//   ui::HostCallbacks host = desktop_host_callbacks(gtk, spooler_backend());
 //   while (running) { if (gtk->pump()) wake_within_ms(kClipboardPumpMs); ... }
 #pragma once
 
@@ -101,6 +101,6 @@ void use_prepared_picks(ui::HostCallbacks& host, const std::string& answers_file
 /// The desktop program's host record: pickers and clipboard from `gtk` when present, links
 /// through `open_link`, printing through the print workers over `printing`.
 [[nodiscard]] ui::HostCallbacks desktop_host_callbacks(
-    const std::shared_ptr<GtkServices>& gtk, const std::shared_ptr<ui::PrintBackend>& printing);
+    const std::shared_ptr<GtkServices>& gtk, const std::shared_ptr<print::PrintBackend>& printing);
 
 }  // namespace tabulon::shell

@@ -30,31 +30,23 @@ void name_thread(const char* name) {
   pthread_setname_np(pthread_self(), name);
 }
 
-class NoPrinterBackend final : public ui::PrintBackend {
- public:
-  std::vector<ui::PrinterInfo> printers() override { return {}; }
-  ui::PrintOutcome print(const std::vector<std::uint8_t>&, const ui::PrintJob&) override {
-    return std::unexpected(std::string("no printer is available on this system"));
-  }
-};
-
 }  // namespace
 
-ui::PrintJob print_job_for(const ui::PrintSettings& settings) {
-  ui::PrintJob job;
+print::PrintJob print_job_for(const ui::PrintSettings& settings) {
+  print::PrintJob job;
   job.title = "Merrow Tessel document";
-  job.printer = settings.printer;
+  if (!settings.printer.empty()) job.printer = settings.printer;
   job.copies = settings.copies == 0 ? 1 : std::min(settings.copies, kMaxCopies);
   job.collate = true;
-  job.scaling = ui::PrintScaling::ShrinkToFit;
+  job.scaling = print::Scaling::ShrinkToFit;
   job.grayscale = settings.grayscale;
-  job.duplex = settings.duplex;
+  job.duplex = print::duplex_from_byte(settings.duplex);
   return job;
 }
 
-std::future<std::vector<ui::PrinterInfo>> spawn_print_discovery(
-    std::shared_ptr<ui::PrintBackend> backend) {
-  std::promise<std::vector<ui::PrinterInfo>> promise;
+std::future<std::vector<print::PrinterInfo>> spawn_print_discovery(
+    std::shared_ptr<print::PrintBackend> backend) {
+  std::promise<std::vector<print::PrinterInfo>> promise;
   auto future = promise.get_future();
   try {
     std::thread([promise = std::move(promise), backend = std::move(backend)]() mutable {
@@ -71,10 +63,10 @@ std::future<std::vector<ui::PrinterInfo>> spawn_print_discovery(
   return future;
 }
 
-std::future<ui::PrintOutcome> spawn_print_submit(std::shared_ptr<ui::PrintBackend> backend,
+std::future<print::PrintOutcome> spawn_print_submit(std::shared_ptr<print::PrintBackend> backend,
                                                  std::vector<std::uint8_t> pdf,
                                                  ui::PrintSettings settings) {
-  std::promise<ui::PrintOutcome> promise;
+  std::promise<print::PrintOutcome> promise;
   auto future = promise.get_future();
   auto failed = std::make_shared<std::atomic<bool>>(false);
   try {
@@ -107,10 +99,6 @@ void join_print_workers() {
       log(LogLevel::Error, "tabulon::print",
           "the print worker stopped unexpectedly during shutdown");
   }
-}
-
-std::shared_ptr<ui::PrintBackend> no_printer_backend() {
-  return std::make_shared<NoPrinterBackend>();
 }
 
 }  // namespace tabulon::shell

@@ -11,29 +11,27 @@
 #include <memory>
 #include <vector>
 
+#include "tabulon/print/print_job.hpp"
 #include "tabulon/ui/host.hpp"
 
 namespace tabulon::shell {
 
 /// The print job for the settings: our document title, copies 0 read as 1 and capped at 999,
 /// collated, shrunk to fit.
-[[nodiscard]] ui::PrintJob print_job_for(const ui::PrintSettings& settings);
+[[nodiscard]] print::PrintJob print_job_for(const ui::PrintSettings& settings);
 
 /// Starts "print-discovery" (never joined); its one list of printers arrives on the future. A
 /// worker that cannot start leaves a future whose promise is broken.
-[[nodiscard]] std::future<std::vector<ui::PrinterInfo>> spawn_print_discovery(
-    std::shared_ptr<ui::PrintBackend> backend);
+[[nodiscard]] std::future<std::vector<print::PrinterInfo>> spawn_print_discovery(
+    std::shared_ptr<print::PrintBackend> backend);
 
 /// Starts "print-submit", remembered for `join_print_workers`; its outcome arrives on the
 /// future, which is broken when the worker cannot start or fails unexpectedly.
-[[nodiscard]] std::future<ui::PrintOutcome> spawn_print_submit(
-    std::shared_ptr<ui::PrintBackend> backend, std::vector<std::uint8_t> pdf,
+[[nodiscard]] std::future<print::PrintOutcome> spawn_print_submit(
+    std::shared_ptr<print::PrintBackend> backend, std::vector<std::uint8_t> pdf,
     ui::PrintSettings settings);
 
 /// Waits for every submitted job in submission order; logs a worker that stopped unexpectedly.
 void join_print_workers();
-
-/// The print backend until the system's printing arrives: no printers, and a job fails.
-[[nodiscard]] std::shared_ptr<ui::PrintBackend> no_printer_backend();
 
 }  // namespace tabulon::shell

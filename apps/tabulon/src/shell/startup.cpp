@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "host/desktop_host.hpp"
+#include "host/spooler_backend.hpp"
 #include "tabulon/control/token.hpp"
 #include "tabulon/engine/warn_log.hpp"
 #include "shell/fatal_hook.hpp"
@@ -66,7 +67,7 @@ std::unique_ptr<ui::App> build_app(const LaunchOptions& options, const std::shar
     if (!made) log(LogLevel::Warn, "tabulon", "sample " + *options.sample + ": " + made.error().text());
   }
   if (!engine.has_active_document()) engine.new_workbook();
-  ui::HostCallbacks host = desktop_host_callbacks(gtk, no_printer_backend());
+  ui::HostCallbacks host = desktop_host_callbacks(gtk, spooler_backend());
   if (const char* picks = std::getenv("TABULON_TEST_PICKS")) use_prepared_picks(host, picks);
   auto app = std::make_unique<ui::App>(std::move(engine), std::move(host));
   app->theme.system_reports = ui::spawn_desktop_theme_watcher();

@@ -23,6 +23,13 @@ void App::quit_discarding_changes(Platform& platform) {
 }
 
 void App::logic_window_close(Platform& platform) {
+  if (platform.close_requested() && print.dialog.job_pending()) {
+    // The job's PDF is still on its way to the spooler: the window stays, and the user closes
+    // it again once the job is through.
+    platform.cancel_close();
+    quit_unasked_ = false;
+    return;
+  }
   if (platform.close_requested()) {
     if (std::exchange(quit_unasked_, false)) return;
     platform.cancel_close();

@@ -27,7 +27,7 @@ constexpr std::array<FileViewPage, 8> kPages = {{
     {BackstagePage::Open, "backstage|Open", open_page},
     {BackstagePage::Info, "backstage|Info", info_page},
     {BackstagePage::SaveAs, "backstage|Save As", save_as_page},
-    {BackstagePage::Print, "backstage|Print", nullptr},
+    {BackstagePage::Print, "backstage|Print", print_page},
     {BackstagePage::Export, "backstage|Export", export_page},
     {BackstagePage::Options, "backstage|Options", options_page},
 }};

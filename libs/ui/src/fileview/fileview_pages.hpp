@@ -9,9 +9,13 @@
 #include <limits>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "fileview/fileview_widgets.hpp"
+#include "paint/painter.hpp"
+#include "paint/ui_palette.hpp"
 #include "sent_commands.hpp"
+#include "tabulon/model/workbook.hpp"
 #include "tabulon/ui/language.hpp"
 
 namespace tabulon::ui {
@@ -33,6 +37,19 @@ void info_page(App& app, FileViewFrame& frame);
 void save_as_page(App& app, FileViewFrame& frame);
 void export_page(App& app, FileViewFrame& frame);
 void options_page(App& app, FileViewFrame& frame);
+void print_page(App& app, FileViewFrame& frame);
+
+/// The preview's paper is at most this wide and high, in pixels.
+inline constexpr double kPreviewWidth = 440.0, kPreviewHeight = 520.0;
+/// A page drawing covers at most this many rows and columns after the range's first.
+inline constexpr std::uint32_t kMaxPreviewRows = 200, kMaxPreviewCols = 60;
+/// A page entry's paper in points: its "width" and "height" when finite and above 1, else
+/// Letter portrait (612 × 792).
+[[nodiscard]] std::pair<double, double> preview_paper_points(const engine::JsonValue& entry);
+/// Draws the cells of a page entry of "file.printPreview" on the paper: within the sheet's
+/// margins, at the page's scale, texts running on over empty cells and numbers kept to theirs.
+void page_thumbnail(paint::Painter& painter, paint::RectF paper, double page_width, const engine::JsonValue& entry,
+                    const model::Workbook& book, const paint::UiPalette& palette);
 
 /// The commands of the templates' cards, in their order.
 [[nodiscard]] std::span<const RowCommand> template_commands() noexcept;

@@ -30,6 +30,7 @@
 #include "tabulon/ui/host.hpp"
 #include "tabulon/ui/language.hpp"
 #include "tabulon/ui/platform.hpp"
+#include "tabulon/ui/printing.hpp"
 #include "tabulon/ui/raw_input.hpp"
 #include "tabulon/ui/visuals.hpp"
 #include "tabulon/ui/widgets.hpp"
@@ -48,6 +49,8 @@ inline constexpr double kAutoSaveIntervalMs = 2000.0;
 inline constexpr const char* kProgramTitle = "Merrow Tessel";
 /// How often the window is drawn while a recalculation runs behind it.
 inline constexpr double kRecalcRepaintMs = 100.0;
+/// How often the window is drawn while a printer list or a print job is awaited.
+inline constexpr double kPrintPollMs = 100.0;
 /// The title of the message boxes about text-box edits.
 inline constexpr const char* kTextBoxTitle = "Text Box";
 
@@ -276,6 +279,15 @@ class App {
   /// Shows the File view at the page, once the cell editor has committed.
   void open_backstage(BackstagePage page);
 
+  // Printing.
+  /// Prints the active workbook: "file.print" with `params` makes the PDF, which goes to the
+  /// host's print service with the dialog's settings (its outcome comes later), else to
+  /// `print_via_host`. With a print service a discovered printer must be chosen first.
+  [[nodiscard]] std::expected<engine::JsonValue, std::string> submit_print_job(engine::JsonValue params);
+  /// Takes the print workers' results and reports each new outcome once: a receipt as a toast,
+  /// a failure as a message box. Asks for a frame 100 ms later while work is pending.
+  void poll_print_status(Platform& platform);
+
   // The cell editor.
   /// Starts editing the active cell (the top-left cell of its merged range) with `text`
   /// (Enter mode), or with the cell's own content (Edit mode); any open editor is discarded.
@@ -361,6 +373,7 @@ class App {
   std::shared_ptr<grid::GridState> grid;
   GridPanelState grid_panel;
   ControlState control;
+  PrintState print;
 
  private:
   void logic_background_recalc(Platform& platform);

@@ -17,23 +17,19 @@
 #include <utility>
 #include <vector>
 
+#include "tabulon/print/print_job.hpp"
+
 namespace tabulon::ui {
 
-struct PrinterInfo {
-  std::string name;
-  bool is_default = false;
-};
-
-/// Duplex: 0 off, 1 long edge, 2 short edge, 255 the printer's own default.
+/// What the interface hands the host's print service beside the PDF. Duplex: 0 off, 1 long
+/// edge, 2 short edge, 255 the printer's own default.
 struct PrintSettings {
   std::string printer;
   std::uint32_t copies = 1;
   bool grayscale = false;
   std::uint8_t duplex = 255;
+  friend bool operator==(const PrintSettings&, const PrintSettings&) = default;
 };
-
-/// A print job's outcome: the backend's report on success, else the failure's text.
-using PrintOutcome = std::expected<std::string, std::string>;
 
 /// Files a host hands in as bytes, taken by the interface once per frame.
 struct PendingOpens {
@@ -41,56 +37,9 @@ struct PendingOpens {
   std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;  ///< (name, bytes)
 };
 
-/// How a page is fitted to the paper.
-enum class PrintScaling : std::uint8_t { None, ShrinkToFit, FitToPage };
-
-/// One job for the print backend.
-struct PrintJob {
-  std::string title;
-  std::string printer;  ///< empty: the system's default printer
-  std::uint32_t copies = 1;
-  bool collate = false;
-  PrintScaling scaling = PrintScaling::None;
-  bool grayscale = false;
-  std::uint8_t duplex = 255;  ///< as in `PrintSettings`
-  friend bool operator==(const PrintJob&, const PrintJob&) = default;
-};
-
-/// Where print jobs go: lists the system's printers and spools a PDF. Called from worker
-/// threads, one call per thread.
-class PrintBackend {
- public:
-  virtual ~PrintBackend() = default;
-  [[nodiscard]] virtual std::vector<PrinterInfo> printers() = 0;
-  /// Blocks until the job is spooled or has failed.
-  [[nodiscard]] virtual PrintOutcome print(const std::vector<std::uint8_t>& pdf, const PrintJob& job) = 0;
-};
-
-/// Records the jobs it was given and answers with `next_outcome`.
-class FakePrintBackend final : public PrintBackend {
- public:
-  std::vector<PrinterInfo> installed{{"Fake Printer", true}};
-  PrintOutcome next_outcome = std::string("spooled");
-
-  std::vector<PrinterInfo> printers() override { return installed; }
-  PrintOutcome print(const std::vector<std::uint8_t>& pdf, const PrintJob& job) override {
-    std::lock_guard lock(mutex_);
-    jobs_.emplace_back(pdf, job);
-    return next_outcome;
-  }
-  [[nodiscard]] std::vector<std::pair<std::vector<std::uint8_t>, PrintJob>> jobs() {
-    std::lock_guard lock(mutex_);
-    return jobs_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::pair<std::vector<std::uint8_t>, PrintJob>> jobs_;
-};
-
 struct HostCallbacks {
-  std::function<std::future<std::vector<PrinterInfo>>()> discover_printers;
-  std::function<std::future<PrintOutcome>(std::vector<std::uint8_t> pdf, PrintSettings settings)>
+  std::function<std::future<std::vector<print::PrinterInfo>>()> discover_printers;
+  std::function<std::future<print::PrintOutcome>(std::vector<std::uint8_t> pdf, PrintSettings settings)>
       submit_print;
   std::function<std::optional<std::string>()> pick_open_path;
   std::function<std::optional<std::string>(const std::string& suggested_name)> pick_save_path;

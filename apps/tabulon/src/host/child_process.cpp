@@ -1,0 +1,178 @@
+#include "host/child_process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+extern char** environ;
+
+namespace tabulon::shell {
+namespace {
+
+// Both ends of a pipe, closed when it goes.
+struct Pipe {
+  std::array<int, 2> fd{-1, -1};
+  Pipe() {
+    if (::pipe2(fd.data(), O_CLOEXEC) != 0) fd = {-1, -1};
+  }
+  ~Pipe() {
+    close_end(0);
+    close_end(1);
+  }
+  Pipe(const Pipe&) = delete;
+  Pipe& operator=(const Pipe&) = delete;
+  [[nodiscard]] bool ok() const { return fd[0] >= 0; }
+  void close_end(int end) {
+    if (fd[end] >= 0) ::close(fd[end]);
+    fd[end] = -1;
+  }
+};
+
+// The parent's environment with the C locale, so the spooler's answers are not translated.
+std::vector<std::string> child_environment() {
+  std::vector<std::string> env;
+  for (char** entry = environ; entry && *entry; ++entry) {
+    const std::string_view text(*entry);
+    if (text.starts_with("LC_ALL=") || text.starts_with("LANG=") || text.starts_with("LANGUAGE=")) continue;
+    env.emplace_back(text);
+  }
+  env.emplace_back("LC_ALL=C");
+  env.emplace_back("LANG=C");
+  return env;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+  std::vector<char*> out;
+  for (std::string& text : texts) out.push_back(text.data());
+  out.push_back(nullptr);
+  return out;
+}
+
+// A write to a pipe the child closed raises SIGPIPE in this thread: it is blocked here and a
+// pending one is taken away afterwards, so the program never sees it.
+class SigpipeBlocked {
+ public:
+  SigpipeBlocked() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+  }
+  ~SigpipeBlocked() {
+    const timespec zero{0, 0};
+    while (sigtimedwait(&pipe_, nullptr, &zero) > 0) {
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  SigpipeBlocked(const SigpipeBlocked&) = delete;
+  SigpipeBlocked& operator=(const SigpipeBlocked&) = delete;
+
+ private:
+  sigset_t pipe_{}, old_{};
+};
+
+void append_read(int fd, std::string& into, bool& open) {
+  char buffer[65536];
+  const ssize_t got = ::read(fd, buffer, sizeof buffer);
+  if (got > 0) {
+    const std::size_t room = kMaxChildOutput - std::min(kMaxChildOutput, into.size());
+    into.append(buffer, std::min(room, static_cast<std::size_t>(got)));
+  } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+    open = false;
+  }
+}
+
+}  // namespace
+
+print::ProcessRun run_child(const std::vector<std::string>& args, std::span<const std::uint8_t> input) {
+  print::ProcessRun run;
+  if (args.empty()) {
+    run.start_error = "no program named";
+    return run;
+  }
+  Pipe in, out, err;
+  if (!in.ok() || !out.ok() || !err.ok()) {
+    run.start_error = std::strerror(errno);
+    return run;
+  }
+  SigpipeBlocked no_sigpipe;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in.fd[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, out.fd[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err.fd[1], 2);
+  // The child starts with no signal blocked and SIGPIPE at its default.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, pipe_only;
+  sigemptyset(&none);
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &pipe_only);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<std::string> argv_texts = args;
+  std::vector<std::string> env_texts = child_environment();
+  std::vector<char*> argv = pointers(argv_texts), envp = pointers(env_texts);
+  pid_t pid = 0;
+  const int error = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (error != 0) {
+    run.start_error = std::strerror(error);
+    return run;
+  }
+  in.close_end(0);
+  out.close_end(1);
+  err.close_end(1);
+  if (input.empty()) in.close_end(1);
+  ::fcntl(in.fd[1], F_SETFL, O_NONBLOCK);
+
+  std::size_t written = 0;
+  bool out_open = true, err_open = true;
+  while (out_open || err_open || in.fd[1] >= 0) {
+    std::array<pollfd, 3> fds{};
+    nfds_t count = 0;
+    const auto watch = [&](int fd, short events) {
+      if (fd >= 0) fds[count++] = pollfd{fd, events, 0};
+    };
+    watch(out_open ? out.fd[0] : -1, POLLIN);
+    watch(err_open ? err.fd[0] : -1, POLLIN);
+    watch(in.fd[1], POLLOUT);
+    if (::poll(fds.data(), count, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (nfds_t i = 0; i < count; ++i) {
+      if (fds[i].revents == 0) continue;
+      if (fds[i].fd == out.fd[0]) append_read(out.fd[0], run.out, out_open);
+      else if (fds[i].fd == err.fd[0]) append_read(err.fd[0], run.err, err_open);
+      else {
+        const ssize_t sent = ::write(in.fd[1], input.data() + written, input.size() - written);
+        if (sent > 0) written += static_cast<std::size_t>(sent);
+        // All of it sent, or the child stopped reading: it sees the end of its input.
+        if (written == input.size() || (sent < 0 && errno != EAGAIN && errno != EINTR)) in.close_end(1);
+      }
+    }
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) {
+      run.start_error = std::strerror(errno);
+      return run;
+    }
+  }
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  return run;
+}
+
+}  // namespace tabulon::shell
