@@ -495,7 +495,9 @@ TEST_F(HomeMenusTest, PasteReadsTheSystemClipboardFirst) {
   click("button", "Paste menu");
   click("menu item", "Paste");
   ASSERT_FALSE(sent_.empty());
-  EXPECT_EQ(sent_[0].params.value("text", ""), "from elsewhere");
+  const auto text = sent_[0].params.find("text");
+  ASSERT_NE(text, sent_[0].params.end());
+  EXPECT_EQ(*text, "from elsewhere");
   auto d4 = app_.engine.run("cell.get", {{"cell", "D4"}});
   ASSERT_TRUE(d4);
   EXPECT_EQ(d4->value("input", ""), "from elsewhere");
