@@ -117,4 +117,78 @@ std::vector<std::string> collect_function_names(const engine::JsonValue& catalog
   return out;
 }
 
+std::vector<std::uint64_t> collect_json_uints(const engine::JsonValue& array) {
+  std::vector<std::uint64_t> out;
+  out.reserve(4);
+  if (!array.is_array()) return out;
+  for (const engine::JsonValue& v : array) {
+    if (v.is_number_unsigned()) {
+      out.push_back(v.get<std::uint64_t>());
+    } else if (v.is_number_integer()) {
+      if (v.get<std::int64_t>() >= 0) out.push_back(static_cast<std::uint64_t>(v.get<std::int64_t>()));
+    } else if (v.is_number_float()) {
+      // A whole number written with a fraction part ("2.0") is still a whole number.
+      const double d = v.get<double>();
+      if (std::isfinite(d) && d >= 0.0 && d < 18446744073709551616.0 && std::trunc(d) == d)
+        out.push_back(static_cast<std::uint64_t>(d));
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> collect_whole_column_refs(std::span<const core::RangeRef> ranges) {
+  std::vector<std::string> out;
+  out.reserve(4);
+  for (const core::RangeRef& r : ranges)
+    if (r.start.row == 0 && r.end.row == core::kLastRow) out.push_back(r.to_a1());
+  return out;
+}
+
+std::vector<std::string> collect_whole_row_refs(std::span<const core::RangeRef> ranges) {
+  std::vector<std::string> out;
+  out.reserve(4);
+  for (const core::RangeRef& r : ranges)
+    if (r.start.col == 0 && r.end.col == core::kLastCol)
+      out.push_back(std::to_string(std::uint64_t{r.start.row} + 1) + ":" + std::to_string(std::uint64_t{r.end.row} + 1));
+  return out;
+}
+
+std::vector<std::string> collect_filter_values(std::span<const engine::FilterItem> items) {
+  std::vector<std::string> out;
+  out.reserve(4);
+  for (const engine::FilterItem& item : items)
+    if (item.selected && item.text != "(Blanks)") out.push_back(item.text);
+  return out;
+}
+
+std::optional<PageArea> parse_range_page_params(const engine::JsonValue& value) {
+  if (!value.is_object()) return std::nullopt;
+  const auto range = value.find("range");
+  const auto page = value.find("page");
+  if (range == value.end() || !range->is_string() || page == value.end()) return std::nullopt;
+  std::uint64_t number = 0;
+  if (page->is_number_unsigned())
+    number = page->get<std::uint64_t>();
+  else if (page->is_number_integer() && page->get<std::int64_t>() >= 0)
+    number = static_cast<std::uint64_t>(page->get<std::int64_t>());
+  else
+    return std::nullopt;
+  const std::optional<core::RangeRef> parsed = core::RangeRef::parse_a1(range->get<std::string>());
+  if (!parsed) return std::nullopt;
+  return PageArea{*parsed, static_cast<std::uint32_t>(number)};
+}
+
+std::vector<PageArea> collect_page_areas(const engine::JsonValue& pages, std::string_view sheet) {
+  std::vector<PageArea> out;
+  out.reserve(4);
+  if (!pages.is_array()) return out;
+  for (const engine::JsonValue& page : pages) {
+    if (!page.is_object()) continue;
+    const auto name = page.find("sheet");
+    if (name == page.end() || !name->is_string() || name->get<std::string>() != sheet) continue;
+    if (std::optional<PageArea> area = parse_range_page_params(page)) out.push_back(*area);
+  }
+  return out;
+}
+
 }  // namespace tabulon::ui

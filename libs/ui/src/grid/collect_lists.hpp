@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "grid/grid_geometry.hpp"
+#include "tabulon/engine/filter_lists.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/ui/editing.hpp"
 
@@ -57,5 +59,25 @@ struct ReferenceSpan {
                                                                  std::size_t length);
 /// The "name" texts of the function catalogue's objects, in catalogue order.
 [[nodiscard]] std::vector<std::string> collect_function_names(const engine::JsonValue& catalogue);
+
+/// The non-negative integers of a JSON array; negatives, fractions and other values skipped.
+[[nodiscard]] std::vector<std::uint64_t> collect_json_uints(const engine::JsonValue& array);
+/// The whole-column ranges as A1 text ("C:E"); other ranges skipped.
+[[nodiscard]] std::vector<std::string> collect_whole_column_refs(std::span<const core::RangeRef> ranges);
+/// The whole-row ranges as "first:last" with one-based numbers ("3:5"); other ranges skipped.
+[[nodiscard]] std::vector<std::string> collect_whole_row_refs(std::span<const core::RangeRef> ranges);
+/// The texts of the checked filter items other than the exact "(Blanks)" entry.
+[[nodiscard]] std::vector<std::string> collect_filter_values(std::span<const engine::FilterItem> items);
+
+/// One print area of Page Break Preview: its range and its page number as stored.
+struct PageArea {
+  core::RangeRef range;
+  std::uint32_t page = 0;
+  friend bool operator==(const PageArea&, const PageArea&) = default;
+};
+/// An object whose "range" is A1 text and whose "page" is a non-negative integer (kept modulo 2^32).
+[[nodiscard]] std::optional<PageArea> parse_range_page_params(const engine::JsonValue& value);
+/// The elements of a page list that name the sheet (exactly) and read as page areas.
+[[nodiscard]] std::vector<PageArea> collect_page_areas(const engine::JsonValue& pages, std::string_view sheet);
 
 }  // namespace tabulon::ui
