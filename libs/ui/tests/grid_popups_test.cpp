@@ -116,13 +116,13 @@ class PopupTest : public ::testing::Test {
 class FilterDropdownTest : public PopupTest {
  protected:
   FilterDropdownTest() {
-    run("range.setValues", {{"range", "A1:A7"},
+    run("range.setValues", {{"range", "D1:D7"},
                             {"values", JsonValue::parse(R"([["Head"], [3], ["b"], ["B"], [null], [true], ["b"]])")}});
-    edit_sheet().autofilter = model::AutoFilter{*core::RangeRef::parse_a1("A1:A7"), {}};
+    edit_sheet().autofilter = model::AutoFilter{*core::RangeRef::parse_a1("D1:D7"), {}};
     frames();
   }
   void open() {
-    const RectF button = grid::filter_button_rect(g(), sheet(), 0, 0);
+    const RectF button = grid::filter_button_rect(g(), sheet(), 0, 3);
     click(std::floor((button.left + button.right) / 2), std::floor((button.top + button.bottom) / 2));
     frames();
   }
@@ -153,7 +153,7 @@ TEST_F(FilterDropdownTest, ShowsTheColumnsValuesInOrderAndSearchesIgnoringCase) 
   EXPECT_EQ(std::ranges::count_if(memory.items, [](const engine::FilterItem& i) { return i.selected; }), 2);
   click_control("button", "Apply");
   ASSERT_EQ(sent("data.filterBy").size(), 1u);
-  EXPECT_EQ(sent("data.filterBy")[0], JsonValue::parse(R"({"column":"A","values":["3","TRUE"],"blanks":false})"));
+  EXPECT_EQ(sent("data.filterBy")[0], JsonValue::parse(R"({"column":"D","values":["3","TRUE"],"blanks":false})"));
   EXPECT_FALSE(is_open());
 }
 
@@ -167,8 +167,8 @@ TEST_F(FilterDropdownTest, ApplySendsTheCheckedTextsOrClearsWhenAllAreChecked) {
   click_control("button", "Apply");
   const std::vector<JsonValue> filters = sent("data.filterBy");
   ASSERT_EQ(filters.size(), 2u);
-  EXPECT_EQ(filters[0], JsonValue::parse(R"({"column":"A","values":["3","B","b","TRUE"],"blanks":false})"));
-  EXPECT_EQ(filters[1], JsonValue::parse(R"({"column":"A","clear":true})"));
+  EXPECT_EQ(filters[0], JsonValue::parse(R"({"column":"D","values":["3","B","b","TRUE"],"blanks":false})"));
+  EXPECT_EQ(filters[1], JsonValue::parse(R"({"column":"D","clear":true})"));
   // Without an AutoFilter the list is empty and Apply clears.
   EXPECT_EQ(grid::filter_apply_params({}, 27), JsonValue::parse(R"({"column":"AB","clear":true})"));
   EXPECT_EQ(grid::select_all_label(""), "(Select All)");
@@ -184,7 +184,7 @@ TEST_F(FilterDropdownTest, EnterAppliesOnlyWithACheckedItemAndTabReachesClearFil
   key(Key::Enter);
   EXPECT_FALSE(is_open());
   ASSERT_EQ(sent("data.filterBy").size(), 1u);
-  EXPECT_EQ(sent("data.filterBy")[0], JsonValue::parse(R"({"column":"A","values":["TRUE"],"blanks":false})"));
+  EXPECT_EQ(sent("data.filterBy")[0], JsonValue::parse(R"({"column":"D","values":["TRUE"],"blanks":false})"));
 
   open();
   click_control("check box", "3");
@@ -192,11 +192,11 @@ TEST_F(FilterDropdownTest, EnterAppliesOnlyWithACheckedItemAndTabReachesClearFil
   key(Key::Enter);
   EXPECT_FALSE(is_open());
   ASSERT_EQ(sent("data.filterBy").size(), 2u);
-  EXPECT_EQ(sent("data.filterBy")[1], JsonValue::parse(R"({"column":"A","clear":true})"));
+  EXPECT_EQ(sent("data.filterBy")[1], JsonValue::parse(R"({"column":"D","clear":true})"));
 }
 
 TEST_F(FilterDropdownTest, EscapeAndFocusLossCloseWithoutRunningAndReopenFromTheSheet) {
-  run("data.filterBy", {{"column", "A"}, {"values", JsonValue::parse(R"(["b"])")}, {"blanks", false}});
+  run("data.filterBy", {{"column", "D"}, {"values", JsonValue::parse(R"(["b"])")}, {"blanks", false}});
   frames();
   open();
   const auto checked = [&](std::string_view label) { return control("check box", label)->checked.value_or(false); };
@@ -228,9 +228,9 @@ TEST_F(FilterDropdownTest, TextsStayEnglishUnderAnotherLanguage) {
 
 TEST_F(FilterDropdownTest, ATableHeaderWithoutAnAutoFilterGetsOne) {
   edit_sheet().autofilter.reset();
-  run("insert.table", {{"range", "A1:A7"}, {"header", true}});
+  run("insert.table", {{"range", "D1:D7"}, {"header", true}});
   frames();
-  ASSERT_TRUE(grid::filter_button_hit(sheet(), g(), g().cell_rect(0, 0).right - 6.0f, (g().cell_rect(0, 0).top + g().cell_rect(0, 0).bottom) / 2));
+  ASSERT_TRUE(grid::filter_button_hit(sheet(), g(), g().cell_rect(0, 3).right - 6.0f, (g().cell_rect(0, 3).top + g().cell_rect(0, 3).bottom) / 2));
   open();
   ASSERT_TRUE(is_open());
   EXPECT_TRUE(sheet().autofilter);

@@ -333,6 +333,7 @@ void grid_ui(App& app, Platform& platform, RectF region) {
   in_cell_editor(app, *doc->workbook, shown, g);
 
   // The tips, then the pop-ups the input asked for; their commands may replace the snapshot.
+  describe_filter_buttons(g, shown, state.panes);
   show_sheet_tips(app, state, g, *doc, shown, notes);
   filter_dropdown_frame(app, state);
   grid_menus_frame(app, state, g);

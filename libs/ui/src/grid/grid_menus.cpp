@@ -128,7 +128,7 @@ const GridMenuEntry* menu_buttons(std::span<const GridMenuEntry> entries, ImVec2
 // The menu's area with its entries; returns the area and runs the entry chosen.
 PopupArea menu_area(App& app, const char* id, ImVec2 at, std::span<const GridMenuEntry> entries, float width,
                     bool& ran) {
-  begin_popup_area(id, at, false);
+  begin_popup_area(id, at, false, false, true);
   ImGui::Dummy(ImVec2(width - 2.0f * ImGui::GetStyle().WindowPadding.x, 0.0f));
   const GridMenuEntry* chosen = menu_buttons(entries, ImVec2(width - 10.0f, 20.0f));
   const PopupArea area = end_popup_area();
@@ -208,7 +208,7 @@ void list_dropdown_frame(App& app, GridState& state, const GridGeometry& g) {
   const RectF cell = g.cell_rect(row, col);
   const float width = list_dropdown_width(cell.width());
   const ImVec2 at = g.right_to_left ? ImVec2(g.mirror_x(cell.left) - width, cell.bottom) : ImVec2(cell.left, cell.bottom);
-  begin_popup_area("dv_list", at, false);
+  begin_popup_area("dv_list", at, false, false, true);
   const float line = std::max(18.0f, ImGui::GetFrameHeight());
   const float height = std::min(200.0f, line * static_cast<float>(items.size()) + 4.0f);
   std::optional<std::string> chosen;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "tabulon/engine/filter_lists.hpp"
+#include "widgets/ribbon_widgets.hpp"
 
 namespace tabulon::ui::grid::outline {
 namespace {
@@ -173,6 +174,10 @@ void gutter(paint::Painter& painter, const GridGeometry& g, const model::Sheet& 
   const float zoom = chrome_zoom(g);
   const float size = std::min(zoom * 10.0f, 14.0f);
   for (const OutlineButton& button : layout.buttons) {
+    RectF seen = button.rect;
+    if (g.right_to_left) seen = RectF{g.mirror_x(seen.right), seen.top, g.mirror_x(seen.left), seen.bottom};
+    describe_control("outline button", button_label(button), true, std::nullopt, ImVec2(seen.left, seen.top),
+                     ImVec2(seen.right, seen.bottom));
     painter.fill_rect(button.rect, palette.header_fill, 1.0f);
     painter.stroke_rect(button.rect, palette.header_text, 1.0f, 1.0f);
     painter.text_centered(ImVec2((button.rect.left + button.rect.right) / 2, (button.rect.top + button.rect.bottom) / 2),

@@ -9,15 +9,17 @@
 
 namespace tabulon::ui::grid {
 
-void begin_popup_area(const char* id, ImVec2 at, bool take_focus, bool tooltip) {
-  // A pop-up near the window's edge stays whole on the screen, as it was drawn last frame.
-  const ImVec2 display = ImGui::GetIO().DisplaySize;
-  if (const ImGuiWindow* shown = ImGui::FindWindowByName(id)) {
-    at.x = std::min(at.x, display.x - shown->Size.x);
-    at.y = std::min(at.y, display.y - shown->Size.y);
+void begin_popup_area(const char* id, ImVec2 at, bool take_focus, bool tooltip, bool keep_on_screen) {
+  // A menu near the window's edge stays whole on the screen, at its size of the last frame.
+  if (keep_on_screen) {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    if (const ImGuiWindow* shown = ImGui::FindWindowByName(id)) {
+      at.x = std::min(at.x, display.x - shown->Size.x);
+      at.y = std::min(at.y, display.y - shown->Size.y);
+    }
+    at.x = std::max(at.x, 0.0f);
+    at.y = std::max(at.y, 0.0f);
   }
-  at.x = std::max(at.x, 0.0f);
-  at.y = std::max(at.y, 0.0f);
   ImGui::SetNextWindowPos(at, ImGuiCond_Always);
   if (take_focus) ImGui::SetNextWindowFocus();
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |

@@ -27,8 +27,9 @@ struct PopupArea {
 };
 
 /// Begins a foreground area with the pop-up frame, its top-left corner at `at`; it takes the
-/// keyboard in the frame it opens when `take_focus`. End it with `end_popup_area`.
-void begin_popup_area(const char* id, ImVec2 at, bool take_focus, bool tooltip = false);
+/// keyboard in the frame it opens when `take_focus`; `keep_on_screen` moves it in from the
+/// window's edges. End it with `end_popup_area`.
+void begin_popup_area(const char* id, ImVec2 at, bool take_focus, bool tooltip = false, bool keep_on_screen = false);
 [[nodiscard]] PopupArea end_popup_area();
 
 /// A click (pressed after `opened_at`, released without dragging) with the pointer off the area.

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "grid/grid_actions.hpp"
 #include "grid/grid_state.hpp"
 #include "grid/popup_area.hpp"
 #include "paint/ui_palette.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
+#include "widgets/ribbon_widgets.hpp"
 
 namespace tabulon::ui::grid {
 namespace {
@@ -232,6 +234,27 @@ void paint_note_connectors(paint::Painter& painter, const GridGeometry& g, std::
   for (const core::CellRef& cell : notes) {
     const RectF r = g.cell_rect(cell.row, cell.col);
     painter.line(ImVec2(r.right, r.top), ImVec2(r.right + 10.0f, r.top + 6.0f), color, 1.0f);
+  }
+}
+
+void describe_filter_buttons(const GridGeometry& g, const model::Sheet& sheet, std::span<const Pane> panes) {
+  std::vector<core::RangeRef> headers;
+  if (sheet.autofilter) headers.push_back(sheet.autofilter->range);
+  for (const model::Table& table : sheet.tables)
+    if (table.header_row && table.filter_button) headers.push_back(table.range);
+  for (const core::RangeRef& range : headers) {
+    const std::uint32_t row = range.start.row;
+    for (const Pane& pane : panes) {
+      if (row < pane.first_row || row > pane.last_row) continue;
+      const std::uint32_t from = std::max(range.start.col, pane.first_col), to = std::min(range.end.col, pane.last_col);
+      for (std::uint32_t col = from; col <= to && col >= from; ++col) {
+        RectF r = filter_button_rect(g, sheet, row, col);
+        if (r.width() <= 0.0f || r.right <= pane.clip.left || r.left >= pane.clip.right) continue;
+        if (g.right_to_left) r = RectF{g.mirror_x(r.right), r.top, g.mirror_x(r.left), r.bottom};
+        describe_control("filter button", core::CellRef{row, col}.to_a1(), true, std::nullopt, ImVec2(r.left, r.top),
+                         ImVec2(r.right, r.bottom));
+      }
+    }
   }
 }
 

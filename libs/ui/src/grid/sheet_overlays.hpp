@@ -53,6 +53,10 @@ void paint_page_break_preview(paint::Painter& painter, const GridGeometry& g, st
 /// The connector from each shown note's cell to its tip.
 void paint_note_connectors(paint::Painter& painter, const GridGeometry& g, std::span<const core::CellRef> notes,
                            ImU32 color);
+struct Pane;
+/// Describes each filter button in view as a "filter button" control named by its cell ("B1").
+void describe_filter_buttons(const GridGeometry& g, const model::Sheet& sheet, std::span<const Pane> panes);
+
 /// The input-message tip, the note tips and the hyperlink tip, recorded in `state.tips`.
 void show_sheet_tips(App& app, GridState& state, const GridGeometry& g, const engine::Document& doc,
                      const model::Sheet& sheet, std::span<const core::CellRef> notes);
