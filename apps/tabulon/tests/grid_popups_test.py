@@ -48,6 +48,8 @@ with window_session(EXE, CLI, BOOK) as send:
     send("ui.click", centre(red))
     check("red unchecked", wait_for(lambda: [c for c in controls("check box")
                                              if c["label"] == "red" and c["checked"] is False]), controls("check box"))
+    if KEEP_SHOT:
+        screenshot(send, KEEP_SHOT.replace(".png", "_dropdown.png"))
     apply = [c for c in controls("button") if c["label"] == "Apply"]
     check("an Apply button", apply, [c["label"] for c in controls("button")])
     send("ui.click", centre(apply[0]))
