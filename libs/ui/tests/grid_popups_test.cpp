@@ -304,6 +304,19 @@ TEST_F(PopupTest, MenuEntriesRunTheirCommandsAndTranslateTheirLabels) {
   frames();
   click_control("menu item", "New Note");
   ASSERT_TRUE(app_.dialog);
+  app_.dialog.reset();
+
+  // In Spanish every entry shows translated.
+  app_.ui.language = Language::Spanish;
+  frames();
+  click(x, y, 1);
+  const std::vector<std::string> spanish = labels("menu item");
+  ASSERT_EQ(spanish.size(), 16u);
+  EXPECT_EQ(spanish[0], "Cortar");
+  EXPECT_EQ(spanish[8], "Ordenar de A a Z");
+  for (std::size_t i = 0, n = 0; i < grid::cell_menu().size(); ++i)
+    if (grid::cell_menu()[i].label != "-")
+      EXPECT_NE(spanish[n++], tr(Language::English, grid::cell_menu()[i].label)) << grid::cell_menu()[i].label;
   EXPECT_EQ(app_.dialog->name, "note");  // the comment form for a note
 }
 
@@ -381,6 +394,40 @@ TEST_F(PopupTest, TheListDropDownIsAtLeastAHundredWideAndSetsTheCell) {
   app_.grid_panel.popups.list_dropdown = std::pair{1u, 1u};
   frames();
   EXPECT_NEAR(control("list item", "red")->rect.width, 100.0f, 0.01);
+}
+
+TEST_F(PopupTest, BorderDoubleClicksFitTheSelectedWholeColumnsOrTheOneColumn) {
+  run("selection.set", {{"range", "B:E"}});
+  frames();
+  const float y = std::floor(g().cells.top - 0.3f * g().col_header_height);
+  const float x = std::floor(g().col_x(3));  // C's right border
+  click(x, y);
+  click(x, y);
+  platform_.clock_ms += 1000.0;
+  run("selection.set", {{"cell", "B2"}});
+  frames();
+  click(x, y);
+  click(x, y);
+  const std::vector<JsonValue> fits = sent("home.autofitColumnWidth");
+  ASSERT_EQ(fits.size(), 2u);
+  EXPECT_EQ(fits[0], JsonValue::object());
+  EXPECT_EQ(fits[1], (JsonValue{{"cols", "C:C"}}));
+}
+
+TEST_F(PopupTest, TheSelectionOutlineBandReachesThreePointsEitherSide) {
+  run("selection.set", {{"range", "C3:E6"}});
+  frames();
+  const RectF r = g().range_rect(*core::RangeRef::parse_a1("C3:E6"));
+  const float y = std::floor((r.top + r.bottom) / 2);
+  press(r.left - 2.0f, y);  // 2 outside: on the band, a move begins
+  EXPECT_EQ(app_.grid_panel.drag.kind, DragKind::MoveSelection);
+  release();
+  run("selection.set", {{"range", "C3:E6"}});
+  frames();
+  platform_.clock_ms += 1000.0;
+  press(r.left + 4.0f, y);  // 4 inside: a cell
+  EXPECT_EQ(app_.grid_panel.drag.kind, DragKind::SelectCells);
+  release();
 }
 
 // ---- Outline gutter ------------------------------------------------------------------------------
