@@ -41,7 +41,11 @@ with window_session(EXE, CLI, BOOK) as send:
     button = wait_for(lambda: [c for c in controls("filter button") if c["label"] == "B1"])
     check("column B's filter button", button, [c["label"] for c in controls("filter button")])
     send("ui.click", centre(button[0]))
-    items = wait_for(lambda: [c for c in controls("check box") if c["label"] in KINDS])
+    def kinds_listed():
+        listed = [c for c in controls("check box") if c["label"] in KINDS]
+        return listed if len(listed) == len(KINDS) else []
+
+    items = wait_for(kinds_listed)
     check("the drop-down lists the kinds", sorted(c["label"] for c in items) == sorted(KINDS),
           [c["label"] for c in items])
     red = [c for c in items if c["label"] == "red"][0]

@@ -217,6 +217,21 @@ TEST_F(FilterDropdownTest, EscapeAndFocusLossCloseWithoutRunningAndReopenFromThe
   EXPECT_TRUE(sent("data.sortAscending").empty());
 }
 
+TEST_F(PopupTest, WithoutAnAutoFilterTheDropDownOffersSortsAndClears) {
+  app_.grid_panel.popups.filter_dropdown = std::pair{0u, 4u};
+  app_.grid_panel.popups.filter_anchor = {600.0f, 200.0f};
+  frames(2);
+  EXPECT_TRUE(control("button", "\u2191  Sort Ascending"));
+  EXPECT_TRUE(control("text box", "Search"));
+  const auto all = control("check box", "(Select All)");
+  ASSERT_TRUE(all);
+  EXPECT_EQ(all->checked, true);
+  click_control("button", "Apply");
+  ASSERT_EQ(sent("data.filterBy").size(), 1u);
+  EXPECT_EQ(sent("data.filterBy")[0], JsonValue::parse(R"({"column":"E","clear":true})"));
+  EXPECT_FALSE(app_.grid_panel.popups.filter_dropdown);
+}
+
 TEST_F(FilterDropdownTest, TextsStayEnglishUnderAnotherLanguage) {
   app_.ui.language = Language::Spanish;
   open();

@@ -112,10 +112,16 @@ void note_tip(GridState& state, const GridGeometry& g, core::CellRef cell, const
   const RectF r = g.cell_rect(cell.row, cell.col);
   const ImVec2 at = tip_place(g, r.right + 10.0f, r.top);
   const std::string id = "note_" + std::to_string(cell.row) + "_" + std::to_string(cell.col);
-  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(paint::UiPalette::current().text));
+  // A note's tip is the pale yellow of a paper note in the light look.
+  const paint::UiPalette& palette = paint::UiPalette::current();
+  const bool light = &palette == &paint::UiPalette::light();
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(palette.text));
+  ImGui::PushStyleColor(ImGuiCol_PopupBg, light ? ImVec4(1.0f, 1.0f, 225.0f / 255.0f, 1.0f)
+                                                : ImGui::GetStyleColorVec4(ImGuiCol_PopupBg));
   begin_popup_area(id.c_str(), at, false, true);
+  ImGui::PopStyleColor();
   ImGui::Dummy(ImVec2(240.0f, 0.0f));
-  strong_text(note.author + ":");
+  if (!note.author.empty()) strong_text(note.author + ":");
   wrapped_text(note.text, 240.0f);
   for (const auto& [author, text] : note.replies) {
     ImGui::Separator();
