@@ -576,6 +576,31 @@ TEST_F(PopupTest, ANoteBehindTheFrozenColumnsShowsNoTipOrConnector) {
   }));
 }
 
+TEST_F(PopupTest, NotesShowWhenKeptShownUnderShowAllNotesOrUnderThePointer) {
+  edit_sheet().comments[core::CellRef{1, 1}] = model::Comment{"Ann", "a note"};
+  model::Comment thread{"Bo", "a comment"};
+  thread.threaded = true;
+  edit_sheet().comments[core::CellRef{4, 1}] = thread;
+  edit_sheet().hyperlinks[core::CellRef{6, 1}] = model::Hyperlink{"https://example.com/x", std::nullopt, true};
+  frames();
+  EXPECT_TRUE(app_.grid->tips.empty());
+  app_.engine.review_display.all_notes = true;
+  frames();
+  EXPECT_TRUE(has_tip(*app_.grid, "note_1_1"));
+  EXPECT_FALSE(has_tip(*app_.grid, "note_4_1"));  // a threaded comment is no note
+  app_.engine.review_display.all_notes = false;
+  const auto [x, y] = centre(4, 1);
+  platform_.inject(PointerMoved{x, y});
+  frames(2);
+  EXPECT_TRUE(has_tip(*app_.grid, "note_4_1"));
+  EXPECT_FALSE(has_tip(*app_.grid, "note_1_1"));
+  const auto [lx, ly] = centre(6, 1);
+  platform_.inject(PointerMoved{lx, ly});
+  frames(2);
+  EXPECT_TRUE(has_tip(*app_.grid, "link_tip"));
+  EXPECT_FALSE(has_tip(*app_.grid, "note_4_1"));
+}
+
 TEST_F(PopupTest, TraceArrowsDrawOnTheirSheetOnly) {
   const auto trace = [&](const char* json) {
     app_.grid_panel.trace_arrows = JsonValue::parse(json);
@@ -612,6 +637,15 @@ TEST_F(PopupTest, PageBreakPreviewShadesOutsideTheAreasAndAsksOncePerVersion) {
   EXPECT_EQ(count(paint::ShapeKind::StrokeRect, grid::kPageBreakBlue), 1);
   EXPECT_GT(count(paint::ShapeKind::Line, grid::kPageBreakBlue), 4);  // dashes
   EXPECT_EQ(std::ranges::count_if(app_.grid->paint.shapes, [](const paint::Shape& s) { return s.text == "Page 1"; }), 1);
+
+  // The list is asked for once per document version.
+  EXPECT_EQ(app_.grid->page_areas->version, doc().version);
+  const std::uint64_t asked_at = doc().version;
+  run("cell.set", {{"cell", "E40"}, {"input", "y"}});
+  frames();
+  EXPECT_NE(doc().version, asked_at);
+  EXPECT_EQ(app_.grid->page_areas->version, doc().version);
+  EXPECT_EQ(app_.grid->page_areas->areas[0].range.to_a1(), "A1:E40");
 
   // A stored page number shows as stored, even 0.
   app_.grid->page_areas->areas[0].page = 0;
