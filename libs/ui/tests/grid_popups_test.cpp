@@ -213,6 +213,10 @@ TEST_F(FilterDropdownTest, EscapeAndFocusLossCloseWithoutRunningAndReopenFromThe
   focus(false);
   EXPECT_FALSE(is_open());
   focus(true);
+  open();
+  run("home.insertSheet", JsonValue::object());  // another sheet comes forward
+  frames();
+  EXPECT_FALSE(is_open());
   EXPECT_TRUE(sent("data.filterBy").empty());
   EXPECT_TRUE(sent("data.sortAscending").empty());
 }
@@ -329,9 +333,10 @@ TEST_F(PopupTest, MenuEntriesRunTheirCommandsAndTranslateTheirLabels) {
   ASSERT_EQ(spanish.size(), 16u);
   EXPECT_EQ(spanish[0], "Cortar");
   EXPECT_EQ(spanish[8], "Ordenar de A a Z");
-  for (std::size_t i = 0, n = 0; i < grid::cell_menu().size(); ++i)
-    if (grid::cell_menu()[i].label != "-")
-      EXPECT_NE(spanish[n++], tr(Language::English, grid::cell_menu()[i].label)) << grid::cell_menu()[i].label;
+  for (std::size_t i = 0, n = 0; i < grid::cell_menu().size(); ++i) {
+    if (grid::cell_menu()[i].label == "-") continue;
+    EXPECT_NE(spanish[n++], tr(Language::English, grid::cell_menu()[i].label)) << grid::cell_menu()[i].label;
+  }
   EXPECT_EQ(app_.dialog->name, "note");  // the comment form for a note
 }
 

@@ -217,17 +217,23 @@ void filter_dropdown_frame(App& app, GridState& state) {
     return;
   }
   const auto [header_row, col] = *requests.filter_dropdown;
-  const bool opening = book.filter_for != requests.filter_dropdown;
-  if (opening) {
-    book.filter_for = requests.filter_dropdown;
-    book.filter_opened_at = ImGui::GetTime();
-    state.filter_memory.reset();
-  }
   const auto close = [&] {
     requests.filter_dropdown.reset();
     state.filter_memory.reset();
     book.filter_for.reset();
   };
+  const engine::Document* shown_on = active_doc(app);
+  if (!shown_on) return close();
+  const std::pair<std::uint64_t, std::size_t> where{shown_on->id, shown_on->workbook->active_sheet};
+  const bool opening = book.filter_for != requests.filter_dropdown;
+  if (opening) {
+    book.filter_for = requests.filter_dropdown;
+    book.filter_opened_at = ImGui::GetTime();
+    book.filter_sheet = where;
+    state.filter_memory.reset();
+  }
+  // Another workbook or sheet brought forward leaves nothing for the drop-down to filter.
+  if (book.filter_sheet != where) return close();
   if (!book.window_focused || frame_key_pressed(app, Key::Escape)) return close();
   prepare_table_header(app, header_row, col);
   engine::Document* doc = active_doc(app);

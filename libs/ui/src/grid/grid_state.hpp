@@ -80,6 +80,7 @@ struct Pane {
 struct PopupBook {
   std::optional<std::pair<std::uint32_t, std::uint32_t>> filter_for;  ///< (header row, column)
   double filter_opened_at = -1.0;
+  std::pair<std::uint64_t, std::size_t> filter_sheet{};  ///< (document id, sheet index) it opened on
   GridPopupRequests::Header header_for = GridPopupRequests::Header::Closed;
   double header_opened_at = -1.0;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> list_for;  ///< (row, column)
