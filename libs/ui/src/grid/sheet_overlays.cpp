@@ -224,14 +224,23 @@ std::vector<core::CellRef> shown_notes(const App& app, const GridGeometry& g, co
   if (app.grid_panel.drag.kind != DragKind::None || sheet.comments.empty()) return out;
   const bool all_notes = app.engine.review_display.all_notes;
   const auto& hovered = app.grid_panel.hovered_cell;
-  for (const auto& [cell, note] : sheet.comments) {
-    const bool under_pointer = hovered && hovered->first == cell.row && hovered->second == cell.col;
-    if (!note.visible && !(all_notes && !note.threaded) && !under_pointer) continue;
-    const RectF r = g.cell_rect(cell.row, cell.col);
-    if (r.right < g.cells.left || r.left > g.cells.right || r.bottom < g.cells.top || r.top > g.cells.bottom) continue;
-    if (hidden_under_frozen(g, cell.row, cell.col)) continue;
-    out.push_back(cell);
-  }
+  // Only the rows in view are visited: the frozen ones, then those of the scrolled part.
+  const auto visit_rows = [&](std::uint32_t first, std::uint32_t last) {
+    const auto end = sheet.comments.upper_bound(core::CellRef{last, core::kLastCol});
+    for (auto it = sheet.comments.lower_bound(core::CellRef{first, 0}); it != end; ++it) {
+      const auto& [cell, note] = *it;
+      const bool under_pointer = hovered && hovered->first == cell.row && hovered->second == cell.col;
+      if (!note.visible && !(all_notes && !note.threaded) && !under_pointer) continue;
+      const RectF r = g.cell_rect(cell.row, cell.col);
+      if (r.right < g.cells.left || r.left > g.cells.right || r.bottom < g.cells.top || r.top > g.cells.bottom) continue;
+      if (hidden_under_frozen(g, cell.row, cell.col)) continue;
+      out.push_back(cell);
+    }
+  };
+  if (g.frozen_rows > 0) visit_rows(0, g.frozen_rows - 1);
+  const std::uint32_t first = std::max(g.frozen_rows, g.row_at_y(g.cells.top + g.frozen_height));
+  const std::uint32_t last = g.row_at_y(g.cells.bottom);
+  if (first <= last) visit_rows(first, last);
   return out;
 }
 
