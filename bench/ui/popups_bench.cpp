@@ -13,7 +13,9 @@
 #include "paint/ui_palette.hpp"
 #include "tabulon/engine/filter_lists.hpp"
 #include "tabulon/model/workbook.hpp"
+#include "grid/grid_state.hpp"
 #include "tabulon/ui/app.hpp"
+#include "tabulon/ui/headless_platform.hpp"
 #include "widgets/ribbon_widgets.hpp"
 
 namespace tabulon::ui {
@@ -79,6 +81,37 @@ void BM_FilterDropdown_SearchKeystroke(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kDistinct);
 }
 BENCHMARK(BM_FilterDropdown_SearchKeystroke)->Unit(benchmark::kMillisecond);
+
+// A whole headless frame of the window with the drop-down open over the column, each frame
+// typing one more character of the search or taking one back.
+void BM_FilterDropdown_KeystrokeFrame(benchmark::State& state) {
+  engine::Engine engine;
+  engine.new_workbook();
+  App app(std::move(engine), HostCallbacks{});
+  HeadlessPlatform platform;
+  for (int i = 0; i < 3; ++i) platform.run_frame(app);
+  model::Workbook big = filtered_column(kRows, kDistinct);
+  (*app.engine.active_document())->workbook.make_mut().sheets[0] = big.sheets[0];
+  app.grid_panel.popups.filter_dropdown = std::pair{0u, 0u};
+  app.grid_panel.popups.filter_anchor = {400.0f, 200.0f};
+  for (int i = 0; i < 3; ++i) platform.run_frame(app);
+  abort_unless(app.grid->filter_memory && app.grid->filter_memory->items.size() == kDistinct);
+  bool typed = false, typed_seen = false;
+  for (auto _ : state) {
+    if (typed) {
+      platform.inject(KeyEvent{Key::Backspace, 0, true, {}, false, Key::None});
+      platform.inject(KeyEvent{Key::Backspace, 0, false, {}, false, Key::None});
+    } else {
+      platform.inject(TextEvent{"7"});
+    }
+    typed = !typed;
+    platform.run_frame(app);
+    typed_seen = typed_seen || app.grid->filter_memory->search[0] == '7';
+  }
+  abort_unless(app.grid_panel.popups.filter_dropdown.has_value() && typed_seen);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_FilterDropdown_KeystrokeFrame)->Unit(benchmark::kMillisecond);
 
 // One frame's overlays over a sheet with 200 visible notes, 20 trace arrows, 12 print areas and
 // row and column groups: what the grid frame adds for them.
