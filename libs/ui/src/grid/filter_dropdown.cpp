@@ -126,27 +126,27 @@ BodyResult draw_body(App& app, FilterMemory& memory, ImVec2 at, bool opening, bo
 
   const float line = ImGui::GetFrameHeightWithSpacing();
   const float list_height = std::min(kListMaxHeight, line * static_cast<float>(shown.size()) + 4.0f);
-  if (!shown.empty() && ImGui::BeginChild("filter_items", ImVec2(width, list_height), false)) {
-    ImGuiListClipper clipper;
-    clipper.Begin(static_cast<int>(shown.size()), line);
-    while (clipper.Step()) {
-      for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
-        engine::FilterItem& item = memory.items[shown[static_cast<std::size_t>(row)]];
-        ImGui::PushID(row);
-        bool checked = item.selected;
-        if (ImGui::Checkbox("##item", &checked)) item.selected = checked;
-        const ImVec2 box_min = ImGui::GetItemRectMin();
-        ImGui::SameLine();
-        // The text takes the rest of the row, so a click anywhere on the row toggles the item.
-        if (plain_text_button(row, item.text, ImVec2(ImGui::GetContentRegionAvail().x, ImGui::GetFrameHeight())))
-          item.selected = !item.selected;
-        describe_control("check box", item.text, true, item.selected, box_min, ImGui::GetItemRectMax());
-        ImGui::PopID();
+  if (!shown.empty()) {
+    if (ImGui::BeginChild("filter_items", ImVec2(width, list_height), false)) {
+      ImGuiListClipper clipper;
+      clipper.Begin(static_cast<int>(shown.size()), line);
+      while (clipper.Step()) {
+        for (int row = clipper.DisplayStart; row < clipper.DisplayEnd; ++row) {
+          engine::FilterItem& item = memory.items[shown[static_cast<std::size_t>(row)]];
+          ImGui::PushID(row);
+          bool checked = item.selected;
+          if (ImGui::Checkbox("##item", &checked)) item.selected = checked;
+          const ImVec2 box_min = ImGui::GetItemRectMin();
+          ImGui::SameLine();
+          // The text takes the rest of the row, so a click anywhere on the row toggles the item.
+          if (plain_text_button(row, item.text, ImVec2(ImGui::GetContentRegionAvail().x, ImGui::GetFrameHeight())))
+            item.selected = !item.selected;
+          describe_control("check box", item.text, true, item.selected, box_min, ImGui::GetItemRectMax());
+          ImGui::PopID();
+        }
       }
     }
-    ImGui::EndChild();
-  } else if (!shown.empty()) {
-    ImGui::EndChild();
+    ImGui::EndChild();  // paired with BeginChild whatever it answered
   }
 
   ImGui::Separator();
