@@ -111,6 +111,10 @@ class PopupTest : public ::testing::Test {
   std::vector<SentToRouter> sent_;
 };
 
+bool has_tip(const grid::GridState& state, std::string_view id) {
+  return std::ranges::any_of(state.tips, [&](const grid::ShownTip& t) { return t.id == id; });
+}
+
 // ---- Filter drop-down ------------------------------------------------------------------------
 
 class FilterDropdownTest : public PopupTest {
@@ -450,6 +454,28 @@ TEST_F(PopupTest, TheSelectionOutlineBandReachesThreePointsEitherSide) {
   release();
 }
 
+TEST_F(PopupTest, RightToLeftPlacesTheListAndTheTipAtMirroredPlaces) {
+  model::Validation rule;
+  rule.kind = model::ValidationKind::List;
+  rule.f1 = "\"a,b\"";
+  rule.input_title = "Pick";
+  rule.ranges = {*core::RangeRef::parse_a1("B2:B4")};
+  edit_sheet().validations.push_back(rule);
+  edit_sheet().right_to_left = true;
+  run("selection.set", {{"cell", "B3"}});
+  frames();
+  const RectF b3 = g().cell_rect(2, 1);
+  ASSERT_TRUE(has_tip(*app_.grid, "dv_input"));
+  EXPECT_FLOAT_EQ(app_.grid->tips[0].at.x, g().mirror_x(b3.left + 8.0f));
+  app_.grid_panel.popups.list_dropdown = std::pair{1u, 1u};
+  frames(2);
+  const RectF b2 = g().cell_rect(1, 1);
+  const auto item = control("list item", "a");
+  ASSERT_TRUE(item);
+  EXPECT_NEAR(item->rect.x + item->rect.width, g().mirror_x(b2.left), 1.0f);  // its right edge under B2's
+  EXPECT_NEAR(item->rect.y, b2.bottom, 12.0f);  // below the cell, inside the frame's padding
+}
+
 // ---- Outline gutter ------------------------------------------------------------------------------
 
 class GutterTest : public PopupTest {
@@ -530,10 +556,6 @@ TEST_F(GutterTest, NoButtonOnTheLastRowAndABracketWhenTheSummaryIsScrolledAway) 
 }
 
 // ---- Tips and trace arrows ---------------------------------------------------------------------
-
-bool has_tip(const grid::GridState& state, std::string_view id) {
-  return std::ranges::any_of(state.tips, [&](const grid::ShownTip& t) { return t.id == id; });
-}
 
 TEST_F(PopupTest, TheInputTipNeedsATitleOrMessageAndGivesWayToTheListOnItsCell) {
   model::Validation rule;
