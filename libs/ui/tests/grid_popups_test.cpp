@@ -698,6 +698,44 @@ TEST(CollectLists, UintsWholeLinesFilterValuesAndPageAreas) {
             (std::vector<PageArea>{{*core::RangeRef::parse_a1("A1:B2"), 1}, {*core::RangeRef::parse_a1("C3"), 0}}));
 }
 
+TEST(CollectLists, JsonTextsNamesSubtotalsKeyTipsReportsAndSheets) {
+  const JsonValue mixed = JsonValue::parse(R"(["a", 1, null, "b", {"c": "d"}])");
+  EXPECT_EQ(collect_json_strings(mixed), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(collect_json_str_slices(mixed), (std::vector<std::string_view>{"a", "b"}));
+  EXPECT_TRUE(collect_json_strings(JsonValue::object()).empty());
+
+  std::vector<model::DefinedName> names(3);
+  names[0].name = "Rate";
+  names[1].name = "_hidden";
+  names[1].hidden = true;
+  names[2].name = "Local";
+  names[2].scope = 1;
+  EXPECT_EQ(collect_visible_names(names), (std::vector<std::string>{"Rate", "Local"}));
+
+  EXPECT_EQ(collect_subtotal_columns(" b, c ,,dd"), JsonValue::parse(R"(["B", "C", "", "DD"])"));
+
+  const std::vector<std::string_view> keys = {"H", "HB", "HBA", "N", "HC"};
+  EXPECT_EQ(collect_keytips_of_length(keys, 2), (std::vector<std::string_view>{"HB", "HC"}));
+  EXPECT_EQ(collect_keytip_extensions(keys, "HB"), (std::vector<std::string_view>{"HBA"}));
+
+  EXPECT_EQ(collect_ticked_reports(JsonValue::parse(R"({"answerReport": true, "limitsReport": false})")),
+            (std::vector<std::string_view>{"answer"}));
+  EXPECT_EQ(collect_ticked_reports(JsonValue::parse(R"({"limitsReport": true, "answerReport": 1})")),
+            (std::vector<std::string_view>{"limits"}));
+
+  const std::vector<std::string> warnings = {"Macros were dropped", "vba project kept", "VBA project kept", "charts"};
+  EXPECT_EQ(collect_macro_warnings(warnings), (std::vector<std::string_view>{"Macros were dropped", "VBA project kept"}));
+
+  std::vector<model::CowPtr<model::Sheet>> sheets;
+  for (const char* name : {"One", "Two", "Three"}) sheets.emplace_back(model::Sheet(name));
+  sheets[1].make_mut().visibility = model::Visibility::Hidden;
+  EXPECT_EQ(collect_visible_sheet_entries(sheets),
+            (std::vector<std::pair<std::string, std::string>>{{"0", "One"}, {"2", "Three"}}));
+
+  const std::vector<std::string> options = {"Calibri", "Cambria", "Arial"};
+  EXPECT_EQ(collect_matching_option_indices(options, "ca"), (std::vector<std::size_t>{0, 1}));
+}
+
 TEST(CollectLists, WholeLinePartsToggleWithoutALoneDollar) {
   EXPECT_EQ(collect_toggled_reference_parts("A:A"), (std::vector<std::string>{"$A", "$A"}));
   EXPECT_EQ(collect_toggled_reference_parts("$A:$A"), (std::vector<std::string>{"A", "A"}));

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tabulon/core/ascii.hpp"
+
 namespace tabulon::ui {
 
 bool is_usable_rect(const grid::RectF& r) noexcept {
@@ -158,6 +160,107 @@ std::vector<std::string> collect_filter_values(std::span<const engine::FilterIte
   out.reserve(4);
   for (const engine::FilterItem& item : items)
     if (item.selected && item.text != "(Blanks)") out.push_back(item.text);
+  return out;
+}
+
+namespace {
+
+bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+}  // namespace
+
+std::vector<std::string> collect_json_strings(const engine::JsonValue& array) {
+  std::vector<std::string> out;
+  out.reserve(4);
+  if (!array.is_array()) return out;
+  for (const engine::JsonValue& v : array)
+    if (v.is_string()) out.push_back(v.get<std::string>());
+  return out;
+}
+
+std::vector<std::string_view> collect_json_str_slices(const engine::JsonValue& array) {
+  std::vector<std::string_view> out;
+  out.reserve(4);
+  if (!array.is_array()) return out;
+  for (const engine::JsonValue& v : array)
+    if (v.is_string()) out.push_back(v.get_ref<const std::string&>());
+  return out;
+}
+
+std::vector<std::string> collect_visible_names(std::span<const model::DefinedName> names) {
+  std::vector<std::string> out;
+  out.reserve(4);
+  for (const model::DefinedName& name : names)
+    if (!name.hidden) out.push_back(name.name);
+  return out;
+}
+
+engine::JsonValue collect_subtotal_columns(std::string_view text) {
+  engine::JsonValue out = engine::JsonValue::array();
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', from);
+    std::string_view piece = text.substr(from, comma == std::string_view::npos ? comma : comma - from);
+    while (!piece.empty() && is_white(piece.front())) piece.remove_prefix(1);
+    while (!piece.empty() && is_white(piece.back())) piece.remove_suffix(1);
+    out.push_back(core::ascii_upper(piece));
+    if (comma == std::string_view::npos) break;
+    from = comma + 1;
+  }
+  return out;
+}
+
+std::vector<std::string_view> collect_keytips_of_length(std::span<const std::string_view> keys, std::size_t length) {
+  std::vector<std::string_view> out;
+  out.reserve(4);
+  for (const std::string_view key : keys)
+    if (key.size() == length) out.push_back(key);
+  return out;
+}
+
+std::vector<std::string_view> collect_keytip_extensions(std::span<const std::string_view> keys, std::string_view prefix) {
+  std::vector<std::string_view> out;
+  out.reserve(4);
+  for (const std::string_view key : keys)
+    if (key.size() > prefix.size() && key.starts_with(prefix)) out.push_back(key);
+  return out;
+}
+
+std::vector<std::string_view> collect_ticked_reports(const engine::JsonValue& fields) {
+  constexpr std::pair<std::string_view, std::string_view> kReports[] = {{"answerReport", "answer"},
+                                                                       {"limitsReport", "limits"}};
+  std::vector<std::string_view> out;
+  if (!fields.is_object()) return out;
+  for (const auto& [field, report] : kReports) {
+    const auto ticked = fields.find(field);
+    if (ticked != fields.end() && ticked->is_boolean() && ticked->get<bool>()) out.push_back(report);
+  }
+  return out;
+}
+
+std::vector<std::string_view> collect_macro_warnings(std::span<const std::string> warnings) {
+  std::vector<std::string_view> out;
+  out.reserve(4);
+  for (const std::string& warning : warnings)
+    if (core::ascii_lower(warning).find("macro") != std::string::npos || warning.find("VBA") != std::string::npos)
+      out.push_back(warning);
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> collect_visible_sheet_entries(
+    std::span<const model::CowPtr<model::Sheet>> sheets) {
+  std::vector<std::pair<std::string, std::string>> out;
+  out.reserve(4);
+  for (std::size_t i = 0; i < sheets.size(); ++i)
+    if (sheets[i]->visibility == model::Visibility::Visible) out.emplace_back(std::to_string(i), sheets[i]->name);
+  return out;
+}
+
+std::vector<std::size_t> collect_matching_option_indices(std::span<const std::string> options, std::string_view filter) {
+  std::vector<std::size_t> out;
+  out.reserve(4);
+  for (std::size_t i = 0; i < options.size(); ++i)
+    if (core::ascii_lower(options[i]).find(filter) != std::string::npos) out.push_back(i);
   return out;
 }
 

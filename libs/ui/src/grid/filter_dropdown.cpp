@@ -10,6 +10,7 @@
 #include "grid/grid_actions.hpp"
 #include "grid/grid_state.hpp"
 #include "grid/popup_area.hpp"
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
 #include "widgets/ribbon_widgets.hpp"
@@ -22,14 +23,6 @@ using engine::JsonValue;
 constexpr float kMinWidth = 230.0f;
 constexpr float kListMaxHeight = 220.0f;
 constexpr const char* kBlanks = "(Blanks)";
-
-char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string ascii_lowered(std::string_view text) {
-  std::string out(text);
-  std::ranges::transform(out, out.begin(), lower_ascii);
-  return out;
-}
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -171,7 +164,7 @@ FilterMemory FilterMemory::of(std::uint32_t col, std::vector<engine::FilterItem>
   FilterMemory memory;
   memory.col = col;
   memory.lowered.reserve(items.size());
-  for (const engine::FilterItem& item : items) memory.lowered.push_back(ascii_lowered(item.text));
+  for (const engine::FilterItem& item : items) memory.lowered.push_back(core::ascii_lower(item.text));
   memory.items = std::move(items);
   return memory;
 }
@@ -179,7 +172,7 @@ FilterMemory FilterMemory::of(std::uint32_t col, std::vector<engine::FilterItem>
 std::string filter_search_key(std::string_view search) {
   while (!search.empty() && is_space(search.front())) search.remove_prefix(1);
   while (!search.empty() && is_space(search.back())) search.remove_suffix(1);
-  return ascii_lowered(search);
+  return core::ascii_lower(search);
 }
 
 std::vector<std::size_t> shown_filter_items(const FilterMemory& memory, std::string_view key) {

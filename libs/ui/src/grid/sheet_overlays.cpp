@@ -9,6 +9,7 @@
 #include "grid/grid_state.hpp"
 #include "grid/popup_area.hpp"
 #include "paint/ui_palette.hpp"
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
 #include "widgets/ribbon_widgets.hpp"
@@ -21,15 +22,6 @@ using engine::JsonValue;
 constexpr float kTraceWidth = 1.5f;
 constexpr float kDash = 6.0f;
 constexpr float kGap = 3.0f;
-
-bool same_ascii_case_insensitive(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lo = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lo(a[i]) != lo(b[i])) return false;
-  }
-  return true;
-}
 
 ImVec2 centre_of(const RectF& r) { return ImVec2((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
 
@@ -161,7 +153,7 @@ void paint_trace_arrows(paint::Painter& painter, const GridGeometry& g, std::str
   for (const JsonValue& element : arrows) {
     if (!element.is_object()) continue;
     if (const auto sheet = element.find("sheet"); sheet != element.end())
-      if (!sheet->is_string() || !same_ascii_case_insensitive(sheet->get<std::string>(), sheet_name)) continue;
+      if (!sheet->is_string() || !core::eq_ignore_ascii_case(sheet->get<std::string>(), sheet_name)) continue;
     auto text = element.find("range");
     const bool precedent = text != element.end();
     if (!precedent) text = element.find("cell");
