@@ -163,11 +163,12 @@ std::vector<std::string> collect_filter_values(std::span<const engine::FilterIte
   return out;
 }
 
-namespace {
-
-bool is_white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-}  // namespace
+std::string_view trim_white(std::string_view text) noexcept {
+  const auto white = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!text.empty() && white(text.front())) text.remove_prefix(1);
+  while (!text.empty() && white(text.back())) text.remove_suffix(1);
+  return text;
+}
 
 std::vector<std::string> collect_json_strings(const engine::JsonValue& array) {
   std::vector<std::string> out;
@@ -200,10 +201,7 @@ engine::JsonValue collect_subtotal_columns(std::string_view text) {
   std::size_t from = 0;
   while (true) {
     const std::size_t comma = text.find(',', from);
-    std::string_view piece = text.substr(from, comma == std::string_view::npos ? comma : comma - from);
-    while (!piece.empty() && is_white(piece.front())) piece.remove_prefix(1);
-    while (!piece.empty() && is_white(piece.back())) piece.remove_suffix(1);
-    out.push_back(core::ascii_upper(piece));
+    out.push_back(core::ascii_upper(trim_white(text.substr(from, comma == std::string_view::npos ? comma : comma - from))));
     if (comma == std::string_view::npos) break;
     from = comma + 1;
   }

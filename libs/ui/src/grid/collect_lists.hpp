@@ -70,6 +70,9 @@ struct ReferenceSpan {
 /// The texts of the checked filter items other than the exact "(Blanks)" entry.
 [[nodiscard]] std::vector<std::string> collect_filter_values(std::span<const engine::FilterItem> items);
 
+/// The text without the white space (space, tab, line breaks) at its two ends.
+[[nodiscard]] std::string_view trim_white(std::string_view text) noexcept;
+
 /// The string elements of a JSON array, copied; other elements skipped.
 [[nodiscard]] std::vector<std::string> collect_json_strings(const engine::JsonValue& array);
 /// The string elements of a JSON array as views into it (valid while the array lives).

@@ -24,8 +24,6 @@ constexpr float kMinWidth = 230.0f;
 constexpr float kListMaxHeight = 220.0f;
 constexpr const char* kBlanks = "(Blanks)";
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 // An open table's header without an AutoFilter of the sheet gets one, so that the list below
 // has a filter range to read.
 void prepare_table_header(App& app, std::uint32_t header_row, std::uint32_t col) {
@@ -170,9 +168,7 @@ FilterMemory FilterMemory::of(std::uint32_t col, std::vector<engine::FilterItem>
 }
 
 std::string filter_search_key(std::string_view search) {
-  while (!search.empty() && is_space(search.front())) search.remove_prefix(1);
-  while (!search.empty() && is_space(search.back())) search.remove_suffix(1);
-  return core::ascii_lower(search);
+  return core::ascii_lower(trim_white(search));
 }
 
 std::vector<std::size_t> shown_filter_items(const FilterMemory& memory, std::string_view key) {
