@@ -29,7 +29,7 @@ with window_session(EXE, CLI, BOOK) as send:
 
     def beside(centre):
         """A point right of the cell, inside the box's left margin, clear of its text."""
-        return pixel(int((centre["x"] + half + 11.5) * scale), int(centre["y"] * scale))
+        return pixel(int((centre["x"] + half + 15.5) * scale), int(centre["y"] * scale))
 
     check("the shown note's box", near(beside(b2), NOTE_FILL, 3), beside(b2))
     check("no box for a hidden note", not near(beside(b8), NOTE_FILL, 3), beside(b8))

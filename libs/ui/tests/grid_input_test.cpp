@@ -412,7 +412,9 @@ TEST_F(GridInputTest, SecondaryClickOutsideTheSelectionSelectsThenAsksForTheMenu
   ASSERT_TRUE(app_.grid_panel.popups.cell_menu);
   EXPECT_FLOAT_EQ(app_.grid_panel.popups.cell_menu->first, std::floor(x));  // the toolkit's whole points
   release({}, 1);
-  EXPECT_FALSE(app_.grid_panel.popups.cell_menu);  // nothing drew it: the next frame let it go
+  EXPECT_TRUE(app_.grid_panel.popups.cell_menu);  // the opening click's release keeps it
+  key(Key::Escape);
+  EXPECT_FALSE(app_.grid_panel.popups.cell_menu);
 }
 
 TEST_F(GridInputTest, ObjectsMoveByCellAndOffsetAndNeverShrinkBelowTwentyUnits) {
@@ -529,7 +531,11 @@ TEST_F(GridInputTest, FilterButtonsKeepTheirSizeBelowFullZoomAndAPressAsksForThe
   EXPECT_EQ(*app_.grid_panel.popups.filter_dropdown, (std::pair<std::uint32_t, std::uint32_t>{0, 1}));
   release();
   EXPECT_EQ(selection(), "A1");  // the press opened the drop-down and selected nothing
-  // Nothing draws the drop-down yet: it is let go, and the keys are the grid's again.
+  // The open drop-down has the keys; once Escape closes it they are the grid's again.
+  EXPECT_TRUE(app_.grid_panel.popups.filter_dropdown);
+  key(Key::Down);
+  EXPECT_EQ(selection(), "A1");
+  key(Key::Escape);
   EXPECT_FALSE(app_.grid_panel.popups.filter_dropdown);
   key(Key::Down);
   EXPECT_EQ(selection(), "A2");

@@ -13,6 +13,7 @@
 
 #include "blank_book.hpp"
 #include "dialogs/dialog_rows.hpp"
+#include "grid/grid_menus.hpp"
 #include "grid/keymap.hpp"
 #include "interface_commands.hpp"
 #include "panes/pivot_pane.hpp"
@@ -148,6 +149,25 @@ Faults menu_faults(std::string_view menu, std::span<const MenuItem> entries, boo
     if (!translated && entry.target.id.empty()) continue;
     add(faults, entry.opens_dialog ? dialog_fault(entry.target.id) : command_fault(entry.target.id, entry.target.make_params()),
         where);
+  }
+  return faults;
+}
+
+// A grid menu's entries: commands and dialogs as in any menu; the filter by the active cell's
+// value sends its command with a column and one value.
+Faults grid_menu_faults(std::string_view menu, std::span<const grid::GridMenuEntry> entries) {
+  Faults faults;
+  for (const grid::GridMenuEntry& entry : entries) {
+    if (entry.label == kMenuSeparator) continue;
+    const std::string where = std::string(menu) + " menu, " + std::string(entry.label);
+    if (!is_tr_key(entry.label)) faults.push_back(where + ": the label is no translation key");
+    switch (entry.action) {
+      case grid::MenuAction::Dialog: add(faults, dialog_fault(entry.target.id), where); break;
+      case grid::MenuAction::FilterByValue:
+        add(faults, command_fault(entry.target.id, engine::JsonValue{{"column", "A"}, {"values", {"x"}}}), where);
+        break;
+      case grid::MenuAction::Command: add(faults, command_fault(entry.target.id, entry.target.make_params()), where); break;
+    }
   }
   return faults;
 }
@@ -437,6 +457,10 @@ TEST(RoomTables, EveryRowLeadsToWhatItPromises) {
     expect_none(menu_faults("PivotTable field removal", pivot_pane::remove_entries()));
     expect_none(menu_faults("PivotTable Report Layout", pivot_pane::layout_entries()));
     expect_none(menu_faults("More commands", quick_command_entries()));
+    expect_none(grid_menu_faults("Column header", grid::column_header_menu()));
+    expect_none(grid_menu_faults("Row header", grid::row_header_menu()));
+    expect_none(grid_menu_faults("Cell", grid::cell_menu()));
+    expect_none(grid_menu_faults("Insert copied", grid::insert_copied_entries()));
   }
   {
     SCOPED_TRACE("key tips");

@@ -7,6 +7,7 @@
 #include <map>
 #include <tuple>
 #include <unordered_set>
+#include <vector>
 
 #include "helpers/autofilter.hpp"
 #include "helpers/pieces.hpp"
@@ -42,9 +43,44 @@ ItemKey item_key(const core::Value& value, std::string shown) {
   return {9, 0, {}, std::move(shown)};
 }
 
-struct ItemHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+// The probes seen so far, in an open-addressed table of (hash tag, probe index) slots: a
+// repeated value costs one slot read and, on a tag match, one comparison.
+class SeenProbes {
+ public:
+  /// Adds the probe; false when it was there already.
+  bool insert(std::string_view probe) {
+    const std::size_t hash = std::hash<std::string_view>{}(probe);
+    if ((probes_.size() + 1) * 2 > slots_.size()) grow();
+    std::size_t at = hash & (slots_.size() - 1);
+    for (;; at = (at + 1) & (slots_.size() - 1)) {
+      Slot& slot = slots_[at];
+      if (slot.index == kEmpty) {
+        slot = Slot{static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(probes_.size())};
+        probes_.emplace_back(probe);
+        return true;
+      }
+      if (slot.tag == static_cast<std::uint32_t>(hash >> 32) && probes_[slot.index] == probe) return false;
+    }
+  }
+
+ private:
+  static constexpr std::uint32_t kEmpty = std::numeric_limits<std::uint32_t>::max();
+  struct Slot {
+    std::uint32_t tag = 0;  ///< the hash's high half; its low bits chose the slot
+    std::uint32_t index = kEmpty;
+  };
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
+    for (const Slot& slot : old) {
+      if (slot.index == kEmpty) continue;
+      std::size_t at = std::hash<std::string_view>{}(probes_[slot.index]) & (slots_.size() - 1);
+      while (slots_[at].index != kEmpty) at = (at + 1) & (slots_.size() - 1);
+      slots_[at] = slot;
+    }
+  }
+  std::vector<Slot> slots_;
+  std::vector<std::string> probes_;
 };
 
 }  // namespace
@@ -70,7 +106,7 @@ std::vector<FilterItem> autofilter_column_items(const model::Workbook& workbook,
   // Most rows repeat a value already listed: a probe on what decides the key (kind, number,
   // value text, shown text) skips building the key for them.
   std::map<ItemKey, bool> items;
-  std::unordered_set<std::string, ItemHash, std::equal_to<>> seen;
+  SeenProbes seen;
   std::string probe;
   ShownTexts shown_texts(workbook, sheet);
   const std::uint64_t last = std::min<std::uint64_t>(range.end.row, std::uint64_t{range.start.row} + kMaxListedRows);
@@ -79,13 +115,30 @@ std::vector<FilterItem> autofilter_column_items(const model::Workbook& workbook,
     const core::Value value = col <= core::kLastCol ? sheet.value_at(r, col) : core::Value();
     std::string shown = value.is_empty() ? std::string("(Blanks)") : shown_texts.text(r, col, value);
     probe.assign(1, static_cast<char>(value.kind()));
-    const std::int64_t number = value.is_number() ? scaled_number(value.as_number()) : (value.as_bool() ? 1 : 0);
-    probe.append(reinterpret_cast<const char*>(&number), sizeof number);
-    if (value.is_text()) probe.append(value.as_text());
-    probe.push_back('\0');
-    probe.append(shown);
-    if (seen.contains(std::string_view(probe))) continue;
-    seen.insert(probe);
+    if (value.is_text()) {
+      // The text with its length in front, then the shown text only where it differs: short
+      // probes stay inside the string, so a repeated value is compared without a pointer chase.
+      const std::string_view text = value.as_text();
+      if (text.size() < 255) {
+        probe.push_back(static_cast<char>(text.size()));
+      } else {
+        probe.push_back(static_cast<char>(255));
+        const std::uint64_t size = text.size();
+        probe.append(reinterpret_cast<const char*>(&size), sizeof size);
+      }
+      probe.append(text);
+      if (shown == text) {
+        probe.push_back('=');
+      } else {
+        probe.push_back('\0');
+        probe.append(shown);
+      }
+    } else {
+      const std::int64_t number = value.is_number() ? scaled_number(value.as_number()) : (value.as_bool() ? 1 : 0);
+      probe.append(reinterpret_cast<const char*>(&number), sizeof number);
+      probe.append(shown);
+    }
+    if (!seen.insert(probe)) continue;
     bool selected = true;
     if (values != nullptr) selected = value.is_empty() ? values->blanks : wanted.contains(core::ascii_lower(shown));
     items.try_emplace(item_key(value, std::move(shown)), selected);

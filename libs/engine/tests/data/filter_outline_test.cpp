@@ -80,6 +80,27 @@ TEST(FilterBy, DateConditionsUseTheWorkbooksDateSystem) {
   EXPECT_TRUE(first_sheet(engine).row_hidden(2));
 }
 
+// Repeated values are listed once, while equal texts shown differently, a text that reads like
+// a number and a long text that another one begins each keep an item of their own.
+TEST(FilterItems, RepeatsFoldAndLookalikesStayApart) {
+  Engine engine = engine_with_workbook();
+  const std::string long_text(300, 'x');
+  prepare_book(engine, [&](model::Workbook&, model::Sheet& sheet) {
+    sheet.put_value(0, 0, core::Value::text_from_str("H"));
+    const core::Value values[] = {core::Value::text_from_str("pear"), core::Value::text_from_str("3"),
+                                  core::Value::number(3),            core::Value::text_from_str(long_text),
+                                  core::Value::text_from_str(long_text + "y"), core::Value::text_from_str("pear"),
+                                  core::Value::text_from_str("pear"), core::Value::number(3)};
+    std::uint32_t row = 1;
+    for (const core::Value& v : values) sheet.put_value(row++, 0, v);
+  });
+  run(engine, "home.numberFormat", R"({"range":"A7","code":"\"~\"@"})");  // the second "pear" shows "~pear"
+  run(engine, "data.filter", R"({"range":"A1:A9"})");
+  std::vector<std::string> texts;
+  for (const FilterItem& item : autofilter_column_items(*active_doc(engine).workbook, 0, 0)) texts.push_back(item.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"3", "3", "pear", "~pear", long_text, long_text + "y"}));
+}
+
 TEST(FilterItems, OrderedByKindAndKeptApartByShownText) {
   Engine engine = engine_with_workbook();
   run(engine, "range.setValues",

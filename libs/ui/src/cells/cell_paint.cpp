@@ -15,9 +15,6 @@ namespace {
 constexpr ImU32 kWhite = paint::rgb(255, 255, 255);
 constexpr ImU32 kNoteMark = paint::rgb(208, 46, 46);
 constexpr ImU32 kThreadMark = paint::rgb(136, 85, 200);
-constexpr ImU32 kNoteFill = paint::rgb(255, 255, 225);
-constexpr ImU32 kNoteEdge = paint::rgb(110, 110, 110);
-constexpr ImU32 kNoteText = paint::rgb(0, 0, 0);
 constexpr ImU32 kCheckOn = paint::rgb(16, 124, 65);
 constexpr ImU32 kCheckOff = paint::rgb(110, 110, 110);
 
@@ -64,42 +61,6 @@ void paint_checkbox(paint::Painter& painter, const grid::RectF& rect, bool check
 }
 
 // Filter buttons of the sheet's filter and of tables' header rows that fall into the pane.
-// A note stored to stay shown: a box beside its cell holding its text, joined to the marker.
-void paint_shown_notes(paint::Painter& painter, const CellPaintContext& ctx, const std::vector<CellRecord>& records) {
-  constexpr std::size_t kMaxNoteLines = 20;
-  const float s = ctx.geometry.scale;
-  const float size = 11.0f * s;
-  for (const CellRecord& rec : records) {
-    const auto note = ctx.sheet.comments.find({rec.row, rec.col});
-    if (note == ctx.sheet.comments.end() || !note->second.visible || note->second.threaded) continue;
-    std::vector<std::string_view> lines;
-    std::string_view rest = note->second.text;
-    while (lines.size() < kMaxNoteLines) {
-      const std::size_t feed = rest.find('\n');
-      lines.push_back(rest.substr(0, feed));
-      if (feed == std::string_view::npos) break;
-      rest.remove_prefix(feed + 1);
-    }
-    float widest = 0.0f;
-    for (const std::string_view line : lines) widest = std::max(widest, text_width("cell", size, line));
-    const grid::RectF& r = rec.rect;
-    const float line_height = size * 1.25f;
-    const grid::RectF box{r.right + 12.0f * s, r.top - 6.0f * s,
-                          r.right + 12.0f * s + std::clamp(widest + 10.0f * s, 100.0f * s, 240.0f * s),
-                          r.top - 6.0f * s + static_cast<float>(lines.size()) * line_height + 8.0f * s};
-    painter.line({r.right, r.top}, {box.left, box.top + 4.0f * s}, kNoteEdge, 1.0f);
-    painter.fill_rect(box, kNoteFill);
-    painter.stroke_rect(box, kNoteEdge, 1.0f);
-    paint::Painter inside = painter.clipped(box);
-    float y = box.top + 4.0f * s;
-    for (const std::string_view line : lines) {
-      inside.text_at(grid::RectF{box.left + 5.0f * s, y, box.right - 5.0f * s, y + size}, std::string(line), "cell", size,
-                     kNoteText);
-      y += line_height;
-    }
-  }
-}
-
 void paint_filter_buttons(paint::Painter& painter, const CellPaintContext& ctx) {
   const grid::GridGeometry& g = ctx.geometry;
   const grid::Pane& p = ctx.pane;
@@ -227,7 +188,6 @@ void grid_paint_cells(paint::Painter& painter, const CellPaintContext& ctx) {
   }
   paint_sparklines(painter, ctx);
   paint_filter_buttons(painter, ctx);
-  paint_shown_notes(painter, ctx, records);
 }
 
 }  // namespace tabulon::ui::cells

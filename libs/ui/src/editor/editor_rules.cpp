@@ -192,6 +192,12 @@ std::string toggle_reference_part(std::string_view part) {
   while (letters < rest.size() && is_letter(rest[letters])) ++letters;
   const std::string col = rest.substr(0, letters);
   const std::string row = rest.substr(letters);
+  // A whole-column or whole-row part has one half only: it turns absolute and back
+  // ("A" → "$A" → "A"), never with a "$" before the missing half.
+  if (col.empty() || row.empty()) {
+    if (rest.empty()) return prefix + std::string(part);
+    return prefix + (part.starts_with('$') ? rest : "$" + rest);
+  }
   if (!col_absolute && !row_absolute) return prefix + "$" + col + "$" + row;
   if (col_absolute && row_absolute) return prefix + col + "$" + row;
   if (!col_absolute) return prefix + "$" + col + row;

@@ -11,9 +11,13 @@
 #include "editor/edit_box.hpp"
 #include "editor/text_box_editor.hpp"
 #include "grid/collect_lists.hpp"
+#include "grid/filter_dropdown.hpp"
+#include "grid/grid_menus.hpp"
 #include "grid/grid_input.hpp"
 #include "grid/grid_state.hpp"
 #include "grid/objects.hpp"
+#include "grid/outline_gutter.hpp"
+#include "grid/sheet_overlays.hpp"
 #include "paint/ui_palette.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
@@ -191,9 +195,9 @@ void grid_ui(App& app, Platform& platform, RectF region) {
   state.objects.clear();
   const float pinch = app.grid_panel.pinch_factor;
   app.grid_panel.pinch_factor = 1.0f;
-  // Nothing draws these pop-ups yet: a request the last frame left is dropped before this
-  // frame's input, so none can keep the keyboard from the grid.
-  app.grid_panel.popups = GridPopupRequests{};
+  // The pop-ups close when the window loses the input focus.
+  for (const RawEvent& event : app.frame_events())
+    if (const auto* focus = std::get_if<FocusChanged>(&event)) state.popup_book.window_focused = focus->focused;
 
   // 1-2. The region on a 1/32-point grid; the scroll-bar strip on the far side.
   region = RectF{round_32nd(region.left), round_32nd(region.top), round_32nd(region.right), round_32nd(region.bottom)};
@@ -302,8 +306,17 @@ void grid_ui(App& app, Platform& platform, RectF region) {
     painter.line(ImVec2(x, g.cells.top), ImVec2(x, g.cells.bottom), kSplitLine, 1.0f);
   }
 
-  // 18. Headers, the corner box and the freeze handles.
+  // 14-16. The notes' connectors, the trace's arrows and Page Break Preview over the cells.
+  const std::vector<core::CellRef> notes = shown_notes(app, g, shown);
+  paint_note_connectors(cells_painter, g, notes, palette.text_muted);
+  if (app.grid_panel.trace_arrows)
+    paint_trace_arrows(cells_painter, g, shown.name, selection.active, *app.grid_panel.trace_arrows);
+  if (shown.view == model::ViewMode::PageBreakPreview)
+    paint_page_break_preview(cells_painter, g, page_areas(app, state, *doc, sheet_index));
+
+  // 18. Headers, the corner box and the freeze handles; the outline gutter beside them.
   if (shown.show_headings) paint_headers(painter, g, state.panes, selection.ranges);
+  outline::gutter(painter, g, shown, palette);
 
   // 19. A right-to-left sheet is drawn left to right, then mirrored shape by shape.
   if (g.right_to_left) {
@@ -326,6 +339,12 @@ void grid_ui(App& app, Platform& platform, RectF region) {
   paint::replay(state.paint, draw);
   in_cell_editor(app, *doc->workbook, shown, g);
   text_box_editor(app, g, shown);
+
+  // The tips, then the pop-ups the input asked for; their commands may replace the snapshot.
+  describe_filter_buttons(g, shown, state.panes);
+  show_sheet_tips(app, state, g, *doc, shown, notes);
+  filter_dropdown_frame(app, state);
+  grid_menus_frame(app, state, g);
 }
 
 }  // namespace tabulon::ui::grid

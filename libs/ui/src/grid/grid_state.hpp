@@ -4,12 +4,17 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "grid/collect_lists.hpp"
+#include "grid/filter_dropdown.hpp"
 #include "grid/grid_geometry.hpp"
 #include "grid/object_frames.hpp"
 #include "grid/objects.hpp"
 #include "paint/painter.hpp"
+#include "tabulon/ui/grid_panel.hpp"
 
 namespace tabulon::ui {
 class App;
@@ -71,6 +76,33 @@ struct Pane {
   RectF clip;
 };
 
+/// When each of the grid's pop-ups opened (the toolkit's time; a click must come after it)
+/// and for what, and whether the window has the input focus.
+struct PopupBook {
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> filter_for;  ///< (header row, column)
+  double filter_opened_at = -1.0;
+  std::pair<std::uint64_t, std::size_t> filter_sheet{};  ///< (document id, sheet index) it opened on
+  GridPopupRequests::Header header_for = GridPopupRequests::Header::Closed;
+  double header_opened_at = -1.0;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> list_for;  ///< (row, column)
+  double list_opened_at = -1.0;
+  bool window_focused = true;
+};
+
+/// A tip shown this frame: its area id and its top-left corner.
+struct ShownTip {
+  std::string id;
+  ImVec2 at;
+};
+
+/// The print areas Page Break Preview shows, kept for one document version and sheet.
+struct PageAreaCache {
+  std::uint64_t document = 0;
+  std::uint64_t version = 0;
+  std::size_t sheet = 0;
+  std::vector<PageArea> areas;
+};
+
 struct GridState {
   ZoomGesture zoom;
   SelectionGlide glide;
@@ -83,6 +115,10 @@ struct GridState {
   std::optional<RectF> hscroll_rect;       ///< the horizontal bar's place this frame
   std::vector<ObjectFrame> objects;        ///< the objects drawn this frame, in drawing order
   InkPaths ink_paths;                      ///< the ink strokes drawn lately, as points
+  PopupBook popup_book;
+  std::optional<FilterMemory> filter_memory;  ///< the open filter drop-down's working state
+  std::vector<ShownTip> tips;                 ///< the tips shown this frame
+  std::optional<PageAreaCache> page_areas;
 };
 
 /// One frame of the grid over the region (the central panel's free rectangle).

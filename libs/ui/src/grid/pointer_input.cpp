@@ -12,6 +12,7 @@
 #include "grid/grid_state.hpp"
 #include "grid/objects.hpp"
 #include "sent_commands.hpp"
+#include "grid/outline_gutter.hpp"
 #include "tabulon/engine/selection.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/tr.hpp"
@@ -350,6 +351,11 @@ void handle_press(App& app, Platform& platform, const GridGeometry& g, const mod
   if (!doc) return;
   const double now = platform.now_ms();
   GridPanelState& panel = app.grid_panel;
+  if (const auto button = outline::hit(g, sheet, p.x, p.y)) {
+    auto [id, params] = outline::button_command(*button);
+    app.dispatch(id, std::move(params));
+    return;
+  }
   if (press_object(app, g, sheet, p, now)) return;
   const bool column_header = in_column_header(g, p.x, p.y);
   const bool row_header = in_row_header(g, p.x, p.y);

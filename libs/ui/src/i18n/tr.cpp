@@ -1,13 +1,16 @@
 #include "tabulon/ui/tr.hpp"
 
+#include "i18n/translations.hpp"
 #include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-// A language's table entry for the whole key, context included; none until the tables exist.
+// A language's table entry for the whole key, context included.
 std::optional<std::string_view> table_lookup(Language language, std::string_view key) noexcept {
   if (language == Language::English || key.size() > kMaxTranslatedKeyBytes) return std::nullopt;
+  for (const Translation& row : translation_table(language))
+    if (row.key == key) return row.text;
   return std::nullopt;
 }
 

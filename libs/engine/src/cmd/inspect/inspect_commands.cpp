@@ -247,7 +247,7 @@ EngineResult<JsonValue> list_commands(Engine& engine, const JsonValue& params) {
 std::vector<CommandSpec> inspect_command_table() {
   return {
       {.id = "document.inspect", .label = "Inspect Workbook",
-       .params = "{} → sheets, selection, names, tables, charts, dirty, document properties, history", .enabled = enabled_when_workbook_open,
+       .params = "{} → sheets (with their filter criteria and hidden rows), selection, names, tables, charts, dirty, document properties, history", .enabled = enabled_when_workbook_open,
        .run = inspect_workbook, .record = false, .undoable = false, .params_spec = &NoParams::record_spec},
       {.id = "sheet.read", .label = "Read Range",
        .params = "{range?: \"A1:D10\" (default: used range), sheet?, formulas?: bool, formatted?: bool, dates?: bool "

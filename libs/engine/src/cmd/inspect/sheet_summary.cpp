@@ -65,6 +65,34 @@ JsonValue slicer_json(const model::Slicer& slicer) {
           {"selected", std::move(selected)}};
 }
 
+constexpr const char* kCriterionKinds[] = {"values", "custom", "top10", "aboveAverage", "fillColor", "fontColor", "icon"};
+constexpr std::size_t kMaxListedHiddenRows = 1000;
+
+// The AutoFilter's column criteria: the column's letters, the kind, and a value list's texts.
+JsonValue filter_criteria_json(const model::AutoFilter& filter) {
+  JsonValue out = JsonValue::array();
+  for (const auto& [offset, criterion] : filter.criteria) {
+    JsonValue entry{{"column", core::column_letters(filter.range.start.col + offset)},
+                    {"kind", kCriterionKinds[criterion.kind.index() % std::size(kCriterionKinds)]}};
+    if (const auto* values = std::get_if<model::FilterCriterion::Values>(&criterion.kind)) {
+      entry["values"] = values->values;
+      entry["blanks"] = values->blanks;
+    }
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
+// The hidden rows, one-based, at most the first thousand.
+JsonValue hidden_rows_json(const model::Sheet& sheet) {
+  JsonValue out = JsonValue::array();
+  for (const auto& [row, info] : sheet.rows) {
+    if (out.size() >= kMaxListedHiddenRows) break;
+    if (info.hidden) out.push_back(std::uint64_t{row} + 1);
+  }
+  return out;
+}
+
 }  // namespace
 
 JsonValue sheet_summary_json(const model::Workbook& workbook, const model::Sheet& sheet) {
@@ -96,6 +124,8 @@ JsonValue sheet_summary_json(const model::Workbook& workbook, const model::Sheet
   out["validations"] = sheet.validations.size();
   out["comments"] = sheet.comments.size();
   out["autofilter"] = sheet.autofilter ? JsonValue(sheet.autofilter->range.to_a1()) : JsonValue(nullptr);
+  out["filterCriteria"] = sheet.autofilter ? filter_criteria_json(*sheet.autofilter) : JsonValue::array();
+  out["hiddenRows"] = hidden_rows_json(sheet);
   out["protected"] = sheet.protection.has_value();
   out["tabColor"] = std::move(tab_color);
   out["zoom"] = sheet.zoom;

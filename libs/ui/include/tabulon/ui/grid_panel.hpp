@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tabulon/core/cell_ref.hpp"
+#include "tabulon/engine/json.hpp"
 
 namespace tabulon::ui {
 
@@ -142,6 +143,9 @@ struct GridPanelState {
   int rename_waited_frames = 0;
   /// Pinch zoom gathered for this frame, as a factor (1: none).
   float pinch_factor = 1.0f;
+  /// The arrows of the last trace of precedents or dependents: an array of {"sheet"?, "range"}
+  /// (a precedent) or {"sheet"?, "cell"} (a dependent) objects; none after Remove Arrows.
+  std::optional<engine::JsonValue> trace_arrows;
 };
 
 }  // namespace tabulon::ui

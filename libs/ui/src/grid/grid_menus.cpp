@@ -1,0 +1,282 @@
+#include "grid/grid_menus.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "grid/grid_actions.hpp"
+#include "grid/grid_state.hpp"
+#include "grid/popup_area.hpp"
+#include "tabulon/engine/appearance.hpp"
+#include "tabulon/engine/validation_check.hpp"
+#include "tabulon/ui/app.hpp"
+#include "tabulon/ui/tr.hpp"
+#include "widgets/ribbon_widgets.hpp"
+
+namespace tabulon::ui::grid {
+namespace {
+
+using engine::JsonValue;
+
+constexpr GridMenuEntry kColumnHeaderMenu[] = {
+    {"gridMenu|Cut", {"edit.cut"}},
+    {"gridMenu|Copy", {"edit.copy"}},
+    {"gridMenu|Paste", {"edit.paste"}},
+    {"-", {}},
+    {"gridMenu|Insert", {"home.insertColumns"}},
+    {"gridMenu|Delete", {"home.deleteColumns"}},
+    {"gridMenu|Clear Contents", {"edit.clearContents"}},
+    {"-", {}},
+    {"gridMenu|Column Width\u2026", {"columnWidth"}, MenuAction::Dialog},
+    {"gridMenu|AutoFit Column Width", {"home.autofitColumnWidth"}},
+    {"gridMenu|Hide", {"home.hideColumns"}},
+    {"gridMenu|Unhide", {"home.unhideColumns"}},
+    {"gridMenu|Sort A to Z", {"data.sortAscending"}},
+    {"gridMenu|Group", {"data.group"}},
+};
+
+constexpr GridMenuEntry kRowHeaderMenu[] = {
+    {"gridMenu|Cut", {"edit.cut"}},
+    {"gridMenu|Copy", {"edit.copy"}},
+    {"gridMenu|Paste", {"edit.paste"}},
+    {"-", {}},
+    {"gridMenu|Insert", {"home.insertRows"}},
+    {"gridMenu|Delete", {"home.deleteRows"}},
+    {"gridMenu|Clear Contents", {"edit.clearContents"}},
+    {"-", {}},
+    {"gridMenu|Row Height\u2026", {"rowHeight"}, MenuAction::Dialog},
+    {"gridMenu|AutoFit Row Height", {"home.autofitRowHeight"}},
+    {"gridMenu|Hide", {"home.hideRows"}},
+    {"gridMenu|Unhide", {"home.unhideRows"}},
+    {"gridMenu|Group", {"data.group"}},
+};
+
+constexpr GridMenuEntry kCellMenu[] = {
+    {"gridMenu|Cut", {"edit.cut"}},
+    {"gridMenu|Copy", {"edit.copy"}},
+    {"gridMenu|Paste", {"edit.paste"}},
+    {"gridMenu|Paste Special\u2026", {"pasteSpecial"}, MenuAction::Dialog},
+    {"-", {}},
+    {"gridMenu|Insert\u2026", {"insertCells"}, MenuAction::Dialog},
+    {"gridMenu|Delete\u2026", {"deleteCells"}, MenuAction::Dialog},
+    {"gridMenu|Clear Contents", {"edit.clearContents"}},
+    {"-", {}},
+    {"gridMenu|Filter by Selected Cell's Value", {"data.filterBy"}, MenuAction::FilterByValue},
+    {"gridMenu|Sort A to Z", {"data.sortAscending"}},
+    {"gridMenu|Sort Z to A", {"data.sortDescending"}},
+    {"-", {}},
+    {"gridMenu|New Comment", {"comment", [] { return JsonValue{{"threaded", true}}; }}, MenuAction::Dialog},
+    {"gridMenu|New Note", {"comment", [] { return JsonValue{{"threaded", false}}; }}, MenuAction::Dialog},
+    {"-", {}},
+    {"gridMenu|Format Cells\u2026", {"formatCells"}, MenuAction::Dialog},
+    {"gridMenu|Pick From Drop-down List\u2026", {"pickList"}, MenuAction::Dialog},
+    {"gridMenu|Define Name\u2026", {"defineName"}, MenuAction::Dialog},
+    {"gridMenu|Link\u2026", {"insertLink"}, MenuAction::Dialog},
+};
+
+constexpr GridMenuEntry kInsertCopied[] = {
+    {"gridMenu|Insert Cut Cells", {"home.insertCopiedCells"}},
+    {"gridMenu|Insert Copied Cells", {"home.insertCopiedCells"}},
+    {"gridMenu|Insert Copied Cells\u2026", {"insertPaste"}, MenuAction::Dialog},
+};
+
+// The entries of a table with the insert-copied entry after the one at `after`.
+std::vector<GridMenuEntry> with_insert_copied(std::span<const GridMenuEntry> table, std::size_t after,
+                                              const engine::Engine& engine) {
+  std::vector<GridMenuEntry> out(table.begin(), table.end());
+  if (const GridMenuEntry* extra = insert_copied_entry(engine)) out.insert(out.begin() + static_cast<long>(after) + 1, *extra);
+  return out;
+}
+
+// The active cell's shown value as the filter of its column.
+void filter_by_value(App& app) {
+  engine::Document* doc = active_doc(app);
+  if (!doc) return;
+  const core::CellRef cell = doc->selection.active;
+  const model::Workbook& book = *doc->workbook;
+  std::string text;
+  bool has_filter = false;
+  if (book.active_sheet < book.sheets.size()) {
+    const model::Sheet& sheet = *book.sheets[book.active_sheet];
+    text = engine::display::shown_text(book, sheet, cell.row, cell.col);
+    has_filter = sheet.autofilter.has_value();
+  }
+  if (!has_filter) (void)app.run_command("data.filter", JsonValue::object());
+  JsonValue values = JsonValue::array();
+  values.push_back(std::move(text));
+  app.dispatch("data.filterBy", JsonValue{{"column", core::column_letters(cell.col)}, {"values", std::move(values)}});
+}
+
+// Draws the entries as buttons at least `button` large; returns the one clicked.
+const GridMenuEntry* menu_buttons(std::span<const GridMenuEntry> entries, ImVec2 button) {
+  const GridMenuEntry* chosen = nullptr;
+  const Language language = current_language_or_english();
+  int index = 0;
+  for (const GridMenuEntry& entry : entries) {
+    ++index;
+    if (entry.label == "-") {
+      ImGui::Separator();
+      continue;
+    }
+    const std::string_view label = tr(language, entry.label);
+    if (plain_text_button(index, label, button)) chosen = &entry;
+    describe_control("menu item", label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  }
+  return chosen;
+}
+
+// The menu's area with its entries; returns the area and runs the entry chosen.
+PopupArea menu_area(App& app, const char* id, ImVec2 at, std::span<const GridMenuEntry> entries, float width,
+                    bool& ran) {
+  begin_popup_area(id, at, false, false, true);
+  ImGui::Dummy(ImVec2(width - 2.0f * ImGui::GetStyle().WindowPadding.x, 0.0f));
+  const GridMenuEntry* chosen = menu_buttons(entries, ImVec2(width - 10.0f, 20.0f));
+  const PopupArea area = end_popup_area();
+  if (chosen) {
+    ran = true;
+    run_grid_menu_entry(app, *chosen);
+  }
+  return area;
+}
+
+void header_menu_frame(App& app, GridState& state) {
+  GridPopupRequests& requests = app.grid_panel.popups;
+  PopupBook& book = state.popup_book;
+  using Header = GridPopupRequests::Header;
+  if (requests.header_menu == Header::Closed) {
+    book.header_for = Header::Closed;
+    return;
+  }
+  if (book.header_for != requests.header_menu) {
+    book.header_for = requests.header_menu;
+    book.header_opened_at = ImGui::GetTime();
+  }
+  const auto close = [&] {
+    requests.header_menu = Header::Closed;
+    book.header_for = Header::Closed;
+  };
+  if (!book.window_focused || frame_key_pressed(app, Key::Escape)) return close();
+  const bool columns = requests.header_menu == Header::Column;
+  const std::vector<GridMenuEntry> entries =
+      columns ? column_header_entries(app.engine) : row_header_entries(app.engine);
+  bool ran = false;
+  const auto [x, y] = requests.header_anchor;
+  const PopupArea area = menu_area(app, "header_menu", ImVec2(x, y), entries, 190.0f, ran);
+  if (ran || clicked_outside(area, book.header_opened_at)) close();
+}
+
+void cell_menu_frame(App& app) {
+  GridPopupRequests& requests = app.grid_panel.popups;
+  if (!requests.cell_menu) return;
+  if (frame_key_pressed(app, Key::Escape)) return requests.cell_menu.reset();
+  const std::vector<GridMenuEntry> entries = cell_menu_entries(app.engine);
+  bool ran = false;
+  const auto [x, y] = *requests.cell_menu;
+  const PopupArea area = menu_area(app, "cell_context", ImVec2(x, y), entries, 200.0f, ran);
+  if (ran || pressed_outside(area)) requests.cell_menu.reset();
+}
+
+const model::Validation* list_rule_at(const model::Sheet& sheet, std::uint32_t row, std::uint32_t col) {
+  for (const model::Validation& rule : sheet.validations)
+    if (std::ranges::any_of(rule.ranges, [&](const core::RangeRef& r) { return r.contains(core::CellRef{row, col}); }))
+      return rule.kind == model::ValidationKind::List ? &rule : nullptr;
+  return nullptr;
+}
+
+void list_dropdown_frame(App& app, GridState& state, const GridGeometry& g) {
+  GridPopupRequests& requests = app.grid_panel.popups;
+  PopupBook& book = state.popup_book;
+  if (!requests.list_dropdown) {
+    book.list_for.reset();
+    return;
+  }
+  if (book.list_for != requests.list_dropdown) {
+    book.list_for = requests.list_dropdown;
+    book.list_opened_at = ImGui::GetTime();
+  }
+  const auto close = [&] {
+    requests.list_dropdown.reset();
+    book.list_for.reset();
+  };
+  if (!book.window_focused || frame_key_pressed(app, Key::Escape)) return close();
+  const engine::Document* doc = active_doc(app);
+  if (!doc || doc->workbook->active_sheet >= doc->workbook->sheets.size()) return close();
+  const auto [row, col] = *requests.list_dropdown;
+  const model::Validation* rule = list_rule_at(*doc->workbook->sheets[doc->workbook->active_sheet], row, col);
+  if (!rule) return close();
+  const std::vector<std::string> items = engine::validation_list_items(*doc->workbook, doc->workbook->active_sheet, *rule);
+  const RectF cell = g.cell_rect(row, col);
+  const float width = list_dropdown_width(cell.width());
+  const ImVec2 at = g.right_to_left ? ImVec2(g.mirror_x(cell.left) - width, cell.bottom) : ImVec2(cell.left, cell.bottom);
+  begin_popup_area("dv_list", at, false, false, true);
+  const float line = std::max(18.0f, ImGui::GetFrameHeight());
+  const float height = std::min(200.0f, line * static_cast<float>(items.size()) + 4.0f);
+  std::optional<std::string> chosen;
+  if (ImGui::BeginChild("dv_list_items", ImVec2(width, height), false)) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (plain_text_button(static_cast<int>(i), items[i], ImVec2(width, 18.0f))) chosen = items[i];
+      describe_control("list item", items[i], true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    }
+  }
+  ImGui::EndChild();
+  const PopupArea area = end_popup_area();
+  if (chosen) {
+    app.dispatch("cell.set", JsonValue{{"cell", core::CellRef{row, col}.to_a1()}, {"input", *chosen}});
+    return close();
+  }
+  if (clicked_outside(area, book.list_opened_at)) close();
+}
+
+}  // namespace
+
+std::span<const GridMenuEntry> column_header_menu() noexcept { return kColumnHeaderMenu; }
+std::span<const GridMenuEntry> row_header_menu() noexcept { return kRowHeaderMenu; }
+std::span<const GridMenuEntry> cell_menu() noexcept { return kCellMenu; }
+std::span<const GridMenuEntry> insert_copied_entries() noexcept { return kInsertCopied; }
+
+const GridMenuEntry* insert_copied_entry(const engine::Engine& engine) {
+  if (!engine.clipboard) return nullptr;
+  const engine::Clipboard& clip = *engine.clipboard;
+  const core::RangeRef& r = clip.selection;
+  const bool whole_rows = r.start.col == 0 && r.end.col == core::kLastCol;
+  const bool whole_cols = r.start.row == 0 && r.end.row == core::kLastRow;
+  const bool whole_lines = whole_rows != whole_cols;
+  auto active = engine.active_document();
+  const bool cut_here = clip.cut && active && (*active)->id == clip.document;
+  if (cut_here) return whole_lines ? &kInsertCopied[0] : nullptr;
+  return whole_lines ? &kInsertCopied[1] : &kInsertCopied[2];
+}
+
+std::vector<GridMenuEntry> column_header_entries(const engine::Engine& engine) {
+  return with_insert_copied(kColumnHeaderMenu, 4, engine);
+}
+std::vector<GridMenuEntry> row_header_entries(const engine::Engine& engine) {
+  return with_insert_copied(kRowHeaderMenu, 4, engine);
+}
+std::vector<GridMenuEntry> cell_menu_entries(const engine::Engine& engine) { return with_insert_copied(kCellMenu, 5, engine); }
+
+void run_grid_menu_entry(App& app, const GridMenuEntry& entry) {
+  switch (entry.action) {
+    case MenuAction::Dialog:
+      app.open_dialog(std::string(entry.target.id), entry.target.make_params());
+      return;
+    case MenuAction::FilterByValue:
+      filter_by_value(app);
+      return;
+    case MenuAction::Command:
+      break;
+  }
+  if (entry.target.id == "edit.cut" || entry.target.id == "edit.copy") return app.copy_to_clipboard(entry.target.id);
+  if (entry.target.id == "edit.paste") return app.paste();
+  app.dispatch(entry.target.id, entry.target.make_params());
+}
+
+float list_dropdown_width(float cell_width) noexcept { return std::max(cell_width, 100.0f); }
+
+void grid_menus_frame(App& app, GridState& state, const GridGeometry& g) {
+  header_menu_frame(app, state);
+  cell_menu_frame(app);
+  list_dropdown_frame(app, state, g);
+}
+
+}  // namespace tabulon::ui::grid
