@@ -15,6 +15,7 @@
 #include "grid/grid_state.hpp"
 #include "grid/outline_gutter.hpp"
 #include "grid/sheet_overlays.hpp"
+#include "ribbon/keytip_table.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
 #include "tabulon/ui/tr.hpp"

@@ -208,14 +208,6 @@ engine::JsonValue collect_subtotal_columns(std::string_view text) {
   return out;
 }
 
-std::vector<std::string_view> collect_keytips_of_length(std::span<const std::string_view> keys, std::size_t length) {
-  std::vector<std::string_view> out;
-  out.reserve(4);
-  for (const std::string_view key : keys)
-    if (key.size() == length) out.push_back(key);
-  return out;
-}
-
 std::vector<std::string_view> collect_keytip_extensions(std::span<const std::string_view> keys, std::string_view prefix) {
   std::vector<std::string_view> out;
   out.reserve(4);

@@ -82,9 +82,6 @@ struct ReferenceSpan {
 /// The Subtotal dialog's columns text split at ",", each piece trimmed and its ASCII letters
 /// upper-cased (an empty piece stays an empty string).
 [[nodiscard]] engine::JsonValue collect_subtotal_columns(std::string_view text);
-/// The key texts exactly `length` bytes long.
-[[nodiscard]] std::vector<std::string_view> collect_keytips_of_length(std::span<const std::string_view> keys,
-                                                                      std::size_t length);
 /// The key texts strictly longer than the typed prefix that begin with it.
 [[nodiscard]] std::vector<std::string_view> collect_keytip_extensions(std::span<const std::string_view> keys,
                                                                       std::string_view prefix);

@@ -3,6 +3,7 @@
 // button, and its body from the pane's row in a scrolling area.
 #include <imgui.h>
 
+#include "frame_band.hpp"
 #include "icons/icons.hpp"
 #include "panes/pane_widgets.hpp"
 #include "panes/task_panes.hpp"

@@ -22,7 +22,7 @@ namespace {
 using engine::JsonValue;
 
 constexpr float kLabelSize = 12.5f;
-constexpr float kTitleSize = 13.0f;
+constexpr float kDocumentTitleSize = 13.0f;
 constexpr std::size_t kUndoListLength = 20;
 constexpr const char* kUndoPopup = "quick_undo_list";
 constexpr const char* kMorePopup = "quick_more_commands";
@@ -136,11 +136,11 @@ void quick_access_toolbar(App& app, const QuickAccessLook& look) {
 
   const std::string title = quick_access_title(app);
   if (title.empty()) return;
-  ImFont* title_font = font_for_text("ui-bold", kTitleSize, title);
+  ImFont* title_font = font_for_text("ui-bold", kDocumentTitleSize, title);
   if (!title_font) return;
-  const ImVec2 size = title_font->CalcTextSizeA(kTitleSize, 1e9f, 0.0f, title.c_str());
+  const ImVec2 size = title_font->CalcTextSizeA(kDocumentTitleSize, 1e9f, 0.0f, title.c_str());
   const ImVec2 centre((look.bar_lo.x + look.bar_hi.x) / 2.0f, (look.bar_lo.y + look.bar_hi.y) / 2.0f);
-  ImGui::GetWindowDrawList()->AddText(title_font, kTitleSize, ImVec2(centre.x - size.x / 2.0f, centre.y - size.y / 2.0f),
+  ImGui::GetWindowDrawList()->AddText(title_font, kDocumentTitleSize, ImVec2(centre.x - size.x / 2.0f, centre.y - size.y / 2.0f),
                                       look.title, title.c_str());
 }
 
