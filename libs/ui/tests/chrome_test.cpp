@@ -17,6 +17,7 @@
 #include "statusbar/status_bar.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
+#include "tabulon/ui/tr.hpp"
 #include "widgets/popup_bodies.hpp"
 #include "widgets/ribbon_widgets.hpp"
 
