@@ -118,7 +118,9 @@ TEST(BackgroundFill, BigFillIsWrittenBehindAndStoredAsOneStep) {
   const std::size_t undo_steps = doc.undo.size();
   ASSERT_TRUE(fill(engine, "A1:A" + std::to_string(kFillRows)));
   ASSERT_TRUE(engine.background_running());
-  EXPECT_FALSE(filled(doc, 0));  // shown as it was while the thread writes
+  // The entry shows in its cell at once; the rest of the sheet as it was while the thread writes.
+  EXPECT_TRUE(filled(doc, 0));
+  EXPECT_FALSE(filled(doc, 1));
   // A command that reads the cells waits for them.
   const auto got = engine.run("cell.get", JsonValue{{"cell", "A" + std::to_string(kFillRows)}});
   ASSERT_TRUE(got);
@@ -149,6 +151,7 @@ TEST(BackgroundFill, CancelledFillLeavesTheSheetAsItWas) {
   EXPECT_TRUE(same_snapshot(doc.workbook, before));
   EXPECT_EQ(doc.undo.size(), undo_steps);
   EXPECT_FALSE(filled(doc, 0));
+  EXPECT_FALSE(filled(doc, kFillRows - 1));
   // Nothing of the fill stays in the graph: the next fill is computed whole.
   ASSERT_TRUE(fill(engine, "A1:A" + std::to_string(kFillRows)));
   engine.finish_background();

@@ -338,6 +338,8 @@ EngineResult<JsonValue> run_range_fill(Engine& engine, const JsonValue& params) 
     const model::Cell cell{content->value, tree ? group : content->formula, content->style};
     // Too many cells for their rows to be fitted: nothing but the recalculation reads them.
     if (total > kMaxCellsForRowFit && unguarded(*out)) {
+      // The entry shows in its cell at once, as typing does; the write lists it with the rest.
+      out->set_cell(active.row, active.col, cell);
       txn.late_write = [sheet = place.sheet, ranges = place.ranges, cell, total](model::Workbook& workbook,
                                                                                  std::vector<ChangedCell>& changed) {
         fill_same(model::sheet_make_mut(workbook.sheets[sheet]), sheet, ranges, cell, total, changed);
