@@ -1,6 +1,7 @@
 // An edit's recalculation left to a thread of its own: the edited input shows at once with the
 // old results, the results replace them when stored, a cancel gives back the workbook as it
-// was before the edit, and commands that read values wait for the results.
+// was before the edit, and commands that read values wait for the results. A big fill is
+// written by that thread too.
 #include <gtest/gtest.h>
 
 #include "test_support.hpp"
@@ -84,6 +85,109 @@ TEST(BackgroundRecalc, SelectionMovesBesideItAndReadersWaitForIt) {
   ASSERT_TRUE(got);
   EXPECT_FALSE(engine.background_running());
   EXPECT_EQ((*got)["value"], JsonValue(kReaders + 9.0)) << got->dump();
+}
+
+
+// A fill of more cells than have their rows fitted is written by the thread as well: the
+// window shows the sheet as it was until the filled and recalculated cells are stored together.
+constexpr std::uint32_t kFillRows = 250'000;
+
+Engine engine_for_fill() {
+  model::Workbook book;
+  book.sheet_mut(0)->put_value(0, 1, core::Value::number(7));  // B1
+  Engine engine;
+  engine.add_document(Document(std::move(book), std::nullopt, "Fill"));
+  engine.recalc_in_background = true;
+  engine.recalc_quick_wait = std::chrono::milliseconds{0};
+  return engine;
+}
+
+EngineStatus fill(Engine& engine, std::string_view range) {
+  TB_TRY(const JsonValue unused,
+         engine.execute("range.fill", JsonValue{{"range", range}, {"input", "=$B$1+ROW()"}}));
+  static_cast<void>(unused);
+  return {};
+}
+
+bool filled(const Document& doc, std::uint32_t row) { return doc.workbook->sheet(0)->cell(row, 0).has_value(); }
+
+TEST(BackgroundFill, BigFillIsWrittenBehindAndStoredAsOneStep) {
+  Engine engine = engine_for_fill();
+  Document& doc = active_doc(engine);
+  const WorkbookPtr before = doc.workbook;
+  const std::size_t undo_steps = doc.undo.size();
+  ASSERT_TRUE(fill(engine, "A1:A" + std::to_string(kFillRows)));
+  ASSERT_TRUE(engine.background_running());
+  // The entry shows in its cell at once; the rest of the sheet as it was while the thread writes.
+  EXPECT_TRUE(filled(doc, 0));
+  EXPECT_FALSE(filled(doc, 1));
+  // A command that reads the cells waits for them.
+  const auto got = engine.run("cell.get", JsonValue{{"cell", "A" + std::to_string(kFillRows)}});
+  ASSERT_TRUE(got);
+  EXPECT_FALSE(engine.background_running());
+  EXPECT_EQ((*got)["value"], JsonValue(7.0 + kFillRows)) << got->dump();
+  EXPECT_EQ(number_at(doc, 0, 0, 0), 8.0);
+  EXPECT_EQ(doc.undo.size(), undo_steps + 1);
+  // The graph knows the new formulas: an edit of B1 reaches the last of them.
+  ASSERT_TRUE(engine.run("cell.set", JsonValue{{"cell", "B1"}, {"input", "1"}}));
+  engine.finish_background();
+  EXPECT_EQ(number_at(doc, 0, kFillRows - 1, 0), 1.0 + kFillRows);
+  ASSERT_TRUE(engine.run("edit.undo", JsonValue::object()));
+  ASSERT_TRUE(engine.run("edit.undo", JsonValue::object()));
+  EXPECT_TRUE(same_snapshot(doc.workbook, before));
+  EXPECT_FALSE(filled(doc, kFillRows - 1));
+  // A new edit drops the redo steps, freed behind: the engine stays usable meanwhile.
+  ASSERT_TRUE(engine.run("cell.set", JsonValue{{"cell", "C1"}, {"input", "x"}}));
+  EXPECT_TRUE(doc.redo.empty());
+}
+
+TEST(BackgroundFill, CancelledFillLeavesTheSheetAsItWas) {
+  Engine engine = engine_for_fill();
+  Document& doc = active_doc(engine);
+  const WorkbookPtr before = doc.workbook;
+  const std::size_t undo_steps = doc.undo.size();
+  ASSERT_TRUE(fill(engine, "A1:A" + std::to_string(kFillRows)));
+  ASSERT_TRUE(engine.cancel_background());
+  EXPECT_TRUE(same_snapshot(doc.workbook, before));
+  EXPECT_EQ(doc.undo.size(), undo_steps);
+  EXPECT_FALSE(filled(doc, 0));
+  EXPECT_FALSE(filled(doc, kFillRows - 1));
+  // Nothing of the fill stays in the graph: the next fill is computed whole.
+  ASSERT_TRUE(fill(engine, "A1:A" + std::to_string(kFillRows)));
+  engine.finish_background();
+  EXPECT_EQ(number_at(doc, 0, kFillRows - 1, 0), 7.0 + kFillRows);
+}
+
+TEST(BackgroundFill, JumpToTheDataEdgeWaitsForTheFillButStepsDoNot) {
+  Engine engine = engine_for_fill();
+  ASSERT_TRUE(fill(engine, "A1:A" + std::to_string(kFillRows)));
+  ASSERT_TRUE(engine.run("selection.move", JsonValue{{"dr", 1}, {"dc", 0}}));
+  EXPECT_TRUE(engine.background_running());
+  ASSERT_TRUE(engine.run("selection.set", JsonValue{{"range", "A1"}}));
+  ASSERT_TRUE(engine.run("selection.move", JsonValue{{"dr", 1}, {"dc", 0}, {"jump", true}}));
+  EXPECT_FALSE(engine.background_running());
+  EXPECT_EQ(active_doc(engine).selection.active, (core::CellRef{kFillRows - 1, 0}));
+}
+
+TEST(BackgroundFill, RefusedFillOnAProtectedSheetChangesNothing) {
+  Engine engine = engine_for_fill();
+  Document& doc = active_doc(engine);
+  ASSERT_TRUE(engine.run("review.protectSheet", JsonValue::object()));
+  const WorkbookPtr before = doc.workbook;
+  const std::size_t undo_steps = doc.undo.size();
+  EXPECT_FALSE(fill(engine, "A1:A" + std::to_string(kFillRows)));
+  EXPECT_FALSE(engine.background_running());
+  EXPECT_TRUE(same_snapshot(doc.workbook, before));
+  EXPECT_EQ(doc.undo.size(), undo_steps);
+}
+
+// Without a window every command is synchronous: the fill is in when the command returns.
+TEST(BackgroundFill, WithoutBackgroundTheFillIsInAtOnce) {
+  Engine engine = engine_for_fill();
+  engine.recalc_in_background = false;
+  ASSERT_TRUE(fill(engine, "A1:A" + std::to_string(kFillRows)));
+  EXPECT_FALSE(engine.background_running());
+  EXPECT_EQ(number_at(active_doc(engine), 0, kFillRows - 1, 0), 7.0 + kFillRows);
 }
 
 }  // namespace

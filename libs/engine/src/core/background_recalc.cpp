@@ -1,5 +1,6 @@
 // An edit's recalculation on a thread of its own, so that a window keeps drawing while a
-// million formulas are computed. The edited snapshot is stored at once (its formulas keep
+// million formulas are computed; a fill of many cells writes them on that thread too, first,
+// and what a stored job leaves behind is freed on the reaper's thread. The edited snapshot is stored at once (its formulas keep
 // their old values); the thread recalculates a copy of its record, sharing the sheets, and
 // only this document's dependency graph, which nothing else touches meanwhile: every command
 // waits for the results first, except those that only move the selection. Copy on write keeps
@@ -8,8 +9,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include "core/recalc_bridge.hpp"
@@ -26,6 +31,7 @@ struct BackgroundRecalc {
   Selection before_selection;
   WorkbookPtr pending;  ///< the edited snapshot shown meanwhile
   RecalcState* state = nullptr;  // the document's graph; the document outlives the job
+  bool writes_cells = false;  ///< the edit's cells are written by the thread, before it recalculates
   std::atomic<bool> cancel{false};
   std::atomic<bool> done{false};
   calc::RecalcProgress progress;
@@ -40,22 +46,76 @@ void BackgroundRecalcDeleter::operator()(BackgroundRecalc* job) const noexcept {
   delete job;
 }
 
+/// Values handed over wait in `queue` until the thread drops them, oldest first.
+struct SnapshotReaper {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<std::shared_ptr<void>> queue;
+  bool stopping = false;
+  std::thread worker;
+
+  void run() {
+    std::unique_lock lock(mutex);
+    while (true) {
+      wake.wait(lock, [&] { return stopping || !queue.empty(); });
+      if (queue.empty()) return;
+      std::shared_ptr<void> next = std::move(queue.front());
+      queue.pop_front();
+      lock.unlock();
+      next.reset();
+      lock.lock();
+    }
+  }
+};
+
+void SnapshotReaperDeleter::operator()(SnapshotReaper* reaper) const noexcept {
+  {
+    const std::lock_guard lock(reaper->mutex);
+    reaper->stopping = true;
+  }
+  reaper->wake.notify_one();
+  if (reaper->worker.joinable()) reaper->worker.join();
+  delete reaper;
+}
+
+void Engine::release_erased(std::shared_ptr<void> value) {
+  if (!reaper_) {
+    std::unique_ptr<SnapshotReaper, SnapshotReaperDeleter> reaper(new SnapshotReaper);
+    try {
+      reaper->worker = std::thread([raw = reaper.get()] { raw->run(); });
+    } catch (const std::system_error&) {
+      return;  // no thread to be had: the value is dropped here
+    }
+    reaper_ = std::move(reaper);
+  }
+  {
+    const std::lock_guard lock(reaper_->mutex);
+    reaper_->queue.push_back(std::move(value));
+  }
+  reaper_->wake.notify_one();
+}
+
+bool Engine::background_writes_cells() const noexcept { return background_ && background_->writes_cells; }
+
 bool Engine::start_background(Document& doc, const WorkbookPtr& before, Selection before_selection,
-                              std::vector<ChangedCell>&& changed, std::vector<RowKey>&& rows) {
+                              std::vector<ChangedCell>&& changed, std::vector<RowKey>&& rows,
+                              LateWrite&& late_write) {
   if (!recalc_in_background || depth_ > 1 || background_) return false;
   std::unique_ptr<BackgroundRecalc, BackgroundRecalcDeleter> job(new BackgroundRecalc);
   job->document_id = doc.id;
   job->before = before;
   job->before_selection = std::move(before_selection);
   job->pending = doc.workbook;
+  job->writes_cells = static_cast<bool>(late_write);
   job->state = doc.calc.get();
   job->state->graph.budget = recalc_budget;
   job->state->graph.budget.cancel = &job->cancel;
   job->state->graph.budget.progress = &job->progress;
   BackgroundRecalc* raw = job.get();
   raw->worker = std::thread([raw, work = model::Workbook(*doc.workbook), changed = std::move(changed),
-                             rows = std::move(rows)]() mutable {
+                             rows = std::move(rows), late_write = std::move(late_write)]() mutable {
     try {
+      if (late_write) late_write(work, changed);
       recalc_changed(*raw->state, work, std::move(changed));
       for (const RowKey& key : rows) autofit_row_after_edit(work, key.sheet, key.row);
       raw->result = std::move(work);
@@ -105,7 +165,19 @@ bool Engine::cancel_background() {
 void Engine::store_background(bool wait) {
   if (!background_ || (!wait && !background_->done.load(std::memory_order_acquire))) return;
   background_->worker.join();
-  const std::unique_ptr<BackgroundRecalc, BackgroundRecalcDeleter> job = std::move(background_);
+  std::unique_ptr<BackgroundRecalc, BackgroundRecalcDeleter> job = std::move(background_);
+  // The snapshot shown meanwhile is often the last holder of the cells the thread rewrote.
+  struct ReleaseJob {
+    Engine& engine;
+    std::unique_ptr<BackgroundRecalc, BackgroundRecalcDeleter>& job;
+    ~ReleaseJob() {
+      try {
+        engine.release_behind(std::move(job));
+      } catch (...) {
+        job.reset();  // nothing left to hand it over with: freed here
+      }
+    }
+  } release{*this, job};
   job->state->graph.budget = recalc_budget;
   Document* doc = document_by_id(job->document_id);
   if (doc == nullptr) return;

@@ -37,6 +37,12 @@ EngineResult<JsonValue> Engine::commit_edit_erased(void* ctx, ErasedBody body) {
   TB_TRY(JsonValue result, body(ctx, txn));
   doc = document_by_id(doc_id);
   if (doc == nullptr) return std::unexpected(EngineError::no_workbook());
+  const bool behind = recalc_in_background && depth_ == 1 && !txn.structural && !txn.recalc_dependents;
+  const bool write_behind = txn.late_write && behind && !background_;
+  if (txn.late_write && !write_behind) {
+    txn.late_write(txn.workbook, txn.changed);
+    txn.late_write = nullptr;
+  }
   for (EditHook hook : builtin_edit_hooks()) {
     if (hook != nullptr) hook(txn, old_workbook);
   }
@@ -51,17 +57,19 @@ EngineResult<JsonValue> Engine::commit_edit_erased(void* ctx, ErasedBody body) {
   }
   profile_line(profiling, "commit: edit " + elapsed() + ", " + std::to_string(txn.changed.size()) + " changed");
 
-  if (!txn.structural && !txn.changed.empty() && recalc_in_background && depth_ == 1 && !txn.recalc_dependents) {
+  if (behind && (!txn.changed.empty() || write_behind)) {
     // Shown at once with the formulas' old values; the results follow from a thread.
     std::ranges::sort(txn.rows);
     const auto [first, last] = std::ranges::unique(txn.rows);
     txn.rows.erase(first, last);
     doc->workbook = WorkbookPtr(std::move(txn.workbook));
     doc->selection = std::move(txn.selection);
-    if (start_background(*doc, old_handle, std::move(old_selection), std::move(txn.changed), std::move(txn.rows)))
+    if (start_background(*doc, old_handle, std::move(old_selection), std::move(txn.changed), std::move(txn.rows),
+                         std::move(txn.late_write)))
       return result;
-    // No thread to hand it to: recalculate here, as every other edit does.
+    // No thread to hand it to: write and recalculate here, as every other edit does.
     model::Workbook& work = workbook_make_mut(doc->workbook);
+    if (txn.late_write) txn.late_write(work, txn.changed);
     doc->calc->graph.budget = recalc_budget;
     recalc_changed(*doc->calc, work, std::move(txn.changed));
     for (const RowKey& key : txn.rows) autofit_row_after_edit(work, key.sheet, key.row);

@@ -124,6 +124,13 @@ bool runs_beside_recalc(std::string_view id) {
   return std::ranges::find(kIds, id) != std::end(kIds);
 }
 
+// A jump to the edge of the data reads the cells, which a fill still being written lacks.
+bool reads_cells(std::string_view id, const JsonValue& params) {
+  if (id != "selection.move" || !params.is_object()) return false;
+  const auto jump = params.find("jump");
+  return jump != params.end() && *jump != false;
+}
+
 }  // namespace
 
 // The steps of a command's run, in the order `execute` takes them.
@@ -150,7 +157,8 @@ struct Engine::CommandRun {
   // Whether the command may run now: a recalculation behind the window is finished first
   // unless the command can run beside it, then the command's own condition is asked.
   EngineStatus admit() {
-    beside_recalc = engine.depth_ == 0 && engine.background_ && runs_beside_recalc(id);
+    beside_recalc = engine.depth_ == 0 && engine.background_ && runs_beside_recalc(id) &&
+                    !(engine.background_writes_cells() && reads_cells(id, params));
     if (engine.depth_ == 0 && !beside_recalc) engine.finish_background();
     if (spec.enabled != nullptr) {
       if (Availability available = spec.enabled(engine); !available) {
@@ -302,9 +310,13 @@ EngineResult<JsonValue> Engine::execute(std::string_view id, JsonValue params) {
 void Engine::push_undo_entry(Document& doc, UndoEntry entry) {
   if (depth_ > 0)
     history_journal_.push_back(HistoryBackup{doc.id, doc.undo, doc.redo, doc.version});
-  if (doc.undo.size() >= kMaxUndoEntries) doc.undo.erase(doc.undo.begin());
+  // The steps that go may be the last holders of big snapshots: freed behind the window.
+  if (doc.undo.size() >= kMaxUndoEntries) {
+    release_behind(std::move(doc.undo.front()));
+    doc.undo.erase(doc.undo.begin());
+  }
   doc.undo.push_back(std::move(entry));
-  doc.redo.clear();
+  if (!doc.redo.empty()) release_behind(std::exchange(doc.redo, {}));
   ++doc.version;
 }
 

@@ -100,6 +100,12 @@ struct BackgroundRecalc;
 struct BackgroundRecalcDeleter {
   void operator()(BackgroundRecalc* job) const noexcept;  ///< cancels the job and waits for it
 };
+/// A thread that drops what it is handed, so that the last holder of a big snapshot does not
+/// free its millions of cells on the interface thread (`Engine::release_behind`).
+struct SnapshotReaper;
+struct SnapshotReaperDeleter {
+  void operator()(SnapshotReaper* reaper) const noexcept;  ///< frees what is left, then stops
+};
 
 /// State that belongs to one command module (the last find, the ink of the draw commands) is
 /// not kept here: the module adds its own type, as one field, when its commands land.
@@ -155,6 +161,12 @@ class Engine {
   /// the snapshot and selection it had before the edit, and the edit's undo step goes. False
   /// when none runs.
   bool cancel_background();
+  /// Drops the value: on a thread of its own while recalculation runs in the background (the
+  /// window's engine), else here, so programs without a window free as they always did.
+  template <class T>
+  void release_behind(T value) {
+    if (recalc_in_background) release_erased(std::make_shared<T>(std::move(value)));
+  }
 
   // Documents.
   /// Appends an untitled workbook ("Book{n}", the first n no untitled document uses)
@@ -219,8 +231,13 @@ class Engine {
   std::vector<HistoryBackup> history_journal_;
   /// Hands a recalculation to a thread of its own; false when this edit cannot.
   bool start_background(Document& doc, const WorkbookPtr& before, Selection before_selection,
-                        std::vector<ChangedCell>&& changed, std::vector<RowKey>&& rows);
+                        std::vector<ChangedCell>&& changed, std::vector<RowKey>&& rows, LateWrite&& late_write);
   void store_background(bool wait);
+  /// Whether the running job also writes the edit's cells: until stored, the shown snapshot
+  /// lacks them.
+  [[nodiscard]] bool background_writes_cells() const noexcept;
+  void release_erased(std::shared_ptr<void> value);
+  std::unique_ptr<SnapshotReaper, SnapshotReaperDeleter> reaper_;
   /// Last, so that it is stopped before the documents it works for go.
   std::unique_ptr<BackgroundRecalc, BackgroundRecalcDeleter> background_;
 

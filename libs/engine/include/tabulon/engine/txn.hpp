@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,9 @@ namespace tabulon::engine {
 /// A cell written by a body: sheet index, row, column. The recalculation's own cell key, so
 /// the millions of cells of a fill reach it without a copy.
 using ChangedCell = calc::CellKey;
+
+/// Cells written after the body: writes them into the workbook given and lists them.
+using LateWrite = std::function<void(model::Workbook&, std::vector<ChangedCell>&)>;
 
 /// A row whose height is to be fitted: sheet index, row.
 struct RowKey {
@@ -72,6 +76,10 @@ struct Txn {
   /// manual calculation or with recalculation in the background: the command reads its
   /// answer from them.
   bool recalc_dependents = false;
+  /// A write of many cells that no check or hook can refuse or react to, left by the body:
+  /// with recalculation in the background the thread that recalculates runs it first, so the
+  /// window keeps drawing meanwhile; otherwise it runs right after the body.
+  LateWrite late_write;
 };
 
 }  // namespace tabulon::engine

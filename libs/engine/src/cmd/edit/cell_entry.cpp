@@ -61,6 +61,48 @@ struct FillParams : CellTarget {
   }
 };
 
+// One content into every cell of the ranges, a band column at a time. The list of the cells,
+// reserved first, is written beside the store: both are fresh memory, whose first touch costs
+// more than the writing.
+void fill_same(model::Sheet& out, std::size_t sheet, const std::vector<core::RangeRef>& ranges, const model::Cell& cell,
+               std::uint64_t total, std::vector<ChangedCell>& changed) {
+  changed.reserve(changed.size() + static_cast<std::size_t>(total));
+  const auto list_changed = [&] {
+    for (const core::RangeRef& range : ranges) {
+      const core::RangeRef r = range.normalized();
+      for (std::uint32_t row = r.start.row; row <= r.end.row; ++row) {
+        for (std::uint32_t col = r.start.col; col <= r.end.col; ++col) changed.push_back({sheet, row, col});
+      }
+    }
+  };
+  std::optional<std::jthread> lister;
+  if (total >= kListBesideCells) {
+    try {
+      lister.emplace(list_changed);
+    } catch (const std::system_error&) {
+      // No thread to be had: listed after the write.
+    }
+  }
+  for (const core::RangeRef& range : ranges) {
+    const core::RangeRef r = range.normalized();
+    if (!out.cell_pictures.empty()) {
+      std::erase_if(out.cell_pictures, [&](const auto& picture) { return r.contains(picture.first); });
+    }
+    out.cells.fill_rect(r, cell);
+  }
+  if (lister) {
+    lister->join();
+  } else {
+    list_changed();
+  }
+}
+
+// Whether no check or hook of the commit can refuse or react to content written on the sheet:
+// then a big fill may be written after the commit, behind the window.
+bool unguarded(const model::Sheet& sheet) {
+  return !sheet.protection && sheet.spilled_values.empty() && sheet.tables.empty();
+}
+
 EngineResult<model::Sheet*> txn_sheet(Txn& txn, std::size_t sheet) {
   if (sheet >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
   return &model::sheet_make_mut(txn.workbook.sheets[sheet]);
@@ -279,7 +321,6 @@ EngineResult<JsonValue> run_range_fill(Engine& engine, const JsonValue& params) 
       }
       return cell;
     };
-    txn.changed.reserve(txn.changed.size() + static_cast<std::size_t>(total));
     // Where every filled cell stores the same content (one group's members, or a formula
     // without relative references, or a constant) the store copies it a band column at a time.
     const auto reaches = [&](const core::RangeRef& range) {
@@ -290,40 +331,22 @@ EngineResult<JsonValue> run_range_fill(Engine& engine, const JsonValue& params) 
     const bool same_everywhere = content && content->has_content() &&
                                  (!tree || (group && std::ranges::all_of(place.ranges, reaches)));
     if (!same_everywhere) {
+      txn.changed.reserve(txn.changed.size() + static_cast<std::size_t>(total));
       for (const core::RangeRef& range : place.ranges) out->cells.write_rect(range, make);
       return JsonValue();
     }
     const model::Cell cell{content->value, tree ? group : content->formula, content->style};
-    const auto list_changed = [&] {
-      for (const core::RangeRef& range : place.ranges) {
-        const core::RangeRef r = range.normalized();
-        for (std::uint32_t row = r.start.row; row <= r.end.row; ++row) {
-          for (std::uint32_t col = r.start.col; col <= r.end.col; ++col) txn.changed.push_back({place.sheet, row, col});
-        }
-      }
-    };
-    // The list, reserved above, is written beside the store: both are fresh memory, whose
-    // first touch costs more than the writing.
-    std::optional<std::jthread> lister;
-    if (total >= kListBesideCells) {
-      try {
-        lister.emplace(list_changed);
-      } catch (const std::system_error&) {
-        // No thread to be had: listed after the write.
-      }
+    // Too many cells for their rows to be fitted: nothing but the recalculation reads them.
+    if (total > kMaxCellsForRowFit && unguarded(*out)) {
+      // The entry shows in its cell at once, as typing does; the write lists it with the rest.
+      out->set_cell(active.row, active.col, cell);
+      txn.late_write = [sheet = place.sheet, ranges = place.ranges, cell, total](model::Workbook& workbook,
+                                                                                 std::vector<ChangedCell>& changed) {
+        fill_same(model::sheet_make_mut(workbook.sheets[sheet]), sheet, ranges, cell, total, changed);
+      };
+      return JsonValue();
     }
-    for (const core::RangeRef& range : place.ranges) {
-      const core::RangeRef r = range.normalized();
-      if (!out->cell_pictures.empty()) {
-        std::erase_if(out->cell_pictures, [&](const auto& picture) { return r.contains(picture.first); });
-      }
-      out->cells.fill_rect(r, cell);
-    }
-    if (lister) {
-      lister->join();
-    } else {
-      list_changed();
-    }
+    fill_same(*out, place.sheet, place.ranges, cell, total, txn.changed);
     return JsonValue();
   }));
   return JsonValue();

@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""A formula filled into a whole column with Ctrl+Enter, in the real window: the window keeps
+drawing and the arrow keys keep moving the selection while the million cells are written and
+computed behind it, a jump to the data edge waits for them, the values arrive in every cell, and
+one Ctrl+Z takes the whole fill back. Arguments: the tabulon and tabulon-cli executables, a
+workbook to start on, and a path where a screenshot taken while the fill runs is kept for a
+person to look at."""
+import sys
+import time
+
+from window_session import check, finish, screenshot, wait_for, window_session
+
+EXE, CLI, BOOK = sys.argv[1:4]
+KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
+LAST_ROW = 1_048_576
+
+
+with window_session(EXE, CLI, BOOK) as send:
+    wait_for(lambda: send("ui.inspect").get("grid"), 30)
+    send("command", {"command": "file.new"})
+    time.sleep(0.3)
+
+    def active():
+        return send("cell.get", {}).get("cell")
+
+    def value(cell):
+        return send("cell.get", {"cell": cell}).get("value")
+
+    send("ui.cell.click", {"cell": "B1"})
+    wait_for(lambda: active() == "B1")
+    send("ui.text", {"text": "7"})
+    send("ui.key", {"key": "Enter"})
+    check("B1 typed", wait_for(lambda: value("B1") == 7), value("B1"))
+
+    # The whole column from L1 down, then the formula entered into every cell of it.
+    send("ui.cell.click", {"cell": "L1"})
+    wait_for(lambda: active() == "L1")
+    send("ui.key", {"key": "ArrowDown", "ctrl": True, "shift": True})
+    def selection():
+        return send("document.inspect").get("selection")
+
+    check("the column selected", wait_for(lambda: selection() in ("L:L", f"L1:L{LAST_ROW}")), selection())
+    send("ui.inspect", {"resetFrames": True})
+    send("ui.text", {"text": "=$B$1+ROW()"})
+    send("ui.key", {"key": "Enter", "ctrl": True})
+
+    # While it runs, arrows move the selection and frames keep coming; ui.inspect waits for nothing.
+    seen_running, shot_taken = False, False
+    end = time.time() + 120
+    keys = ["ArrowRight", "ArrowLeft"]
+    i = 0
+    while time.time() < end:
+        state = send("ui.inspect")
+        if state.get("calculating") is None:
+            if seen_running:
+                break
+            time.sleep(0.05)
+            continue
+        seen_running = True
+        if not shot_taken:
+            shot_taken = True
+            screenshot(send, KEEP_SHOT)
+        send("ui.key", {"key": keys[i % 2]})
+        i += 1
+        time.sleep(0.05)
+    check("the fill ran behind the window", seen_running)
+    frames = send("ui.inspect")["perf"]["frames"]
+    check("frames drawn while the fill ran", frames.get("count", 0) >= 3, frames)
+
+    check("the last cell computed", value(f"L{LAST_ROW}") == 7 + LAST_ROW, value(f"L{LAST_ROW}"))
+    check("the first cell computed", value("L1") == 8, value("L1"))
+
+    # Ctrl+Down inside the filled column jumps to its last cell: the cells are there.
+    send("ui.cell.click", {"cell": "L2"})
+    wait_for(lambda: active() == "L2")
+    send("ui.key", {"key": "ArrowDown", "ctrl": True})
+    check("Ctrl+Down ends at the column's last cell", wait_for(lambda: active() == f"L{LAST_ROW}"), active())
+
+    # One step takes the million cells back.
+    send("ui.key", {"key": "z", "ctrl": True})
+    check("Ctrl+Z takes the whole fill back", wait_for(lambda: value("L1") is None and value(f"L{LAST_ROW}") is None),
+          (value("L1"), value(f"L{LAST_ROW}")))
+    check("the typed B1 stays", value("B1") == 7, value("B1"))
+    check("one step was undone", send("document.inspect").get("redo", [None])[0] is not None,
+          send("document.inspect").get("redo"))
+
+finish()
+print("fill behind: all checks passed")
