@@ -1,9 +1,11 @@
 // The right-hand panes per frame, headless: the PivotTable Fields pane over a 40-field source
 // of 5,000 records (read once per snapshot, and, for comparison, read afresh every frame),
-// and the Comments pane of a sheet with 1,000 threads, of which only those in view are drawn.
+// the Comments pane of a sheet with 1,000 threads, of which only those in view are drawn, and the
+// Format Chart Area pane of a 50-series chart with all its sections open.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -19,6 +21,8 @@ using engine::JsonValue;
 constexpr std::uint32_t kFields = 40;
 constexpr std::uint32_t kRecords = 5'000;
 constexpr std::uint32_t kThreads = 1'000;
+constexpr std::uint32_t kSeries = 50;
+constexpr std::uint32_t kPoints = 60;  // more points than series: one series per column
 
 engine::Engine engine_of(model::Workbook book) {
   engine::Engine engine;
@@ -57,6 +61,19 @@ engine::Engine engine_with_many_threads() {
     sheet.comments.emplace(core::CellRef{i, 3}, std::move(comment));
   }
   return engine_of(std::move(book));
+}
+
+// Fifty named columns of sixty numbers, charted: one series per column.
+engine::Engine engine_with_a_wide_chart() {
+  model::Workbook book;
+  model::Sheet& sheet = *book.sheet_mut(0);
+  for (std::uint32_t col = 0; col < kSeries; ++col) {
+    sheet.put_value(0, col, core::Value::text_from_string("Region " + std::to_string(col + 1)));
+    for (std::uint32_t row = 1; row <= kPoints; ++row) sheet.put_value(row, col, core::Value::number(row * 11 % 97 + col));
+  }
+  engine::Engine engine = engine_of(std::move(book));
+  if (!engine.run("insert.chart", JsonValue{{"type", "column"}, {"range", "A1:AX61"}, {"at", "BA2"}})) std::abort();
+  return engine;
 }
 
 void frames(HeadlessPlatform& platform, App& app) {
@@ -102,6 +119,43 @@ void BM_Panes_CommentsPane(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kThreads);
 }
 BENCHMARK(BM_Panes_CommentsPane)->Unit(benchmark::kMicrosecond);
+
+void BM_Panes_FormatChartPane(benchmark::State& state) {
+  HeadlessPlatform platform;
+  App app(engine_with_a_wide_chart(), HostCallbacks{});
+  const model::Chart& chart = (*app.engine.active_document())->workbook->sheets[0]->charts.at(0);
+  if (chart.series.size() != kSeries) {
+    std::fprintf(stderr, "the chart has %zu series\n", chart.series.size());
+    std::abort();
+  }
+  app.grid_panel.selected_chart = chart.id;
+  app.panes.task_pane = "formatChart";
+  frames(platform, app);
+  // Every section opened by a click on its header, the last first so the others stay in place.
+  for (const char* title : {"Size", "Colors & Layout", "Series", "Elements", "Legend", "Chart Type", "Chart Title"}) {
+    for (const ControlDescription& c : app.widgets.controls) {
+      if (c.role != "section" || c.label != title) continue;
+      app.queue_click(c.rect.x + c.rect.width / 2.0f, c.rect.y + c.rect.height / 2.0f, 0, 1, Modifiers{});
+      platform.frame_step_ms = 400.0;
+      frames(platform, app);
+      break;
+    }
+  }
+  std::size_t rows = 0;
+  for (const ControlDescription& c : app.widgets.controls) rows += c.role == "swatch" ? 1 : 0;
+  if (rows != kSeries) {
+    std::fprintf(stderr, "%zu series rows drawn\n", rows);
+    std::abort();
+  }
+  for (auto _ : state) {
+    ImGui::NewFrame();
+    title_bar_panel(app, platform);
+    task_pane_panel(app);
+    ImGui::Render();
+  }
+  state.SetLabel(std::to_string(rows) + " series rows drawn");
+}
+BENCHMARK(BM_Panes_FormatChartPane)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tabulon::ui

@@ -175,6 +175,21 @@ const std::vector<ListCase>& expected_lists() {
       {Menu::FreezePanes,
        {"Freeze Panes | view.freezePanes | {}", "Freeze Top Row | view.freezeTopRow | {}",
         "Freeze First Column | view.freezeFirstColumn | {}", "Unfreeze Panes | view.unfreezePanes | {}"}},
+      {Menu::ChartElements,
+       {R"(Legend: Bottom | chart.set | {"legend":"bottom"})", R"(Legend: Right | chart.set | {"legend":"right"})",
+        R"(Legend: Top | chart.set | {"legend":"top"})", R"(Legend: None | chart.set | {"legend":"none"})", "-",
+        R"(Data Labels: Show | chart.set | {"dataLabels":true})", R"(Data Labels: None | chart.set | {"dataLabels":false})",
+        R"(Gridlines: Show | chart.set | {"gridlines":true})", R"(Gridlines: None | chart.set | {"gridlines":false})"}},
+      {Menu::ChartTypes,
+       {R"(Clustered Column | chart.set | {"subtype":"","type":"column"})",
+        R"(Stacked Column | chart.set | {"subtype":"stacked","type":"column"})",
+        R"(Bar | chart.set | {"subtype":"","type":"bar"})", R"(Line | chart.set | {"subtype":"markers","type":"line"})",
+        R"(Area | chart.set | {"subtype":"","type":"area"})", R"(Pie | chart.set | {"subtype":"","type":"pie"})",
+        R"(Doughnut | chart.set | {"subtype":"","type":"doughnut"})",
+        R"(Scatter | chart.set | {"subtype":"","type":"scatter"})", R"(Radar | chart.set | {"subtype":"","type":"radar"})",
+        R"(Waterfall | chart.set | {"subtype":"","type":"waterfall"})",
+        R"(Funnel | chart.set | {"subtype":"","type":"funnel"})",
+        R"(Treemap | chart.set | {"subtype":"","type":"treemap"})"}},
   };
   return kLists;
 }

@@ -24,7 +24,7 @@ constexpr float kMinScrolled = 64.0f;
 
 constexpr TaskPaneRow kPanes[] = {
     {"watch", "pane|Watch Window", watch_window_body},
-    {"formatChart", "pane|Format Chart Area"},
+    {"formatChart", "pane|Format Chart Area", format_chart_body},
     {"selection", "pane|Selection", selection_pane_body},
     {"comments", "pane|Comments", comments_pane_body},
 };

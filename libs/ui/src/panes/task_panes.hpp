@@ -10,12 +10,15 @@
 #include <imgui.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tabulon/engine/json.hpp"
+#include "tabulon/model/chart.hpp"
+#include "tabulon/model/workbook.hpp"
 
 namespace tabulon::ui {
 
@@ -42,6 +45,21 @@ void task_pane_close_button(App& app, ImU32 icon_color, std::string_view kind);
 void watch_window_body(App& app);
 void selection_pane_body(App& app);
 void comments_pane_body(App& app);
+/// The Format Chart Area pane on the selected chart, or a line saying why there is none.
+void format_chart_body(App& app);
+
+// Its seven sections, each given the chart's id and what it shows of the record.
+void chart_title_section(App& app, std::uint32_t chart, const std::optional<std::string>& title);
+void chart_type_section(App& app, std::uint32_t chart);
+void chart_legend_section(App& app, std::uint32_t chart, model::LegendPos legend);
+void chart_elements_section(App& app, std::uint32_t chart, const model::Chart& record);
+/// One row per series: the name and colour built from the workbook's cells, "Series n" in
+/// grey for a series the data does not reach (all of them without a workbook).
+void chart_series_section(App& app, std::uint32_t chart, const model::Chart& record, const model::Workbook* workbook,
+                          std::size_t sheet);
+void chart_colors_layout_section(App& app, std::uint32_t chart);
+/// Width and height within 40 to 4000, sent when an edit ends unless Escape ended it.
+void chart_size_section(App& app, std::uint32_t chart, float width, float height);
 
 /// One object of the Selection pane: its kind and id as the arrange commands take them.
 struct SelectionElement {

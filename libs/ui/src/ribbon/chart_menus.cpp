@@ -8,6 +8,7 @@
 #include "tabulon/engine/json.hpp"
 #include "tabulon/model/chart.hpp"
 #include "tabulon/ui/app.hpp"
+#include "tabulon/ui/tr.hpp"
 
 namespace tabulon::ui::ribbon {
 namespace {
@@ -61,6 +62,74 @@ void legend_menu(App& app, std::uint32_t chart) {
     const std::string label(entry.label);
     const bool chosen = ImGui::Selectable(label.c_str(), current, 0, ImVec2(kMenuItemWidth, kMenuItemHeight));
     describe_control("menu item", entry.label, true, current, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    if (chosen) app.dispatch("chart.set", JsonValue{{"chart", chart}, {"legend", std::string(entry.value)}});
+  }
+}
+
+namespace {
+
+// A row's fixed parameters with the chart's id beside them.
+JsonValue on_chart(const MenuItem& entry, std::uint32_t chart) {
+  JsonValue params = entry.target.make_params();
+  params["chart"] = chart;
+  return params;
+}
+
+}  // namespace
+
+void chart_elements_menu(App& app, std::uint32_t chart) {
+  for (const MenuItem& entry : menu_list(Menu::ChartElements)) {
+    if (entry.label == kMenuSeparator) {
+      menu_separator();
+      continue;
+    }
+    if (menu_item_entry(tr(entry.label))) app.dispatch(entry.target.id, on_chart(entry, chart));
+  }
+}
+
+void chart_type_gallery(App& app, std::uint32_t chart) {
+  for (const MenuItem& entry : menu_list(Menu::ChartTypes)) {
+    const std::string label(entry.label);
+    const bool clicked = ImGui::Button(label.c_str(), ImVec2(kMenuItemWidth, 0.0f));
+    describe_control("button", entry.label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    if (!clicked) continue;
+    app.dispatch(entry.target.id, on_chart(entry, chart));
+    ImGui::CloseCurrentPopup();
+  }
+}
+
+void chart_elements_drop_down(App& app) {
+  if (const std::optional<std::uint32_t> chart = app.grid_panel.selected_chart) chart_elements_menu(app, *chart);
+}
+
+void chart_type_drop_down(App& app) {
+  if (const std::optional<std::uint32_t> chart = app.grid_panel.selected_chart) chart_type_gallery(app, *chart);
+}
+
+void chart_type_choice_row(App& app, std::uint32_t chart) {
+  for (const ChartSubtype& entry : kChartTypes) {
+    const std::string label(entry.label);
+    // Wraps: a button that would pass the right edge starts the next line.
+    const float width = ImGui::CalcTextSize(label.c_str()).x + 2.0f * ImGui::GetStyle().FramePadding.x;
+    if (&entry != &kChartTypes[0]) {
+      ImGui::SameLine();
+      if (ImGui::GetContentRegionAvail().x < width) ImGui::NewLine();
+    }
+    const bool clicked = ImGui::Button(label.c_str());
+    describe_control("button", entry.label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    if (clicked)
+      app.dispatch("chart.set", JsonValue{{"chart", chart}, {"type", std::string(entry.type)},
+                                          {"subtype", std::string(entry.subtype)}});
+  }
+}
+
+void legend_choice_row(App& app, std::uint32_t chart, model::LegendPos current) {
+  for (const LegendEntry& entry : kLegendEntries) {
+    const std::string label(entry.label);
+    if (&entry != &kLegendEntries[0]) ImGui::SameLine();
+    const bool shown = current == entry.position;
+    const bool chosen = ImGui::Selectable(label.c_str(), shown, 0, ImGui::CalcTextSize(label.c_str()));
+    describe_control("option", entry.label, true, shown, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     if (chosen) app.dispatch("chart.set", JsonValue{{"chart", chart}, {"legend", std::string(entry.value)}});
   }
 }

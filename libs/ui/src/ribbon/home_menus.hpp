@@ -13,6 +13,9 @@
 
 #include "widgets/popup_bodies.hpp"
 
+namespace tabulon::model {
+enum class LegendPos : std::uint8_t;
+}
 namespace tabulon::ui {
 class App;
 }
@@ -23,7 +26,7 @@ namespace tabulon::ui::ribbon {
 enum class Menu : std::uint8_t {
   Underline, Borders, Orientation, Merge, Accounting, AutoSum,
   ConditionalFormatting, CfHighlight, CfTopBottom, CfDataBars, CfColorScales, CfIconSets, CfClear,
-  InsertCells, Format, DeleteCells, Clear, Fill, SortFilter, Paste, FindSelect, FreezePanes,
+  InsertCells, Format, DeleteCells, Clear, Fill, SortFilter, Paste, FindSelect, FreezePanes, ChartElements, ChartTypes,
 };
 /// A menu's list under its English name: `translated` lists are drawn through `tr`, the others
 /// show their English labels as written in every language. In the Conditional Formatting list
@@ -60,8 +63,23 @@ void chart_subtype_menu(App& app, std::span<const ChartSubtype> subtypes);
 
 /// The selected chart's chart types (label, type, subtype; no subtype when empty), in order.
 [[nodiscard]] std::span<const ChartSubtype> chart_types() noexcept;
+/// The Chart Design tab's drop-downs on the chart of that identifier: Add Chart Element's nine
+/// translated entries, and Change Chart Type's twelve buttons shown as written. Each runs
+/// "chart.set" with the chart's id and the entry's parameters.
+void chart_elements_menu(App& app, std::uint32_t chart);
+void chart_type_gallery(App& app, std::uint32_t chart);
+/// The same on the selected chart, as the tab's buttons open them; nothing without one.
+void chart_elements_drop_down(App& app);
+void chart_type_drop_down(App& app);
+/// The Table Design tab's styles drop-down: the table-style gallery running "table.style".
+void table_styles_menu(App& app);
+
 /// The chart-type menu of the chart of that identifier on the active sheet.
 void chart_type_menu(App& app, std::uint32_t chart);
+/// The Format Chart pane's rows: the nine types as buttons wrapping at the pane's width, and
+/// the five legend positions as labels in one line, `current` shown selected.
+void chart_type_choice_row(App& app, std::uint32_t chart);
+void legend_choice_row(App& app, std::uint32_t chart, model::LegendPos current);
 /// Its legend menu: "None", "Bottom", "Top", "Left", "Right", the chart's own position marked.
 void legend_menu(App& app, std::uint32_t chart);
 

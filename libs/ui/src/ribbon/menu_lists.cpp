@@ -253,6 +253,35 @@ constexpr MenuItem kFreezePanes[] = {
     {"menu.freeze|Unfreeze Panes", {"view.unfreezePanes"}},
 };
 
+// The selected chart's elements; the drop-down adds the chart's id to each row's parameters.
+constexpr MenuItem kChartElementEntries[] = {
+    {"menu.chartElement|Legend: Bottom", {"chart.set", [] { return JsonValue{{"legend", "bottom"}}; }}},
+    {"menu.chartElement|Legend: Right", {"chart.set", [] { return JsonValue{{"legend", "right"}}; }}},
+    {"menu.chartElement|Legend: Top", {"chart.set", [] { return JsonValue{{"legend", "top"}}; }}},
+    {"menu.chartElement|Legend: None", {"chart.set", [] { return JsonValue{{"legend", "none"}}; }}},
+    {kSep, {}},
+    {"menu.chartElement|Data Labels: Show", {"chart.set", [] { return JsonValue{{"dataLabels", true}}; }}},
+    {"menu.chartElement|Data Labels: None", {"chart.set", [] { return JsonValue{{"dataLabels", false}}; }}},
+    {"menu.chartElement|Gridlines: Show", {"chart.set", [] { return JsonValue{{"gridlines", true}}; }}},
+    {"menu.chartElement|Gridlines: None", {"chart.set", [] { return JsonValue{{"gridlines", false}}; }}},
+};
+
+// Shown as written. The subtype is always sent, empty where a type has none.
+constexpr MenuItem kChartTypeGallery[] = {
+    {"Clustered Column", {"chart.set", [] { return JsonValue{{"type", "column"}, {"subtype", ""}}; }}},
+    {"Stacked Column", {"chart.set", [] { return JsonValue{{"type", "column"}, {"subtype", "stacked"}}; }}},
+    {"Bar", {"chart.set", [] { return JsonValue{{"type", "bar"}, {"subtype", ""}}; }}},
+    {"Line", {"chart.set", [] { return JsonValue{{"type", "line"}, {"subtype", "markers"}}; }}},
+    {"Area", {"chart.set", [] { return JsonValue{{"type", "area"}, {"subtype", ""}}; }}},
+    {"Pie", {"chart.set", [] { return JsonValue{{"type", "pie"}, {"subtype", ""}}; }}},
+    {"Doughnut", {"chart.set", [] { return JsonValue{{"type", "doughnut"}, {"subtype", ""}}; }}},
+    {"Scatter", {"chart.set", [] { return JsonValue{{"type", "scatter"}, {"subtype", ""}}; }}},
+    {"Radar", {"chart.set", [] { return JsonValue{{"type", "radar"}, {"subtype", ""}}; }}},
+    {"Waterfall", {"chart.set", [] { return JsonValue{{"type", "waterfall"}, {"subtype", ""}}; }}},
+    {"Funnel", {"chart.set", [] { return JsonValue{{"type", "funnel"}, {"subtype", ""}}; }}},
+    {"Treemap", {"chart.set", [] { return JsonValue{{"type", "treemap"}, {"subtype", ""}}; }}},
+};
+
 using M = Menu;
 const NamedMenu kMenus[] = {
     {M::Underline, "Underline", kUnderline},
@@ -277,6 +306,8 @@ const NamedMenu kMenus[] = {
     {M::Paste, "Paste", kPaste},
     {M::FindSelect, "Find & Select", kFindSelect},
     {M::FreezePanes, "Freeze Panes", kFreezePanes},
+    {M::ChartElements, "Add Chart Element", kChartElementEntries},
+    {M::ChartTypes, "Change Chart Type", kChartTypeGallery, false},
 };
 // clang-format on
 

@@ -36,8 +36,8 @@ const std::array<RibbonTab, 12> kTabs = {{
     {"ribbon.tab|Review", {}},
     {"ribbon.tab|View", kViewControls},
     {"ribbon.tab|Automate", {}},
-    {"ribbon.tab|Table Design", {}, nullptr, true},
-    {"ribbon.tab|Chart Design", {}, nullptr, true},
+    {"ribbon.tab|Table Design", table_design_controls(), ribbon_table_design_tab, true},
+    {"ribbon.tab|Chart Design", chart_design_controls(), ribbon_chart_design_tab, true},
     {"ribbon.tab|Header & Footer", {}, nullptr, true},
 }};
 

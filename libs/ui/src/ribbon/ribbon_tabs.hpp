@@ -19,6 +19,7 @@
 
 namespace tabulon::model {
 struct Style;
+struct Table;
 }
 
 namespace tabulon::ui {
@@ -90,6 +91,22 @@ void home_tab_body(App& app);
 /// Runs a combo's command with a value its filter pop-up picked; false when the combo takes no
 /// such value (a font or format not listed, a size that is no number), which leaves it open.
 bool pick_combo_value(App& app, const RibbonControl& control, const std::string& value);
+
+/// The Table Design tab's large buttons, in drawing order, and its body: nothing unless the
+/// active cell is in a table, the first of the sheet's tables holding it.
+[[nodiscard]] std::span<const RibbonControl> table_design_controls() noexcept;
+void ribbon_table_design_tab(App& app);
+/// A copy of the table at the active cell of the active sheet; none outside every table.
+[[nodiscard]] std::optional<model::Table> active_table(const App& app);
+/// The Table Name column: the name in a field whose commit of another name renames the table.
+void table_name_field(App& app, const std::string& name);
+/// The style options' two checkbox columns, each change sent with the table's name.
+void table_row_options_column(App& app, const model::Table& table);
+void table_column_options_column(App& app, const model::Table& table);
+
+/// The Chart Design tab's seven large buttons and its body: nothing without a selected chart.
+[[nodiscard]] std::span<const RibbonControl> chart_design_controls() noexcept;
+void ribbon_chart_design_tab(App& app);
 
 /// Every tab: the nine fixed ones in strip order, then the contextual ones.
 [[nodiscard]] std::span<const RibbonTab> ribbon_tabs() noexcept;

@@ -1,0 +1,105 @@
+// The Chart Design tab: seven large buttons acting on the selected chart by its id, and its
+// two drop-downs, Add Chart Element and Change Chart Type. The body does not check that the
+// chart still exists: the chart commands refuse an id that is gone.
+#include <imgui.h>
+
+#include <array>
+#include <string>
+
+#include "ribbon/home_menus.hpp"
+#include "ribbon/keytip_badges.hpp"
+#include "ribbon/keytip_table.hpp"
+#include "ribbon/ribbon_tabs.hpp"
+#include "tabulon/engine/json.hpp"
+#include "tabulon/ui/app.hpp"
+#include "tabulon/ui/tr.hpp"
+#include "widgets/popup_bodies.hpp"
+#include "widgets/ribbon_widgets.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+using engine::JsonValue;
+using S = ControlShape;
+
+constexpr RibbonControl kChartDesignControls[] = {
+    {"ribbon.chartDesign|Add Chart\nElement", IconKind::Plus, {"chart.set"}, "A", S::Large, {}, 0, nullptr, nullptr, {},
+     ComboKind::None, nullptr, false, ribbon::chart_elements_drop_down},
+    {"ribbon.chartDesign|Switch\nRow/Column", IconKind::Ungroup, {"chart.switchRowColumn"}, "W"},
+    {"ribbon.chartDesign|Select\nData", IconKind::Table, {"selectData"}, "E", S::Large, {}, 0, nullptr, nullptr, {},
+     ComboKind::None, nullptr, true},
+    {"ribbon.chartDesign|Change\nChart Type", IconKind::ColumnChart, {"chart.set"}, "C", S::Large, {}, 0, nullptr,
+     nullptr, {}, ComboKind::None, nullptr, false, ribbon::chart_type_drop_down},
+    {"ribbon.chartDesign|Format\nPane", IconKind::Settings, {"formatChart"}, "F", S::Large, {}, 0, nullptr, nullptr, {},
+     ComboKind::None, nullptr, true},
+    {"ribbon.chartDesign|Chart\nTitle", IconKind::TextBox, {"chartTitle"}, "T", S::Large, {}, 0, nullptr, nullptr, {},
+     ComboKind::None, nullptr, true},
+    {"ribbon.chartDesign|Delete\nChart", IconKind::Clear, {"chart.delete"}, "D"},
+};
+enum ChartControl : std::size_t { AddElement, SwitchRowColumn, SelectData, ChangeType, FormatPane, ChartTitle, DeleteChart };
+
+// Tooltips as the buttons are named to a person.
+constexpr std::array<std::string_view, 7> kTooltips = {
+    "ribbon.chartDesign|Add Chart Element", "ribbon.chartDesign|Switch Row/Column", "ribbon.chartDesign|Select Data",
+    "ribbon.chartDesign|Change Chart Type", "ribbon.chartDesign|Format Chart pane", "ribbon.chartDesign|Edit chart title",
+    "ribbon.chartDesign|Delete chart"};
+
+constexpr std::array<std::string_view, 1> kElementTargets = {"chart.set"};
+constexpr std::array<std::string_view, 11> kTypeTargets = {"column",  "bar",     "line",  "area",      "pie",   "doughnut",
+                                                           "scatter", "radar", "waterfall", "funnel", "treemap"};
+
+// Badges for a button that stands for several targets, under its middle.
+void target_badges(const App& app, std::span<const std::string_view> targets, const Response& r) {
+  if (!app.keytips.typed) return;
+  for (const std::string& keys : keytip_badges(*app.keytips.typed, targets))
+    draw_keytip_badge(app, keys, (r.min.x + r.max.x) / 2.0f, r.max.y);
+}
+
+Response chart_button(const RibbonControl& control, std::size_t index) {
+  return ribbon_large_button(control.icon, control.label, kTooltips[index], control.menu != nullptr);
+}
+
+}  // namespace
+
+std::span<const RibbonControl> chart_design_controls() noexcept { return kChartDesignControls; }
+
+void ribbon_chart_design_tab(App& app) {
+  const std::optional<std::uint32_t> chart = app.grid_panel.selected_chart;
+  if (!chart) return;
+  const JsonValue id{{"chart", *chart}};
+  for (std::size_t i = 0; i < std::size(kChartDesignControls); ++i) {
+    const RibbonControl& control = kChartDesignControls[i];
+    const ImVec2 lo = ImGui::GetCursorScreenPos();
+    const Response r = chart_button(control, i);
+    switch (static_cast<ChartControl>(i)) {
+      case AddElement:
+        target_badges(app, kElementTargets, r);
+        control_menu(app, control, r);
+        break;
+      case ChangeType:
+        target_badges(app, kTypeTargets, r);
+        control_menu(app, control, r);
+        break;
+      case SwitchRowColumn:
+      case DeleteChart:
+      case ChartTitle:
+        draw_control_keytip(app, control, lo, r.max);
+        if (!r.clicked) break;
+        if (control.opens_dialog)
+          app.open_dialog(std::string(control.command.id), id);
+        else
+          app.dispatch(control.command.id, id);
+        break;
+      case SelectData:
+        if (r.clicked) app.open_dialog("selectData", id);
+        break;
+      case FormatPane:
+        // Replaces whatever pane shows; the pane frame turns the Comments off.
+        if (r.clicked) app.panes.task_pane = "formatChart";
+        break;
+    }
+    ImGui::SameLine();
+  }
+}
+
+}  // namespace tabulon::ui
