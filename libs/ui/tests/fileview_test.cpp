@@ -573,6 +573,50 @@ TEST_F(FileViewTest, WithoutAWorkbookInfoSaysSoAndOptionsLeavesOutFormulas) {
   EXPECT_TRUE(std::ranges::any_of(options, [](const auto& c) { return c.label == "Show formula bar"; }));
 }
 
+// A dialog's choice list stores the clicked value as text; its number field reads 0 for
+// anything not a number and a drag of 10 pixels adds 5.
+TEST_F(FileViewTest, DialogPickListsStoreTheirValues) {
+  DialogState dialog = DialogState::make("test", "Test", JsonValue{{"kind", "b"}, {"size", "big"}});
+  const std::vector<std::pair<std::string, std::string>> choices = {{"a", "First"}, {"b", "Second"}};
+  std::vector<ControlDescription> drawn;
+  const auto frame = [&](ImVec2 mouse, bool down) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = mouse;
+    io.MouseDown[0] = down;
+    ImGui::NewFrame();
+    begin_control_descriptions();
+    ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+    ImGui::SetNextWindowSize(ImVec2(400.0f, 300.0f));
+    ImGui::Begin("picks", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+    dialog_choice_list(choices, dialog.fields["kind"].get<std::string>(), dialog, "kind");
+    dialog_number_field("Size", dialog.fields, "size");
+    ImGui::End();
+    drawn = take_frame_controls();
+    ImGui::Render();
+  };
+  const auto find = [&](std::string_view role, std::string_view label) {
+    const auto it = std::ranges::find_if(drawn, [&](const ControlDescription& c) { return c.role == role && c.label == label; });
+    EXPECT_NE(it, drawn.end()) << label;
+    return it == drawn.end() ? ControlDescription{} : *it;
+  };
+  const auto centre = [](const ControlDescription& c) { return ImVec2(c.rect.x + c.rect.width / 2.0f, c.rect.y + c.rect.height / 2.0f); };
+  frame(ImVec2(-1.0f, -1.0f), false);
+  EXPECT_EQ(find("list item", "Second").checked, true);
+  EXPECT_EQ(find("list item", "First").checked, false);
+  const ImVec2 first = centre(find("list item", "First"));
+  frame(first, true);
+  frame(first, false);
+  EXPECT_EQ(dialog.fields["kind"], "a");
+  EXPECT_EQ(dialog.fields["size"], "big") << "nothing stored before a change";
+  const ImVec2 at = centre(find("number field", "Size"));
+  frame(at, true);
+  frame(ImVec2(at.x + 10.0f, at.y), true);
+  frame(ImVec2(at.x + 10.0f, at.y), false);
+  ASSERT_TRUE(dialog.fields["size"].is_number());
+  EXPECT_GT(dialog.fields["size"].get<double>(), 0.0);
+  EXPECT_LE(dialog.fields["size"].get<double>(), 5.0);
+}
+
 // ---- Options -----------------------------------------------------------------------------
 
 TEST_F(FileViewTest, TheThemeComboShowsSystemWhileFollowingIt) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -88,10 +89,19 @@ struct PickChoice {
 /// "Print Active Sheets" or "Print Entire Workbook" (`tr` keys).
 [[nodiscard]] std::string_view print_scope_label(bool all_sheets) noexcept;
 
+struct DialogState;
+
 /// The open lists of the combos: each draws its entries and acts on a click.
 void theme_pick_list(std::string_view current, App& app);
 void language_pick_list(Language current, App& app);
 void interface_size_pick_list(std::uint16_t current, App& app);
 void print_scope_pick_list(bool& all_sheets, std::uint64_t& preview_page);
+/// A dialog field's list: one entry per (value, label), the value equal to `current` selected;
+/// a click stores the value as text in the dialog's field.
+void dialog_choice_list(std::span<const std::pair<std::string, std::string>> choices, std::string_view current,
+                        DialogState& dialog, const std::string& field);
+/// A caption and a number field over the number stored under `name` (0 when absent or not a
+/// number), dragged at 0.5 a pixel; a change replaces it (a non-finite number is stored as null).
+void dialog_number_field(std::string_view caption, engine::JsonValue& fields, const std::string& name);
 
 }  // namespace tabulon::ui

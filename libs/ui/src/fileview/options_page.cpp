@@ -4,11 +4,13 @@
 #include <imgui.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "fileview/fileview_pages.hpp"
 #include "sent_commands.hpp"
 #include "tabulon/ui/app.hpp"
+#include "tabulon/ui/dialogs.hpp"
 #include "tabulon/ui/tr.hpp"
 
 namespace tabulon::ui {
@@ -126,6 +128,24 @@ void interface_size_pick_list(std::uint16_t current, App& app) {
   for (const std::uint16_t percent : kInterfaceSizes)
     if (backstage_pick(interface_size_label(percent), percent == current))
       app.dispatch("view.interfaceScale", JsonValue{{"percent", percent}});
+}
+
+void dialog_choice_list(std::span<const std::pair<std::string, std::string>> choices, std::string_view current,
+                        DialogState& dialog, const std::string& field) {
+  for (const auto& [value, label] : choices)
+    if (backstage_pick(label, value == current)) dialog.set_field(field, JsonValue(value));
+}
+
+void dialog_number_field(std::string_view caption, JsonValue& fields, const std::string& name) {
+  const std::string label(caption);
+  ImGui::TextUnformatted(label.c_str());
+  const auto stored = fields.find(name);
+  double number = stored != fields.end() && stored->is_number() ? stored->get<double>() : 0.0;
+  ImGui::PushID(name.c_str());
+  const bool changed = ImGui::DragScalar("##number", ImGuiDataType_Double, &number, 0.5f);
+  ImGui::PopID();
+  describe_control("number field", label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  if (changed) fields[name] = std::isfinite(number) ? JsonValue(number) : JsonValue();
 }
 
 void print_scope_pick_list(bool& all_sheets, std::uint64_t& preview_page) {
