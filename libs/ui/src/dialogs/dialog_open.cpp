@@ -185,6 +185,8 @@ bool is_analysis_tool(std::string_view tool) noexcept {
   return false;
 }
 
+std::span<const std::pair<std::string_view, std::string_view>> analysis_tools() noexcept { return kAnalysisTools; }
+
 JsonValue analysis_tool_fields(const std::string& selection, const std::string& tool) {
   const bool regression = tool == "regression";
   return JsonValue{
