@@ -2,6 +2,7 @@
 // each with a live preview of the chart the selection would give, built and never inserted.
 #include <imgui.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "grid/objects.hpp"
 #include "paint/painter.hpp"
 #include "paint/ui_palette.hpp"
+#include "tabulon/chart/chart.hpp"
 #include "tabulon/engine/chart_from_range.hpp"
 #include "tabulon/ui/app.hpp"
 #include "widgets/ribbon_widgets.hpp"
@@ -216,6 +218,12 @@ bool paint_chart_choice_preview(paint::Painter& painter, paint::RectF target, co
                                             .subtype = text_param(dialog, "subtype")};
   const auto built = engine::build_chart_from_range(engine, params);
   if (!built) return false;
+  // Empty cells make a chart too; the preview of no data stays blank.
+  const chart::ChartData data = chart::build_chart_data(*(*doc)->workbook, built->sheet, built->chart);
+  const auto has_value = [](const std::vector<std::optional<double>>& values) {
+    return std::ranges::any_of(values, [](const std::optional<double>& v) { return v.has_value(); });
+  };
+  if (std::ranges::none_of(data.series, [&](const chart::SeriesData& s) { return has_value(s.values); })) return false;
   grid::chart_preview(painter, target, *(*doc)->workbook, built->sheet, built->chart);
   return true;
 }
