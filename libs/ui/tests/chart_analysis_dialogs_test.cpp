@@ -505,5 +505,25 @@ TEST_F(ChartAnalysisDialogsTest, SolverResultsOffersOnlyWhatTheResultHolds) {
   EXPECT_TRUE(ran_.empty());
 }
 
+TEST_F(ChartAnalysisDialogsTest, RestoringWithBothReportsUndoesFirstThenWritesAnswerThenLimits) {
+  open("solverResults", {{"message", "Solver found a solution."},
+                         {"changed", true},
+                         {"values", {{"A1", 4}}},
+                         {"original", {{"A1", 1}}},
+                         {"model", {{"objective", "B1"}}}});
+  click("radio button", "Restore Original Values");
+  click("checkbox", "Answer");
+  click("checkbox", "Limits");
+  EXPECT_EQ(labels("radio button", true), std::vector<std::string>{"Restore Original Values"});
+  ran_.clear();
+  click("button", kOkLabel);
+  EXPECT_FALSE(app_.dialog);
+  ASSERT_EQ(ran_.size(), 2u);
+  EXPECT_EQ(ran_[0].first, "edit.undo");
+  EXPECT_EQ(ran_[1].first, "data.solverReport");
+  EXPECT_EQ(ran_[1].second["reports"], JsonValue({"answer", "limits"}));
+  EXPECT_EQ(ran_[1].second["original"], (JsonValue{{"A1", 1}}));
+}
+
 }  // namespace
 }  // namespace tabulon::ui

@@ -44,14 +44,6 @@ FormRow grouped_row() {
 }
 FormRow alpha_row() { return text_row("alpha", "analysisToolPak|Alpha:"); }
 
-void selection_text_of(const App& app, std::string& out) {
-  out.clear();
-  const auto doc = app.engine.active_document();
-  if (!doc) return;
-  const engine::Selection& selection = (*doc)->selection;
-  out = selection.ranges.empty() ? core::RangeRef::single(selection.active).to_a1() : selection.ranges.back().to_a1();
-}
-
 void tool_list(DialogState& dialog, bool& run) {
   const std::string pick = field_text(dialog, "pick");
   for (const auto& [id, title] : analysis_tools()) {
@@ -120,9 +112,8 @@ void analysis_tool_pak_body(App& app, DialogState& dialog, DialogFrame& frame) {
   frame.open = list_frame.open;
   const std::string pick = field_text(dialog, "pick");
   if ((list_frame.confirmed || run) && is_analysis_tool(pick)) {
-    std::string selection;
-    selection_text_of(app, selection);
-    dialog.fields = analysis_tool_fields(selection, pick);
+    const auto doc = app.engine.active_document();
+    dialog.fields = analysis_tool_fields(doc ? selection_text(**doc) : std::string(), pick);
   }
 }
 

@@ -91,6 +91,8 @@ void columns_from_text(engine::JsonValue& params);
 /// The rows for a validation type and operator.
 [[nodiscard]] std::vector<FormRow> data_validation_dialog(std::string_view type, std::string_view op);
 
+/// The A1 text of the document's last selected range, or of its active cell without one.
+[[nodiscard]] std::string selection_text(const engine::Document& document);
 /// The fields the Data Analysis dialog starts a tool with.
 [[nodiscard]] engine::JsonValue analysis_tool_fields(const std::string& selection, const std::string& tool);
 /// Whether `tool` is the id of one of the analysis tools.
