@@ -2,11 +2,13 @@
 // they open, and a headless window frame with a dialog open against one without.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
+#include "paint/painter.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
 
@@ -99,6 +101,43 @@ void BM_Journal_Frame(benchmark::State& state) {
   w.app.engine.action_log = kept;
 }
 BENCHMARK(BM_Journal_Frame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Insert Chart's preview of a 1,000-row selection of months and sales: the chart built from the
+// selection and painted, as every frame does, without a window.
+void BM_InsertChart_Preview(benchmark::State& state) {
+  Window& w = window();
+  if (!w.app.engine.run("selection.set", engine::JsonValue{{"range", "A1:B1000"}})) std::abort();
+  const DialogState dialog =
+      DialogState::make("recommendedCharts", "Insert Chart", {{"type", "column"}, {"subtype", ""}});
+  const paint::RectF box{0.0f, 0.0f, 360.0f, 216.0f};
+  for (auto _ : state) {
+    paint::PaintList list;
+    paint::Painter painter(list, box);
+    if (!paint_chart_choice_preview(painter, box, w.app.engine, dialog)) state.SkipWithError("no preview");
+    benchmark::DoNotOptimize(list.shapes.data());
+  }
+}
+BENCHMARK(BM_InsertChart_Preview)->Unit(benchmark::kMicrosecond);
+
+// A whole frame with a dialog open over the 1,000-row selection (Arg 0: none, for the
+// difference): Insert Chart with its preview, and the Data Analysis form of a histogram.
+void BM_ChartAnalysis_Frame(benchmark::State& state, std::string id, engine::JsonValue params) {
+  Window& w = window();
+  if (!w.app.engine.run("selection.set", engine::JsonValue{{"range", "A1:B1000"}})) std::abort();
+  for (auto _ : state) {
+    if (!id.empty() && !w.app.dialog) w.app.open_dialog(id, params);
+    w.platform.run_frame(w.app);
+  }
+  if (!id.empty() && (!w.app.dialog || w.app.dialog->name != id)) state.SkipWithError("the dialog did not stay open");
+  w.app.dialog.reset();
+}
+BENCHMARK_CAPTURE(BM_ChartAnalysis_Frame, none, std::string(), engine::JsonValue::object())
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ChartAnalysis_Frame, insertChart, std::string("recommendedCharts"), engine::JsonValue::object())
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ChartAnalysis_Frame, dataAnalysis, std::string("analysisToolPak"),
+                  engine::JsonValue{{"tool", "histogram"}})
+    ->Unit(benchmark::kMicrosecond);
 
 const int kRegistered = [] {
   for (const DialogRow* row : dialog_rows())

@@ -67,7 +67,9 @@ const std::string kCancel = " Cancel ";
 TEST_F(DialogsTest, ADialogWithoutCommandClosesOnOkAndConfirmSaysToUseItsOwnCommands) {
   std::vector<std::string> ran;
   app_.command_observer = [&](std::string_view id, const JsonValue&) { ran.emplace_back(id); };
-  open("goalSeek");
+  // A record no row draws: the generic form with nothing to run.
+  app_.dialog = DialogState::make("noRow", "No Row", JsonValue::object());
+  frames(2);
   const ControlOutcome refused = method("ui.dialog.confirm");
   ASSERT_TRUE(std::holds_alternative<std::string>(refused));
   EXPECT_EQ(std::get<std::string>(refused), "this dialog has no OK command; drive it with its own commands");

@@ -185,8 +185,7 @@ Faults interface_faults() {
 
 // Dialogs opened with neither form rows, a command nor a payload: the generic form shows them
 // as OK and Cancel alone until they get a body of their own. The list only shrinks.
-const std::set<std::string, std::less<>> kAwaitingBodies = {
-    "goalSeek", "solverResults"};
+const std::set<std::string, std::less<>> kAwaitingBodies = {};
 
 Faults dialog_faults(App& app) {
   Faults faults;

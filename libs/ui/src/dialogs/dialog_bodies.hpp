@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "dialogs/dialog_rows.hpp"
+#include "icons/icons.hpp"
+#include "paint/painter.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/engine/command.hpp"
 #include "tabulon/engine/document.hpp"
 #include "tabulon/engine/json.hpp"
@@ -50,8 +53,49 @@ void form_rows(DialogState& dialog);
 void form_body(App& app, DialogState& dialog, DialogFrame& frame);
 /// The dialogs that act at once and end with the Close row.
 void close_row_body(App& app, DialogState& dialog, DialogFrame& frame);
-/// The Solver form: its rows, then the Solve row.
-void solve_row_body(App& app, DialogState& dialog, DialogFrame& frame);
+// Goal Seek, Select Data Source, Data Analysis, Solver.
+/// A row of a two-column table: the label, then a text field on the dialog's field.
+void labelled_field_input(DialogState& dialog, const char* label, const char* field, float width);
+/// What Goal Seek sends: "set", "changing", and "to" as a number when it reads as one, else
+/// as typed.
+[[nodiscard]] engine::JsonValue goal_seek_params(const DialogState& dialog);
+/// A series' caption in Select Data Source: its name, or "Series" and its position from 1.
+[[nodiscard]] std::string series_caption(const std::string& name, std::size_t index);
+/// What Select Data Source sends: "chart", then only what changed; just "chart" when nothing did.
+[[nodiscard]] engine::JsonValue select_data_params(const DialogState& dialog);
+/// The window title of an analysis tool; none for an id that is no tool.
+[[nodiscard]] std::optional<std::string_view> analysis_tool_title(std::string_view tool) noexcept;
+/// The form rows of an analysis tool; none for an id that is no tool.
+[[nodiscard]] std::vector<FormRow> analysis_tool_form(std::string_view tool);
+/// A new constraint's text from its trimmed sides: "B5 <= 10", "B2 int"; none without a left side.
+[[nodiscard]] std::optional<std::string> constraint_text(const std::string& left, const std::string& op,
+                                                         const std::string& right);
+/// What Solver Results' OK dispatches, in order: the undo when `undo`, then the chosen reports
+/// when the reports were offered.
+[[nodiscard]] std::vector<SentCommand> solver_results_commands(const engine::JsonValue& fields, bool undo,
+                                                               bool reports);
+
+// Insert Chart.
+/// A chart kind, its subtype (empty for the plain form) and the caption listed.
+struct ChartChoice {
+  std::string kind;
+  std::string subtype;
+  std::string label;
+};
+/// A recommendation's choice: its "type", "subtype" and "label" texts, empty when not texts.
+[[nodiscard]] ChartChoice chart_choice(const engine::JsonValue& value);
+/// The choices the dialog's tab lists: every kind on "All Charts", else the recommendations.
+[[nodiscard]] std::vector<ChartChoice> chart_choices(const DialogState& dialog);
+/// Selects the choice at `position` and stores its "type" and "subtype"; past the list,
+/// nothing changes.
+void choose_chart_choice(DialogState& dialog, std::size_t position);
+/// The icon shown before a chart kind; the generic chart for a kind not listed.
+[[nodiscard]] IconKind chart_kind_glyph(std::string_view kind) noexcept;
+/// The chart the dialog's "type" and "subtype" would insert from the selection, painted into
+/// `target`; false (nothing painted) when no chart can be built.
+bool paint_chart_choice_preview(paint::Painter& painter, paint::RectF target, const engine::Engine& engine,
+                                const DialogState& dialog);
+
 /// The Data Validation form: rows rebuilt from "type" and "operator" each frame.
 void data_validation_body(App& app, DialogState& dialog, DialogFrame& frame);
 

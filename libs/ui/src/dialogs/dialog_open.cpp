@@ -118,6 +118,11 @@ void columns_from_text(JsonValue& params) {
   params["columns"] = std::move(columns);
 }
 
+std::string selection_text(const engine::Document& document) {
+  const engine::Selection& selection = document.selection;
+  return selection.ranges.empty() ? core::RangeRef::single(selection.active).to_a1() : selection.ranges.back().to_a1();
+}
+
 std::optional<DialogState> DialogState::open(App& app, std::string id, JsonValue params) {
   const DialogRow* row = find_dialog_row(id);
   if (!row) return std::nullopt;
@@ -127,10 +132,8 @@ std::optional<DialogState> DialogState::open(App& app, std::string id, JsonValue
     opening.document = &document;
     const model::Workbook& book = *document.workbook;
     if (book.active_sheet < book.sheets.size()) opening.sheet = book.sheets[book.active_sheet].get();
-    const engine::Selection& selection = document.selection;
-    opening.selection = selection.ranges.empty() ? core::RangeRef::single(selection.active).to_a1()
-                                                 : selection.ranges.back().to_a1();
-    opening.active_cell = selection.active.to_a1();
+    opening.selection = selection_text(document);
+    opening.active_cell = document.selection.active.to_a1();
   }
   return row->open(opening);
 }
@@ -184,6 +187,8 @@ bool is_analysis_tool(std::string_view tool) noexcept {
     if (id == tool) return true;
   return false;
 }
+
+std::span<const std::pair<std::string_view, std::string_view>> analysis_tools() noexcept { return kAnalysisTools; }
 
 JsonValue analysis_tool_fields(const std::string& selection, const std::string& tool) {
   const bool regression = tool == "regression";

@@ -5,8 +5,8 @@
 
 #include <expected>
 #include <initializer_list>
-#include <span>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -91,9 +91,13 @@ void columns_from_text(engine::JsonValue& params);
 /// The rows for a validation type and operator.
 [[nodiscard]] std::vector<FormRow> data_validation_dialog(std::string_view type, std::string_view op);
 
+/// The A1 text of the document's last selected range, or of its active cell without one.
+[[nodiscard]] std::string selection_text(const engine::Document& document);
 /// The fields the Data Analysis dialog starts a tool with.
 [[nodiscard]] engine::JsonValue analysis_tool_fields(const std::string& selection, const std::string& tool);
 /// Whether `tool` is the id of one of the analysis tools.
 [[nodiscard]] bool is_analysis_tool(std::string_view tool) noexcept;
+/// The analysis tools in list order: each one's id and title.
+[[nodiscard]] std::span<const std::pair<std::string_view, std::string_view>> analysis_tools() noexcept;
 
 }  // namespace tabulon::ui

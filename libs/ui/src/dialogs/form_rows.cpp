@@ -305,14 +305,6 @@ void form_body(App&, DialogState& dialog, DialogFrame& frame) {
 
 void close_row_body(App&, DialogState& dialog, DialogFrame& frame) { dialog_close_row(dialog, frame); }
 
-void solve_row_body(App&, DialogState& dialog, DialogFrame& frame) {
-  if (!dialog.form.empty() && ImGui::BeginTable("form", 2, ImGuiTableFlags_SizingFixedFit)) {
-    form_rows(dialog);
-    ImGui::EndTable();
-  }
-  dialog_solve_row(dialog, frame);
-}
-
 void data_validation_body(App& app, DialogState& dialog, DialogFrame& frame) {
   const auto text_or = [&](const char* field, const char* fallback) {
     const auto found = dialog.fields.find(field);

@@ -75,6 +75,15 @@ bool field_input(DialogState& dialog, const char* field, float width) {
   return changed;
 }
 
+void labelled_field_input(DialogState& dialog, const char* label, const char* field, float width) {
+  ImGui::TableNextRow();
+  ImGui::TableNextColumn();
+  ImGui::AlignTextToFramePadding();
+  body_text(label);
+  ImGui::TableNextColumn();
+  field_input(dialog, field, width);
+}
+
 bool begin_scroll_area(const char* id, float content_height, float max_height) {
   const float padding = ImGui::GetStyle().WindowPadding.y * 2.0f;
   const float height = std::clamp(content_height + padding, 64.0f, max_height);

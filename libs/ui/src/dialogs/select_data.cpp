@@ -1,7 +1,17 @@
-// Select Data Source: how the dialog opens, and its row.
+// Select Data Source: a chart's data range, its series (each marked for removal or kept) and
+// its category labels; OK sends only what changed.
+#include <imgui.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/chart/chart.hpp"
 #include "tabulon/model/workbook.hpp"
+#include "tabulon/ui/app.hpp"
+#include "widgets/ribbon_widgets.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -32,8 +42,92 @@ OpenedDialog select_data(DialogOpening& o) {
                             {"remove", JsonValue::array()}});
 }
 
+// One row per series: its caption, and "Keep" for a marked one, else "Remove" while another
+// series would stay. `shown` is this frame's count: a click shows on the other rows next frame.
+void series_rows(const std::vector<std::string>& names, std::vector<std::uint64_t>& remove,
+                 std::size_t shown) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    const std::string caption = series_caption(names[i], i);
+    const bool marked = std::ranges::find(remove, i) != remove.end();
+    ImGui::AlignTextToFramePadding();
+    if (marked) {
+      body_text(caption, TextLook::Weak);
+      const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+      const float mid = (lo.y + hi.y) / 2.0f;
+      ImGui::GetWindowDrawList()->AddLine(ImVec2(lo.x, mid), ImVec2(hi.x, mid), ImGui::GetColorU32(ImGuiCol_TextDisabled));
+    } else {
+      body_text(caption);
+    }
+    ImGui::SameLine();
+    const char* label = marked ? "Keep" : "Remove";
+    const bool enabled = marked || shown >= 2;
+    ImGui::BeginDisabled(!enabled);
+    const bool clicked = ImGui::SmallButton(label);
+    ImGui::EndDisabled();
+    describe_control("button", label, enabled, std::nullopt, ImGui::GetItemRectMin(),
+                     ImGui::GetItemRectMax());
+    if (clicked && enabled) {
+      if (marked) std::erase(remove, i);
+      else remove.push_back(i);
+    }
+    ImGui::PopID();
+  }
+}
+
+void select_data_body(App& app, DialogState& dialog, DialogFrame& frame) {
+  body_text("Chart data range:");
+  field_input(dialog, "range", 360.0f);
+  ImGui::Dummy(ImVec2(0.0f, 6.0f));
+  body_text("Legend Entries (Series)", TextLook::Strong);
+  std::vector<std::string> names;
+  if (const auto found = dialog.fields.find("names"); found != dialog.fields.end() && found->is_array())
+    for (const JsonValue& name : *found) names.push_back(name.is_string() ? name.get<std::string>() : std::string());
+  std::vector<std::uint64_t> remove;
+  if (const auto found = dialog.fields.find("remove"); found != dialog.fields.end() && found->is_array())
+    for (const JsonValue& index : *found)
+      if (index.is_number_unsigned()) remove.push_back(index.get<std::uint64_t>());
+  const std::size_t shown = names.size() > remove.size() ? names.size() - remove.size() : 0;
+  const float rows = static_cast<float>(names.size()) * ImGui::GetFrameHeightWithSpacing();
+  if (begin_scroll_area("series", rows, 160.0f)) series_rows(names, remove, shown);
+  ImGui::EndChild();
+  JsonValue stored = JsonValue::array();
+  for (const std::uint64_t index : remove) stored.push_back(index);
+  dialog.fields["remove"] = std::move(stored);
+  ImGui::Dummy(ImVec2(0.0f, 6.0f));
+  body_text("Horizontal (Category) Axis Labels:");
+  field_input(dialog, "categories", 360.0f);
+  dialog_footer(dialog, frame);
+  if (!frame.confirmed) return;
+  frame.confirmed = false;
+  const JsonValue params = select_data_params(dialog);
+  if (params.size() == 1) {
+    frame.open = false;
+    return;
+  }
+  auto done = app.run_command("chart.selectData", params);
+  if (done) frame.open = false;
+  else app.widgets.message_box = MessageBox{dialog.title, error_detail(done.error())};
+}
+
 }  // namespace
 
-extern const DialogRow kSelectDataDialog = {.id = "selectData", .open = select_data};
+std::string series_caption(const std::string& name, std::size_t index) {
+  return name.empty() ? "Series" + std::to_string(index + 1) : name;
+}
+
+JsonValue select_data_params(const DialogState& dialog) {
+  const auto chart = dialog.fields.find("chart");
+  JsonValue params{{"chart", chart != dialog.fields.end() ? *chart : JsonValue()}};
+  const std::string range = field_text(dialog, "range");
+  const auto remove = dialog.fields.find("remove");
+  if (range != field_text(dialog, "range0")) params["range"] = range;
+  else if (remove != dialog.fields.end() && remove->is_array() && !remove->empty()) params["removeSeries"] = *remove;
+  const std::string categories = field_text(dialog, "categories");
+  if (categories != field_text(dialog, "categories0")) params["categories"] = categories;
+  return params;
+}
+
+extern const DialogRow kSelectDataDialog = {.id = "selectData", .open = select_data, .body = select_data_body};
 
 }  // namespace tabulon::ui

@@ -1,5 +1,13 @@
-// Solver Results: how the dialog opens, and its row.
+// Solver Results: keep the solution or put the original values back, and the report sheets
+// to make; the body runs both itself and closes.
+#include <imgui.h>
+
+#include <string>
+
+#include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
+#include "tabulon/ui/app.hpp"
+#include "widgets/ribbon_widgets.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -11,8 +19,69 @@ OpenedDialog solver_results(DialogOpening& o) {
                            o.params.is_object() ? o.params : JsonValue::object());
 }
 
+void results_radio(DialogState& dialog, const char* caption, bool restore) {
+  const bool on = is_true_field(dialog.fields, "restore") == restore;
+  if (ImGui::RadioButton(caption, on)) dialog.fields["restore"] = restore;
+  describe_control("radio button", caption, true, on, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+void report_box(DialogState& dialog, const char* caption, const char* field) {
+  bool ticked = is_true_field(dialog.fields, field);
+  if (ImGui::Checkbox(caption, &ticked)) dialog.fields[field] = ticked;
+  describe_control("checkbox", caption, true, ticked, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+}
+
+void solver_results_body(App& app, DialogState& dialog, DialogFrame& frame) {
+  const bool changed = is_true_field(dialog.fields, "changed");
+  const bool restore = is_true_field(dialog.fields, "restore");
+  const auto values = dialog.fields.find("values");
+  const bool reports = values != dialog.fields.end() && values->is_object() && !values->empty();
+  body_text(field_text(dialog, "message"));
+  if (changed) {
+    ImGui::Dummy(ImVec2(0.0f, 4.0f));
+    results_radio(dialog, "Keep Solver Solution", false);
+    results_radio(dialog, "Restore Original Values", true);
+  }
+  if (reports) {
+    ImGui::Dummy(ImVec2(0.0f, 4.0f));
+    body_text("Reports:");
+    report_box(dialog, "Answer", "answerReport");
+    report_box(dialog, "Limits", "limitsReport");
+  }
+  DialogFrame footer = frame;
+  footer.confirmed = false;
+  dialog_footer(dialog, footer);
+  frame.open = footer.open;
+  if (!footer.confirmed) return;
+  for (const SentCommand& sent : solver_results_commands(dialog.fields, changed && restore, reports))
+    app.dispatch(sent.id, sent.params);
+  frame.open = false;
+}
+
 }  // namespace
 
-extern const DialogRow kSolverResultsDialog = {.id = "solverResults", .open = solver_results};
+std::vector<SentCommand> solver_results_commands(const JsonValue& fields, bool undo, bool reports) {
+  std::vector<SentCommand> sent;
+  if (undo) sent.push_back({"edit.undo", JsonValue::object()});
+  if (!reports) return sent;
+  JsonValue names = JsonValue::array();
+  if (is_true_field(fields, "answerReport")) names.push_back("answer");
+  if (is_true_field(fields, "limitsReport")) names.push_back("limits");
+  if (names.empty()) return sent;
+  const auto copy = [&](const char* name) {
+    const auto found = fields.find(name);
+    return found != fields.end() ? *found : JsonValue();
+  };
+  sent.push_back({"data.solverReport",
+                  JsonValue{{"reports", std::move(names)},
+                            {"model", copy("model")},
+                            {"values", copy("values")},
+                            {"original", copy("original")},
+                            {"message", copy("message")}}});
+  return sent;
+}
+
+extern const DialogRow kSolverResultsDialog = {
+    .id = "solverResults", .open = solver_results, .body = solver_results_body};
 
 }  // namespace tabulon::ui
