@@ -91,8 +91,9 @@ void tab_strip(DialogState& dialog) {
   }
 }
 
-// The list on the left: a click chooses, a double click chooses and submits.
-void choice_list(DialogState& dialog, const std::vector<ChartChoice>& choices, DialogFrame& frame) {
+// The list on the left, a row per choice: the kind's glyph, then its title; a click chooses, a
+// double click chooses and submits.
+void chart_choice_rows(DialogState& dialog, const std::vector<ChartChoice>& choices, DialogFrame& frame) {
   constexpr float kIcon = 22.0f;
   const float row_height = std::max(kIcon, ImGui::GetTextLineHeightWithSpacing());
   const float content = row_height * static_cast<float>(choices.size());
@@ -163,7 +164,7 @@ void recommended_charts_body(App& app, DialogState& dialog, DialogFrame& frame) 
   ImGui::Separator();
   const std::vector<ChartChoice> choices = chart_choices(dialog);
   ImGui::BeginGroup();
-  choice_list(dialog, choices, frame);
+  chart_choice_rows(dialog, choices, frame);
   ImGui::EndGroup();
   ImGui::SameLine(0.0f, 12.0f);
   preview_box(app, dialog, dialog.selected < choices.size() ? choices[dialog.selected].label : std::string());
