@@ -175,6 +175,13 @@ const std::vector<ListCase>& expected_lists() {
       {Menu::FreezePanes,
        {"Freeze Panes | view.freezePanes | {}", "Freeze Top Row | view.freezeTopRow | {}",
         "Freeze First Column | view.freezeFirstColumn | {}", "Unfreeze Panes | view.unfreezePanes | {}"}},
+      {Menu::Notes,
+       {R"(New Note | dialog:comment | {"threaded":false})", "Show/Hide Note | review.showNote | {}",
+        "Show All Notes | review.showAllNotes | {}", "-", "Convert to Comments | review.convertToComments | {}"}},
+      {Menu::CalculationOptions,
+       {R"(Automatic | formulas.calculationOptions | {"mode":"automatic"})",
+        R"(Automatic Except for Data Tables | formulas.calculationOptions | {"mode":"automaticExceptTables"})",
+        R"(Manual | formulas.calculationOptions | {"mode":"manual"})"}},
   };
   return kLists;
 }

@@ -128,8 +128,10 @@ Faults ribbon_faults(std::span<const RibbonTab> tabs) {
           control.opens_dialog ? dialog_fault(control.command.id)
                                : command_fault(control.command.id, control.command.make_params()),
           at);
-      if (control.keytip.empty()) faults.push_back(at + ": no key tip");
-      if (!keytips.insert(control.keytip).second) faults.push_back(at + ": key tip " + std::string(control.keytip) + " taken");
+      if (!control.tooltip.empty() && !is_tr_key(control.tooltip)) faults.push_back(at + ": the tooltip is no translation key");
+      // A control without key tip shows no badge; two controls never share letters.
+      if (!control.keytip.empty() && !keytips.insert(control.keytip).second)
+        faults.push_back(at + ": key tip " + std::string(control.keytip) + " taken");
     }
   }
   return faults;
@@ -347,8 +349,7 @@ Faults shortcut_text_faults() {
 const std::set<std::string, std::less<>> kKeyTipTargetsToCome = {
     // drop-downs of controls on tabs whose bodies are still to come
     "insert.chart.column", "insert.chart.scatter", "insert.chart.hierarchy", "insert.chart.line", "insert.chart.pie",
-    "insert.chart.statistic", "formulas.dateTime", "formulas.mathTrig", "formulas.financial", "formulas.logical",
-    "formulas.lookup", "formulas.moreFunctions", "formulas.text", "view.zoom", "view.formulaBar",
+    "insert.chart.statistic",
     // commands run only once something registers them
     "home.selectObjects", "home.fillAcrossWorksheets", "insert.equation", "insert.object", "insert.screenshot",
     "insert.timeline", "insert.wordArt", "formulas.removePrecedentArrows", "formulas.pasteName", "data.fromAccess",
@@ -363,8 +364,10 @@ const std::set<std::string, std::less<>> kKeyTipTargetsToCome = {
 bool has_drop_down(std::string_view id) {
   for (const RibbonTab& tab : ribbon_tabs())
     for (const RibbonControl& control : tab.controls)
-      if (control.command.id == id && (control.menu != nullptr || control.combo != ComboKind::None)) return true;
-  return false;
+      if (control.command.id == id &&
+          (control.menu != nullptr || control.combo != ComboKind::None || control.answers_open_request))
+        return true;
+  return std::ranges::any_of(function_library_rows(), [&](const FunctionLibraryRow& row) { return row.id == id; });
 }
 
 // Every key tip does what its row says: runs a command that takes no parameters, opens a dialog

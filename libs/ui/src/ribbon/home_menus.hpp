@@ -23,7 +23,8 @@ namespace tabulon::ui::ribbon {
 enum class Menu : std::uint8_t {
   Underline, Borders, Orientation, Merge, Accounting, AutoSum,
   ConditionalFormatting, CfHighlight, CfTopBottom, CfDataBars, CfColorScales, CfIconSets, CfClear,
-  InsertCells, Format, DeleteCells, Clear, Fill, SortFilter, Paste, FindSelect, FreezePanes,
+  InsertCells, Format, DeleteCells, Clear, Fill, SortFilter, Paste, FindSelect, FreezePanes, Notes,
+  CalculationOptions,
 };
 /// A menu's list under its English name: `translated` lists are drawn through `tr`, the others
 /// show their English labels as written in every language. In the Conditional Formatting list

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tabulon/core/cell_ref.hpp"
+#include "tabulon/engine/json.hpp"
 
 namespace tabulon::ui {
 
@@ -128,6 +129,9 @@ struct GridPanelState {
   /// Each sheet's scroll offset, by document id and sheet index.
   std::map<std::pair<std::uint64_t, std::uint64_t>, ScrollOffset> scroll_offsets;
   std::optional<std::uint32_t> selected_chart;
+  /// The last successful trace of the Formulas tab's buttons (the engine's list of precedent
+  /// ranges or dependent cells), drawn as arrows until Remove Arrows; none at start.
+  std::optional<engine::JsonValue> trace_arrows;
   /// Bring into view on the next grid frame: 1 the selection's moving corner, else the active cell.
   std::optional<std::uint8_t> reveal_request;
   /// The visible sheets' tabs and the strip that shows them, in the last frame.
