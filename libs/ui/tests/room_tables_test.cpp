@@ -15,6 +15,7 @@
 #include "dialogs/dialog_rows.hpp"
 #include "grid/keymap.hpp"
 #include "interface_commands.hpp"
+#include "panes/popup_lists.hpp"
 #include "panes/pivot_pane.hpp"
 #include "panes/task_panes.hpp"
 #include "ribbon/home_menus.hpp"
@@ -427,6 +428,11 @@ TEST(RoomTables, EveryRowLeadsToWhatItPromises) {
   {
     SCOPED_TRACE("ribbon");
     expect_none(ribbon_faults(ribbon_tabs()));
+    // A function-library list names a category the catalogue has: a misspelt one lists nothing.
+    for (const FunctionLibraryRow& row : function_library_rows()) {
+      EXPECT_TRUE(is_tr_key(row.label)) << row.label;
+      EXPECT_FALSE(category_functions(app, row.category).empty()) << row.category;
+    }
   }
   {
     SCOPED_TRACE("menus");
