@@ -83,6 +83,12 @@ with window_session(EXE, CLI, BOOK) as send:
     tab("Formulas")
     if choose("button", "Trace Precedents"):
         check("no message", not wait_for(lambda: send("ui.inspect").get("message"), 1), send("ui.inspect").get("message"))
+    if KEEP_SHOT and choose("button", "Math & Trig"):
+        # The tab with a function list open, for a person to look at.
+        wait_for(lambda: control("button", "ABS"))
+        screenshot(send, KEEP_SHOT.replace(".png", "_formulas.png"))
+        send("ui.key", {"key": "Escape"})
+        send("ui.cell.click", {"cell": "H12"})
 
     tab("Review")
     if choose("button", "Protect Sheet"):
@@ -94,6 +100,8 @@ with window_session(EXE, CLI, BOOK) as send:
             click(ok[0])
             check("protected", wait_for(lambda: active_sheet()["protected"]), active_sheet())
             check("Unprotect Sheet", wait_for(lambda: control("button", "Unprotect Sheet")), [c["label"] for c in controls()])
+            if KEEP_SHOT:
+                screenshot(send, KEEP_SHOT.replace(".png", "_review.png"))
 
 finish()
 print("view_review_formulas: all checks passed")
