@@ -27,9 +27,6 @@ using S = ControlShape;
 
 constexpr float kCaptionSize = 11.5f;
 
-// The 100% button also answers a key tip that asks for it.
-void zoom_to_100(App& app, const RibbonControl& control) { app.dispatch(control.command.id, JsonValue{{"percent", 100}}); }
-
 // The grid's size as it was last drawn; the usual window's before its first frame.
 void zoom_to_selection(App& app, const RibbonControl& control) {
   double width = 1200.0, height = 700.0;
@@ -64,7 +61,7 @@ constexpr RibbonControl kViewControls[] = {
     {.label = "ribbon.view|Zoom", .icon = IconKind::Zoom, .command = {"zoom"}, .keytip = "Q", .opens_dialog = true,
      .tooltip = "ribbon.view|Zoom\u2026"},
     {.label = "ribbon.view|100%", .icon = IconKind::Zoom, .command = {"view.zoom", [] { return JsonValue{{"percent", 100}}; }},
-     .keytip = "J", .on_click = zoom_to_100, .tooltip = "ribbon.view|Zoom to 100%", .answers_open_request = true},
+     .keytip = "J", .tooltip = "ribbon.view|Zoom to 100%", .answers_open_request = true},
     {.label = "ribbon.view|Zoom to\nSelection", .icon = IconKind::Zoom, .command = {"view.zoomToSelection"}, .keytip = "G",
      .on_click = zoom_to_selection, .tooltip = "ribbon.view|Zoom to Selection"},
     {.label = "ribbon.view|Freeze\nPanes", .icon = IconKind::FreezePanes, .command = {"view.freezePanes"}, .keytip = "F",
@@ -210,7 +207,9 @@ void ribbon_view_tab(App& app) {
   tab_separator();
   tab_button(app, view_row(kZoom));
   const Response hundred = tab_large_button(app, view_row(kZoom100));
-  if (hundred.clicked || take_request(app, view_row(kZoom100))) run_tab_control(app, view_row(kZoom100));
+  // The request is taken even with a click in the same frame, so it never runs a second time.
+  const bool requested = take_request(app, view_row(kZoom100));
+  if (hundred.clicked || requested) run_tab_control(app, view_row(kZoom100));
   tab_button(app, view_row(kZoomToSelection));
   tab_separator();
   const RibbonControl& freeze = view_row(kFreezePanes);
