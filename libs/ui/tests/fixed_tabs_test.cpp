@@ -342,6 +342,16 @@ TEST_F(FixedTabsTest, TheTextKeyTipOpensTheTextListEachTime) {
   }
 }
 
+TEST_F(FixedTabsTest, AClickOnAnOpenListsButtonClosesIt) {
+  tab("Formulas");
+  click("button", "Text");
+  EXPECT_NE(control("button", "LEFT"), nullptr);
+  click("button", "Text");
+  EXPECT_EQ(control("button", "LEFT"), nullptr);
+  click("button", "Text");
+  EXPECT_NE(control("button", "LEFT"), nullptr);
+}
+
 TEST_F(FixedTabsTest, SpanishListsShowTheSpanishWordUnlessTheWorkbookNamesIt) {
   app_.ui.language = Language::Spanish;
   tab("Formulas");

@@ -133,8 +133,9 @@ void use_in_formula(App& app) {
 // would have closed it; otherwise a click toggles it.
 void function_library_button(App& app, const FunctionLibraryRow& library) {
   const std::string popup = "fnlib_" + std::string(library.id);
-  const bool was_open = ImGui::IsPopupOpen(popup.c_str());
   const Response r = ribbon_large_button(IconKind::Formula, library.label, library.label, true);
+  if (ImGui::IsItemActivated()) app.ribbon.function_list_open_at_press = app.ribbon.function_list_shown == library.id;
+  const bool was_open = ImGui::IsPopupOpen(popup.c_str()) || (r.clicked && app.ribbon.function_list_open_at_press);
   if (app.keytips.typed)
     if (const std::optional<std::string> keys = keytip_remaining_keys(*app.keytips.typed, library.id))
       draw_keytip_badge(app, *keys, (r.min.x + r.max.x) / 2.0f, r.max.y);
@@ -147,7 +148,11 @@ void function_library_button(App& app, const FunctionLibraryRow& library) {
     app.ribbon.popup_frames = 2;
   }
   ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f), ImVec2(FLT_MAX, kFunctionListMaxHeight));
-  if (!ImGui::BeginPopup(popup.c_str())) return;
+  if (!ImGui::BeginPopup(popup.c_str())) {
+    if (app.ribbon.function_list_shown == library.id) app.ribbon.function_list_shown.reset();
+    return;
+  }
+  app.ribbon.function_list_shown = std::string(library.id);
   if (r.clicked && was_open && !requested) ImGui::CloseCurrentPopup();
   app.editing.keys_used_in_frame = ImGui::GetFrameCount();
   function_category_menu(app, library.category);
