@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "icons/icons.hpp"
+#include "panes/popup_lists.hpp"
 #include "ribbon/home_menus.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
@@ -139,6 +140,41 @@ void BM_Ribbon_DropDownKeptOpen(benchmark::State& state) {
   for (auto _ : state) one_frame([&] { draw_drop_down(w.app, drop_down, false); });
 }
 BENCHMARK(BM_Ribbon_DropDownKeptOpen)->DenseRange(0, std::size(kDropDowns) - 1)->Unit(benchmark::kMicrosecond);
+
+// The View, Review, Formulas and Automate tabs' bodies, each in its card, read afresh each frame.
+constexpr const char* kFixedTabs[] = {"View", "Review", "Formulas", "Automate"};
+
+void BM_Ribbon_FixedTab(benchmark::State& state) {
+  Window w;
+  w.app.ui.ribbon_tab = kFixedTabs[state.range(0)];
+  state.SetLabel(kFixedTabs[state.range(0)]);
+  for (auto _ : state) one_frame([&] { ribbon_panel(w.app); });
+}
+BENCHMARK(BM_Ribbon_FixedTab)->DenseRange(0, std::size(kFixedTabs) - 1)->Unit(benchmark::kMicrosecond);
+
+// A function-library list opened: the catalogue filtered to the category, one button each.
+constexpr const char* kCategories[] = {"Statistical", "MathTrig", "Text"};
+
+void BM_Ribbon_FunctionListOpened(benchmark::State& state) {
+  Window w;
+  const char* category = kCategories[state.range(0)];
+  state.SetLabel(std::string(category) + ", " + std::to_string(category_functions(w.app, category).size()) + " functions");
+  for (auto _ : state) {
+    one_frame([&] {
+      ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f));
+      ImGui::SetNextWindowSize(ImVec2(1400.0f, 800.0f));
+      ImGui::Begin("host", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+      ImGui::OpenPopup("drop_down");
+      ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f), ImVec2(1e9f, 420.0f));
+      if (!ImGui::BeginPopup("drop_down")) std::abort();
+      function_category_menu(w.app, category);
+      ImGui::CloseCurrentPopup();
+      ImGui::EndPopup();
+      ImGui::End();
+    });
+  }
+}
+BENCHMARK(BM_Ribbon_FunctionListOpened)->DenseRange(0, std::size(kCategories) - 1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tabulon::ui

@@ -102,6 +102,7 @@ TEST(DocumentInspect, KeysAndSheetSummary) {
   f.sheet().put_value(1, 1, Value::number(1));
   f.sheet().merges.push_back(*core::RangeRef::parse_a1("C1:D1"));
   f.sheet().tab_color = model::Color::rgb(0x12AB34);
+  f.sheet().show_gridlines = false;
   JsonValue out = f.run("document.inspect");
   std::vector<std::string> keys;
   for (auto& [key, value] : out.items()) keys.push_back(key);
@@ -116,6 +117,8 @@ TEST(DocumentInspect, KeysAndSheetSummary) {
   EXPECT_EQ(sheet["merges"].dump(), R"(["C1:D1"])");
   EXPECT_EQ(sheet["tabColor"], "#12AB34");
   EXPECT_EQ(sheet["visibility"], "Visible");
+  EXPECT_EQ(sheet["gridlines"], false);
+  EXPECT_EQ(sheet["headings"], true);
   EXPECT_EQ(f.run("history.list").dump(), R"({"redo":[],"undo":[]})");
 }
 

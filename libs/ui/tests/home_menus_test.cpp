@@ -190,6 +190,13 @@ const std::vector<ListCase>& expected_lists() {
         R"(Waterfall | chart.set | {"subtype":"","type":"waterfall"})",
         R"(Funnel | chart.set | {"subtype":"","type":"funnel"})",
         R"(Treemap | chart.set | {"subtype":"","type":"treemap"})"}},
+      {Menu::Notes,
+       {R"(New Note | dialog:comment | {"threaded":false})", "Show/Hide Note | review.showNote | {}",
+        "Show All Notes | review.showAllNotes | {}", "-", "Convert to Comments | review.convertToComments | {}"}},
+      {Menu::CalculationOptions,
+       {R"(Automatic | formulas.calculationOptions | {"mode":"automatic"})",
+        R"(Automatic Except for Data Tables | formulas.calculationOptions | {"mode":"automaticExceptTables"})",
+        R"(Manual | formulas.calculationOptions | {"mode":"manual"})"}},
   };
   return kLists;
 }

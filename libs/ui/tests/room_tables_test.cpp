@@ -16,6 +16,7 @@
 #include "grid/grid_menus.hpp"
 #include "grid/keymap.hpp"
 #include "interface_commands.hpp"
+#include "panes/popup_lists.hpp"
 #include "panes/pivot_pane.hpp"
 #include "panes/task_panes.hpp"
 #include "ribbon/home_menus.hpp"
@@ -129,8 +130,10 @@ Faults ribbon_faults(std::span<const RibbonTab> tabs) {
           control.opens_dialog ? dialog_fault(control.command.id)
                                : command_fault(control.command.id, control.command.make_params()),
           at);
-      if (control.keytip.empty()) faults.push_back(at + ": no key tip");
-      if (!keytips.insert(control.keytip).second) faults.push_back(at + ": key tip " + std::string(control.keytip) + " taken");
+      if (!control.tooltip.empty() && !is_tr_key(control.tooltip)) faults.push_back(at + ": the tooltip is no translation key");
+      // A control without key tip shows no badge; two controls never share letters.
+      if (!control.keytip.empty() && !keytips.insert(control.keytip).second)
+        faults.push_back(at + ": key tip " + std::string(control.keytip) + " taken");
     }
   }
   return faults;
@@ -366,8 +369,7 @@ Faults shortcut_text_faults() {
 const std::set<std::string, std::less<>> kKeyTipTargetsToCome = {
     // drop-downs of controls on tabs whose bodies are still to come
     "insert.chart.column", "insert.chart.scatter", "insert.chart.hierarchy", "insert.chart.line", "insert.chart.pie",
-    "insert.chart.statistic", "formulas.dateTime", "formulas.mathTrig", "formulas.financial", "formulas.logical",
-    "formulas.lookup", "formulas.moreFunctions", "formulas.text", "view.zoom", "view.formulaBar",
+    "insert.chart.statistic",
     // commands run only once something registers them
     "home.selectObjects", "home.fillAcrossWorksheets", "insert.equation", "insert.object", "insert.screenshot",
     "insert.timeline", "insert.wordArt", "formulas.removePrecedentArrows", "formulas.pasteName", "data.fromAccess",
@@ -382,8 +384,10 @@ const std::set<std::string, std::less<>> kKeyTipTargetsToCome = {
 bool has_drop_down(std::string_view id) {
   for (const RibbonTab& tab : ribbon_tabs())
     for (const RibbonControl& control : tab.controls)
-      if (control.command.id == id && (control.menu != nullptr || control.combo != ComboKind::None)) return true;
-  return false;
+      if (control.command.id == id &&
+          (control.menu != nullptr || control.combo != ComboKind::None || control.answers_open_request))
+        return true;
+  return std::ranges::any_of(function_library_rows(), [&](const FunctionLibraryRow& row) { return row.id == id; });
 }
 
 // Every key tip does what its row says: runs a command that takes no parameters, opens a dialog
@@ -443,6 +447,11 @@ TEST(RoomTables, EveryRowLeadsToWhatItPromises) {
   {
     SCOPED_TRACE("ribbon");
     expect_none(ribbon_faults(ribbon_tabs()));
+    // A function-library list names a category the catalogue has: a misspelt one lists nothing.
+    for (const FunctionLibraryRow& row : function_library_rows()) {
+      EXPECT_TRUE(is_tr_key(row.label)) << row.label;
+      EXPECT_FALSE(category_functions(app, row.category).empty()) << row.category;
+    }
   }
   {
     SCOPED_TRACE("menus");

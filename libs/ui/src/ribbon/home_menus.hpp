@@ -27,6 +27,7 @@ enum class Menu : std::uint8_t {
   Underline, Borders, Orientation, Merge, Accounting, AutoSum,
   ConditionalFormatting, CfHighlight, CfTopBottom, CfDataBars, CfColorScales, CfIconSets, CfClear,
   InsertCells, Format, DeleteCells, Clear, Fill, SortFilter, Paste, FindSelect, FreezePanes, ChartElements, ChartTypes,
+  Notes, CalculationOptions,
 };
 /// A menu's list under its English name: `translated` lists are drawn through `tr`, the others
 /// show their English labels as written in every language. In the Conditional Formatting list

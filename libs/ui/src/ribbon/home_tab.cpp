@@ -286,6 +286,8 @@ void draw_control(App& app, const RibbonControl& control, const model::Style& st
     case S::Combo:
       home_combo(app, control, style);
       return;
+    case S::Check:  // the Home tab has no checkbox
+      return;
   }
 }
 

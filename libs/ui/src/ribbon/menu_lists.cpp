@@ -282,6 +282,22 @@ constexpr MenuItem kChartTypeGallery[] = {
     {"Treemap", {"chart.set", [] { return JsonValue{{"type", "treemap"}, {"subtype", ""}}; }}},
 };
 
+constexpr MenuItem kNotes[] = {
+    {"menu.notes|New Note", {"comment", [] { return JsonValue{{"threaded", false}}; }}, true},
+    {"menu.notes|Show/Hide Note", {"review.showNote"}},
+    {"menu.notes|Show All Notes", {"review.showAllNotes"}},
+    {kSep, {}},
+    {"menu.notes|Convert to Comments", {"review.convertToComments"}},
+};
+
+// The three differ only in the mode; the iteration settings stay as they are.
+constexpr MenuItem kCalculationOptions[] = {
+    {"menu.calculation|Automatic", {"formulas.calculationOptions", [] { return JsonValue{{"mode", "automatic"}}; }}},
+    {"menu.calculation|Automatic Except for Data Tables",
+     {"formulas.calculationOptions", [] { return JsonValue{{"mode", "automaticExceptTables"}}; }}},
+    {"menu.calculation|Manual", {"formulas.calculationOptions", [] { return JsonValue{{"mode", "manual"}}; }}},
+};
+
 using M = Menu;
 const NamedMenu kMenus[] = {
     {M::Underline, "Underline", kUnderline},
@@ -308,6 +324,8 @@ const NamedMenu kMenus[] = {
     {M::FreezePanes, "Freeze Panes", kFreezePanes},
     {M::ChartElements, "Add Chart Element", kChartElementEntries},
     {M::ChartTypes, "Change Chart Type", kChartTypeGallery, false},
+    {M::Notes, "Notes", kNotes},
+    {M::CalculationOptions, "Calculation Options", kCalculationOptions},
 };
 // clang-format on
 

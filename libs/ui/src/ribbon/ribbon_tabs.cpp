@@ -21,21 +21,17 @@ constexpr RibbonControl kInsertControls[] = {
     {"ribbon.insert|Symbol", IconKind::Symbol, {"insert.symbol"}, "U", S::Large, {}, 0, nullptr, nullptr, {},
      ComboKind::None, nullptr, false, ribbon::symbol_menu},
 };
-constexpr RibbonControl kViewControls[] = {
-    {"ribbon.view|Freeze\nPanes", IconKind::FreezePanes, {"view.freezePanes"}, "F", S::Large, {}, 0, nullptr, nullptr,
-     {}, ComboKind::None, nullptr, false, ribbon::freeze_panes_menu},
-};
 
 const std::array<RibbonTab, 12> kTabs = {{
     {"ribbon.tab|Home", home_controls(), home_tab_body},
     {"ribbon.tab|Insert", kInsertControls},
     {"ribbon.tab|Draw", {}},
     {"ribbon.tab|Page Layout", {}},
-    {"ribbon.tab|Formulas", {}},
+    {"ribbon.tab|Formulas", formulas_controls(), ribbon_formulas_tab},
     {"ribbon.tab|Data", {}},
-    {"ribbon.tab|Review", {}},
-    {"ribbon.tab|View", kViewControls},
-    {"ribbon.tab|Automate", {}},
+    {"ribbon.tab|Review", review_controls(), ribbon_review_tab},
+    {"ribbon.tab|View", view_controls(), ribbon_view_tab},
+    {"ribbon.tab|Automate", automate_controls(), ribbon_automate_tab},
     {"ribbon.tab|Table Design", table_design_controls(), ribbon_table_design_tab, true},
     {"ribbon.tab|Chart Design", chart_design_controls(), ribbon_chart_design_tab, true},
     {"ribbon.tab|Header & Footer", {}, nullptr, true},

@@ -29,9 +29,9 @@ struct RibbonState;
 struct Response;
 
 /// How a control is drawn: a large button (whole, or split into icon and menu halves), a small
-/// one on one of three lines, an icon toggle, a split button (main half and arrow), or a combo
-/// (a field with a drop-down list).
-enum class ControlShape : std::uint8_t { Large, LargeSplit, Small, Toggle, Split, Combo };
+/// one on one of three lines, an icon toggle, a split button (main half and arrow), a combo
+/// (a field with a drop-down list), or a checkbox.
+enum class ControlShape : std::uint8_t { Large, LargeSplit, Small, Toggle, Split, Combo, Check };
 
 /// What a combo lists and what its pick sends.
 enum class ComboKind : std::uint8_t { None, FontName, FontSize, NumberFormat };
@@ -41,7 +41,7 @@ struct RibbonControl {
   std::string_view label;  ///< a `tr` key, "\n" between the lines of a large button
   IconKind icon;
   RowCommand command;      ///< `{"home.borders", [] { return JsonValue{{"preset", "outside"}}; }}`
-  std::string_view keytip; ///< the letters that reach the control in key-tip mode
+  std::string_view keytip; ///< the letters after the tab's that reach it; empty: it shows no badge
   ControlShape shape = ControlShape::Large;
   std::string_view group = {};  ///< the group's `tr` key; a new group begins after a divider
   std::uint8_t line = 0;        ///< a small control's line, 0 to 2; a lower line begins a column
@@ -57,6 +57,18 @@ struct RibbonControl {
   /// The body of the pop-up a split button's arrow (or a large button) opens; none: the arrow
   /// opens nothing yet.
   void (*menu)(App&) = nullptr;
+  std::string_view tooltip = {};  ///< a `tr` key; empty: the label
+  /// A key tip of the open-drop-down kind for the command is answered by the control itself
+  /// (a button it clicks, a checkbox it toggles), which has no drop-down.
+  bool answers_open_request = false;
+};
+
+/// One list of the Formulas tab's function library: its button's label (a `tr` key), the
+/// catalogue category it lists, and the id its key tip and drop-down go by.
+struct FunctionLibraryRow {
+  std::string_view label;
+  std::string_view category;
+  std::string_view id;
 };
 
 /// One tab of the strip: its name, its controls in drawing order, and a body of its own when
@@ -76,6 +88,27 @@ void control_menu(App& app, const RibbonControl& control, const Response& opener
 /// The Home tab's controls in drawing order, and the body that lays them out in groups.
 [[nodiscard]] std::span<const RibbonControl> home_controls() noexcept;
 void home_tab_body(App& app);
+/// The View, Review, Formulas and Automate tabs' controls and bodies.
+[[nodiscard]] std::span<const RibbonControl> view_controls() noexcept;
+[[nodiscard]] std::span<const RibbonControl> review_controls() noexcept;
+[[nodiscard]] std::span<const RibbonControl> formulas_controls() noexcept;
+[[nodiscard]] std::span<const RibbonControl> automate_controls() noexcept;
+[[nodiscard]] std::span<const FunctionLibraryRow> function_library_rows() noexcept;
+void ribbon_view_tab(App& app);
+void ribbon_review_tab(App& app);
+void ribbon_formulas_tab(App& app);
+void ribbon_automate_tab(App& app);
+/// The columns of those bodies, each stacking its controls top to bottom.
+void view_ruler_gridlines_column(App& app, bool page_layout, bool gridlines);
+void view_formula_bar_headings_column(App& app, bool headings);
+void view_theme_column(App& app);
+void view_interface_size_column(App& app);
+void view_interface_language_column(App& app);
+void review_comment_nav_column(App& app);
+void formulas_names_column(App& app);
+void formulas_auditing_column(App& app);
+void formulas_checking_column(App& app);
+void formulas_calculation_column(App& app);
 /// The active cell's effective style, or the default style without a document.
 [[nodiscard]] const model::Style& active_cell_style(const App& app) noexcept;
 /// The parameters a control's click sends: its fixed ones, with a split button's remembered

@@ -129,6 +129,8 @@ JsonValue sheet_summary_json(const model::Workbook& workbook, const model::Sheet
   out["protected"] = sheet.protection.has_value();
   out["tabColor"] = std::move(tab_color);
   out["zoom"] = sheet.zoom;
+  out["gridlines"] = sheet.show_gridlines;
+  out["headings"] = sheet.show_headings;
   return out;
 }
 

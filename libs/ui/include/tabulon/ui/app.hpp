@@ -117,6 +117,10 @@ struct RibbonState {
   std::string last_font_color = "#C00000";
   /// The collapsed flag before the last click on a tab: a double click toggles from it.
   bool collapsed_before_click = false;
+  /// The function-library list shown at the end of the last frame, and whether it was shown
+  /// when its button was pressed (the press closes it before the button sees the click).
+  std::optional<std::string> function_list_shown;
+  bool function_list_open_at_press = false;
 };
 
 /// The formula bar's state: the name box's text while it is being typed in, and where the

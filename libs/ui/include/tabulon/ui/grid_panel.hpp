@@ -143,8 +143,9 @@ struct GridPanelState {
   int rename_waited_frames = 0;
   /// Pinch zoom gathered for this frame, as a factor (1: none).
   float pinch_factor = 1.0f;
-  /// The arrows of the last trace of precedents or dependents: an array of {"sheet"?, "range"}
-  /// (a precedent) or {"sheet"?, "cell"} (a dependent) objects; none after Remove Arrows.
+  /// The arrows of the Formulas tab's last successful trace of precedents or dependents: an
+  /// array of {"sheet"?, "range"} (a precedent) or {"sheet"?, "cell"} (a dependent) objects;
+  /// none at start and after Remove Arrows.
   std::optional<engine::JsonValue> trace_arrows;
 };
 

@@ -1,0 +1,223 @@
+// The Formulas tab: Insert Function, AutoSum, the function library's seven lists, names,
+// auditing, checking, the Watch Window and calculation. The tracing buttons keep their
+// result as the arrows the grid draws; the key tips of the same commands only run them.
+#include <imgui.h>
+
+#include <cfloat>
+#include <string>
+
+#include "panes/popup_lists.hpp"
+#include "ribbon/home_menus.hpp"
+#include "ribbon/keytip_badges.hpp"
+#include "ribbon/keytip_table.hpp"
+#include "ribbon/ribbon_tabs.hpp"
+#include "ribbon/tab_body.hpp"
+#include "tabulon/engine/json.hpp"
+#include "tabulon/ui/app.hpp"
+#include "tabulon/ui/tr.hpp"
+#include "widgets/popup_bodies.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+using engine::JsonValue;
+using S = ControlShape;
+
+constexpr float kFunctionListMaxHeight = 420.0f;
+
+// A trace that succeeds replaces the arrows; one that fails keeps them and says nothing.
+void trace(App& app, const RibbonControl& control) {
+  if (auto result = app.run_command(control.command.id, JsonValue::object())) app.grid_panel.trace_arrows = std::move(*result);
+}
+
+void remove_arrows(App& app, const RibbonControl&) { app.grid_panel.trace_arrows.reset(); }
+
+void watch_window(App& app, const RibbonControl&) { app.panes.task_pane = "watch"; }
+
+// The active workbook's names; a pick starts editing the active cell with the name.
+void paste_name_menu(App& app) {
+  auto doc = app.engine.active_document();
+  const std::vector<std::string> names = doc ? visible_names(*(*doc)->workbook) : std::vector<std::string>{};
+  if (names.empty()) {
+    const std::string none(tr("ribbon.formulas|No names defined"));
+    ImGui::TextDisabled("%s", none.c_str());
+    return;
+  }
+  for (const std::string& name : names) {
+    if (!menu_item_entry(name)) continue;
+    ImGui::CloseCurrentPopup();
+    app.begin_cell_edit("=" + name);
+    return;
+  }
+}
+
+void calculation_options_menu(App& app) { menu_items(app, ribbon::menu_list(ribbon::Menu::CalculationOptions)); }
+
+enum FormulasRow : std::size_t {
+  kInsertFunction, kAutoSum, kNameManager, kWatchWindow, kCalculationOptions,
+  kDefineName, kUseInFormula, kCreateFromSelection,
+  kTracePrecedents, kTraceDependents, kRemoveArrows,
+  kShowFormulas, kErrorChecking, kEvaluateFormula,
+  kCalculateNow, kCalculateSheet, kFormulasRows
+};
+
+// clang-format off
+// A row without key tip shows no badge: the tracing buttons and the Watch Window, whose key
+// tips run their commands without the buttons.
+constexpr RibbonControl kFormulasControls[] = {
+    {.label = "ribbon.formulas|Insert\nFunction", .icon = IconKind::InsertFunction, .command = {"insertFunction"},
+     .keytip = "F", .opens_dialog = true, .tooltip = "ribbon.formulas|Insert Function (\u21e7F3)"},
+    {.label = "ribbon.formulas|AutoSum", .icon = IconKind::Sum, .command = {"formulas.autoSum"}, .keytip = "U"},
+    {.label = "ribbon.formulas|Name\nManager", .icon = IconKind::DefineName, .command = {"nameManager"},
+     .keytip = "N", .opens_dialog = true, .tooltip = "ribbon.formulas|Name Manager"},
+    {.label = "ribbon.formulas|Watch\nWindow", .icon = IconKind::Search, .command = {"watch"}, .on_click = watch_window,
+     .opens_dialog = true, .tooltip = "ribbon.formulas|Watch Window"},
+    {.label = "ribbon.formulas|Calculation\nOptions", .icon = IconKind::Calculator,
+     .command = {"formulas.calculationOptions", [] { return JsonValue{{"mode", "automatic"}}; }}, .keytip = "X",
+     .menu = calculation_options_menu, .tooltip = "ribbon.formulas|Calculation Options"},
+
+    {.label = "ribbon.formulas|Define Name", .icon = IconKind::DefineName, .command = {"defineName"}, .keytip = "M",
+     .shape = S::Small, .opens_dialog = true},
+    {.label = "ribbon.formulas|Use in Formula", .icon = IconKind::Formula, .command = {"formulas.useInFormula"},
+     .keytip = "SP", .shape = S::Small, .menu = paste_name_menu},
+    {.label = "ribbon.formulas|Create from Selection", .icon = IconKind::Table, .command = {"formulas.createFromSelection"},
+     .keytip = "C", .shape = S::Small},
+
+    {.label = "ribbon.formulas|Trace Precedents", .icon = IconKind::Trace, .command = {"formulas.tracePrecedents"},
+     .shape = S::Small, .on_click = trace},
+    {.label = "ribbon.formulas|Trace Dependents", .icon = IconKind::Trace, .command = {"formulas.traceDependents"},
+     .shape = S::Small, .on_click = trace},
+    {.label = "ribbon.formulas|Remove Arrows", .icon = IconKind::Clear, .command = {"formulas.removeArrows"},
+     .shape = S::Small, .on_click = remove_arrows},
+
+    {.label = "ribbon.formulas|Show Formulas", .icon = IconKind::Formula, .command = {"formulas.showFormulas"},
+     .keytip = "H", .shape = S::Small, .tooltip = "ribbon.formulas|Show Formulas (\u2303`)"},
+    {.label = "ribbon.formulas|Error Checking", .icon = IconKind::Validation, .command = {"errorChecking"},
+     .keytip = "KK", .shape = S::Small, .opens_dialog = true},
+    {.label = "ribbon.formulas|Evaluate Formula", .icon = IconKind::Calculator, .command = {"evaluateFormula"},
+     .keytip = "V", .shape = S::Small, .opens_dialog = true},
+
+    {.label = "ribbon.formulas|Calculate Now", .icon = IconKind::Calculator, .command = {"formulas.calculateNow"},
+     .keytip = "B", .shape = S::Small, .tooltip = "ribbon.formulas|Calculate Now (F9)"},
+    {.label = "ribbon.formulas|Calculate Sheet", .icon = IconKind::Sheet, .command = {"formulas.calculateSheet"},
+     .keytip = "J", .shape = S::Small, .tooltip = "ribbon.formulas|Calculate Sheet (\u21e7F9)"},
+};
+static_assert(std::size(kFormulasControls) == kFormulasRows);
+
+constexpr FunctionLibraryRow kFunctionLibrary[] = {
+    {"ribbon.formulas|Financial", "Financial", "formulas.financial"},
+    {"ribbon.formulas|Logical", "Logical", "formulas.logical"},
+    {"ribbon.formulas|Text", "Text", "formulas.text"},
+    {"ribbon.formulas|Date &\nTime", "DateTime", "formulas.dateTime"},
+    {"ribbon.formulas|Lookup &\nReference", "Lookup", "formulas.lookup"},
+    {"ribbon.formulas|Math &\nTrig", "MathTrig", "formulas.mathTrig"},
+    {"ribbon.formulas|More\nFunctions", "Statistical", "formulas.moreFunctions"},
+};
+// clang-format on
+
+const RibbonControl& formulas_row(FormulasRow r) { return kFormulasControls[r]; }
+
+// Use in Formula's badge stands for the paste-name key tip, which nothing runs yet.
+void use_in_formula(App& app) {
+  const RibbonControl& control = formulas_row(kUseInFormula);
+  const Response r = ribbon_small_button(control.icon, control.label, control.label, true);
+  if (app.keytips.typed) {
+    constexpr std::string_view kPasteName[] = {"formulas.pasteName"};
+    if (const std::optional<std::string> keys = keytip_lookup(*app.keytips.typed, kPasteName))
+      draw_keytip_badge(app, *keys, (r.min.x + r.max.x) / 2.0f, r.max.y);
+  }
+  control_menu(app, control, r);
+}
+
+// A function-library button: a key-tip request for its id opens the list even when a click
+// would have closed it; otherwise a click toggles it.
+void function_library_button(App& app, const FunctionLibraryRow& library) {
+  const std::string popup = "fnlib_" + std::string(library.id);
+  const Response r = ribbon_large_button(IconKind::Formula, library.label, library.label, true);
+  if (ImGui::IsItemActivated()) app.ribbon.function_list_open_at_press = app.ribbon.function_list_shown == library.id;
+  const bool was_open = ImGui::IsPopupOpen(popup.c_str()) || (r.clicked && app.ribbon.function_list_open_at_press);
+  if (app.keytips.typed)
+    if (const std::optional<std::string> keys = keytip_remaining_keys(*app.keytips.typed, library.id))
+      draw_keytip_badge(app, *keys, (r.min.x + r.max.x) / 2.0f, r.max.y);
+  ImGui::SameLine();
+  const bool requested = app.ribbon.pending_popup && *app.ribbon.pending_popup == library.id;
+  if (requested) app.ribbon.pending_popup.reset();
+  if (requested || (r.clicked && !was_open)) {
+    ImGui::OpenPopup(popup.c_str());
+    ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y + 2.0f));
+    app.ribbon.popup_frames = 2;
+  }
+  ImGui::SetNextWindowSizeConstraints(ImVec2(0.0f, 0.0f), ImVec2(FLT_MAX, kFunctionListMaxHeight));
+  if (!ImGui::BeginPopup(popup.c_str())) {
+    if (app.ribbon.function_list_shown == library.id) app.ribbon.function_list_shown.reset();
+    return;
+  }
+  app.ribbon.function_list_shown = std::string(library.id);
+  if (r.clicked && was_open && !requested) ImGui::CloseCurrentPopup();
+  app.editing.keys_used_in_frame = ImGui::GetFrameCount();
+  function_category_menu(app, library.category);
+  ImGui::EndPopup();
+}
+
+void calculation_options(App& app) {
+  const RibbonControl& control = formulas_row(kCalculationOptions);
+  const Response r = ribbon_large_button(control.icon, control.label, control.tooltip, true);
+  if (app.keytips.typed) {
+    constexpr std::string_view kTargets[] = {"formulas.calculationOptions"};
+    for (const std::string& keys : keytip_badges(*app.keytips.typed, kTargets))
+      draw_keytip_badge(app, keys, (r.min.x + r.max.x) / 2.0f, r.max.y);
+  }
+  ImGui::SameLine();
+  control_menu(app, control, r);
+}
+
+}  // namespace
+
+std::span<const RibbonControl> formulas_controls() noexcept { return kFormulasControls; }
+std::span<const FunctionLibraryRow> function_library_rows() noexcept { return kFunctionLibrary; }
+
+void formulas_names_column(App& app) {
+  begin_tab_column();
+  tab_small_control(app, formulas_row(kDefineName));
+  use_in_formula(app);
+  tab_small_control(app, formulas_row(kCreateFromSelection));
+  end_tab_column();
+}
+
+void formulas_auditing_column(App& app) {
+  begin_tab_column();
+  for (const FormulasRow r : {kTracePrecedents, kTraceDependents, kRemoveArrows}) tab_small_control(app, formulas_row(r));
+  end_tab_column();
+}
+
+void formulas_checking_column(App& app) {
+  begin_tab_column();
+  for (const FormulasRow r : {kShowFormulas, kErrorChecking, kEvaluateFormula}) tab_small_control(app, formulas_row(r));
+  end_tab_column();
+}
+
+void formulas_calculation_column(App& app) {
+  begin_tab_column();
+  for (const FormulasRow r : {kCalculateNow, kCalculateSheet}) tab_small_control(app, formulas_row(r));
+  end_tab_column();
+}
+
+void ribbon_formulas_tab(App& app) {
+  tab_button(app, formulas_row(kInsertFunction));
+  // AutoSum shows the chevron of its Home twin but sums at once.
+  if (tab_large_button(app, formulas_row(kAutoSum), true).clicked) run_tab_control(app, formulas_row(kAutoSum));
+  for (const FunctionLibraryRow& library : kFunctionLibrary) function_library_button(app, library);
+  tab_separator();
+  tab_button(app, formulas_row(kNameManager));
+  formulas_names_column(app);
+  tab_separator();
+  formulas_auditing_column(app);
+  formulas_checking_column(app);
+  tab_button(app, formulas_row(kWatchWindow));
+  tab_separator();
+  calculation_options(app);
+  formulas_calculation_column(app);
+  ImGui::NewLine();
+}
+
+}  // namespace tabulon::ui

@@ -1,0 +1,69 @@
+// The shared drawing of the View, Review, Formulas and Automate tabs; see tab_body.hpp.
+#include "ribbon/tab_body.hpp"
+
+#include <imgui.h>
+
+#include "ribbon/keytip_badges.hpp"
+#include "tabulon/ui/app.hpp"
+
+namespace tabulon::ui {
+
+std::string_view control_tooltip(const RibbonControl& control) noexcept {
+  return control.tooltip.empty() ? control.label : control.tooltip;
+}
+
+Response tab_large_button(App& app, const RibbonControl& control, bool chevron) {
+  const Response r = ribbon_large_button(control.icon, control.label, control_tooltip(control),
+                                         chevron || control.menu != nullptr);
+  if (!control.keytip.empty()) draw_control_keytip(app, control, r.min, r.max);
+  ImGui::SameLine();
+  return r;
+}
+
+Response tab_small_button(App& app, const RibbonControl& control) {
+  const Response r = ribbon_small_button(control.icon, control.label, control_tooltip(control), control.menu != nullptr);
+  if (!control.keytip.empty()) draw_control_keytip(app, control, r.min, r.max);
+  return r;
+}
+
+void run_tab_control(App& app, const RibbonControl& control) {
+  if (control.on_click)
+    control.on_click(app, control);
+  else if (control.opens_dialog)
+    app.open_dialog(std::string(control.command.id), control.command.make_params());
+  else
+    app.dispatch(control.command.id, control.command.make_params());
+}
+
+void tab_button(App& app, const RibbonControl& control) {
+  const Response r = tab_large_button(app, control);
+  if (control.menu)
+    control_menu(app, control, r);
+  else if (r.clicked)
+    run_tab_control(app, control);
+}
+
+void tab_small_control(App& app, const RibbonControl& control) {
+  const Response r = tab_small_button(app, control);
+  if (control.menu)
+    control_menu(app, control, r);
+  else if (r.clicked)
+    run_tab_control(app, control);
+}
+
+void begin_tab_column() {
+  ImGui::BeginGroup();
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 2.0f);
+}
+
+void end_tab_column() {
+  ImGui::EndGroup();
+  ImGui::SameLine();
+}
+
+void tab_separator() {
+  ribbon_group_separator();
+  ImGui::SameLine();
+}
+
+}  // namespace tabulon::ui
