@@ -114,6 +114,16 @@ Faults chord_faults(std::span<const grid::Chord> rows) {
   return faults;
 }
 
+// A control whose badge some row of the key-tip table can show: it names its letters.
+bool has_keytip_rows(const RibbonControl& control) {
+  if (!control.badge) return false;
+  if (!control.keytip_targets.empty()) return true;
+  const std::string target = !control.keytip_target.empty() ? std::string(control.keytip_target)
+                             : control.opens_dialog         ? "dialog:" + std::string(control.command.id)
+                                                            : std::string(control.command.id);
+  return !collect_keytips_matching(target).empty();
+}
+
 Faults ribbon_faults(std::span<const RibbonTab> tabs) {
   Faults faults;
   for (const RibbonTab& tab : tabs) {
@@ -128,8 +138,8 @@ Faults ribbon_faults(std::span<const RibbonTab> tabs) {
           control.opens_dialog ? dialog_fault(control.command.id)
                                : command_fault(control.command.id, control.command.make_params()),
           at);
-      if (control.keytip.empty()) faults.push_back(at + ": no key tip");
-      if (!keytips.insert(control.keytip).second) faults.push_back(at + ": key tip " + std::string(control.keytip) + " taken");
+      if (control.keytip.empty() && has_keytip_rows(control)) faults.push_back(at + ": no key tip");
+      if (!control.keytip.empty() && !keytips.insert(control.keytip).second) faults.push_back(at + ": key tip " + std::string(control.keytip) + " taken");
     }
   }
   return faults;
@@ -346,8 +356,7 @@ Faults shortcut_text_faults() {
 // taken out.
 const std::set<std::string, std::less<>> kKeyTipTargetsToCome = {
     // drop-downs of controls on tabs whose bodies are still to come
-    "insert.chart.column", "insert.chart.scatter", "insert.chart.hierarchy", "insert.chart.line", "insert.chart.pie",
-    "insert.chart.statistic", "formulas.dateTime", "formulas.mathTrig", "formulas.financial", "formulas.logical",
+    "formulas.dateTime", "formulas.mathTrig", "formulas.financial", "formulas.logical",
     "formulas.lookup", "formulas.moreFunctions", "formulas.text", "view.zoom", "view.formulaBar",
     // commands run only once something registers them
     "home.selectObjects", "home.fillAcrossWorksheets", "insert.equation", "insert.object", "insert.screenshot",
@@ -363,7 +372,7 @@ const std::set<std::string, std::less<>> kKeyTipTargetsToCome = {
 bool has_drop_down(std::string_view id) {
   for (const RibbonTab& tab : ribbon_tabs())
     for (const RibbonControl& control : tab.controls)
-      if (control.command.id == id && (control.menu != nullptr || control.combo != ComboKind::None)) return true;
+      if (menu_request_of(control) == id && (control.menu != nullptr || control.combo != ComboKind::None)) return true;
   return false;
 }
 
