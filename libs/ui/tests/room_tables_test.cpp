@@ -119,8 +119,9 @@ bool has_keytip_rows(const RibbonControl& control) {
   if (!control.badge) return false;
   if (!control.keytip_targets.empty()) return true;
   const std::string target = !control.keytip_target.empty() ? std::string(control.keytip_target)
-                             : control.opens_dialog         ? "dialog:" + std::string(control.command.id)
-                                                            : std::string(control.command.id);
+                             : !control.menu_request.empty() ? std::string(control.menu_request)
+                             : control.opens_dialog          ? "dialog:" + std::string(control.command.id)
+                                                             : std::string(control.command.id);
   return !collect_keytips_matching(target).empty();
 }
 

@@ -245,6 +245,7 @@ void outline_in_use(const App& app, const RibbonControl& control, const Response
   const paint::UiPalette& palette = paint::UiPalette::current();
   ImGui::GetWindowDrawList()->AddRect(r.min, r.max, control.thin_outline ? palette.separator : palette.accent, 5.0f, 0,
                                       control.thin_outline ? 1.0f : 2.0f);
+  describe_control("outline", one_line_label(tr(Language::English, control.label)), true, true, r.min, r.max);
 }
 
 // A checkbox shows the setting as stored; a click, or the key tip asking for it, sends the

@@ -52,11 +52,18 @@ std::optional<std::uint32_t> recommended_chart(const JsonValue& result) {
   return static_cast<std::uint32_t>(id);
 }
 
+// A refusal's reason, also when the command was not available: "no workbook open".
+std::string refusal_reason(const std::string& error) {
+  constexpr std::string_view kUnavailable = " is not available right now: ";
+  const auto at = error.find(kUnavailable);
+  return at == std::string::npos ? error_detail(error) : error.substr(at + kUnavailable.size());
+}
+
 // The result comes back here, so the new chart is selected; a refusal has its own message box.
 void recommended_charts_click(App& app, const RibbonControl& control) {
   auto result = app.run_command(control.command.id, JsonValue::object());
   if (!result) {
-    app.widgets.message_box = MessageBox{"Merrow Tessel", error_detail(result.error())};
+    app.widgets.message_box = MessageBox{kProgramTitle, refusal_reason(result.error())};
     return;
   }
   app.grid_panel.selected_chart = recommended_chart(*result);

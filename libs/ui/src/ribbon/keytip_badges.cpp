@@ -109,7 +109,9 @@ void draw_control_keytip(const App& app, const RibbonControl& control, ImVec2 lo
     each = row->lookup == L::EachOf;
   }
   if (targets.empty()) {
-    const std::string target = control.keytip_target.empty() ? own_target(control) : std::string(control.keytip_target);
+    const std::string target = !control.keytip_target.empty() ? std::string(control.keytip_target)
+                               : !control.menu_request.empty() ? std::string(control.menu_request)
+                                                                : own_target(control);
     if (const std::optional<std::string> keys = keytip_remaining_keys(typed, target)) draw_keytip_badge(app, *keys, x, hi.y);
     return;
   }
