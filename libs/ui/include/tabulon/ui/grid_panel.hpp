@@ -119,6 +119,9 @@ struct GridPanelState {
   GridDrag drag;
   /// Whether a selection is being dragged with the mouse.
   bool selection_dragging = false;
+  /// The pen stroke being drawn, in sheet units; `inking` while its drag lasts.
+  std::vector<std::pair<double, double>> ink_points;
+  bool inking = false;
   std::optional<LastClick> last_click;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> hovered_cell;  ///< (row, col)
   std::optional<SizeTip> size_tip;
