@@ -10,6 +10,7 @@
 #include "home_tab_fixture.hpp"
 #include "ribbon/home_menus.hpp"
 #include "ribbon/ribbon_tabs.hpp"
+#include "tabulon/model/drawing.hpp"
 #include "tabulon/model/sheet.hpp"
 #include "tabulon/model/workbook.hpp"
 #include "tabulon/ui/tr.hpp"
@@ -169,6 +170,28 @@ TEST_F(RibbonTabsTest, WithTheEraserNoPenIsOutlined) {
   app_.engine.ink.color = "#1F5FC9";
   show("Draw");
   EXPECT_EQ(labels("outline"), std::vector<std::string>{"Eraser"});
+}
+
+// The pen's drag over the cells is one stroke; the eraser's click takes it away again and
+// leaves a shape that is no ink.
+TEST_F(RibbonTabsTest, ThePenDrawsOneStrokeAndTheEraserTakesOnlyInk) {
+  run("insert.shape", JsonValue{{"kind", "rectangle"}, {"at", "H2"}});
+  show("Draw");
+  click("button", "Pen Black");
+  ASSERT_TRUE(app_.grid_panel.cells_rect);
+  const Rect cells = *app_.grid_panel.cells_rect;
+  const float x = cells.x + 60.0f, y = cells.y + 200.0f;
+  app_.queue_drag(x, y, x + 120.0f, y + 30.0f, 8, Modifiers{});
+  frames(12);
+  ASSERT_EQ(sheet().shapes.size(), 2u);
+  EXPECT_EQ(sheet().shapes.back().kind, model::ShapeKind::Ink);
+  EXPECT_FALSE(app_.grid_panel.selection_dragging) << "the pen selects no cells";
+
+  click("button", "Eraser");
+  app_.queue_drag(x - 5.0f, y + 5.0f, x + 130.0f, y + 30.0f, 12, Modifiers{});
+  frames(16);
+  ASSERT_EQ(sheet().shapes.size(), 1u);
+  EXPECT_EQ(sheet().shapes.front().kind, model::ShapeKind::Rectangle);
 }
 
 TEST_F(RibbonTabsTest, WithoutAWorkbookTheSheetOptionsShowTheirDefaultsAndAreRefused) {

@@ -632,8 +632,8 @@ std::string row_height_tip(double height) {
 bool pen_input(App& app, const GridGeometry& g, const Pointer& p, bool hovered) {
   GridPanelState& panel = app.grid_panel;
   if (app.engine.ink.tool != "pen") {
-    panel.inking = false;
     panel.ink_points.clear();
+    if (app.engine.ink.tool != "eraser") panel.inking = false;
     return false;
   }
   const ImGuiIO& io = ImGui::GetIO();
@@ -670,6 +670,28 @@ bool pen_input(App& app, const GridGeometry& g, const Pointer& p, bool hovered) 
   return true;
 }
 
+// The eraser: a primary click, and every frame of a primary drag, deletes the ink stroke under
+// the pointer; other objects stay. True while the eraser takes the pointer.
+bool eraser_input(App& app, const GridGeometry& g, const model::Sheet& sheet, const Pointer& p, bool hovered) {
+  GridPanelState& panel = app.grid_panel;
+  if (app.engine.ink.tool != "eraser") return false;
+  const ImGuiIO& io = ImGui::GetIO();
+  if (!panel.inking) {
+    if (!(hovered && io.MouseClicked[0] && in_cells(g, p.x, p.y))) return false;
+    panel.inking = true;
+  }
+  if (!io.MouseDown[0]) {
+    panel.inking = false;
+    return true;
+  }
+  const std::optional<ObjectHit> hit = object_at(g, sheet, p.x, p.y);
+  if (!hit || hit->kind != "shape") return true;
+  const bool ink = std::ranges::any_of(
+      sheet.shapes, [&](const model::Shape& shape) { return shape.id == hit->id && shape.kind == model::ShapeKind::Ink; });
+  if (ink) app.dispatch("object.delete", JsonValue{{"kind", "shape"}, {"id", hit->id}});
+  return true;
+}
+
 void grid_pointer_input(App& app, Platform& platform, const GridGeometry& g, const model::Sheet& sheet, bool hovered) {
   if (app.editing.text_box_edit) return;
   const ImGuiIO& io = ImGui::GetIO();
@@ -684,7 +706,8 @@ void grid_pointer_input(App& app, Platform& platform, const GridGeometry& g, con
     panel.hovered_cell.reset();
     hover(app, g, sheet, p);
   }
-  if (panel.drag.kind == DragKind::None && pen_input(app, g, p, hovered)) return;
+  if (panel.drag.kind == DragKind::None && (pen_input(app, g, p, hovered) || eraser_input(app, g, sheet, p, hovered)))
+    return;
   if (panel.drag.kind == DragKind::None && hovered && io.MouseClicked[0]) {
     handle_press(app, platform, g, sheet, pointer_at(io.MouseClickedPos[0].x, io.MouseClickedPos[0].y));
   } else if (panel.drag.kind == DragKind::None && hovered && io.MouseClicked[1]) {

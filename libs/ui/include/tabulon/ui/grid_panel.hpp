@@ -119,7 +119,8 @@ struct GridPanelState {
   GridDrag drag;
   /// Whether a selection is being dragged with the mouse.
   bool selection_dragging = false;
-  /// The pen stroke being drawn, in sheet units; `inking` while its drag lasts.
+  /// The pen stroke being drawn, in sheet units; `inking` while the pen's or the eraser's drag
+  /// lasts.
   std::vector<std::pair<double, double>> ink_points;
   bool inking = false;
   std::optional<LastClick> last_click;
