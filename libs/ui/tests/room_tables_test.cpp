@@ -135,6 +135,8 @@ Faults ribbon_faults(std::span<const RibbonTab> tabs) {
       const std::string at = where + ", control " + std::string(control.label);
       if (!is_tr_key(control.label)) faults.push_back(at + ": the label is no translation key");
       if (!control.group.empty() && !is_tr_key(control.group)) faults.push_back(at + ": the group is no translation key");
+      if (!control.tooltip.empty() && !is_tr_key(control.tooltip)) faults.push_back(at + ": the tooltip is no translation key");
+      if (!control.caption.empty() && !is_tr_key(control.caption)) faults.push_back(at + ": the caption is no translation key");
       add(faults,
           control.opens_dialog ? dialog_fault(control.command.id)
                                : command_fault(control.command.id, control.command.make_params()),

@@ -31,17 +31,17 @@ constexpr const char* kSolver = "ribbon.data|Solver";
 // clang-format off
 const RibbonControl kDataControls[] = {
     {.label = "ribbon.data|Get Data\n(Text/CSV)", .icon = IconKind::Open, .command = {"data.getData"}, .keytip = "PNG",
-     .group = kGet, .on_click = open_picker},
+     .group = kGet, .on_click = open_picker, .tooltip = "ribbon.data|Import a text or CSV file"},
 
     {.label = "ribbon.data|Sort A to Z", .icon = IconKind::SortAscending, .command = {"data.sortAscending"}, .keytip = "SA",
      .shape = S::Small, .group = kSort, .line = 0},
     {.label = "ribbon.data|Sort Z to A", .icon = IconKind::SortDescending, .command = {"data.sortDescending"}, .keytip = "SD",
      .shape = S::Small, .group = kSort, .line = 1},
     {.label = "ribbon.data|Sort", .icon = IconKind::SortFilter, .command = {"sort"}, .keytip = "SS", .group = kSort,
-     .opens_dialog = true},
+     .opens_dialog = true, .tooltip = "ribbon.data|Custom Sort"},
     {.label = "ribbon.data|Filter", .icon = IconKind::Filter, .command = {"data.filter"}, .keytip = "T", .group = kSort},
     {.label = "ribbon.data|Clear", .icon = IconKind::Clear, .command = {"data.clearFilter"}, .keytip = "C",
-     .shape = S::Small, .group = kSort, .line = 0, .show_label = true},
+     .shape = S::Small, .group = kSort, .line = 0, .show_label = true, .tooltip = "ribbon.data|Clear Filter"},
     {.label = "ribbon.data|Reapply", .icon = IconKind::Redo, .command = {"data.reapply"}, .keytip = "Y",
      .shape = S::Small, .group = kSort, .line = 1, .show_label = true},
 

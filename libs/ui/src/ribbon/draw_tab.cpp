@@ -46,20 +46,20 @@ constexpr const char* kConvert = "ribbon.draw|Convert";
 
 // clang-format off
 const RibbonControl kDrawControls[] = {
-    {.label = "ribbon.draw|Select\nObjects", .icon = IconKind::Shapes, .command = {"draw.lasso"}, .group = kSelect},
+    {.label = "ribbon.draw|Select\nObjects", .icon = IconKind::Shapes, .command = {"draw.lasso"}, .group = kSelect, .tooltip = "ribbon.draw|Select and move ink and shapes"},
 
     {.label = "ribbon.draw|Pen\nBlue", .icon = IconKind::Pen, .command = {"draw.pen", [] { return pen("#1F5FC9", 2); }},
-     .group = kPens, .on_click = pen_click, .badge = false, .outlined = pen_active},
+     .group = kPens, .on_click = pen_click, .badge = false, .outlined = pen_active, .tooltip = "ribbon.draw|Draw with ink"},
     {.label = "ribbon.draw|Pen\nBlack", .icon = IconKind::Pen, .command = {"draw.pen", [] { return pen("#000000", 2); }},
-     .group = kPens, .on_click = pen_click, .badge = false, .outlined = pen_active},
+     .group = kPens, .on_click = pen_click, .badge = false, .outlined = pen_active, .tooltip = "ribbon.draw|Draw with ink"},
     {.label = "ribbon.draw|Pen\nRed", .icon = IconKind::Pen, .command = {"draw.pen", [] { return pen("#D13B2F", 2); }},
-     .group = kPens, .on_click = pen_click, .badge = false, .outlined = pen_active},
+     .group = kPens, .on_click = pen_click, .badge = false, .outlined = pen_active, .tooltip = "ribbon.draw|Draw with ink"},
     {.label = "ribbon.draw|Highlighter", .icon = IconKind::Pen, .command = {"draw.pen", [] { return pen("#F2E33A", 12); }},
-     .group = kPens, .on_click = pen_click, .badge = false, .outlined = pen_active},
+     .group = kPens, .on_click = pen_click, .badge = false, .outlined = pen_active, .tooltip = "ribbon.draw|Draw with ink"},
     {.label = "ribbon.draw|Eraser", .icon = IconKind::Clear, .command = {"draw.eraser"}, .group = kPens, .badge = false,
-     .outlined = eraser_active},
+     .outlined = eraser_active, .tooltip = "ribbon.draw|Erase ink strokes"},
 
-    {.label = "ribbon.draw|Ink to\nShape", .icon = IconKind::Shapes, .command = {"draw.inkToShape"}, .group = kConvert},
+    {.label = "ribbon.draw|Ink to\nShape", .icon = IconKind::Shapes, .command = {"draw.inkToShape"}, .group = kConvert, .tooltip = "ribbon.draw|Convert the last ink stroke to a shape"},
 };
 // clang-format on
 

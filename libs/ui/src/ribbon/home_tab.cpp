@@ -239,6 +239,8 @@ void run_control(App& app, const RibbonControl& control) {
     app.dispatch(control.command.id, control_params(app, control));
 }
 
+std::string_view tip_of(const RibbonControl& control) { return control.tooltip.empty() ? control.label : control.tooltip; }
+
 // The tool in use is outlined over its button.
 void outline_in_use(const App& app, const RibbonControl& control, const Response& r) {
   if (!control.outlined || !control.outlined(app, control)) return;
@@ -277,7 +279,7 @@ void draw_control(App& app, const RibbonControl& control, const model::Style& st
   switch (control.shape) {
     case S::Large: {
       // A large button with a pop-up opens it; its command is what the pop-up's choices send.
-      const Response r = ribbon_large_button(control.icon, control.label, control.label, control.menu != nullptr);
+      const Response r = ribbon_large_button(control.icon, control.label, tip_of(control), control.menu != nullptr);
       badge();
       outline_in_use(app, control, r);
       if (control.menu)
@@ -295,7 +297,7 @@ void draw_control(App& app, const RibbonControl& control, const model::Style& st
     }
     case S::Small: {
       const Response r = ribbon_small_button(control.icon, control.show_label ? control.label : std::string_view(),
-                                             control.label, control.menu != nullptr);
+                                             tip_of(control), control.menu != nullptr);
       badge();
       if (control.menu)
         control_menu(app, control, r);

@@ -104,11 +104,11 @@ const RibbonControl kInsertControls[] = {
     {.label = "ribbon.insert|Table", .icon = IconKind::Table, .command = {"insert.table"}, .keytip = "T", .group = kTables},
 
     {.label = "ribbon.insert|Pictures", .icon = IconKind::Picture, .command = {"insert.picture"}, .keytip = "P",
-     .group = kIllustrations, .menu = ribbon::picture_menu, .keytip_targets = kPictureTargets},
+     .group = kIllustrations, .menu = ribbon::picture_menu, .keytip_targets = kPictureTargets, .tooltip = "ribbon.insert|Insert a picture"},
     {.label = "ribbon.insert|Shapes", .icon = IconKind::Shapes, .command = {"insert.shape", [] { return JsonValue{{"kind", "rectangle"}}; }},
      .keytip = "SH", .group = kIllustrations, .menu = ribbon::shapes_menu, .keytip_targets = kShapeTargets},
     {.label = "ribbon.insert|Icons", .icon = IconKind::Symbol, .command = {"insert.icons"}, .keytip = "NS",
-     .group = kIllustrations, .menu = ribbon::icons_menu, .keytip_targets = kIconTargets},
+     .group = kIllustrations, .menu = ribbon::icons_menu, .keytip_targets = kIconTargets, .tooltip = "ribbon.insert|Insert an icon"},
 
     {.label = "ribbon.insert|Recommended\nCharts", .icon = IconKind::Chart, .command = {"insert.recommendedCharts"},
      .keytip = "R", .group = kCharts, .on_click = recommended_charts_click},
@@ -133,16 +133,16 @@ const RibbonControl kInsertControls[] = {
 
     // The key-tip table has letters for these two, yet their buttons show no badge.
     {.label = "ribbon.insert|Slicer", .icon = IconKind::Filter, .command = {"insert.slicer"}, .keytip = "SF",
-     .group = kFilters, .badge = false},
+     .group = kFilters, .badge = false, .tooltip = "ribbon.insert|Insert a slicer to filter a table"},
     {.label = "ribbon.insert|Sparklines", .icon = IconKind::Sparklines, .command = {"sparkline"}, .keytip = "ZK",
      .group = kSparklines, .opens_dialog = true, .menu = ribbon::sparklines_menu, .keytip_targets = kSparklineTargets},
     {.label = "ribbon.insert|Checkbox", .icon = IconKind::Checkbox, .command = {"insert.checkbox"}, .keytip = "CB",
-     .group = kControls, .badge = false},
+     .group = kControls, .badge = false, .tooltip = "ribbon.insert|Insert checkboxes in the selected cells"},
 
     {.label = "ribbon.insert|Link", .icon = IconKind::Link, .command = {"insertLink"}, .keytip = "I2", .group = kLinks,
      .opens_dialog = true},
     {.label = "ribbon.insert|Comment", .icon = IconKind::Comment, .command = {"comment", [] { return JsonValue{{"threaded", true}}; }},
-     .keytip = "CM", .group = kLinks, .opens_dialog = true},
+     .keytip = "CM", .group = kLinks, .opens_dialog = true, .tooltip = "ribbon.insert|New Comment"},
 
     {.label = "ribbon.insert|Text\nBox", .icon = IconKind::TextBox, .command = {"insert.textBox"}, .keytip = "X", .group = kText},
     {.label = "ribbon.insert|Header &\nFooter", .icon = IconKind::Header, .command = {"view.pageLayout"}, .keytip = "H1",

@@ -73,11 +73,11 @@ const RibbonControl kPageLayoutControls[] = {
      .command = {"pageLayout.orientation", [] { return JsonValue{{"orientation", "portrait"}}; }}, .keytip = "O",
      .group = kPageSetup, .menu = ribbon::orientation_page_menu, .keytip_target = "pageLayout.orientation"},
     {.label = "ribbon.pageLayout|Size", .icon = IconKind::PaperSize, .command = {"pageLayout.size", [] { return JsonValue{{"paper", "Letter"}}; }},
-     .keytip = "SZ", .group = kPageSetup, .menu = ribbon::paper_size_menu, .keytip_target = "pageLayout.size"},
+     .keytip = "SZ", .group = kPageSetup, .menu = ribbon::paper_size_menu, .keytip_target = "pageLayout.size", .tooltip = "ribbon.pageLayout|Paper Size"},
     {.label = "ribbon.pageLayout|Print\nArea", .icon = IconKind::PrintArea, .command = {"pageLayout.printArea"}, .keytip = "R",
      .group = kPageSetup, .menu = ribbon::print_area_menu, .keytip_targets = kPrintAreaTargets},
     {.label = "ribbon.pageLayout|Breaks", .icon = IconKind::PageBreakPreview, .command = {"pageLayout.breaks", [] { return JsonValue{{"insert", true}}; }},
-     .keytip = "B", .group = kPageSetup, .menu = ribbon::page_breaks_menu, .keytip_targets = kBreakTargets, .keytip_each = true},
+     .keytip = "B", .group = kPageSetup, .menu = ribbon::page_breaks_menu, .keytip_targets = kBreakTargets, .keytip_each = true, .tooltip = "ribbon.pageLayout|Page Breaks"},
     {.label = "ribbon.pageLayout|Print\nTitles", .icon = IconKind::Print, .command = {"pageSetup", [] { return JsonValue{{"tab", "Sheet"}}; }},
      .keytip = "I", .group = kPageSetup, .opens_dialog = true, .keytip_target = "pageLayout.printTitles"},
 

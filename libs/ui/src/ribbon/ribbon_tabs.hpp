@@ -74,6 +74,7 @@ struct RibbonControl {
   /// A checkbox's state; a click sends {"on": the opposite}.
   bool (*checked)(const App&) = nullptr;
   std::string_view caption = {};  ///< a checkbox column's caption, a `tr` key
+  std::string_view tooltip = {};  ///< a `tr` key, when the tip says more than the label
 };
 
 /// One tab of the strip: its name, its controls in drawing order, and a body of its own when
