@@ -5,7 +5,7 @@ painted in the first series colour; Page Layout, Orientation, Landscape turns th
 Sort A to Z puts the fruit in order; Draw, Pen Blue and a drag over the grid store one ink
 shape. Every control is found in `ui.controls` by role and label and clicked at its centre.
 Arguments: the tabulon executable, the tabulon-cli executable, the workbook, and where to keep
-the screenshot."""
+the screenshot (beside it, the Page Layout tab's and the ink's)."""
 import json
 import sys
 import time
@@ -65,6 +65,8 @@ with window_session(EXE, CLI, BOOK) as send:
     setup = wait_for(lambda: (lambda s: s if str(s.get("orientation")).lower() == "landscape" else None)(
         send("command", {"id": "pageLayout.pageSetup", "params": {}})))
     check("landscape", setup, json.dumps(send("command", {"id": "pageLayout.pageSetup", "params": {}})))
+    if KEEP_SHOT:
+        screenshot(send, KEEP_SHOT.replace(".png", "_page_layout.png"))
 
     # Data: the fruit sorted A to Z, their quarters with them.
     send("selection.set", {"range": "A2:C5"})

@@ -460,7 +460,8 @@ void draw_tab_controls(App& app, std::span<const RibbonControl> controls) {
     ImGui::SetCursorScreenPos(ImVec2(line_x[line], origin.y + 2.0f + line_step * static_cast<float>(line)));
     draw_control(app, control, style);
     line_x[line] = ImGui::GetItemRectMax().x + 2.0f;
-    column_right = std::max(column_right, line_x[line]);
+    // Checkbox columns keep apart, their captions being words.
+    column_right = std::max(column_right, line_x[line] + (control.shape == S::Check ? 8.0f : 0.0f));
   }
   close_column();
   // Leave the cursor after the body, so the card's scrolling knows how wide it is.
