@@ -80,6 +80,18 @@ void BM_Ribbon_HomeTab(benchmark::State& state) {
 }
 BENCHMARK(BM_Ribbon_HomeTab)->Unit(benchmark::kMicrosecond);
 
+// The Insert, Draw, Page Layout and Data bodies, each in the ribbon's card; the Page Layout
+// checkboxes read the active sheet, the pens the engine's ink.
+void BM_Ribbon_OtherTab(benchmark::State& state, const char* tab) {
+  Window w;
+  w.app.ui.ribbon_tab = tab;
+  for (auto _ : state) one_frame([&] { ribbon_panel(w.app); });
+}
+BENCHMARK_CAPTURE(BM_Ribbon_OtherTab, Insert, "Insert")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Ribbon_OtherTab, Draw, "Draw")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Ribbon_OtherTab, PageLayout, "Page Layout")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Ribbon_OtherTab, Data, "Data")->Unit(benchmark::kMicrosecond);
+
 // One keystroke in the font combo's filter over 500 installed family names.
 void BM_FilterPopup_OneKeystroke(benchmark::State& state) {
   std::vector<std::string> names;

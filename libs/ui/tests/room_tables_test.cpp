@@ -116,6 +116,17 @@ Faults chord_faults(std::span<const grid::Chord> rows) {
   return faults;
 }
 
+// A control whose badge some row of the key-tip table can show: it names its letters.
+bool has_keytip_rows(const RibbonControl& control) {
+  if (!control.badge) return false;
+  if (!control.keytip_targets.empty()) return true;
+  const std::string target = !control.keytip_target.empty() ? std::string(control.keytip_target)
+                             : !control.menu_request.empty() ? std::string(control.menu_request)
+                             : control.opens_dialog          ? "dialog:" + std::string(control.command.id)
+                                                             : std::string(control.command.id);
+  return !collect_keytips_matching(target).empty();
+}
+
 Faults ribbon_faults(std::span<const RibbonTab> tabs) {
   Faults faults;
   for (const RibbonTab& tab : tabs) {
@@ -126,6 +137,8 @@ Faults ribbon_faults(std::span<const RibbonTab> tabs) {
       const std::string at = where + ", control " + std::string(control.label);
       if (!is_tr_key(control.label)) faults.push_back(at + ": the label is no translation key");
       if (!control.group.empty() && !is_tr_key(control.group)) faults.push_back(at + ": the group is no translation key");
+      if (!control.tooltip.empty() && !is_tr_key(control.tooltip)) faults.push_back(at + ": the tooltip is no translation key");
+      if (!control.caption.empty() && !is_tr_key(control.caption)) faults.push_back(at + ": the caption is no translation key");
       add(faults,
           control.opens_dialog ? dialog_fault(control.command.id)
                                : command_fault(control.command.id, control.command.make_params()),
@@ -134,6 +147,7 @@ Faults ribbon_faults(std::span<const RibbonTab> tabs) {
       // A control without key tip shows no badge; two controls never share letters.
       if (!control.keytip.empty() && !keytips.insert(control.keytip).second)
         faults.push_back(at + ": key tip " + std::string(control.keytip) + " taken");
+      if (control.keytip.empty() && has_keytip_rows(control)) faults.push_back(at + ": no key tip");
     }
   }
   return faults;
@@ -367,9 +381,6 @@ Faults shortcut_text_faults() {
 // end the mode and do nothing. The list only shrinks: a target that arrives fails until it is
 // taken out.
 const std::set<std::string, std::less<>> kKeyTipTargetsToCome = {
-    // drop-downs of controls on tabs whose bodies are still to come
-    "insert.chart.column", "insert.chart.scatter", "insert.chart.hierarchy", "insert.chart.line", "insert.chart.pie",
-    "insert.chart.statistic",
     // commands run only once something registers them
     "home.selectObjects", "home.fillAcrossWorksheets", "insert.equation", "insert.object", "insert.screenshot",
     "insert.timeline", "insert.wordArt", "formulas.removePrecedentArrows", "formulas.pasteName", "data.fromAccess",
@@ -384,7 +395,7 @@ const std::set<std::string, std::less<>> kKeyTipTargetsToCome = {
 bool has_drop_down(std::string_view id) {
   for (const RibbonTab& tab : ribbon_tabs())
     for (const RibbonControl& control : tab.controls)
-      if (control.command.id == id &&
+      if (menu_request_of(control) == id &&
           (control.menu != nullptr || control.combo != ComboKind::None || control.answers_open_request))
         return true;
   return std::ranges::any_of(function_library_rows(), [&](const FunctionLibraryRow& row) { return row.id == id; });

@@ -20,11 +20,12 @@ extern const DialogRow kFindDialog, kGoToDialog, kGoToSpecialDialog, kSeriesDial
     kUnprotectWorkbookDialog, kOpenPasswordDialog, kSaveCopyDialog, kSaveChangesDialog,
     kStartDialog, kAboutDialog, kAgentsDialog, kJournalDialog, kMacrosDialog, kStatisticsDialog,
     kSpellingDialog, kAccessibilityDialog, kErrorCheckingDialog, kEvaluateFormulaDialog,
-    kCommentsDialog, kWatchDialog, kFormatChartDialog, kSelectionPaneDialog;
+    kCommentsDialog, kWatchDialog, kFormatChartDialog, kSelectionPaneDialog, kDataTableDialog,
+    kScenarioManagerDialog;
 
 namespace {
 
-constexpr std::array<const DialogRow*, 67> kRows = {{
+constexpr std::array<const DialogRow*, 69> kRows = {{
     &kFindDialog,
     &kGoToDialog,
     &kGoToSpecialDialog,
@@ -92,6 +93,8 @@ constexpr std::array<const DialogRow*, 67> kRows = {{
     &kWatchDialog,
     &kFormatChartDialog,
     &kSelectionPaneDialog,
+    &kDataTableDialog,
+    &kScenarioManagerDialog,
 }};
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "grid/grid_actions.hpp"
 #include "grid/grid_input.hpp"
@@ -630,6 +632,72 @@ std::string row_height_tip(double height) {
   return "Height: " + std::string(points) + " (" + number_text(pixels) + " pixels)";
 }
 
+// The pen: a primary drag over the cells gathers the pointer's path in sheet units, shown while
+// drawn; on release a path of two points or more is stored as one ink stroke. True while the
+// pen takes the pointer, so the press selects nothing.
+bool pen_input(App& app, const GridGeometry& g, const Pointer& p, bool hovered) {
+  GridPanelState& panel = app.grid_panel;
+  if (app.engine.ink.tool != "pen") {
+    panel.ink_points.clear();
+    if (app.engine.ink.tool != "eraser") panel.inking = false;
+    return false;
+  }
+  const ImGuiIO& io = ImGui::GetIO();
+  if (!panel.inking) {
+    if (!(hovered && io.MouseClicked[0] && in_cells(g, p.x, p.y))) return false;
+    panel.inking = true;
+    panel.ink_points.clear();
+  }
+  if (io.MouseDown[0]) {
+    if (in_cells(g, p.x, p.y)) {
+      const core::CellRef cell = g.cell_at(p.x, p.y);
+      panel.ink_points.emplace_back(g.col_offset(cell.col) + (p.x - g.col_x(cell.col)) / g.scale,
+                                    g.row_offset(cell.row) + (p.y - g.row_y(cell.row)) / g.scale);
+    }
+    std::vector<ImVec2> line;
+    for (const auto& [x, y] : panel.ink_points) {
+      // Back to the screen through the cell the point lies in.
+      const std::uint32_t col = g.col_at_x(g.cells.left), row = g.row_at_y(g.cells.top);
+      const float sx = g.col_x(col) + static_cast<float>(x - g.col_offset(col)) * g.scale;
+      line.emplace_back(g.right_to_left ? g.mirror_x(sx) : sx,
+                        g.row_y(row) + static_cast<float>(y - g.row_offset(row)) * g.scale);
+    }
+    if (line.size() >= 2)
+      ImGui::GetWindowDrawList()->AddPolyline(line.data(), static_cast<int>(line.size()), IM_COL32(0x1F, 0x5F, 0xC9, 0xFF),
+                                              ImDrawFlags_None, 2.0f * g.scale);
+    return true;
+  }
+  panel.inking = false;
+  std::vector<std::pair<double, double>> points = std::exchange(panel.ink_points, {});
+  if (points.size() < 2) return true;
+  JsonValue path = JsonValue::array();
+  for (const auto& [x, y] : points) path.push_back(JsonValue::array({x, y}));
+  app.dispatch("draw.stroke", JsonValue{{"points", std::move(path)}});
+  return true;
+}
+
+// The eraser: a primary click, and every frame of a primary drag, deletes the ink stroke under
+// the pointer; other objects stay. True while the eraser takes the pointer.
+bool eraser_input(App& app, const GridGeometry& g, const model::Sheet& sheet, const Pointer& p, bool hovered) {
+  GridPanelState& panel = app.grid_panel;
+  if (app.engine.ink.tool != "eraser") return false;
+  const ImGuiIO& io = ImGui::GetIO();
+  if (!panel.inking) {
+    if (!(hovered && io.MouseClicked[0] && in_cells(g, p.x, p.y))) return false;
+    panel.inking = true;
+  }
+  if (!io.MouseDown[0]) {
+    panel.inking = false;
+    return true;
+  }
+  const std::optional<ObjectHit> hit = object_at(g, sheet, p.x, p.y);
+  if (!hit || hit->kind != "shape") return true;
+  const bool ink = std::ranges::any_of(
+      sheet.shapes, [&](const model::Shape& shape) { return shape.id == hit->id && shape.kind == model::ShapeKind::Ink; });
+  if (ink) app.dispatch("object.delete", JsonValue{{"kind", "shape"}, {"id", hit->id}});
+  return true;
+}
+
 void grid_pointer_input(App& app, Platform& platform, const GridGeometry& g, const model::Sheet& sheet, bool hovered) {
   if (app.editing.text_box_edit) return;
   const ImGuiIO& io = ImGui::GetIO();
@@ -644,6 +712,8 @@ void grid_pointer_input(App& app, Platform& platform, const GridGeometry& g, con
     panel.hovered_cell.reset();
     hover(app, g, sheet, p);
   }
+  if (panel.drag.kind == DragKind::None && (pen_input(app, g, p, hovered) || eraser_input(app, g, sheet, p, hovered)))
+    return;
   if (panel.drag.kind == DragKind::None && hovered && io.MouseClicked[0]) {
     handle_press(app, platform, g, sheet, pointer_at(io.MouseClickedPos[0].x, io.MouseClickedPos[0].y));
   } else if (panel.drag.kind == DragKind::None && hovered && io.MouseClicked[1]) {

@@ -27,7 +27,8 @@ enum class Menu : std::uint8_t {
   Underline, Borders, Orientation, Merge, Accounting, AutoSum,
   ConditionalFormatting, CfHighlight, CfTopBottom, CfDataBars, CfColorScales, CfIconSets, CfClear,
   InsertCells, Format, DeleteCells, Clear, Fill, SortFilter, Paste, FindSelect, FreezePanes, ChartElements, ChartTypes,
-  Notes, CalculationOptions,
+  Pictures, Shapes, Sparklines, Notes, PageOrientation, PaperSize, PrintArea, Breaks, Margins,
+  DataValidation, WhatIf, CalculationOptions,
 };
 /// A menu's list under its English name: `translated` lists are drawn through `tr`, the others
 /// show their English labels as written in every language. In the Conditional Formatting list
@@ -103,6 +104,28 @@ void fill_menu(App& app);
 void sort_filter_menu(App& app);
 /// The thirty symbol buttons, left to right, wrapping at the drop-down's width.
 void symbol_menu(App& app);
+
+// Insert tab: Pictures, Shapes and Sparklines are buttons labelled as written, one a row; Icons
+// and Symbol drop-downs are 260 points wide. Review tab: the Notes list.
+void picture_menu(App& app);
+void shapes_menu(App& app);
+void icons_menu(App& app);
+void sparklines_menu(App& app);
+void notes_menu(App& app);
+
+// Page Layout tab. Each theme is a row of its six accent swatches (inert) and its name, which
+// applies it; paper names are buttons labelled as written.
+void themes_menu(App& app);
+void orientation_page_menu(App& app);
+void paper_size_menu(App& app);
+void print_area_menu(App& app);
+void page_breaks_menu(App& app);
+void margins_menu(App& app);
+
+// Data and Formulas tabs.
+void data_validation_menu(App& app);
+void what_if_menu(App& app);
+void calc_options_menu(App& app);
 
 // Clipboard and navigation.
 void paste_menu(App& app);

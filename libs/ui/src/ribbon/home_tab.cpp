@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ribbon/home_menus.hpp"
+#include "paint/ui_palette.hpp"
 #include "ribbon/keytip_badges.hpp"
 #include "ribbon/ribbon_tabs.hpp"
 #include "tabulon/engine/appearance.hpp"
@@ -238,6 +239,38 @@ void run_control(App& app, const RibbonControl& control) {
     app.dispatch(control.command.id, control_params(app, control));
 }
 
+std::string_view tip_of(const RibbonControl& control) { return control.tooltip.empty() ? control.label : control.tooltip; }
+
+// The tool in use is outlined over its button.
+void outline_in_use(const App& app, const RibbonControl& control, const Response& r) {
+  if (!control.outlined || !control.outlined(app, control)) return;
+  const paint::UiPalette& palette = paint::UiPalette::current();
+  ImGui::GetWindowDrawList()->AddRect(r.min, r.max, control.thin_outline ? palette.separator : palette.accent, 5.0f, 0,
+                                      control.thin_outline ? 1.0f : 2.0f);
+  describe_control("outline", one_line_label(tr(Language::English, control.label)), true, true, r.min, r.max);
+}
+
+// A checkbox shows the setting as stored; a click, or the key tip asking for it, sends the
+// opposite, and the next frame shows what the command stored.
+void check_control(App& app, const RibbonControl& control) {
+  const bool stored = control.checked && control.checked(app);
+  bool shown = stored;
+  const std::string text(tr(control.label));
+  const std::string id = text + "##" + std::string(control.command.id);
+  const bool changed = ImGui::Checkbox(id.c_str(), &shown);
+  const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+  // Named with its caption: "Gridlines View" and "Headings View" are two controls.
+  const std::string name = control.caption.empty() ? text : std::string(tr(control.caption)) + " " + text;
+  describe_control("check box", name, true, stored, lo, hi);
+  draw_control_keytip(app, control, lo, hi);
+  if (changed) {
+    app.dispatch(control.command.id, JsonValue{{"on", shown}});
+  } else if (app.ribbon.pending_popup && *app.ribbon.pending_popup == control.command.id) {
+    app.ribbon.pending_popup.reset();
+    app.dispatch(control.command.id, JsonValue{{"on", !stored}});
+  }
+}
+
 void draw_control(App& app, const RibbonControl& control, const model::Style& style) {
   // The badge sits under the middle of the whole control: from where it begins to where its
   // last part (a split button's arrow) ends.
@@ -246,8 +279,9 @@ void draw_control(App& app, const RibbonControl& control, const model::Style& st
   switch (control.shape) {
     case S::Large: {
       // A large button with a pop-up opens it; its command is what the pop-up's choices send.
-      const Response r = ribbon_large_button(control.icon, control.label, control.label, control.menu != nullptr);
+      const Response r = ribbon_large_button(control.icon, control.label, tip_of(control), control.menu != nullptr);
       badge();
+      outline_in_use(app, control, r);
       if (control.menu)
         control_menu(app, control, r);
       else if (r.clicked)
@@ -262,7 +296,8 @@ void draw_control(App& app, const RibbonControl& control, const model::Style& st
       return;
     }
     case S::Small: {
-      const Response r = ribbon_small_button(control.icon, "", control.label, control.menu != nullptr);
+      const Response r = ribbon_small_button(control.icon, control.show_label ? control.label : std::string_view(),
+                                             tip_of(control), control.menu != nullptr);
       badge();
       if (control.menu)
         control_menu(app, control, r);
@@ -286,7 +321,8 @@ void draw_control(App& app, const RibbonControl& control, const model::Style& st
     case S::Combo:
       home_combo(app, control, style);
       return;
-    case S::Check:  // the Home tab has no checkbox
+    case S::Check:
+      check_control(app, control);
       return;
   }
 }
@@ -368,7 +404,13 @@ JsonValue control_params(const App& app, const RibbonControl& control) {
   return params;
 }
 
-void home_tab_body(App& app) {
+void home_tab_body(App& app) { draw_tab_controls(app, kHomeControls); }
+
+std::string_view menu_request_of(const RibbonControl& control) noexcept {
+  return control.menu_request.empty() ? control.command.id : control.menu_request;
+}
+
+void draw_tab_controls(App& app, std::span<const RibbonControl> controls) {
   const model::Style& style = active_cell_style(app);
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const float line_step = kSmallButtonHeight + 2.0f;
@@ -381,7 +423,7 @@ void home_tab_body(App& app) {
     x = std::max(x, column_right);
     last_line = -1;
   };
-  for (const RibbonControl& control : kHomeControls) {
+  for (const RibbonControl& control : controls) {
     if (control.group != group) {
       close_column();
       if (!group.empty()) {
@@ -406,10 +448,20 @@ void home_tab_body(App& app) {
     }
     last_line = control.line;
     const int line = std::min<int>(control.line, 2);
+    // A checkbox column's caption stands on the line above its first box.
+    if (control.shape == S::Check && !control.caption.empty() && line > 0 && line_x[line - 1] == x) {
+      ImGui::SetCursorScreenPos(ImVec2(x, origin.y + 2.0f + line_step * static_cast<float>(line - 1)));
+      const std::string caption(tr(control.caption));
+      ImGui::TextUnformatted(caption.c_str());
+      describe_control("text", caption, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+      line_x[line - 1] = ImGui::GetItemRectMax().x + 2.0f;
+      column_right = std::max(column_right, line_x[line - 1]);
+    }
     ImGui::SetCursorScreenPos(ImVec2(line_x[line], origin.y + 2.0f + line_step * static_cast<float>(line)));
     draw_control(app, control, style);
     line_x[line] = ImGui::GetItemRectMax().x + 2.0f;
-    column_right = std::max(column_right, line_x[line]);
+    // Checkbox columns keep apart, their captions being words.
+    column_right = std::max(column_right, line_x[line] + (control.shape == S::Check ? 8.0f : 0.0f));
   }
   close_column();
   // Leave the cursor after the body, so the card's scrolling knows how wide it is.

@@ -100,15 +100,24 @@ void draw_control_keytip(const App& app, const RibbonControl& control, ImVec2 lo
   if (!app.keytips.typed) return;
   const std::string& typed = *app.keytips.typed;
   const float x = (lo.x + hi.x) / 2.0f;
+  if (!control.badge) return;
   const ControlKeyTips* row = keytips_of(control);
-  if (row == nullptr) {
-    if (const std::optional<std::string> keys = keytip_remaining_keys(typed, own_target(control)))
-      draw_keytip_badge(app, *keys, x, hi.y);
+  std::span<const std::string_view> targets = control.keytip_targets;
+  bool each = control.keytip_each;
+  if (row != nullptr) {
+    targets = row->targets;
+    each = row->lookup == L::EachOf;
+  }
+  if (targets.empty()) {
+    const std::string target = !control.keytip_target.empty() ? std::string(control.keytip_target)
+                               : !control.menu_request.empty() ? std::string(control.menu_request)
+                                                                : own_target(control);
+    if (const std::optional<std::string> keys = keytip_remaining_keys(typed, target)) draw_keytip_badge(app, *keys, x, hi.y);
     return;
   }
-  if (row->lookup == L::EachOf) {
-    for (const std::string& keys : keytip_badges(typed, row->targets)) draw_keytip_badge(app, keys, x, hi.y);
-  } else if (const std::optional<std::string> keys = keytip_lookup(typed, row->targets)) {
+  if (each) {
+    for (const std::string& keys : keytip_badges(typed, targets)) draw_keytip_badge(app, keys, x, hi.y);
+  } else if (const std::optional<std::string> keys = keytip_lookup(typed, targets)) {
     draw_keytip_badge(app, *keys, x, hi.y);
   }
 }
@@ -120,7 +129,7 @@ void draw_menu_entry_keytip(const App& app, std::string_view target, ImVec2 lo, 
 }
 
 bool keytip_opens_menu(App& app, const RibbonControl& control) {
-  if (app.ribbon.pending_popup && *app.ribbon.pending_popup == control.command.id) {
+  if (app.ribbon.pending_popup && *app.ribbon.pending_popup == menu_request_of(control)) {
     app.ribbon.pending_popup.reset();
     return true;
   }

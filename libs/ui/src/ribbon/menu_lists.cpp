@@ -282,6 +282,30 @@ constexpr MenuItem kChartTypeGallery[] = {
     {"Treemap", {"chart.set", [] { return JsonValue{{"type", "treemap"}, {"subtype", ""}}; }}},
 };
 
+// Shown as written, in every language: object names, not texts.
+constexpr MenuItem kPictures[] = {
+    {"Place in Cell", {"insertPicture", [] { return JsonValue{{"placement", "cell"}}; }}, true},
+    {"Place over Cells", {"insertPicture", [] { return JsonValue{{"placement", "overCells"}}; }}, true},
+};
+
+JsonValue shape(const char* kind) { return JsonValue{{"kind", kind}}; }
+constexpr MenuItem kShapes[] = {
+    {"Rectangle", {"insert.shape", [] { return shape("rectangle"); }}},
+    {"Rounded Rectangle", {"insert.shape", [] { return shape("roundedRectangle"); }}},
+    {"Oval", {"insert.shape", [] { return shape("ellipse"); }}},
+    {"Triangle", {"insert.shape", [] { return shape("triangle"); }}},
+    {"Line", {"insert.shape", [] { return shape("line"); }}},
+    {"Arrow", {"insert.shape", [] { return shape("arrow"); }}},
+    {"Text Box", {"insert.shape", [] { return shape("textBox"); }}},
+};
+
+constexpr MenuItem kSparklines[] = {
+    {"Line", {"sparkline", [] { return JsonValue{{"type", "line"}}; }}, true},
+    {"Column", {"sparkline", [] { return JsonValue{{"type", "column"}}; }}, true},
+    {"Win/Loss", {"sparkline", [] { return JsonValue{{"type", "winLoss"}}; }}, true},
+};
+
+// A plain note, never a threaded comment; Show All Notes sends no "on", so it flips.
 constexpr MenuItem kNotes[] = {
     {"menu.notes|New Note", {"comment", [] { return JsonValue{{"threaded", false}}; }}, true},
     {"menu.notes|Show/Hide Note", {"review.showNote"}},
@@ -290,12 +314,62 @@ constexpr MenuItem kNotes[] = {
     {"menu.notes|Convert to Comments", {"review.convertToComments"}},
 };
 
-// The three differ only in the mode; the iteration settings stay as they are.
+constexpr MenuItem kPageOrientation[] = {
+    {"menu.pageOrientation|Portrait", {"pageLayout.orientation", [] { return JsonValue{{"orientation", "portrait"}}; }}},
+    {"menu.pageOrientation|Landscape", {"pageLayout.orientation", [] { return JsonValue{{"orientation", "landscape"}}; }}},
+};
+
+// The paper's name goes as labelled, capitals included.
+JsonValue paper(const char* name) { return JsonValue{{"paper", name}}; }
+constexpr MenuItem kPaperSize[] = {
+    {"Letter", {"pageLayout.size", [] { return paper("Letter"); }}},
+    {"Legal", {"pageLayout.size", [] { return paper("Legal"); }}},
+    {"Tabloid", {"pageLayout.size", [] { return paper("Tabloid"); }}},
+    {"Executive", {"pageLayout.size", [] { return paper("Executive"); }}},
+    {"A3", {"pageLayout.size", [] { return paper("A3"); }}},
+    {"A4", {"pageLayout.size", [] { return paper("A4"); }}},
+    {"A5", {"pageLayout.size", [] { return paper("A5"); }}},
+};
+
+// Setting sends nothing, so the area follows the selection.
+constexpr MenuItem kPrintArea[] = {
+    {"menu.printArea|Set Print Area", {"pageLayout.printArea"}},
+    {"menu.printArea|Clear Print Area", {"pageLayout.printArea", [] { return JsonValue{{"clear", true}}; }}},
+};
+
+// Each works at the active cell: no "cell" is sent.
+constexpr MenuItem kBreaks[] = {
+    {"menu.breaks|Insert Page Break", {"pageLayout.breaks", [] { return JsonValue{{"insert", true}}; }}},
+    {"menu.breaks|Remove Page Break", {"pageLayout.breaks", [] { return JsonValue{{"remove", true}}; }}},
+    {"menu.breaks|Reset All Page Breaks", {"pageLayout.breaks", [] { return JsonValue{{"reset", true}}; }}},
+};
+
+constexpr MenuItem kMargins[] = {
+    {"menu.margins|Normal", {"pageLayout.margins", [] { return JsonValue{{"preset", "normal"}}; }}},
+    {"menu.margins|Wide", {"pageLayout.margins", [] { return JsonValue{{"preset", "wide"}}; }}},
+    {"menu.margins|Narrow", {"pageLayout.margins", [] { return JsonValue{{"preset", "narrow"}}; }}},
+    {"menu.margins|Custom Margins\u2026", {"pageSetup"}, true},
+};
+
+constexpr MenuItem kDataValidation[] = {
+    {"menu.dataValidation|Data Validation\u2026", {"dataValidation"}, true},
+    {"menu.dataValidation|Circle Invalid Data", {"data.circleInvalid"}},
+    {"menu.dataValidation|Clear Validation", {"data.validation", [] { return JsonValue{{"clear", true}}; }}},
+};
+
+// The scenarios are shown in a viewer, and a data table asks for its range and input cells
+// first: run bare, the one would show nothing and the other could only be refused.
+constexpr MenuItem kWhatIf[] = {
+    {"menu.whatIf|Goal Seek\u2026", {"goalSeek"}, true},
+    {"menu.whatIf|Scenario Manager\u2026", {"scenarioManager"}, true},
+    {"menu.whatIf|Data Table\u2026", {"dataTable"}, true},
+};
+
+JsonValue mode(const char* name) { return JsonValue{{"mode", name}}; }
 constexpr MenuItem kCalculationOptions[] = {
-    {"menu.calculation|Automatic", {"formulas.calculationOptions", [] { return JsonValue{{"mode", "automatic"}}; }}},
-    {"menu.calculation|Automatic Except for Data Tables",
-     {"formulas.calculationOptions", [] { return JsonValue{{"mode", "automaticExceptTables"}}; }}},
-    {"menu.calculation|Manual", {"formulas.calculationOptions", [] { return JsonValue{{"mode", "manual"}}; }}},
+    {"menu.calculation|Automatic", {"formulas.calculationOptions", [] { return mode("automatic"); }}},
+    {"menu.calculation|Automatic Except for Data Tables", {"formulas.calculationOptions", [] { return mode("automaticExceptTables"); }}},
+    {"menu.calculation|Manual", {"formulas.calculationOptions", [] { return mode("manual"); }}},
 };
 
 using M = Menu;
@@ -324,7 +398,17 @@ const NamedMenu kMenus[] = {
     {M::FreezePanes, "Freeze Panes", kFreezePanes},
     {M::ChartElements, "Add Chart Element", kChartElementEntries},
     {M::ChartTypes, "Change Chart Type", kChartTypeGallery, false},
+    {M::Pictures, "Pictures", kPictures, false},
+    {M::Shapes, "Shapes", kShapes, false},
+    {M::Sparklines, "Sparklines", kSparklines, false},
     {M::Notes, "Notes", kNotes},
+    {M::PageOrientation, "Page Orientation", kPageOrientation},
+    {M::PaperSize, "Size", kPaperSize, false},
+    {M::PrintArea, "Print Area", kPrintArea},
+    {M::Breaks, "Breaks", kBreaks},
+    {M::Margins, "Margins", kMargins},
+    {M::DataValidation, "Data Validation", kDataValidation},
+    {M::WhatIf, "What-If Analysis", kWhatIf},
     {M::CalculationOptions, "Calculation Options", kCalculationOptions},
 };
 // clang-format on

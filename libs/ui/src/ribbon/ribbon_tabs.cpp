@@ -13,22 +13,13 @@
 namespace tabulon::ui {
 namespace {
 
-using S = ControlShape;
-
-// A large button whose click opens its drop-down; its command is what the drop-down's
-// entries send.
-constexpr RibbonControl kInsertControls[] = {
-    {"ribbon.insert|Symbol", IconKind::Symbol, {"insert.symbol"}, "U", S::Large, {}, 0, nullptr, nullptr, {},
-     ComboKind::None, nullptr, false, ribbon::symbol_menu},
-};
-
 const std::array<RibbonTab, 12> kTabs = {{
     {"ribbon.tab|Home", home_controls(), home_tab_body},
-    {"ribbon.tab|Insert", kInsertControls},
-    {"ribbon.tab|Draw", {}},
-    {"ribbon.tab|Page Layout", {}},
+    {"ribbon.tab|Insert", insert_controls(), insert_tab_body},
+    {"ribbon.tab|Draw", draw_tab_control_rows(), draw_tab_body},
+    {"ribbon.tab|Page Layout", page_layout_controls(), page_layout_tab_body},
     {"ribbon.tab|Formulas", formulas_controls(), ribbon_formulas_tab},
-    {"ribbon.tab|Data", {}},
+    {"ribbon.tab|Data", data_controls(), data_tab_body},
     {"ribbon.tab|Review", review_controls(), ribbon_review_tab},
     {"ribbon.tab|View", view_controls(), ribbon_view_tab},
     {"ribbon.tab|Automate", automate_controls(), ribbon_automate_tab},

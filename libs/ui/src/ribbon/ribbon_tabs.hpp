@@ -30,7 +30,7 @@ struct Response;
 
 /// How a control is drawn: a large button (whole, or split into icon and menu halves), a small
 /// one on one of three lines, an icon toggle, a split button (main half and arrow), a combo
-/// (a field with a drop-down list), or a checkbox.
+/// (a field with a drop-down list), or a checkbox on one of the lines under a caption.
 enum class ControlShape : std::uint8_t { Large, LargeSplit, Small, Toggle, Split, Combo, Check };
 
 /// What a combo lists and what its pick sends.
@@ -57,6 +57,24 @@ struct RibbonControl {
   /// The body of the pop-up a split button's arrow (or a large button) opens; none: the arrow
   /// opens nothing yet.
   void (*menu)(App&) = nullptr;
+  /// The name key tips ask for the drop-down by, when it is not the command's id.
+  std::string_view menu_request = {};
+  /// The key-tip target the badge is looked up for, when it is not the control's own command
+  /// (or "dialog:" and its dialog).
+  std::string_view keytip_target = {};
+  /// A drop-down's targets: one badge from `keytip_lookup`, or with `keytip_each` one for each
+  /// open prefix `keytip_badges` finds.
+  std::span<const std::string_view> keytip_targets = {};
+  bool keytip_each = false;
+  bool badge = true;         ///< false: no key-tip badge, whatever the key-tip table holds
+  bool show_label = false;   ///< a small button shows its label beside the icon
+  /// Drawn as the tool in use: a 2-point accent outline, or with `thin_outline` a 1-point one
+  /// in the outline colour.
+  bool (*outlined)(const App&, const RibbonControl&) = nullptr;
+  bool thin_outline = false;
+  /// A checkbox's state; a click sends {"on": the opposite}.
+  bool (*checked)(const App&) = nullptr;
+  std::string_view caption = {};  ///< a checkbox column's caption, a `tr` key
   std::string_view tooltip = {};  ///< a `tr` key; empty: the label
   /// A key tip of the open-drop-down kind for the command is answered by the control itself
   /// (a button it clicks, a checkbox it toggles), which has no drop-down.
@@ -140,6 +158,23 @@ void table_column_options_column(App& app, const model::Table& table);
 /// The Chart Design tab's seven large buttons and its body: nothing without a selected chart.
 [[nodiscard]] std::span<const RibbonControl> chart_design_controls() noexcept;
 void ribbon_chart_design_tab(App& app);
+/// Lays out a tab's controls in groups, as the Home tab's: a large control is a column of its
+/// own, small controls and checkboxes fill a column's three lines until a row names a lower one.
+void draw_tab_controls(App& app, std::span<const RibbonControl> controls);
+/// The name key tips open a control's drop-down by.
+[[nodiscard]] std::string_view menu_request_of(const RibbonControl& control) noexcept;
+
+/// The Insert, Draw, Page Layout and Data tabs' controls in drawing order, and their bodies.
+[[nodiscard]] std::span<const RibbonControl> insert_controls() noexcept;
+void insert_tab_body(App& app);
+[[nodiscard]] std::span<const RibbonControl> draw_tab_control_rows() noexcept;
+void draw_tab_body(App& app);
+[[nodiscard]] std::span<const RibbonControl> page_layout_controls() noexcept;
+void page_layout_tab_body(App& app);
+[[nodiscard]] std::span<const RibbonControl> data_controls() noexcept;
+void data_tab_body(App& app);
+/// The chart a Recommended Charts result names: its "chart", a whole number from 0 below 2^32.
+[[nodiscard]] std::optional<std::uint32_t> recommended_chart_of(const engine::JsonValue& result);
 
 /// Every tab: the nine fixed ones in strip order, then the contextual ones.
 [[nodiscard]] std::span<const RibbonTab> ribbon_tabs() noexcept;

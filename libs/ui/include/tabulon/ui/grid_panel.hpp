@@ -120,6 +120,10 @@ struct GridPanelState {
   GridDrag drag;
   /// Whether a selection is being dragged with the mouse.
   bool selection_dragging = false;
+  /// The pen stroke being drawn, in sheet units; `inking` while the pen's or the eraser's drag
+  /// lasts.
+  std::vector<std::pair<double, double>> ink_points;
+  bool inking = false;
   std::optional<LastClick> last_click;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> hovered_cell;  ///< (row, col)
   std::optional<SizeTip> size_tip;

@@ -1,0 +1,163 @@
+// The Insert tab: one table of controls in drawing order, laid out by the shared tab layout. The
+// chart categories are small buttons in two lines, each opening its subtypes.
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "ribbon/home_menus.hpp"
+#include "ribbon/ribbon_tabs.hpp"
+#include "tabulon/engine/json.hpp"
+#include "tabulon/model/sheet.hpp"
+#include "tabulon/model/workbook.hpp"
+#include "tabulon/ui/app.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+using engine::JsonValue;
+using S = ControlShape;
+
+constexpr ribbon::ChartSubtype kColumnOrBar[] = {
+    {"Clustered Column", "column", ""},       {"Stacked Column", "column", "stacked"},
+    {"100% Stacked Column", "column", "stacked100"}, {"Clustered Bar", "bar", ""},
+    {"Stacked Bar", "bar", "stacked"},
+};
+constexpr ribbon::ChartSubtype kLineOrArea[] = {
+    {"Line", "line", ""},         {"Line with Markers", "line", "markers"}, {"Stacked Line", "line", "stacked"},
+    {"Area", "area", ""},         {"Stacked Area", "area", "stacked"},
+};
+constexpr ribbon::ChartSubtype kPieOrDoughnut[] = {{"Pie", "pie", ""}, {"Doughnut", "doughnut", ""}};
+constexpr ribbon::ChartSubtype kScatterOrBubble[] = {
+    {"Scatter", "scatter", ""}, {"Scatter with Lines", "scatter", "lines"}, {"Bubble", "bubble", ""}};
+constexpr ribbon::ChartSubtype kStatistic[] = {{"Histogram", "histogram", ""}, {"Box & Whisker", "boxWhisker", ""}};
+constexpr ribbon::ChartSubtype kHierarchy[] = {
+    {"Treemap", "treemap", ""}, {"Sunburst", "sunburst", ""}, {"Waterfall", "waterfall", ""},
+    {"Funnel", "funnel", ""},   {"Radar", "radar", ""},       {"Stock", "stock", ""},
+    {"Combo", "combo", ""},
+};
+
+// The chart a recommendation made: a whole number from 0 below 2^32; anything else selects none.
+std::optional<std::uint32_t> recommended_chart(const JsonValue& result) {
+  if (!result.is_object()) return std::nullopt;
+  const auto chart = result.find("chart");
+  if (chart == result.end() || !chart->is_number_integer()) return std::nullopt;
+  if (chart->is_number_unsigned()) {
+    const auto id = chart->get<std::uint64_t>();
+    if (id > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    return static_cast<std::uint32_t>(id);
+  }
+  const auto id = chart->get<std::int64_t>();
+  if (id < 0 || id > std::int64_t{std::numeric_limits<std::uint32_t>::max()}) return std::nullopt;
+  return static_cast<std::uint32_t>(id);
+}
+
+// A refusal's reason, also when the command was not available: "no workbook open".
+std::string refusal_reason(const std::string& error) {
+  constexpr std::string_view kUnavailable = " is not available right now: ";
+  const auto at = error.find(kUnavailable);
+  return at == std::string::npos ? error_detail(error) : error.substr(at + kUnavailable.size());
+}
+
+// The result comes back here, so the new chart is selected; a refusal has its own message box.
+void recommended_charts_click(App& app, const RibbonControl& control) {
+  auto result = app.run_command(control.command.id, JsonValue::object());
+  if (!result) {
+    app.widgets.message_box = MessageBox{kProgramTitle, refusal_reason(result.error())};
+    return;
+  }
+  app.grid_panel.selected_chart = recommended_chart(*result);
+}
+
+// Switches the sheet to the Page Layout view, where the header is edited; a sheet already
+// there is left as it is.
+void header_footer_click(App& app, const RibbonControl& control) {
+  auto doc = app.engine.active_document();
+  if (!doc) return;
+  const model::Workbook& book = *(*doc)->workbook;
+  if (book.active_sheet >= book.sheets.size()) return;
+  if (book.sheets[book.active_sheet]->view != model::ViewMode::PageLayout)
+    app.dispatch(control.command.id, JsonValue::object());
+}
+
+JsonValue first_subtype(std::span<const ribbon::ChartSubtype> subtypes) {
+  return JsonValue{{"type", std::string(subtypes.front().type)}, {"subtype", std::string(subtypes.front().subtype)}};
+}
+
+constexpr std::array<std::string_view, 1> kPictureTargets = {"insert.picture"};
+constexpr std::array<std::string_view, 1> kShapeTargets = {"insert.shape"};
+constexpr std::array<std::string_view, 1> kIconTargets = {"insert.icons"};
+constexpr std::array<std::string_view, 1> kSparklineTargets = {"dialog:sparkline"};
+
+constexpr const char* kTables = "ribbon.insert|Tables";
+constexpr const char* kIllustrations = "ribbon.insert|Illustrations";
+constexpr const char* kCharts = "ribbon.insert|Charts";
+constexpr const char* kFilters = "ribbon.insert|Filters";
+constexpr const char* kSparklines = "ribbon.insert|Sparklines";
+constexpr const char* kControls = "ribbon.insert|Controls";
+constexpr const char* kLinks = "ribbon.insert|Links";
+constexpr const char* kText = "ribbon.insert|Text";
+
+// clang-format off
+const RibbonControl kInsertControls[] = {
+    {.label = "ribbon.insert|PivotTable", .icon = IconKind::PivotTable, .command = {"insert.pivotTable"}, .keytip = "V", .group = kTables},
+    {.label = "ribbon.insert|Table", .icon = IconKind::Table, .command = {"insert.table"}, .keytip = "T", .group = kTables},
+
+    {.label = "ribbon.insert|Pictures", .icon = IconKind::Picture, .command = {"insert.picture"}, .keytip = "P",
+     .group = kIllustrations, .menu = ribbon::picture_menu, .keytip_targets = kPictureTargets, .tooltip = "ribbon.insert|Insert a picture"},
+    {.label = "ribbon.insert|Shapes", .icon = IconKind::Shapes, .command = {"insert.shape", [] { return JsonValue{{"kind", "rectangle"}}; }},
+     .keytip = "SH", .group = kIllustrations, .menu = ribbon::shapes_menu, .keytip_targets = kShapeTargets},
+    {.label = "ribbon.insert|Icons", .icon = IconKind::Symbol, .command = {"insert.icons"}, .keytip = "NS",
+     .group = kIllustrations, .menu = ribbon::icons_menu, .keytip_targets = kIconTargets, .tooltip = "ribbon.insert|Insert an icon"},
+
+    {.label = "ribbon.insert|Recommended\nCharts", .icon = IconKind::Chart, .command = {"insert.recommendedCharts"},
+     .keytip = "R", .group = kCharts, .on_click = recommended_charts_click},
+    {.label = "ribbon.insert|Column or Bar", .icon = IconKind::ColumnChart, .command = {"insert.chart", [] { return first_subtype(kColumnOrBar); }},
+     .keytip = "C1", .shape = S::Small, .group = kCharts, .line = 0,
+     .menu = [](App& a) { ribbon::chart_subtype_menu(a, kColumnOrBar); }, .menu_request = "insert.chart.column"},
+    {.label = "ribbon.insert|Line or Area", .icon = IconKind::LineChart, .command = {"insert.chart", [] { return first_subtype(kLineOrArea); }},
+     .keytip = "N1", .shape = S::Small, .group = kCharts, .line = 0,
+     .menu = [](App& a) { ribbon::chart_subtype_menu(a, kLineOrArea); }, .menu_request = "insert.chart.line"},
+    {.label = "ribbon.insert|Pie or Doughnut", .icon = IconKind::PieChart, .command = {"insert.chart", [] { return first_subtype(kPieOrDoughnut); }},
+     .keytip = "Q", .shape = S::Small, .group = kCharts, .line = 0,
+     .menu = [](App& a) { ribbon::chart_subtype_menu(a, kPieOrDoughnut); }, .menu_request = "insert.chart.pie"},
+    {.label = "ribbon.insert|Scatter or Bubble", .icon = IconKind::Scatter, .command = {"insert.chart", [] { return first_subtype(kScatterOrBubble); }},
+     .keytip = "D", .shape = S::Small, .group = kCharts, .line = 1,
+     .menu = [](App& a) { ribbon::chart_subtype_menu(a, kScatterOrBubble); }, .menu_request = "insert.chart.scatter"},
+    {.label = "ribbon.insert|Statistic", .icon = IconKind::Chart, .command = {"insert.chart", [] { return first_subtype(kStatistic); }},
+     .keytip = "SA", .shape = S::Small, .group = kCharts, .line = 1,
+     .menu = [](App& a) { ribbon::chart_subtype_menu(a, kStatistic); }, .menu_request = "insert.chart.statistic"},
+    {.label = "ribbon.insert|Hierarchy & more", .icon = IconKind::Theme, .command = {"insert.chart", [] { return first_subtype(kHierarchy); }},
+     .keytip = "HI", .shape = S::Small, .group = kCharts, .line = 1,
+     .menu = [](App& a) { ribbon::chart_subtype_menu(a, kHierarchy); }, .menu_request = "insert.chart.hierarchy"},
+
+    // The key-tip table has letters for these two, yet their buttons show no badge.
+    {.label = "ribbon.insert|Slicer", .icon = IconKind::Filter, .command = {"insert.slicer"}, .keytip = "SF",
+     .group = kFilters, .badge = false, .tooltip = "ribbon.insert|Insert a slicer to filter a table"},
+    {.label = "ribbon.insert|Sparklines", .icon = IconKind::Sparklines, .command = {"sparkline"}, .keytip = "ZK",
+     .group = kSparklines, .opens_dialog = true, .menu = ribbon::sparklines_menu, .keytip_targets = kSparklineTargets},
+    {.label = "ribbon.insert|Checkbox", .icon = IconKind::Checkbox, .command = {"insert.checkbox"}, .keytip = "CB",
+     .group = kControls, .badge = false, .tooltip = "ribbon.insert|Insert checkboxes in the selected cells"},
+
+    {.label = "ribbon.insert|Link", .icon = IconKind::Link, .command = {"insertLink"}, .keytip = "I2", .group = kLinks,
+     .opens_dialog = true},
+    {.label = "ribbon.insert|Comment", .icon = IconKind::Comment, .command = {"comment", [] { return JsonValue{{"threaded", true}}; }},
+     .keytip = "CM", .group = kLinks, .opens_dialog = true, .tooltip = "ribbon.insert|New Comment"},
+
+    {.label = "ribbon.insert|Text\nBox", .icon = IconKind::TextBox, .command = {"insert.textBox"}, .keytip = "X", .group = kText},
+    {.label = "ribbon.insert|Header &\nFooter", .icon = IconKind::Header, .command = {"view.pageLayout"}, .keytip = "H1",
+     .group = kText, .on_click = header_footer_click, .keytip_target = "dialog:headerFooter"},
+    {.label = "ribbon.insert|Symbol", .icon = IconKind::Symbol, .command = {"insert.symbol"}, .keytip = "U",
+     .group = kText, .menu = ribbon::symbol_menu},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const RibbonControl> insert_controls() noexcept { return kInsertControls; }
+
+void insert_tab_body(App& app) { draw_tab_controls(app, kInsertControls); }
+
+std::optional<std::uint32_t> recommended_chart_of(const JsonValue& result) { return recommended_chart(result); }
+
+}  // namespace tabulon::ui

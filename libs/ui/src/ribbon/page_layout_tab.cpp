@@ -1,0 +1,103 @@
+// The Page Layout tab: themes, the page-setup drop-downs, the Sheet Options checkboxes and the
+// right-to-left switch. The checkboxes and the switch show the active sheet's own settings.
+#include <array>
+
+#include "ribbon/home_menus.hpp"
+#include "ribbon/ribbon_tabs.hpp"
+#include "tabulon/engine/json.hpp"
+#include "tabulon/model/sheet.hpp"
+#include "tabulon/model/workbook.hpp"
+#include "tabulon/ui/app.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+using engine::JsonValue;
+using S = ControlShape;
+
+const model::Sheet* active_sheet(const App& app) {
+  auto doc = app.engine.active_document();
+  if (!doc) return nullptr;
+  const model::Workbook& book = *(*doc)->workbook;
+  if (book.active_sheet >= book.sheets.size()) return nullptr;
+  return book.sheets[book.active_sheet].get();
+}
+
+// Without a sheet the settings a new sheet has: gridlines and headings shown, neither printed.
+bool view_gridlines(const App& app) {
+  const model::Sheet* sheet = active_sheet(app);
+  return !sheet || sheet->show_gridlines;
+}
+bool view_headings(const App& app) {
+  const model::Sheet* sheet = active_sheet(app);
+  return !sheet || sheet->show_headings;
+}
+bool print_gridlines(const App& app) {
+  const model::Sheet* sheet = active_sheet(app);
+  return sheet && sheet->print.gridlines;
+}
+bool print_headings(const App& app) {
+  const model::Sheet* sheet = active_sheet(app);
+  return sheet && sheet->print.headings;
+}
+bool right_to_left(const App& app, const RibbonControl&) {
+  const model::Sheet* sheet = active_sheet(app);
+  return sheet && sheet->right_to_left;
+}
+
+void right_to_left_click(App& app, const RibbonControl& control) {
+  app.dispatch(control.command.id, JsonValue{{"on", !right_to_left(app, control)}});
+}
+
+JsonValue on() { return JsonValue{{"on", true}}; }
+
+constexpr std::array<std::string_view, 1> kThemeTargets = {"pageLayout.theme"};
+constexpr std::array<std::string_view, 2> kMarginTargets = {"pageLayout.margins", "dialog:pageSetup"};
+constexpr std::array<std::string_view, 1> kPrintAreaTargets = {"pageLayout.printArea"};
+constexpr std::array<std::string_view, 1> kBreakTargets = {"pageLayout.breaks"};
+
+constexpr const char* kThemes = "ribbon.pageLayout|Themes";
+constexpr const char* kPageSetup = "ribbon.pageLayout|Page Setup";
+constexpr const char* kSheetOptions = "ribbon.pageLayout|Sheet Options";
+constexpr const char* kGridlines = "ribbon.pageLayout|Gridlines";
+constexpr const char* kHeadings = "ribbon.pageLayout|Headings";
+
+// clang-format off
+const RibbonControl kPageLayoutControls[] = {
+    {.label = "ribbon.pageLayout|Themes", .icon = IconKind::Theme, .command = {"pageLayout.theme", [] { return JsonValue{{"name", "Quill"}}; }},
+     .keytip = "TH", .group = kThemes, .menu = ribbon::themes_menu, .keytip_targets = kThemeTargets},
+
+    {.label = "ribbon.pageLayout|Margins", .icon = IconKind::Margins, .command = {"pageLayout.margins", [] { return JsonValue{{"preset", "normal"}}; }},
+     .keytip = "M", .group = kPageSetup, .menu = ribbon::margins_menu, .keytip_targets = kMarginTargets, .keytip_each = true},
+    {.label = "Page Layout|Orientation", .icon = IconKind::PageOrientation,
+     .command = {"pageLayout.orientation", [] { return JsonValue{{"orientation", "portrait"}}; }}, .keytip = "O",
+     .group = kPageSetup, .menu = ribbon::orientation_page_menu, .keytip_target = "pageLayout.orientation"},
+    {.label = "ribbon.pageLayout|Size", .icon = IconKind::PaperSize, .command = {"pageLayout.size", [] { return JsonValue{{"paper", "Letter"}}; }},
+     .keytip = "SZ", .group = kPageSetup, .menu = ribbon::paper_size_menu, .keytip_target = "pageLayout.size", .tooltip = "ribbon.pageLayout|Paper Size"},
+    {.label = "ribbon.pageLayout|Print\nArea", .icon = IconKind::PrintArea, .command = {"pageLayout.printArea"}, .keytip = "R",
+     .group = kPageSetup, .menu = ribbon::print_area_menu, .keytip_targets = kPrintAreaTargets},
+    {.label = "ribbon.pageLayout|Breaks", .icon = IconKind::PageBreakPreview, .command = {"pageLayout.breaks", [] { return JsonValue{{"insert", true}}; }},
+     .keytip = "B", .group = kPageSetup, .menu = ribbon::page_breaks_menu, .keytip_targets = kBreakTargets, .keytip_each = true, .tooltip = "ribbon.pageLayout|Page Breaks"},
+    {.label = "ribbon.pageLayout|Print\nTitles", .icon = IconKind::Print, .command = {"pageSetup", [] { return JsonValue{{"tab", "Sheet"}}; }},
+     .keytip = "I", .group = kPageSetup, .opens_dialog = true, .keytip_target = "pageLayout.printTitles"},
+
+    {.label = "Sheet Options|View", .icon = IconKind::Check, .command = {"view.gridlines", on}, .keytip = "VG",
+     .shape = S::Check, .group = kSheetOptions, .line = 1, .checked = view_gridlines, .caption = kGridlines},
+    {.label = "Sheet Options|Print", .icon = IconKind::Check, .command = {"pageLayout.printGridlines", on}, .keytip = "PG",
+     .shape = S::Check, .group = kSheetOptions, .line = 2, .checked = print_gridlines, .caption = kGridlines},
+    {.label = "Sheet Options|View", .icon = IconKind::Check, .command = {"view.headings", on}, .keytip = "VH",
+     .shape = S::Check, .group = kSheetOptions, .line = 1, .checked = view_headings, .caption = kHeadings},
+    {.label = "Sheet Options|Print", .icon = IconKind::Check, .command = {"pageLayout.printHeadings", on}, .keytip = "PH",
+     .shape = S::Check, .group = kSheetOptions, .line = 2, .checked = print_headings, .caption = kHeadings},
+    {.label = "ribbon.pageLayout|Sheet\nRight-to-Left", .icon = IconKind::RightToLeft, .command = {"view.rightToLeft", on},
+     .group = kSheetOptions, .on_click = right_to_left_click, .badge = false, .outlined = right_to_left, .thin_outline = true},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const RibbonControl> page_layout_controls() noexcept { return kPageLayoutControls; }
+
+void page_layout_tab_body(App& app) { draw_tab_controls(app, kPageLayoutControls); }
+
+}  // namespace tabulon::ui
