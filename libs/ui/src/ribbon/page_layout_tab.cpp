@@ -59,8 +59,8 @@ constexpr std::array<std::string_view, 1> kBreakTargets = {"pageLayout.breaks"};
 constexpr const char* kThemes = "ribbon.pageLayout|Themes";
 constexpr const char* kPageSetup = "ribbon.pageLayout|Page Setup";
 constexpr const char* kSheetOptions = "ribbon.pageLayout|Sheet Options";
-constexpr const char* kGridlines = "ribbon.pageLayout|Gridlines";
-constexpr const char* kHeadings = "ribbon.pageLayout|Headings";
+constexpr const char* kGridlinesCaption = "ribbon.pageLayout|Gridlines";
+constexpr const char* kHeadingsCaption = "ribbon.pageLayout|Headings";
 
 // clang-format off
 const RibbonControl kPageLayoutControls[] = {
@@ -82,13 +82,13 @@ const RibbonControl kPageLayoutControls[] = {
      .keytip = "I", .group = kPageSetup, .opens_dialog = true, .keytip_target = "pageLayout.printTitles"},
 
     {.label = "Sheet Options|View", .icon = IconKind::Check, .command = {"view.gridlines", on}, .keytip = "VG",
-     .shape = S::Check, .group = kSheetOptions, .line = 1, .checked = view_gridlines, .caption = kGridlines},
+     .shape = S::Check, .group = kSheetOptions, .line = 1, .checked = view_gridlines, .caption = kGridlinesCaption},
     {.label = "Sheet Options|Print", .icon = IconKind::Check, .command = {"pageLayout.printGridlines", on}, .keytip = "PG",
-     .shape = S::Check, .group = kSheetOptions, .line = 2, .checked = print_gridlines, .caption = kGridlines},
+     .shape = S::Check, .group = kSheetOptions, .line = 2, .checked = print_gridlines, .caption = kGridlinesCaption},
     {.label = "Sheet Options|View", .icon = IconKind::Check, .command = {"view.headings", on}, .keytip = "VH",
-     .shape = S::Check, .group = kSheetOptions, .line = 1, .checked = view_headings, .caption = kHeadings},
+     .shape = S::Check, .group = kSheetOptions, .line = 1, .checked = view_headings, .caption = kHeadingsCaption},
     {.label = "Sheet Options|Print", .icon = IconKind::Check, .command = {"pageLayout.printHeadings", on}, .keytip = "PH",
-     .shape = S::Check, .group = kSheetOptions, .line = 2, .checked = print_headings, .caption = kHeadings},
+     .shape = S::Check, .group = kSheetOptions, .line = 2, .checked = print_headings, .caption = kHeadingsCaption},
     {.label = "ribbon.pageLayout|Sheet\nRight-to-Left", .icon = IconKind::RightToLeft, .command = {"view.rightToLeft", on},
      .group = kSheetOptions, .on_click = right_to_left_click, .badge = false, .outlined = right_to_left, .thin_outline = true},
 };
