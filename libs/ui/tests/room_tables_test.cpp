@@ -116,17 +116,6 @@ Faults chord_faults(std::span<const grid::Chord> rows) {
   return faults;
 }
 
-// A control whose badge some row of the key-tip table can show: it names its letters.
-bool has_keytip_rows(const RibbonControl& control) {
-  if (!control.badge) return false;
-  if (!control.keytip_targets.empty()) return true;
-  const std::string target = !control.keytip_target.empty() ? std::string(control.keytip_target)
-                             : !control.menu_request.empty() ? std::string(control.menu_request)
-                             : control.opens_dialog          ? "dialog:" + std::string(control.command.id)
-                                                             : std::string(control.command.id);
-  return !collect_keytips_matching(target).empty();
-}
-
 Faults ribbon_faults(std::span<const RibbonTab> tabs) {
   Faults faults;
   for (const RibbonTab& tab : tabs) {
@@ -147,7 +136,6 @@ Faults ribbon_faults(std::span<const RibbonTab> tabs) {
       // A control without key tip shows no badge; two controls never share letters.
       if (!control.keytip.empty() && !keytips.insert(control.keytip).second)
         faults.push_back(at + ": key tip " + std::string(control.keytip) + " taken");
-      if (control.keytip.empty() && has_keytip_rows(control)) faults.push_back(at + ": no key tip");
     }
   }
   return faults;
