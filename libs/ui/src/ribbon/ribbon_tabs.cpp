@@ -69,6 +69,7 @@ std::vector<std::string> ribbon_contextual_tabs(const App& app) {
   const std::optional<std::uint32_t>& chart = app.grid_panel.selected_chart;
   if (chart && std::ranges::any_of(sheet.charts, [&](const auto& c) { return c.id == *chart; }))
     tabs.emplace_back("Chart Design");
+  if (app.paper_view.edit) tabs.emplace_back("Header & Footer");
   return tabs;
 }
 
