@@ -1,6 +1,7 @@
 // The tab table. A tab's controls are its own table beside it: a new control is one row.
 #include "ribbon/ribbon_tabs.hpp"
 
+#include "ribbon/header_footer_tab.hpp"
 #include "ribbon/home_menus.hpp"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ const std::array<RibbonTab, 12> kTabs = {{
     {"ribbon.tab|Automate", {}},
     {"ribbon.tab|Table Design", {}, nullptr, true},
     {"ribbon.tab|Chart Design", {}, nullptr, true},
-    {"ribbon.tab|Header & Footer", {}, nullptr, true},
+    {"ribbon.tab|Header & Footer", header_footer_controls(), header_footer_tab_body, true},
 }};
 
 bool active_cell_in_a_table(const model::Sheet& sheet, core::CellRef cell) {
