@@ -24,7 +24,8 @@ TEST(PaperLayout, PaperInSheetPixelsAtTheScale) {
     std::uint16_t percent;
     double width, height, gap;
   };
-  constexpr Case kCases[] = {{100, 816, 1056, 14}, {50, 1632, 2112, 28}, {400, 204, 264, 3.5}};
+  constexpr Case kCases[] = {{100, 816, 1056, 14}, {50, 1632, 2112, 28}, {400, 204, 264, 3.5},
+                             {5, 8160, 10560, 140}, {500, 204, 264, 3.5}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.percent);
     model::Workbook book;

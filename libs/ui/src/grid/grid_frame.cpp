@@ -263,9 +263,11 @@ void grid_ui(App& app, Platform& platform, RectF region) {
   if (shown.view == model::ViewMode::PageLayout) {
     inset = app.engine.windows.ruler_hidden ? 0.0f : kRulerBand;
     const model::Workbook& current = *doc->workbook;
+    // The view first: the active cell then mostly lies on pages already laid out.
+    (void)paper_layout_for_view(app, current, sheet_index, shown, area.width() - inset, area.height() - inset,
+                                std::max(offset.x, 0.0f), std::max(offset.y, 0.0f));
     paper_layout_for_active_sheet(app, current, sheet_index, selection.active.row, selection.active.col);
-    paper = paper_layout_for_view(app, current, sheet_index, shown, area.width() - inset, area.height() - inset,
-                                  std::max(offset.x, 0.0f), std::max(offset.y, 0.0f));
+    paper = app.paper_view.layout;
     paper = paper_layout_margin_preview(app, current, sheet_index, paper);
   }
   if (paper) {

@@ -83,23 +83,29 @@ std::shared_ptr<const page::PaperLayout> paper_layout_for_view(App& app, const m
   if (!doc || sheet_index >= book.sheets.size()) return nullptr;
   PaperViewState& s = app.paper_view;
   std::shared_ptr<const page::PaperLayout> layout = cache_valid(s, *doc, sheet_index, book) ? s.layout : nullptr;
-  if (!layout) {
+  // After an edit of the same sheet the old layout still tells how far the view reaches, so
+  // the new one is built once, to that size.
+  std::shared_ptr<const page::PaperLayout> guide = layout;
+  if (!guide && s.layout && s.document == doc->id && s.sheet == sheet_index) guide = s.layout;
+  if (!guide) {
     std::optional<page::PaperLayout> built = page::PaperLayout::build(book, sheet_index, 0, 0);
     if (!built) return nullptr;
     store(s, *doc, sheet_index, book, std::move(*built));
-    layout = s.layout;
+    layout = guide = s.layout;
   }
-  const float z = paper_zoom(sheet.zoom, layout->scale);
+  const float z = paper_zoom(sheet.zoom, guide->scale);
   // The sheet's own offsets have no margins or gaps: this over-estimates what is in view.
   const auto needed = [&](const model::LineOffsets& lines, float view, float scroll, std::uint32_t last) {
     const double at = std::max(static_cast<double>(view) / z + scroll, 0.0);
     return std::min(saturating_add(lines.index_at(at), 1), last);
   };
-  const std::uint32_t rows = needed(layout->row_lines, height, scroll_y, core::kLastRow);
-  const std::uint32_t cols = needed(layout->col_lines, width, scroll_x, core::kLastCol);
-  const bool short_rows = !layout->rows_complete && (layout->row_pages.empty() || layout->row_pages.back().second < rows);
-  const bool short_cols = !layout->cols_complete && (layout->col_pages.empty() || layout->col_pages.back().second < cols);
-  if (short_rows || short_cols) {
+  const std::uint32_t rows = needed(guide->row_lines, height, scroll_y, core::kLastRow);
+  const std::uint32_t cols = needed(guide->col_lines, width, scroll_x, core::kLastCol);
+  const bool short_rows =
+      layout && !layout->rows_complete && (layout->row_pages.empty() || layout->row_pages.back().second < rows);
+  const bool short_cols =
+      layout && !layout->cols_complete && (layout->col_pages.empty() || layout->col_pages.back().second < cols);
+  if (!layout || short_rows || short_cols) {
     std::optional<page::PaperLayout> built =
         page::PaperLayout::build(book, sheet_index, round_up(rows, 512), round_up(cols, 32));
     if (built) {
@@ -107,7 +113,7 @@ std::shared_ptr<const page::PaperLayout> paper_layout_for_view(App& app, const m
       layout = s.layout;
     }
   }
-  return layout;
+  return layout ? layout : nullptr;
 }
 
 }  // namespace tabulon::ui

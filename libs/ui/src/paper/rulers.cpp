@@ -237,8 +237,12 @@ void paper_view_rulers_input(App& app, Platform& platform, const grid::GridGeome
       if (!hit) continue;
       const float stored = sheet.print.margins[static_cast<int>(hit->kind)];
       ImGui::SetMouseCursor(horizontal ? ImGuiMouseCursor_ResizeEW : ImGuiMouseCursor_ResizeNS);
-      if (pressed)
-        drag = MarginDrag{sheet_index, hit->page, stored, stored, hit->kind, 0.0f, nullptr};
+      if (pressed) {
+        // The line keeps its distance to the pointer, so that grabbing it a pixel off moves nothing.
+        const double line = margin_line(p, hit->kind, hit->page);
+        const double grab = line - (horizontal ? g.paper_x(at.x) : g.paper_y(at.y));
+        drag = MarginDrag{sheet_index, hit->page, stored, stored, hit->kind, 0.0f, nullptr, grab};
+      }
       else
         show_tip(app, hit->kind, stored);
       break;
@@ -256,8 +260,9 @@ void paper_view_rulers_input(App& app, Platform& platform, const grid::GridGeome
   const bool horizontal = drag->kind == MarginKind::Left || drag->kind == MarginKind::Right;
   ImGui::SetMouseCursor(horizontal ? ImGuiMouseCursor_ResizeEW : ImGuiMouseCursor_ResizeNS);
   if (io.MouseDown[0]) {
-    if (ImGui::IsMousePosValid(&io.MousePos)) {
-      const double at = horizontal ? g.paper_x(io.MousePos.x) : g.paper_y(io.MousePos.y);
+    const bool moved = io.MousePos.x != io.MouseClickedPos[0].x || io.MousePos.y != io.MouseClickedPos[0].y;
+    if (moved && ImGui::IsMousePosValid(&io.MousePos)) {
+      const double at = (horizontal ? g.paper_x(io.MousePos.x) : g.paper_y(io.MousePos.y)) + drag->grab;
       const double extent = horizontal ? p.page_width : p.page_height;
       const double points_per_unit = (horizontal ? p.paper_width_points : p.paper_height_points) / extent;
       const auto position = static_cast<float>((at - page_origin(p, drag->page, horizontal)) * points_per_unit);

@@ -54,6 +54,7 @@ struct MarginDrag {
   MarginKind kind = MarginKind::Left;
   float preview_value = 0;
   std::shared_ptr<const page::PaperLayout> preview;
+  double grab = 0;  ///< the line's layout position less the pointer's when grabbed
 };
 
 /// One page's cells on screen this frame: its rows and columns and its printable area, clipped.
