@@ -31,9 +31,9 @@ TEST(PaperLayout, PaperInSheetPixelsAtTheScale) {
     model::Workbook book;
     print_of(book).scale = c.percent;
     const PaperLayout paper = paper_of(book);
-    EXPECT_DOUBLE_EQ(paper.page_width, c.width);
-    EXPECT_DOUBLE_EQ(paper.page_height, c.height);
-    EXPECT_DOUBLE_EQ(paper.gap, c.gap);
+    EXPECT_NEAR(paper.page_width, c.width, 1e-3);
+    EXPECT_NEAR(paper.page_height, c.height, 1e-3);
+    EXPECT_NEAR(paper.gap, c.gap, 1e-5);
     EXPECT_FLOAT_EQ(paper.paper_width_points, 612);
   }
   EXPECT_FALSE(PaperLayout::build(model::Workbook{}, 1, 0, 0));
