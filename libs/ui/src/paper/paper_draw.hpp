@@ -21,8 +21,9 @@ struct PaperColors {
   [[nodiscard]] static const PaperColors& current();
 };
 
-/// Each of a colour's channels, alpha included, times k (premultiplied shading).
-[[nodiscard]] ImU32 scaled_color(ImU32 c, float k);
+/// The colour at k times its opacity, as the painter blends it (straight alpha): the look of
+/// every channel scaled by k under premultiplied blending.
+[[nodiscard]] ImU32 faded(ImU32 c, float k);
 /// Most pages one frame visits.
 inline constexpr std::size_t kMostPagesVisited = 2000;
 

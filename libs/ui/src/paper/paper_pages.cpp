@@ -15,11 +15,9 @@ constexpr std::size_t kMostPagesPainted = 96;
 
 }  // namespace
 
-ImU32 scaled_color(ImU32 c, float k) {
-  const auto ch = [&](int shift) {
-    return static_cast<ImU32>(std::clamp(std::lround(static_cast<float>((c >> shift) & 0xFF) * k), 0L, 255L)) << shift;
-  };
-  return ch(IM_COL32_R_SHIFT) | ch(IM_COL32_G_SHIFT) | ch(IM_COL32_B_SHIFT) | ch(IM_COL32_A_SHIFT);
+ImU32 faded(ImU32 c, float k) {
+  const auto alpha = static_cast<ImU32>(std::clamp(std::lround(static_cast<float>((c >> IM_COL32_A_SHIFT) & 0xFF) * k), 0L, 255L));
+  return (c & ~IM_COL32_A_MASK) | (alpha << IM_COL32_A_SHIFT);
 }
 
 const PaperColors& PaperColors::current() {
@@ -90,7 +88,7 @@ std::vector<PageCellRegion> paper_view_draw_pages(App& app, paint::Painter& pain
       paint::Painter cell_painter = painter.clipped(printable);
       cells::grid_paint_cells(cell_painter, ctx);
       if (!p.is_content_page(r, c)) {
-        painter.fill_rect(printable, scaled_color(colors.page, 0.75f));
+        painter.fill_rect(printable, faded(colors.page, 0.75f));
         const float size = std::clamp(g.scale / 0.8f * 14.0f, 8.0f, 22.0f);
         cell_painter.text_centered(ImVec2((printable.left + printable.right) / 2, (printable.top + printable.bottom) / 2),
                                    std::string(tr("pageLayout|Click to add data")), "ui", size, paint::rgb(150, 150, 150));

@@ -99,7 +99,7 @@ void segment(paint::Painter& painter, const PaperColors& colors, float pixels_pe
   const float step = pixels_per_unit / static_cast<float>(ticks);
   const int label_step = std::max(static_cast<int>(std::ceil(22.0f / pixels_per_unit)), 1);
   const int n = static_cast<int>(std::min(std::ceil((margin_end - margin_start) / pixels_per_unit * static_cast<float>(ticks)), 4000.0f));
-  const ImU32 tick_color = scaled_color(colors.ruler_text, 0.6f);
+  const ImU32 tick_color = faded(colors.ruler_text, 0.6f);
   const float inner = horizontal ? band.bottom - 2 : band.right - 2;
   for (int i = 0; i <= n; ++i) {
     const float at = margin_start + static_cast<float>(i) * step;
