@@ -212,6 +212,27 @@ TEST_F(PaperViewTest, SwitchingSheetsCommitsTheEdit) {
   EXPECT_EQ(sheet(0).print.footer, "&R&A");
 }
 
+TEST_F(PaperViewTest, GoToAndTheSwitchesCommitAndReopenTheSamePlace) {
+  run("cell.set", {{"cell", "A1"}, {"value", "first"}});
+  run("cell.set", {{"cell", "A100"}, {"value", "third page"}});
+  frames(2);
+  begin_header_footer_edit(app_, 0, sheet(), 1, 0, 2, false);
+  app_.paper_view.edit->sections[2] = "R";
+  go_to_header_footer(app_, false);  // already on the header: nothing
+  ASSERT_FALSE(app_.paper_view.edit->footer);
+  go_to_header_footer(app_, true);
+  ASSERT_TRUE(app_.paper_view.edit);
+  EXPECT_TRUE(app_.paper_view.edit->footer);
+  EXPECT_EQ(app_.paper_view.edit->section, 2u);
+  EXPECT_EQ(print().header, "&RR");
+  // Page 2 becomes an even page: the edit follows to the even footer.
+  set_header_footer_option(app_, "differentOddEven", true);
+  ASSERT_TRUE(app_.paper_view.edit);
+  EXPECT_TRUE(print().different_odd_even);
+  EXPECT_EQ(header_footer_key(app_.paper_view.edit->kind, true), "evenFooter");
+  EXPECT_EQ(app_.paper_view.edit->page_row, 1u);
+}
+
 TEST(PaperViewStart, TheInsertTabsWayInSwitchesTheSheetToPagesAndOpensTheCentreHeader) {
   HeadlessPlatform platform;
   App app(engine_with_blank_book(), HostCallbacks{});
@@ -291,7 +312,6 @@ TEST(MarginValue, LimitsKeepHalfAnInchOfPaperAndTheBandsInsideTheMargins) {
 TEST(MarginValue, TipsReadInInchesOrCentimetres) {
   EXPECT_EQ(margin_tip_text(false, "Left Margin", 0.7f), "Left Margin: 0.70 in");
   EXPECT_EQ(margin_tip_text(true, "Left Margin", 0.7f), "Left Margin: 1.78 cm");
-  EXPECT_EQ(margins_rounded_4dp({0.7f, 0.7f, 0.75f, 0.75f, 0.3f, 0.3f})[0], 0.7);
 }
 
 class RulerTest : public PaperViewTest {

@@ -152,12 +152,6 @@ std::string margin_tip_text(bool metric_units, std::string_view label, float inc
   return std::string(label) + ": " + value;
 }
 
-std::array<double, 6> margins_rounded_4dp(const std::array<float, 6>& margins) noexcept {
-  std::array<double, 6> out{};
-  for (std::size_t i = 0; i < 6; ++i) out[i] = std::round(static_cast<double>(margins[i]) * 10'000.0) / 10'000.0;
-  return out;
-}
-
 std::shared_ptr<const page::PaperLayout> paper_layout_margin_preview(App& app, const model::Workbook& book,
                                                                      std::size_t sheet,
                                                                      std::shared_ptr<const page::PaperLayout> current) {

@@ -123,7 +123,6 @@ void request_header_footer_edit(App& app);
 [[nodiscard]] std::string_view margin_json_key(MarginKind kind) noexcept;
 /// "Left Margin: 0.70 in", or the value in centimetres.
 [[nodiscard]] std::string margin_tip_text(bool metric, std::string_view label, float inches);
-[[nodiscard]] std::array<double, 6> margins_rounded_4dp(const std::array<float, 6>& margins) noexcept;
 /// The layout the grid shows this frame: the dragged margin's preview on its sheet, else `current`.
 [[nodiscard]] std::shared_ptr<const page::PaperLayout> paper_layout_margin_preview(
     App& app, const model::Workbook& book, std::size_t sheet, std::shared_ptr<const page::PaperLayout> current);
