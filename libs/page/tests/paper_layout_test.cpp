@@ -117,6 +117,19 @@ TEST(PaperLayout, ContentPagesAreThePrintRangesCountedDownThenAcross) {
   EXPECT_EQ(span.last_col, 2u);
 }
 
+TEST(PaperLayout, PagesFromA1AreNumberedDownEachColumnOfPages) {
+  model::Workbook book;
+  print_of(book).print_area = core::RangeRef::parse_a1("A1:AD60");  // two page rows, three page columns
+  const PaperLayout paper = paper_of(book);
+  EXPECT_EQ(paper.last_row_page, 1u);
+  EXPECT_EQ(paper.last_col_page, 2u);
+  const auto number = paper.page_number(1, 1);
+  ASSERT_TRUE(number);
+  EXPECT_EQ(number->number, 4u);
+  EXPECT_EQ(number->count, 6u);
+  EXPECT_EQ(paper.page_number(0, 2)->number, 5u);
+}
+
 TEST(PaperLayout, AnEmptySheetGrowsToTheCornerAsked) {
   model::Workbook book;
   const PaperLayout near = paper_of(book, 200, 30);

@@ -183,12 +183,13 @@ bool over_editor(const App& app, const grid::GridGeometry& g, ImVec2 at) {
 }  // namespace
 
 void paper_view_leave(App& app) {
-  if (!app.paper_view.edit) return;
   auto doc = app.engine.active_document();
   const model::Workbook* book = doc ? (*doc)->workbook.get() : nullptr;
-  const bool still = book && book->active_sheet == app.paper_view.edit->sheet && book->active_sheet < book->sheets.size() &&
-                     book->sheets[book->active_sheet]->view == model::ViewMode::PageLayout;
-  if (!still) header_footer_command(app);
+  const bool in_view = book && book->active_sheet < book->sheets.size() &&
+                       book->sheets[book->active_sheet]->view == model::ViewMode::PageLayout;
+  // A drag left behind by the view would be released, and stored, on its return.
+  if (!in_view) app.paper_view.drag.reset();
+  if (app.paper_view.edit && !(in_view && book->active_sheet == app.paper_view.edit->sheet)) header_footer_command(app);
 }
 
 void paper_view_show(App& app, Platform& platform, const grid::GridGeometry& g, const model::Workbook& book,
