@@ -181,6 +181,16 @@ TEST_F(PaperViewTest, ATypedHeaderIsStoredInCodesAndAnUntouchedOneSendsNothing) 
   EXPECT_EQ(print().header, "&CPage &P of &N");
 }
 
+TEST_F(PaperViewTest, ARightToLeftSheetTakesClicksOnItsMirroredPages) {
+  run("view.rightToLeft", {{"on", true}});
+  frames(2);
+  const ImVec2 at = section_centre(0, 0, 0, false);  // the left section, drawn at the right
+  click(geometry().mirror_x(at.x), at.y);
+  ASSERT_TRUE(app_.paper_view.edit);
+  EXPECT_EQ(app_.paper_view.edit->section, 0u);
+  EXPECT_FALSE(app_.paper_view.edit->footer);
+}
+
 TEST_F(PaperViewTest, FieldsGoInAtTheCaretAndEscapeDropsTheEdit) {
   run("pageLayout.headerFooter", {{"header", "&LLeft&CMid"}});
   frames(1);

@@ -26,7 +26,8 @@ float text_width(std::string_view family, float size, const std::string& text) {
 
 // Which page and band the point is over, by the page grid alone.
 std::optional<page::BandHit> hovered_band(const grid::GridGeometry& g) {
-  const ImVec2 m = ImGui::GetIO().MousePos;
+  ImVec2 m = ImGui::GetIO().MousePos;
+  if (g.right_to_left) m.x = g.mirror_x(m.x);  // the pages are laid out left to right, then mirrored
   if (!(m.x >= g.cells.left && m.x < g.cells.right && m.y >= g.cells.top && m.y < g.cells.bottom)) return std::nullopt;
   return g.paper->band_at(g.paper_x(m.x), g.paper_y(m.y));
 }
@@ -204,7 +205,8 @@ void paper_view_show(App& app, Platform& platform, const grid::GridGeometry& g, 
   }
   const ImGuiIO& io = ImGui::GetIO();
   if (io.MouseClicked[0] && !app.paper_view.drag) {
-    const ImVec2 at = io.MouseClickedPos[0];
+    ImVec2 at = io.MouseClickedPos[0];
+    if (g.right_to_left) at.x = g.mirror_x(at.x);
     const paint::RectF& panel = g.area;
     if (at.x >= panel.left && at.x < panel.right && at.y >= panel.top && at.y < panel.bottom) {
       const bool in_cells = at.x >= g.cells.left && at.x < g.cells.right && at.y >= g.cells.top && at.y < g.cells.bottom;
@@ -243,7 +245,7 @@ void paper_view_editor(App& app, paint::Painter& painter, const grid::GridGeomet
                       "ui", size, paint::rgb(0, 0, 0));
     const bool meets = box.right > g.cells.left && box.left < g.cells.right && box.bottom > g.cells.top && box.top < g.cells.bottom;
     if (!meets) continue;
-    ImGui::SetCursorScreenPos(ImVec2(box.left, box.top));
+    ImGui::SetCursorScreenPos(ImVec2(g.right_to_left ? g.mirror_x(box.right) : box.left, box.top));
     const std::string id = "hf_section" + std::to_string(i);
     if (ImGui::InvisibleButton(id.c_str(), ImVec2(std::max(box.width(), 1.0f), std::max(box.height(), 1.0f)))) {
       edit->section = i;
@@ -256,7 +258,7 @@ void paper_view_editor(App& app, paint::Painter& painter, const grid::GridGeomet
   const bool inside = box.left >= g.cells.left && box.right <= g.cells.right && box.top >= g.cells.top && box.bottom <= g.cells.bottom;
   if (!inside) return;
   const paint::RectF field{box.left + 3, box.top + 2, box.right - 3, box.bottom - 2};
-  ImGui::SetCursorScreenPos(ImVec2(field.left, field.top));
+  ImGui::SetCursorScreenPos(ImVec2(g.right_to_left ? g.mirror_x(field.right) : field.left, field.top));
   ImGui::PushFont(font_for_text("ui", size, edit->sections[edit->section]));
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(2.0f, std::max(0.0f, (field.height() - size) / 2)));
   ImGui::SetNextItemWidth(std::max(box.width() - 6, 1.0f));

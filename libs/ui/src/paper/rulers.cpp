@@ -224,7 +224,8 @@ void paper_view_rulers_input(App& app, Platform& platform, const grid::GridGeome
   };
   if (!drag) {
     const bool pressed = io.MouseClicked[0];
-    const ImVec2 at = pressed ? io.MouseClickedPos[0] : io.MousePos;
+    ImVec2 at = pressed ? io.MouseClickedPos[0] : io.MousePos;
+    if (g.right_to_left) at.x = g.mirror_x(at.x);  // the rulers are drawn left to right, then mirrored
     for (const bool horizontal : {true, false}) {
       if (!in_band(at, horizontal)) continue;
       const std::optional<Candidate> hit = candidate_at(g, horizontal, horizontal ? at.x : at.y);
@@ -256,7 +257,8 @@ void paper_view_rulers_input(App& app, Platform& platform, const grid::GridGeome
   if (io.MouseDown[0]) {
     const bool moved = io.MousePos.x != io.MouseClickedPos[0].x || io.MousePos.y != io.MouseClickedPos[0].y;
     if (moved && ImGui::IsMousePosValid(&io.MousePos)) {
-      const double at = (horizontal ? g.paper_x(io.MousePos.x) : g.paper_y(io.MousePos.y)) + drag->grab;
+      const float x = g.right_to_left ? g.mirror_x(io.MousePos.x) : io.MousePos.x;
+      const double at = (horizontal ? g.paper_x(x) : g.paper_y(io.MousePos.y)) + drag->grab;
       const double extent = horizontal ? p.page_width : p.page_height;
       const double points_per_unit = (horizontal ? p.paper_width_points : p.paper_height_points) / extent;
       const auto position = static_cast<float>((at - page_origin(p, drag->page, horizontal)) * points_per_unit);
