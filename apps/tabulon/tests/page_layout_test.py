@@ -58,6 +58,7 @@ with window_session(EXE, CLI, None) as send:
     check("the Header & Footer tab shows", send("ui.inspect")["ui"]["ribbonTab"] == "Header & Footer")
     send("ui.text", {"text": "Page &[Page]"})
     page_layout(send, lambda v: v["editing"] and v["editing"]["text"] == "Page &[Page]")
+    screenshot(send, KEEP_SHOT and KEEP_SHOT.replace(".png", "_editing.png"))
     send("ui.click", {"x": x + w * 0.3, "y": y + h * 0.3})
     page_layout(send, lambda v: v["editing"] is None)
     setup = command(send, "pageLayout.pageSetup")

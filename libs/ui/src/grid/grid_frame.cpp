@@ -364,6 +364,7 @@ void grid_ui(App& app, Platform& platform, RectF region) {
   vertical_scrollbar(app, platform, g, strip);
   paint::replay(state.paint, draw);
   in_cell_editor(app, *doc->workbook, shown, g);
+  paper_view_editor_field(app, g);
   text_box_editor(app, g, shown);
 }
 

@@ -243,13 +243,23 @@ void paper_view_editor(App& app, paint::Painter& painter, const grid::GridGeomet
     if (!text.empty())
       clipped.text_at(paint::RectF{x, (box.top + box.bottom - size) / 2, x + w, (box.top + box.bottom + size) / 2}, text,
                       "ui", size, paint::rgb(0, 0, 0));
+  }
+}
+
+void paper_view_editor_field(App& app, const grid::GridGeometry& g) {
+  std::optional<HeaderFooterEdit>& edit = app.paper_view.edit;
+  if (!edit || !g.paper) return;
+  const std::array<paint::RectF, 3> boxes = header_footer_section_rects(g, *g.paper, edit->page_row, edit->page_col, edit->footer);
+  const float size = std::clamp(13.333333f * g.scale, 4.0f, 120.0f);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const paint::RectF& box = boxes[i];
     const bool meets = box.right > g.cells.left && box.left < g.cells.right && box.bottom > g.cells.top && box.top < g.cells.bottom;
-    if (!meets) continue;
+    if (i == edit->section || !meets) continue;
     ImGui::SetCursorScreenPos(ImVec2(g.right_to_left ? g.mirror_x(box.right) : box.left, box.top));
     const std::string id = "hf_section" + std::to_string(i);
     if (ImGui::InvisibleButton(id.c_str(), ImVec2(std::max(box.width(), 1.0f), std::max(box.height(), 1.0f)))) {
       edit->section = i;
-      edit->cursor = edit->sections[i].size();
+      edit->cursor = std::ranges::count_if(edit->sections[i], [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
       edit->pending_cursor = edit->cursor;
       edit->focus = true;
     }
