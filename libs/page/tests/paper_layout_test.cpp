@@ -24,15 +24,16 @@ TEST(PaperLayout, PaperInSheetPixelsAtTheScale) {
     std::uint16_t percent;
     double width, height, gap;
   };
-  constexpr Case kCases[] = {{100, 816, 1056, 14}, {50, 1632, 2112, 28}, {400, 204, 264, 3.5}};
+  constexpr Case kCases[] = {{100, 816, 1056, 14}, {50, 1632, 2112, 28}, {400, 204, 264, 3.5},
+                             {5, 8160, 10560, 140}, {500, 204, 264, 3.5}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.percent);
     model::Workbook book;
     print_of(book).scale = c.percent;
     const PaperLayout paper = paper_of(book);
-    EXPECT_DOUBLE_EQ(paper.page_width, c.width);
-    EXPECT_DOUBLE_EQ(paper.page_height, c.height);
-    EXPECT_DOUBLE_EQ(paper.gap, c.gap);
+    EXPECT_NEAR(paper.page_width, c.width, 1e-3);
+    EXPECT_NEAR(paper.page_height, c.height, 1e-3);
+    EXPECT_NEAR(paper.gap, c.gap, 1e-5);
     EXPECT_FLOAT_EQ(paper.paper_width_points, 612);
   }
   EXPECT_FALSE(PaperLayout::build(model::Workbook{}, 1, 0, 0));
@@ -114,6 +115,19 @@ TEST(PaperLayout, ContentPagesAreThePrintRangesCountedDownThenAcross) {
   EXPECT_EQ(span.first_row, 0u);
   EXPECT_EQ(span.last_row, 2u);
   EXPECT_EQ(span.last_col, 2u);
+}
+
+TEST(PaperLayout, PagesFromA1AreNumberedDownEachColumnOfPages) {
+  model::Workbook book;
+  print_of(book).print_area = core::RangeRef::parse_a1("A1:AD60");  // two page rows, three page columns
+  const PaperLayout paper = paper_of(book);
+  EXPECT_EQ(paper.last_row_page, 1u);
+  EXPECT_EQ(paper.last_col_page, 2u);
+  const auto number = paper.page_number(1, 1);
+  ASSERT_TRUE(number);
+  EXPECT_EQ(number->number, 4u);
+  EXPECT_EQ(number->count, 6u);
+  EXPECT_EQ(paper.page_number(0, 2)->number, 5u);
 }
 
 TEST(PaperLayout, AnEmptySheetGrowsToTheCornerAsked) {

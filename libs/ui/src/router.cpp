@@ -75,7 +75,16 @@ TB_UI_TEXT_PARAMS(DialogParams, "name");
 TB_UI_TEXT_PARAMS(RibbonTabParams, "tab");
 TB_UI_TEXT_PARAMS(PageParams, "page");
 TB_UI_TEXT_PARAMS(ThemeParams, "mode");
+TB_UI_TEXT_PARAMS(FieldParams, "field");
 #undef TB_UI_TEXT_PARAMS
+
+struct FooterParams {
+  std::optional<bool> footer;
+  static const jsonbook::RecordSpec& record_spec() {
+    static const jsonbook::RecordTable table("FooterParams", {engine::param<&FooterParams::footer>("footer")});
+    return table.spec();
+  }
+};
 
 // The size of the interface: a percentage, or "auto".
 struct ScaleParams {
@@ -244,6 +253,30 @@ Outcome app_language_japanese(App& app, const JsonValue&, std::string_view) {
   return language_result(Language::Japanese);
 }
 
+// The Page Layout view's header and footer editing: a field at the caret, the jump to the
+// other band, and the Insert tab's way in.
+Outcome ui_header_footer_field(App& app, const JsonValue& params, std::string_view id) {
+  auto p = read_interface_params<FieldParams>(id, params);
+  if (!p) return std::unexpected(std::move(p).error());
+  if (!app.paper_view.edit) return std::unexpected(std::string(id) + ": no header or footer is being edited");
+  insert_header_footer_field(app, p->text.value_or(""));
+  return JsonValue::object();
+}
+
+Outcome ui_header_footer_go_to(App& app, const JsonValue& params, std::string_view id) {
+  auto p = read_interface_params<FooterParams>(id, params);
+  if (!p) return std::unexpected(std::move(p).error());
+  go_to_header_footer(app, p->footer.value_or(false));
+  return JsonValue::object();
+}
+
+Outcome ui_header_footer_begin(App& app, const JsonValue& params, std::string_view id) {
+  auto p = read_interface_params<engine::NoParams>(id, params);
+  if (!p) return std::unexpected(std::move(p).error());
+  request_header_footer_edit(app);
+  return JsonValue::object();
+}
+
 // The catalogue lists the rows with a label, in this order; the others are the control
 // channel's own.
 constexpr InterfaceCommand kInterfaceCommands[] = {
@@ -273,6 +306,9 @@ constexpr InterfaceCommand kInterfaceCommands[] = {
     // job's parameters by "file.print".
     {"ui.printSettings", ui_print_settings, nullptr},
     {"ui.printSubmit", ui_print_submit, nullptr},
+    {"ui.headerFooter.field", ui_header_footer_field, &FieldParams::record_spec},
+    {"ui.headerFooter.goTo", ui_header_footer_go_to, &FooterParams::record_spec},
+    {"ui.headerFooter.begin", ui_header_footer_begin, &engine::NoParams::record_spec},
 };
 
 // An export without a path asks the host for one. A path of the wrong type is not replaced

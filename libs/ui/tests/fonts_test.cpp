@@ -9,6 +9,7 @@
 
 #include "fonts/icon_text.hpp"
 #include "fonts/text_order.hpp"
+#include "grid/grid_geometry.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
 

@@ -1,5 +1,6 @@
 // What control clients read of the interface: the state snapshot, the open documents, the
 // action log and the command catalogue.
+#include <algorithm>
 #include <cmath>
 
 #include "grid/grid_state.hpp"
@@ -54,6 +55,35 @@ void add_sheet_chrome(const App& app, JsonValue& snapshot) {
 }
 
 // The selected chart's index among the active sheet's charts; null when no chart is selected.
+// The pages the Page Layout view drew in the last frame, each with its paper's rectangle and
+// its printed number (0 beyond the print range), the centre header box, and the left margin
+// line; the band being edited. Null outside the view.
+JsonValue page_layout_json(const App& app) {
+  if (!app.grid || !app.grid->last_geometry || !app.grid->last_geometry->paper) return JsonValue();
+  const grid::GridGeometry& g = *app.grid->last_geometry;
+  const page::PaperLayout& p = *g.paper;
+  JsonValue pages = JsonValue::array();
+  for (const PaperViewState::ShownPage& page : app.paper_view.shown_pages) {
+    const float margin_left = page.left + static_cast<float>(p.margin_left) * g.scale;
+    const float header_bottom = page.top + static_cast<float>(p.margin_top) * g.scale;
+    const float third = static_cast<float>(std::max(p.page_width - p.margin_left - p.margin_right, 3.0) / 3) * g.scale;
+    pages.push_back(JsonValue{{"row", page.page_row},
+                              {"col", page.page_col},
+                              {"number", page.number},
+                              {"rect", rect_json(page.left, page.top, page.right - page.left, page.bottom - page.top)},
+                              {"centreHeader", rect_json(margin_left + third, page.top, third, header_bottom - page.top)},
+                              {"leftMarginX", margin_left}});
+  }
+  const std::optional<HeaderFooterEdit>& edit = app.paper_view.edit;
+  return JsonValue{{"pages", std::move(pages)},
+                   {"zoom", g.scale},
+                   {"dragging", app.paper_view.drag.has_value()},
+                   {"editing", edit ? JsonValue{{"footer", edit->footer},
+                                                {"section", edit->section},
+                                                {"text", edit->sections[edit->section]}}
+                                    : JsonValue()}};
+}
+
 JsonValue selected_chart_index(const App& app) {
   const std::optional<std::uint32_t>& id = app.grid_panel.selected_chart;
   auto doc = app.engine.active_document();
@@ -161,6 +191,7 @@ JsonValue control_state_snapshot(const App& app, const Platform& platform) {
   snapshot["message"] =
       app.widgets.message_box ? JsonValue{{"text", app.widgets.message_box->text}, {"title", app.widgets.message_box->title}} : JsonValue();
   snapshot["selectedChart"] = selected_chart_index(app);
+  snapshot["pageLayout"] = page_layout_json(app);
   snapshot["mode"] = std::string(mode_name(app.editing.entry_mode));
   // The letters typed in key-tip mode, "" just after entering it; null outside it.
   snapshot["keyTips"] = app.keytips.typed ? JsonValue(*app.keytips.typed) : JsonValue();

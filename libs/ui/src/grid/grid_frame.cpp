@@ -18,6 +18,7 @@
 #include "grid/objects.hpp"
 #include "grid/outline_gutter.hpp"
 #include "grid/sheet_overlays.hpp"
+#include "paper/paper_draw.hpp"
 #include "paint/ui_palette.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
@@ -94,7 +95,8 @@ void bring_into_view(App& app, const engine::Document& doc, GridGeometry& g, Scr
   }
   offset.x = std::max(offset.x, 0.0f);
   offset.y = std::max(offset.y, 0.0f);
-  g = GridGeometry::build(sheet, g.area, offset.x, offset.y, lines);
+  g = g.paper ? GridGeometry::build_paper(sheet, g.area, offset.x, offset.y, lines, g.paper, g.cells.top - g.area.top)
+              : GridGeometry::build(sheet, g.area, offset.x, offset.y, lines);
 }
 
 // The displayed outline: slides from where it was shown to the new rectangle.
@@ -221,9 +223,16 @@ void grid_ui(App& app, Platform& platform, RectF region) {
   app.grid_panel.cells_rect.reset();
 
   // 4-5. Pointer and keys; their commands may close or replace the workbook, so it is read again.
+  paper_view_leave(app);
   if (previous && has_sheet) {
     // The sheet stays alive while commands replace the snapshot under it.
     std::shared_ptr<const model::Sheet> held = book->sheets[book->active_sheet].share();
+    if (previous->paper && held->view == model::ViewMode::PageLayout) {
+      paper_view_show(app, platform, *previous, *book, book->active_sheet, *held);
+      auto again = app.engine.active_document();
+      if (!again || (*again)->workbook->active_sheet >= (*again)->workbook->sheets.size()) return;
+      held = (*again)->workbook->sheets[(*again)->workbook->active_sheet].share();
+    }
     grid_pointer_input(app, platform, *previous, *held, hovered);
     if (auto again = app.engine.active_document(); again && (*again)->workbook->active_sheet < (*again)->workbook->sheets.size()) {
       held = (*again)->workbook->sheets[(*again)->workbook->active_sheet].share();
@@ -252,13 +261,33 @@ void grid_ui(App& app, Platform& platform, RectF region) {
   const std::shared_ptr<const SheetLines> lines = cached_sheet_lines(doc->workbook->sheets[sheet_index].share());
   ScrollOffset* stored = app.scroll_state_mut();
   ScrollOffset offset = stored ? *stored : ScrollOffset{};
-  clamp_scroll(offset, *lines);
+  // On paper every position comes from the pages of the sheet, laid out as far as the view reaches.
+  std::shared_ptr<const page::PaperLayout> paper;
+  float inset = 0.0f;
+  if (shown.view == model::ViewMode::PageLayout) {
+    inset = app.engine.windows.ruler_hidden ? 0.0f : kRulerBand;
+    const model::Workbook& current = *doc->workbook;
+    // The view first: the active cell then mostly lies on pages already laid out.
+    (void)paper_layout_for_view(app, current, sheet_index, shown, area.width() - inset, area.height() - inset,
+                                std::max(offset.x, 0.0f), std::max(offset.y, 0.0f));
+    paper_layout_for_active_sheet(app, current, sheet_index, selection.active.row, selection.active.col);
+    paper = app.paper_view.layout;
+    paper = paper_layout_margin_preview(app, current, sheet_index, paper);
+  }
+  if (paper) {
+    const float zoom = paper_zoom(shown.zoom, paper->scale);
+    offset.x = std::clamp(offset.x, 0.0f, static_cast<float>(paper_scroll_limit(*paper, false, area.width() - inset, zoom)));
+    offset.y = std::clamp(offset.y, 0.0f, static_cast<float>(paper_scroll_limit(*paper, true, area.height() - inset, zoom)));
+  } else {
+    clamp_scroll(offset, *lines);
+  }
 
   // 7. The layout.
   const core::RangeRef last_range =
       selection.ranges.empty() ? core::RangeRef::single(selection.active) : selection.ranges.back();
   reveal_moved_selection(app, state, *doc, sheet_index, last_range);
-  GridGeometry g = GridGeometry::build(shown, area, offset.x, offset.y, lines);
+  GridGeometry g = paper ? GridGeometry::build_paper(shown, area, offset.x, offset.y, lines, paper, inset)
+                         : GridGeometry::build(shown, area, offset.x, offset.y, lines);
   if (app.grid_panel.reveal_request) bring_into_view(app, *doc, g, offset, shown, lines);
   if (stored) *stored = offset;
   const RectF mirrored = rtl ? RectF{g.mirror_x(g.cells.right), g.cells.top, g.mirror_x(g.cells.left), g.cells.bottom}
@@ -287,7 +316,12 @@ void grid_ui(App& app, Platform& platform, RectF region) {
     references = highlight_references(app.editing.cell_edit->text);
   const cells::OverlayInputs overlay{selection, app.editing.cell_edit.has_value(), outline, references};
   paint::Painter cells_painter = painter.clipped(g.cells);
-  for (const Pane& pane : state.panes) {
+  if (g.paper) {
+    state.panes.clear();
+    for (const PageCellRegion& r : paper_view_draw_pages(app, painter, g, *doc->workbook, sheet_index, shown, &cf, overlay))
+      state.panes.push_back(Pane{r.first_row, r.last_row, r.first_col, r.last_col, RectF{r.left, r.top, r.right, r.bottom}});
+  }
+  for (const Pane& pane : g.paper ? std::vector<Pane>{} : state.panes) {
     if (pane.first_row > pane.last_row || pane.first_col > pane.last_col) continue;
     cells::CellPaintContext ctx{*doc->workbook, sheet_index, shown, g, palette, &cf, pane, {}};
     cells::collect_pane_merges(ctx);
@@ -315,8 +349,13 @@ void grid_ui(App& app, Platform& platform, RectF region) {
     paint_page_break_preview(cells_painter, g, page_areas(app, state, *doc, sheet_index));
 
   // 18. Headers, the corner box and the freeze handles; the outline gutter beside them.
-  if (shown.show_headings) paint_headers(painter, g, state.panes, selection.ranges);
+  if (shown.show_headings && !g.paper) paint_headers(painter, g, state.panes, selection.ranges);
   outline::gutter(painter, g, shown, palette);
+  if (g.paper) {
+    paper_view_header_footer_band(app, painter, g, *doc, sheet_index, shown);
+    paper_view_rulers(app, painter, g);
+    paper_view_editor(app, painter, g);
+  }
 
   // 19. A right-to-left sheet is drawn left to right, then mirrored shape by shape.
   if (g.right_to_left) {
@@ -338,6 +377,7 @@ void grid_ui(App& app, Platform& platform, RectF region) {
   vertical_scrollbar(app, platform, g, strip);
   paint::replay(state.paint, draw);
   in_cell_editor(app, *doc->workbook, shown, g);
+  paper_view_editor_field(app, g);
   text_box_editor(app, g, shown);
 
   // The tips, then the pop-ups the input asked for; their commands may replace the snapshot.

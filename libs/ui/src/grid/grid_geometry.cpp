@@ -141,19 +141,40 @@ GridGeometry GridGeometry::build(const model::Sheet& sheet, RectF area, float sc
   return g;
 }
 
+GridGeometry GridGeometry::build_paper(const model::Sheet& sheet, RectF area, float scroll_x, float scroll_y,
+                                       std::shared_ptr<const SheetLines> lines,
+                                       std::shared_ptr<const page::PaperLayout> paper, float inset) {
+  GridGeometry g;
+  g.lines = lines ? std::move(lines) : build_sheet_lines(sheet);
+  g.area = area;
+  g.scroll_x = scroll_x;
+  g.scroll_y = scroll_y;
+  const float zoom = sheet_zoom_factor(sheet.zoom);
+  const float print = paper ? std::clamp(paper->scale, 0.1f, 4.0f) : 1.0f;
+  g.scale = std::max(zoom * 0.8f * (std::isfinite(print) ? print : 1.0f), 0.001f);
+  g.cells = RectF{std::min(area.left + inset, area.right), std::min(area.top + inset, area.bottom), area.right, area.bottom};
+  g.right_to_left = sheet.right_to_left;
+  g.paper = std::move(paper);
+  return g;
+}
+
 float GridGeometry::col_x(std::uint32_t col) const noexcept {
+  if (paper) return screen_x(paper->col_x(col));
   return line_position(lines->cols, col, cells.left, scroll_x, scale, frozen_cols, frozen_width);
 }
 
 float GridGeometry::row_y(std::uint32_t row) const noexcept {
+  if (paper) return screen_y(paper->row_y(row));
   return line_position(lines->rows, row, cells.top, scroll_y, scale, frozen_rows, frozen_height);
 }
 
 std::uint32_t GridGeometry::col_at_x(float x) const noexcept {
+  if (paper) return paper->col_at_x(paper_x(x));
   return line_under(lines->cols, x, cells.left, scroll_x, scale, frozen_cols, frozen_width);
 }
 
 std::uint32_t GridGeometry::row_at_y(float y) const noexcept {
+  if (paper) return paper->row_at_y(paper_y(y));
   return line_under(lines->rows, y, cells.top, scroll_y, scale, frozen_rows, frozen_height);
 }
 

@@ -16,6 +16,7 @@
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/model/lines.hpp"
 #include "tabulon/model/sheet.hpp"
+#include "tabulon/page/paper_layout.hpp"
 
 namespace tabulon::ui::grid {
 
@@ -50,6 +51,12 @@ class GridGeometry {
   /// cache; without it they are built here.
   [[nodiscard]] static GridGeometry build(const model::Sheet& sheet, RectF area, float scroll_x, float scroll_y,
                                           std::shared_ptr<const SheetLines> lines = nullptr);
+  /// The sheet as pages of paper: every position comes from the layout, at the sheet's zoom
+  /// x 0.8 x the print scale, with no headers and no frozen panes; `inset` keeps bands free
+  /// above and beside the cells for the rulers.
+  [[nodiscard]] static GridGeometry build_paper(const model::Sheet& sheet, RectF area, float scroll_x, float scroll_y,
+                                                std::shared_ptr<const SheetLines> lines,
+                                                std::shared_ptr<const page::PaperLayout> paper, float inset);
 
   /// Left edge of the column on screen.
   [[nodiscard]] float col_x(std::uint32_t col) const noexcept;
@@ -95,6 +102,14 @@ class GridGeometry {
   float frozen_width = 0.0f;
   float frozen_height = 0.0f;
   bool right_to_left = false;
+  /// Set in the Page Layout view: rows and columns lie on its pages.
+  std::shared_ptr<const page::PaperLayout> paper;
+  /// A screen point's position on the paper, in sheet pixels.
+  [[nodiscard]] double paper_x(float x) const noexcept { return (x - cells.left) / scale + scroll_x; }
+  [[nodiscard]] double paper_y(float y) const noexcept { return (y - cells.top) / scale + scroll_y; }
+  /// A paper position on screen.
+  [[nodiscard]] float screen_x(double x) const noexcept { return cells.left + static_cast<float>((x - scroll_x) * scale); }
+  [[nodiscard]] float screen_y(double y) const noexcept { return cells.top + static_cast<float>((y - scroll_y) * scale); }
 };
 
 /// The zoom a sheet is shown at: its percent / 100 kept within 0.1 .. 4.

@@ -9,6 +9,7 @@
 #include "grid/grid_actions.hpp"
 #include "grid/grid_state.hpp"
 #include "paint/ui_palette.hpp"
+#include "paper/paper_draw.hpp"
 #include "sent_commands.hpp"
 #include "tabulon/ui/app.hpp"
 
@@ -76,7 +77,10 @@ std::uint32_t horizontal_extent_col(const SheetLines& lines) {
   return std::min(n, core::kMaxCols - 1);
 }
 
-double vertical_scroll_limit(const GridGeometry& g) { return g.lines->rows.offset_of(kLastScrollRow); }
+double vertical_scroll_limit(const GridGeometry& g) {
+  if (g.paper) return paper_scroll_limit(*g.paper, true, g.cells.height(), g.scale);
+  return g.lines->rows.offset_of(kLastScrollRow);
+}
 
 void scroll_and_zoom_input(App& app, Platform& platform, const model::Sheet& sheet, bool hovered) {
   const ImGuiIO& io = ImGui::GetIO();
@@ -166,7 +170,8 @@ void vertical_scrollbar(App& app, Platform& platform, const GridGeometry& g, Rec
   app.grid->vscroll_rect = bar;
   if (!(bar.height() > 0.0f) || !(bar.width() > 0.0f)) return;
   const std::uint32_t n = vertical_extent_row(*g.lines);
-  const double extent = g.row_offset(n) - g.row_offset(g.frozen_rows);
+  // On paper the rows in use end on their page, margins and gaps before them.
+  const double extent = g.paper ? g.paper->row_y(n) : g.row_offset(n) - g.row_offset(g.frozen_rows);
   const float h = bar.height();
   const double page = h / g.scale;
   const double y = g.scroll_y;
@@ -220,7 +225,7 @@ void horizontal_scrollbar(App& app, RectF rect) {
   const double s = g.scale;
   const double view = std::max((g.cells.right - g.cells.left - g.frozen_width) / s, 0.0);
   const std::uint32_t extent_col = horizontal_extent_col(*g.lines);
-  const double content = g.col_offset(extent_col) - g.col_offset(g.frozen_cols);
+  const double content = g.paper ? g.paper->col_x(extent_col) : g.col_offset(extent_col) - g.col_offset(g.frozen_cols);
   const ScrollOffset current = app.scroll_offset();
   const double x = current.x;
   double range = std::max({content - view, x, 0.0});

@@ -264,6 +264,7 @@ void grid_key_input(App& app, Platform& platform, const GridGeometry& g, const m
   if (app.editing.text_box_edit || app.dialog || app.widgets.message_box || app.grid_panel.renaming_sheet) return;
   if (ImGui::GetIO().WantTextInput) return;  // another text field has the keyboard
   if (app.grid_panel.popups.filter_dropdown) return;  // the filter drop-down has the keyboard
+  if (app.paper_view.edit) return;           // the header or footer being edited has it
   const std::vector<RawEvent>& events = app.frame_events();
   // An open entry's keys belong to its text box, also in the frame its commit closed it.
   if (app.editing.cell_edit || app.editing.keys_used_in_frame == ImGui::GetFrameCount()) return;

@@ -708,6 +708,17 @@ void grid_pointer_input(App& app, Platform& platform, const GridGeometry& g, con
     return Pointer{g.right_to_left ? g.mirror_x(x) : x, y, io.KeyCtrl, io.KeyShift, io.KeyAlt};
   };
   const Pointer p = pointer_at(io.MousePos.x, io.MousePos.y);
+  // On paper only the pages' cells are cells: margins, bands, rulers and the desk are the
+  // view's own.
+  if (g.paper && panel.drag.kind == DragKind::None) {
+    const auto on_cells = [&](float x, float y) {
+      const bool inside = x >= g.cells.left && x < g.cells.right && y >= g.cells.top && y < g.cells.bottom;
+      return inside && g.paper->cell_at_point(g.paper_x(x), g.paper_y(y));
+    };
+    const ImVec2 press = io.MouseClicked[0] ? io.MouseClickedPos[0] : io.MouseClicked[1] ? io.MouseClickedPos[1] : io.MousePos;
+    const Pointer at = pointer_at(press.x, press.y);
+    if (!on_cells(at.x, at.y)) hovered = false;
+  }
   if (hovered) {
     panel.hovered_cell.reset();
     hover(app, g, sheet, p);

@@ -1,6 +1,7 @@
 // The tab table. A tab's controls are its own table beside it: a new control is one row.
 #include "ribbon/ribbon_tabs.hpp"
 
+#include "ribbon/header_footer_tab.hpp"
 #include "ribbon/home_menus.hpp"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ const std::array<RibbonTab, 12> kTabs = {{
     {"ribbon.tab|Automate", automate_controls(), ribbon_automate_tab},
     {"ribbon.tab|Table Design", table_design_controls(), ribbon_table_design_tab, true},
     {"ribbon.tab|Chart Design", chart_design_controls(), ribbon_chart_design_tab, true},
-    {"ribbon.tab|Header & Footer", {}, nullptr, true},
+    {"ribbon.tab|Header & Footer", header_footer_controls(), header_footer_tab_body, true},
 }};
 
 bool active_cell_in_a_table(const model::Sheet& sheet, core::CellRef cell) {
@@ -56,6 +57,7 @@ std::vector<std::string> ribbon_contextual_tabs(const App& app) {
   const std::optional<std::uint32_t>& chart = app.grid_panel.selected_chart;
   if (chart && std::ranges::any_of(sheet.charts, [&](const auto& c) { return c.id == *chart; }))
     tabs.emplace_back("Chart Design");
+  if (app.paper_view.edit) tabs.emplace_back("Header & Footer");
   return tabs;
 }
 

@@ -29,6 +29,7 @@
 #include "tabulon/ui/grid_panel.hpp"
 #include "tabulon/ui/host.hpp"
 #include "tabulon/ui/language.hpp"
+#include "tabulon/ui/paper_view.hpp"
 #include "tabulon/ui/platform.hpp"
 #include "tabulon/ui/printing.hpp"
 #include "tabulon/ui/raw_input.hpp"
@@ -376,6 +377,8 @@ class App {
   /// recorded shapes (`src/grid/grid_state.hpp`).
   std::shared_ptr<grid::GridState> grid;
   GridPanelState grid_panel;
+  /// The Page Layout view: its cached layout, the header or footer edited, the margin dragged.
+  PaperViewState paper_view;
   ControlState control;
   PrintState print;
 

@@ -1,0 +1,85 @@
+#!/usr/bin/env python3
+"""The Page Layout view in the real window: a new workbook with cells on two pages switches
+to the view; in the screenshot a point inside page 1's paper is white and a point in the gap
+left of it has the desk's colour; a click on page 1's header band, typed text and a click on
+the cells store the header in code form; dragging the left margin line one inch along the ruler
+stores a margin one inch wider. Arguments: the tabulon executable, the tabulon-cli executable,
+and optionally a path where the screenshot is kept."""
+import sys
+import time
+
+from window_session import check, finish, near, screenshot, window_session
+
+EXE, CLI = sys.argv[1:3]
+KEEP_SHOT = sys.argv[3] if len(sys.argv) > 3 else None
+DESK = (196, 223, 211)
+
+
+def command(send, name, params=None):
+    return send("command", {"command": name, "params": params or {}})
+
+
+def page_layout(send, wanted=lambda view: True):
+    for _ in range(100):
+        view = send("ui.inspect").get("pageLayout")
+        if view and view["pages"] and wanted(view):
+            return view
+        time.sleep(0.05)
+    return view
+
+
+def first_page(view):
+    return next(p for p in view["pages"] if p["row"] == 0 and p["col"] == 0)
+
+
+with window_session(EXE, CLI, None) as send:
+    command(send, "file.new")
+    command(send, "cell.set", {"cell": "A1", "value": "first page"})
+    command(send, "cell.set", {"cell": "A60", "value": "second page"})
+    command(send, "view.pageLayout")
+    view = page_layout(send)
+    check("the view shows pages", view is not None and len(view["pages"]) >= 2, f"{view}")
+    page = first_page(view)
+    check("page 1 is numbered 1", page["number"] == 1, f"{page}")
+
+    width, height, pixel = screenshot(send, KEEP_SHOT)
+    k = width / send("ui.inspect")["window"][0]
+    x, y, w, h = page["rect"]
+    inside = pixel(int((x + w * 0.5) * k), int((y + h * 0.4) * k))
+    check("page 1's paper is white", near(inside, (255, 255, 255)), f"{inside}")
+    gap = pixel(int((x - 4) * k), int((y + h * 0.5) * k))
+    check("the gap shows the desk", near(gap, DESK), f"{gap}")
+
+    # The header: a click on the band, the text, a click on the cells.
+    hx, hy, hw, hh = page["centreHeader"]
+    send("ui.click", {"x": hx + hw / 2, "y": hy + hh / 2})
+    view = page_layout(send, lambda v: v["editing"] is not None)
+    check("the header band opens", view["editing"] is not None and not view["editing"]["footer"], f"{view['editing']}")
+    check("the Header & Footer tab shows", send("ui.inspect")["ui"]["ribbonTab"] == "Header & Footer")
+    send("ui.text", {"text": "Page &[Page]"})
+    page_layout(send, lambda v: v["editing"] and v["editing"]["text"] == "Page &[Page]")
+    screenshot(send, KEEP_SHOT and KEEP_SHOT.replace(".png", "_editing.png"))
+    send("ui.click", {"x": x + w * 0.3, "y": y + h * 0.3})
+    page_layout(send, lambda v: v["editing"] is None)
+    setup = command(send, "pageLayout.pageSetup")
+    check("the header is stored in codes", setup.get("header") == "&CPage &P", f"{setup}")
+
+    # The left margin dragged one inch along the ruler: 96 sheet pixels at the grid's zoom.
+    before = setup["margins"][0]
+    view = page_layout(send)
+    page = first_page(view)
+    ruler_y = send("ui.inspect")["grid"][1] - 9
+    line = page["leftMarginX"]
+    send("ui.drag", {"x": line, "y": ruler_y, "toX": line + 96 * view["zoom"], "toY": ruler_y, "steps": 8})
+    for _ in range(100):
+        after = command(send, "pageLayout.pageSetup")["margins"][0]
+        if after != before:
+            break
+        time.sleep(0.05)
+    check("the left margin grew by an inch", abs(after - before - 1) <= 0.02, f"{before} -> {after}")
+    # The header rendered with its page number and the wider margin, for a person to look at.
+    page_layout(send)
+    screenshot(send, KEEP_SHOT and KEEP_SHOT.replace(".png", "_after.png"))
+
+finish()
+print("page layout: all checks passed")

@@ -1,0 +1,164 @@
+// The Header & Footer tab: presets, the fields inserted at the caret, the jumps between
+// header and footer, and the first-page and odd-and-even switches of the edited sheet.
+#include "ribbon/header_footer_tab.hpp"
+
+#include <imgui.h>
+
+#include "tabulon/model/workbook.hpp"
+#include "tabulon/ui/app.hpp"
+#include "tabulon/ui/tr.hpp"
+#include "widgets/ribbon_widgets.hpp"
+
+namespace tabulon::ui {
+namespace {
+
+using S = ControlShape;
+using engine::JsonValue;
+
+constexpr std::string_view kFields = "ribbon.headerFooter|Header & Footer Elements";
+constexpr std::string_view kNavigation = "ribbon.headerFooter|Navigation";
+constexpr std::string_view kOptions = "ribbon.headerFooter|Options";
+
+#define TB_FIELD(label, icon, text, tip)                                                                       \
+  RibbonControl {                                                                                              \
+    label, IconKind::icon, {"ui.headerFooter.field", [] { return JsonValue{{"field", text}}; }}, tip, S::Large, \
+        kFields                                                                                                \
+  }
+
+const RibbonControl kControls[] = {
+    {"ribbon.headerFooter|Header", IconKind::Header, {"pageLayout.headerFooter"}, "H", S::Large,
+     "ribbon.headerFooter|Header & Footer", 0, nullptr, nullptr, {}, ComboKind::None, nullptr, false,
+     ribbon::header_presets_menu},
+    {"ribbon.headerFooter|Footer", IconKind::Footer, {"pageLayout.headerFooter"}, "O", S::Large,
+     "ribbon.headerFooter|Header & Footer", 0, nullptr, nullptr, {}, ComboKind::None, nullptr, false,
+     ribbon::footer_presets_menu},
+    TB_FIELD("ribbon.headerFooter|Page\nNumber", PageNumber, "&[Page]", "N"),
+    TB_FIELD("ribbon.headerFooter|Number\nof Pages", PageCount, "&[Pages]", "P"),
+    TB_FIELD("ribbon.headerFooter|Current\nDate", Date, "&[Date]", "D"),
+    TB_FIELD("ribbon.headerFooter|Current\nTime", Time, "&[Time]", "T"),
+    TB_FIELD("ribbon.headerFooter|File\nPath", Folder, "&[Path]&[File]", "F"),
+    TB_FIELD("ribbon.headerFooter|File\nName", FileName, "&[File]", "E"),
+    TB_FIELD("ribbon.headerFooter|Sheet\nName", Sheet, "&[Tab]", "S"),
+    {"ribbon.headerFooter|Go to\nHeader", IconKind::Header,
+     {"ui.headerFooter.goTo", [] { return JsonValue{{"footer", false}}; }}, "GH", S::Large, kNavigation},
+    {"ribbon.headerFooter|Go to\nFooter", IconKind::Footer,
+     {"ui.headerFooter.goTo", [] { return JsonValue{{"footer", true}}; }}, "GF", S::Large, kNavigation},
+    {"ribbon.headerFooter|Different First Page", IconKind::Checkbox,
+     {"pageLayout.headerFooter", [] { return JsonValue{{"differentFirst", true}}; }}, "DF", S::Small, kOptions, 0},
+    {"ribbon.headerFooter|Different Odd & Even Pages", IconKind::Checkbox,
+     {"pageLayout.headerFooter", [] { return JsonValue{{"differentOddEven", true}}; }}, "DO", S::Small, kOptions, 1},
+};
+
+#undef TB_FIELD
+
+const model::Sheet* edited_sheet(const App& app) {
+  auto doc = app.engine.active_document();
+  if (!doc || !app.paper_view.edit) return nullptr;
+  const model::Workbook& book = *(*doc)->workbook;
+  return app.paper_view.edit->sheet < book.sheets.size() ? &*book.sheets[app.paper_view.edit->sheet] : nullptr;
+}
+
+void presets_menu(App& app, bool footer) {
+  const model::Sheet* sheet = edited_sheet(app);
+  auto doc = app.engine.active_document();
+  const std::string sheet_name = sheet ? sheet->name : std::string();
+  const std::string document = doc ? (*doc)->display_name() : std::string();
+  const HeaderFooterPageKind kind = app.paper_view.edit ? app.paper_view.edit->kind : HeaderFooterPageKind::Odd;
+  for (const HeaderFooterPreset& preset : header_footer_presets_for(sheet_name, document)) {
+    const std::string label = preset.label.empty() ? std::string(" ") : preset.label;
+    const bool clicked = ImGui::Selectable((label + "##preset").c_str());
+    describe_control("button", preset.label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    if (clicked) {
+      apply_header_footer_preset(app, kind, footer, preset.code);
+      ImGui::CloseCurrentPopup();
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<HeaderFooterPreset> header_footer_presets_for(std::string_view sheet_name, std::string_view document_name) {
+  const std::string s(sheet_name), w(document_name);
+  return {{std::string(tr("headerFooter|(none)")), ""},
+          {"Page 1", "&CPage &P"},
+          {"Page 1 of ?", "&CPage &P of &N"},
+          {s, "&C&A"},
+          {w, "&C&F"},
+          {s + ", Page 1", "&C&A, Page &P"},
+          {w + ", Page 1", "&C&F, Page &P"}};
+}
+
+void apply_header_footer_preset(App& app, HeaderFooterPageKind kind, bool footer, std::string_view code) {
+  const std::size_t sheet = app.paper_view.edit ? app.paper_view.edit->sheet : 0;
+  close_header_footer_edit(app);
+  JsonValue params{{"sheet", sheet}};
+  params[std::string(header_footer_key(kind, footer))] = std::string(code);
+  app.dispatch("pageLayout.headerFooter", std::move(params));
+}
+
+std::vector<std::string> use_in_formula_names(const App& app) {
+  std::vector<std::string> names;
+  auto doc = app.engine.active_document();
+  if (!doc) return names;
+  for (const auto& name : (*doc)->workbook->names) names.push_back(name.name);
+  return names;
+}
+
+void use_name_in_formula(App& app, std::string_view name) {
+  std::string text = app.editing.cell_edit ? app.editing.cell_edit->text : std::string("=");
+  text += name;
+  (void)app.begin_cell_edit(std::move(text));
+}
+
+std::span<const RibbonControl> header_footer_controls() noexcept { return kControls; }
+
+void header_footer_tab_body(App& app) {
+  const model::Sheet* sheet = edited_sheet(app);
+  std::string_view group;
+  bool first = true;
+  for (const RibbonControl& control : kControls) {
+    if (!first && control.group != group) {
+      ImGui::SameLine();
+      ribbon_group_separator();
+    }
+    if (!first) ImGui::SameLine();
+    first = false;
+    group = control.group;
+    if (control.shape == S::Small) {
+      // The switches show the edited sheet's settings; a click stores the other state.
+      const bool odd_even = control.label.find("Odd") != std::string_view::npos;
+      const bool on = sheet && (odd_even ? sheet->print.different_odd_even : sheet->print.different_first);
+      const std::string label(tr(control.label));
+      bool value = on;
+      if (control.line > 0) ImGui::SetCursorScreenPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y + 6.0f));
+      const bool changed = ImGui::Checkbox(label.c_str(), &value);
+      describe_control("checkbox", label, sheet != nullptr, on, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+      if (changed && sheet) set_header_footer_option(app, odd_even ? "differentOddEven" : "differentFirst", value);
+      continue;
+    }
+    const Response r = ribbon_large_button(control.icon, control.label, control.label, control.menu != nullptr);
+    if (control.menu)
+      control_menu(app, control, r);
+    else if (r.clicked)
+      app.dispatch(control.command.id, control.command.make_params());
+  }
+}
+
+namespace ribbon {
+
+void header_presets_menu(App& app) { presets_menu(app, false); }
+void footer_presets_menu(App& app) { presets_menu(app, true); }
+
+void use_in_formula_menu(App& app) {
+  for (const std::string& name : use_in_formula_names(app)) {
+    const bool clicked = ImGui::Selectable((name + "##name").c_str());
+    describe_control("button", name, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    if (clicked) {
+      use_name_in_formula(app, name);
+      ImGui::CloseCurrentPopup();
+    }
+  }
+}
+
+}  // namespace ribbon
+}  // namespace tabulon::ui
