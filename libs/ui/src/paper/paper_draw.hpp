@@ -9,6 +9,7 @@
 #include "grid/grid_geometry.hpp"
 #include "paint/painter.hpp"
 #include "paint/ui_palette.hpp"
+#include "tabulon/engine/document.hpp"
 #include "tabulon/ui/paper_view.hpp"
 
 namespace tabulon::ui {

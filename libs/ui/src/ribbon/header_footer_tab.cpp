@@ -25,7 +25,7 @@ constexpr std::string_view kOptions = "ribbon.headerFooter|Options";
         kFields                                                                                                \
   }
 
-const RibbonControl kControls[] = {
+const RibbonControl kHeaderFooterControls[] = {
     {"ribbon.headerFooter|Header", IconKind::Header, {"pageLayout.headerFooter"}, "H", S::Large,
      "ribbon.headerFooter|Header & Footer", 0, nullptr, nullptr, {}, ComboKind::None, nullptr, false,
      ribbon::header_presets_menu},
@@ -110,13 +110,13 @@ void use_name_in_formula(App& app, std::string_view name) {
   (void)app.begin_cell_edit(std::move(text));
 }
 
-std::span<const RibbonControl> header_footer_controls() noexcept { return kControls; }
+std::span<const RibbonControl> header_footer_controls() noexcept { return kHeaderFooterControls; }
 
 void header_footer_tab_body(App& app) {
   const model::Sheet* sheet = edited_sheet(app);
   std::string_view group;
   bool first = true;
-  for (const RibbonControl& control : kControls) {
+  for (const RibbonControl& control : kHeaderFooterControls) {
     if (!first && control.group != group) {
       ImGui::SameLine();
       ribbon_group_separator();
