@@ -22,6 +22,12 @@ namespace tabulon::ui {
 namespace {
 
 using engine::JsonValue;
+
+// A member's text, or "" when it is missing or no text.
+std::string member_text_or_empty(const JsonValue& object, const char* key) {
+  const auto found = object.find(key);
+  return found != object.end() && found->is_string() ? found->get_ref<const std::string&>() : std::string();
+}
 using ribbon::Menu;
 
 // One entry as "label | target | parameters": "dialog:" before a dialog's id, "submenu" for an
@@ -555,7 +561,7 @@ TEST_F(HomeMenusTest, PasteReadsTheSystemClipboardFirst) {
   EXPECT_EQ(*text, "from elsewhere");
   auto d4 = app_.engine.run("cell.get", {{"cell", "D4"}});
   ASSERT_TRUE(d4);
-  EXPECT_EQ(d4->value("input", ""), "from elsewhere");
+  EXPECT_EQ(member_text_or_empty(*d4, "input"), "from elsewhere");
 }
 
 TEST_F(HomeMenusTest, RefusalsReachTheMessageBox) {
@@ -571,7 +577,7 @@ TEST_F(HomeMenusTest, RefusalsReachTheMessageBox) {
   EXPECT_EQ(app_.widgets.message_box->text, "This action won't work on multiple selections.");
   auto e1 = app_.engine.run("cell.get", {{"cell", "E1"}});
   ASSERT_TRUE(e1);
-  EXPECT_EQ(e1->value("input", ""), "") << "nothing was pasted: " << e1->dump();
+  EXPECT_EQ(member_text_or_empty(*e1, "input"), "") << "nothing was pasted: " << e1->dump();
   app_.widgets.message_box.reset();
 
   select("B2:D4");
@@ -616,7 +622,7 @@ TEST_F(HomeMenusTest, TheSymbolPickerAppendsTheCharacter) {
   EXPECT_EQ(sent_[0].params, (JsonValue{{"char", "\u2026"}}));
   auto a1 = app_.engine.run("cell.get", {{"cell", "A1"}});
   ASSERT_TRUE(a1);
-  EXPECT_EQ(a1->value("input", ""), "x\u2026");
+  EXPECT_EQ(member_text_or_empty(*a1, "input"), "x\u2026");
   EXPECT_EQ(control("button", "\u00BD"), nullptr) << "the picker closed";
 }
 

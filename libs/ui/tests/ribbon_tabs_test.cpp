@@ -21,6 +21,12 @@ namespace {
 
 using engine::JsonValue;
 
+// A member's text, or "" when it is missing or no text.
+std::string field_text_or_empty(const JsonValue& object, const char* key) {
+  const auto found = object.find(key);
+  return found != object.end() && found->is_string() ? found->get_ref<const std::string&>() : std::string();
+}
+
 class RibbonTabsTest : public HomeTabTest {
  protected:
   void show(const char* tab) {
@@ -331,7 +337,7 @@ TEST_F(RibbonTabsTest, DataTableAsksForItsInputCellsAndFillsTheTable) {
   click("menu item", "Data Table\u2026");
   ASSERT_TRUE(app_.dialog);
   EXPECT_EQ(app_.dialog->name, "dataTable");
-  EXPECT_EQ(app_.dialog->fields.value("range", std::string()), "C1:D3");
+  EXPECT_EQ(field_text_or_empty(app_.dialog->fields, "range"), "C1:D3");
   app_.dialog->set_field("columnInput", "A1");
   frames(1);
   const auto ok = std::ranges::find_if(app_.dialog->buttons, [](const DialogButton& b) { return b.label.find("OK") != std::string::npos; });
@@ -348,7 +354,7 @@ TEST_F(RibbonTabsTest, DataTableAsksForItsInputCellsAndFillsTheTable) {
   EXPECT_NE(std::ranges::find(ids, "data.dataTable"), ids.end());
   const auto table = std::ranges::find_if(sent_, [](const HomeSent& s) { return s.id == "data.dataTable"; });
   ASSERT_NE(table, sent_.end());
-  EXPECT_EQ(table->params.value("range", std::string()), "C1:D3");
+  EXPECT_EQ(field_text_or_empty(table->params, "range"), "C1:D3");
   EXPECT_FALSE(table->params.contains("rowInput")) << "a blank input cell is not sent";
   EXPECT_EQ(app_.engine.run("cell.get", JsonValue{{"cell", "D3"}})->value("value", JsonValue()), JsonValue(8));
 }
