@@ -672,7 +672,7 @@ TEST_F(FileViewTest, LanguageNamesAreNativeInEveryLanguage) {
     app_.ui.language = language;
     open_view("options");
     EXPECT_TRUE(control("combo value", natives[i]));
-    click(need("combo box", tr(language, "backstage|Interface language")));
+    click(need("combo box", tr(language, "Interface language")));
     std::vector<std::string> listed;
     for (const ControlDescription& c : controls("list item")) listed.push_back(c.label);
     EXPECT_EQ(listed, natives);

@@ -135,7 +135,7 @@ TEST_F(FixedTabsTest, ZoomToSelectionSendsTheGridsSizeOrTheUsualWindowsBeforeIt)
   EXPECT_FLOAT_EQ(s->params["viewHeight"].get<float>(), grid.height);
   app_.grid_panel.content_rect.reset();
   sent_.clear();
-  run_tab_control(app_, row_of(view_controls(), "ribbon.view|Zoom to\nSelection"));
+  run_tab_control(app_, row_of(view_controls(), "Zoom to\nSelection"));
   EXPECT_EQ(sent_params("view.zoomToSelection"), R"({"viewHeight":700.0,"viewWidth":1200.0})");
 }
 
@@ -191,7 +191,7 @@ TEST_F(FixedTabsTest, ProtectSheetTurnsIntoUnprotectWhileItsKeyTipOpensTheProtec
   tab("Review");
   EXPECT_EQ(control("button", "Protect Sheet"), nullptr);
   ASSERT_NE(control("button", "Unprotect Sheet"), nullptr);
-  EXPECT_EQ(row_of(review_controls(), "ribbon.review|Unprotect\nSheet").tooltip, "ribbon.review|Protect Sheet");
+  EXPECT_EQ(row_of(review_controls(), "Unprotect\nSheet").tooltip, "Protect Sheet");
   alt();
   letters("R");
   EXPECT_EQ(badge_of("button", "Unprotect Sheet"), "PS");
@@ -209,8 +209,8 @@ TEST_F(FixedTabsTest, ReviewWithoutWorkbookOpensTheProtectDialogs) {
   EXPECT_EQ(dialog_name(), "protectWorkbook");
   app_.dialog.reset();
   close_workbook();
-  for (const auto& [label, dialog] : {std::pair{"ribbon.review|Protect\nSheet", "protectSheet"},
-                                      std::pair{"ribbon.review|Protect\nWorkbook", "protectWorkbook"}}) {
+  for (const auto& [label, dialog] : {std::pair{"Protect\nSheet", "protectSheet"},
+                                      std::pair{"Protect\nWorkbook", "protectWorkbook"}}) {
     run_tab_control(app_, row_of(review_controls(), label));
     EXPECT_EQ(dialog_name(), dialog) << label;
     app_.dialog.reset();
@@ -266,7 +266,7 @@ TEST_F(FixedTabsTest, AFailingTraceLeavesTheArrowsAndSaysNothing) {
   app_.grid_panel.trace_arrows = JsonValue::array({JsonValue{{"sheet", "Sheet1"}, {"range", "A1"}}});
   const JsonValue before = *app_.grid_panel.trace_arrows;
   close_workbook();
-  run_tab_control(app_, row_of(formulas_controls(), "ribbon.formulas|Trace Precedents"));
+  run_tab_control(app_, row_of(formulas_controls(), "Trace Precedents"));
   EXPECT_EQ(app_.grid_panel.trace_arrows, before);
   EXPECT_FALSE(app_.widgets.message_box);
 }
@@ -362,7 +362,7 @@ TEST_F(FixedTabsTest, SpanishListsShowTheSpanishWordUnlessTheWorkbookNamesIt) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
     if (c.define_suma) run("formulas.defineName", JsonValue{{"name", "SUMA"}, {"refersTo", "=Sheet1!$A$1"}});
-    click("button", "Math & Trig");
+    click("button", one_line_label(tr(Language::Spanish, "Math &\nTrig")));
     scroll_to(c.shown, "ABS");
     click("button", c.shown);
     EXPECT_EQ(sent_params("formulas.insertFunction"), R"({"name":"SUM"})");

@@ -15,6 +15,7 @@
 #include "grid/grid_state.hpp"
 #include "grid/outline_gutter.hpp"
 #include "grid/sheet_overlays.hpp"
+#include "i18n/translations.hpp"
 #include "ribbon/keytip_table.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
@@ -282,11 +283,11 @@ TEST_F(PopupTest, TheInsertCopiedEntryFollowsTheClipboard) {
     const char* entry;  // none: no entry
   };
   const Case cases[] = {
-      {"edit.copy", "A1:B2", "gridMenu|Insert Copied Cells\u2026"},
-      {"edit.copy", "C:D", "gridMenu|Insert Copied Cells"},
-      {"edit.cut", "3:4", "gridMenu|Insert Cut Cells"},
+      {"edit.copy", "A1:B2", "Insert Copied Cells\u2026"},
+      {"edit.copy", "C:D", "Insert Copied Cells"},
+      {"edit.cut", "3:4", "Insert Cut Cells"},
       {"edit.cut", "A1:B2", nullptr},
-      {"edit.copy", "A1:XFD1048576", "gridMenu|Insert Copied Cells\u2026"},
+      {"edit.copy", "A1:XFD1048576", "Insert Copied Cells\u2026"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + c.range);
@@ -298,14 +299,14 @@ TEST_F(PopupTest, TheInsertCopiedEntryFollowsTheClipboard) {
       continue;
     }
     ASSERT_EQ(cell.size(), grid::cell_menu().size() + 1);
-    EXPECT_EQ(cell[5], "gridMenu|Insert\u2026");
+    EXPECT_EQ(cell[5], "Insert\u2026");
     EXPECT_EQ(cell[6], c.entry);
-    EXPECT_EQ(columns[4], "gridMenu|Insert");
+    EXPECT_EQ(columns[4], "Insert");
     EXPECT_EQ(columns[5], c.entry);
   }
   run("edit.cut", {{"range", "3:4"}});
   app_.engine.new_workbook();  // a cut from another document inserts as a copy
-  EXPECT_EQ(grid::insert_copied_entry(app_.engine)->label, "gridMenu|Insert Copied Cells");
+  EXPECT_EQ(grid::insert_copied_entry(app_.engine)->label, "Insert Copied Cells");
 }
 
 TEST_F(PopupTest, MenuEntriesRunTheirCommandsAndTranslateTheirLabels) {
@@ -330,17 +331,19 @@ TEST_F(PopupTest, MenuEntriesRunTheirCommandsAndTranslateTheirLabels) {
   ASSERT_TRUE(app_.dialog);
   app_.dialog.reset();
 
-  // In Spanish every entry shows translated.
-  app_.ui.language = Language::Spanish;
+  // In Portuguese every entry shows its table's text.
+  app_.ui.language = Language::Portuguese;
   frames();
   click(x, y, 1);
-  const std::vector<std::string> spanish = labels("menu item");
-  ASSERT_EQ(spanish.size(), 16u);
-  EXPECT_EQ(spanish[0], "Cortar");
-  EXPECT_EQ(spanish[8], "Ordenar de A a Z");
+  const std::vector<std::string> portuguese = labels("menu item");
+  ASSERT_EQ(portuguese.size(), 16u);
+  EXPECT_EQ(portuguese[0], tr(Language::Portuguese, "Cut"));
+  EXPECT_EQ(portuguese[8], tr(Language::Portuguese, "Sort A to Z"));
   for (std::size_t i = 0, n = 0; i < grid::cell_menu().size(); ++i) {
     if (grid::cell_menu()[i].label == "-") continue;
-    EXPECT_NE(spanish[n++], tr(Language::English, grid::cell_menu()[i].label)) << grid::cell_menu()[i].label;
+    const std::optional<std::string_view> text = table_text(Language::Portuguese, grid::cell_menu()[i].label);
+    ASSERT_TRUE(text) << grid::cell_menu()[i].label;
+    EXPECT_EQ(portuguese[n++], *text);
   }
   EXPECT_EQ(app_.dialog->name, "note");  // the comment form for a note
 }

@@ -51,7 +51,7 @@ TEST(Language, FromCode) {
 }
 
 TEST(Translate, TextAfterTheBar) {
-  EXPECT_EQ(tr("ribbon.tab|Home"), "Home");
+  EXPECT_EQ(tr("Home"), "Home");
   EXPECT_EQ(tr("Ready"), "Ready");
   EXPECT_EQ(tr("a|b|c"), "c");  // the part after the last bar
 }

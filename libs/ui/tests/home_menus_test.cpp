@@ -281,7 +281,7 @@ class HomeMenusTest : public HomeTabTest {
     EXPECT_TRUE(listed.has_value());
     return listed ? listed->value("rules", JsonValue::array()) : JsonValue::array();
   }
-  void open_cf() { click("button", "Conditional Formatting"); }
+  void open_cf() { click("button", one_line_label(tr(app_.ui.language, "Conditional\nFormatting"))); }
   void click_cell(std::uint32_t row, std::uint32_t col) {
     const auto centre = app_.cell_screen_center(row, col);
     ASSERT_TRUE(centre);
@@ -381,7 +381,7 @@ TEST_F(HomeMenusTest, TheConditionalFormattingMenuReadsInEnglishInEveryLanguage)
   for (Language language : {Language::Japanese, Language::German, Language::English}) {
     SCOPED_TRACE(std::string(language_code(language)));
     app_.ui.language = language;
-    frames(1);
+    frames(3);  // a new language may rebuild the fonts first
     open_cf();
     EXPECT_EQ(labels("menu"), (std::vector<std::string>{"Highlight Cells Rules", "Top/Bottom Rules", "Data Bars",
                                                        "Color Scales", "Icon Sets", "Clear Rules"}));

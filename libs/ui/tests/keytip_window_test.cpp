@@ -162,7 +162,7 @@ TEST_F(KeyTipWindowTest, LettersOpenDropDownsAndDialogs) {
   alt();
   letters("HFF");
   EXPECT_FALSE(app_.keytips.typed);
-  EXPECT_EQ(app_.ribbon.open_combo, "ribbon.home|Font");
+  EXPECT_EQ(app_.ribbon.open_combo, "Font");
   EXPECT_FALSE(app_.ribbon.pending_popup);
   key(Key::Escape);
   frames(2);
@@ -190,7 +190,7 @@ TEST_F(KeyTipWindowTest, LettersOpenDropDownsAndDialogs) {
   for (const char* typed : {"HO", "OC"}) {
     app_.keytips.typed = typed;
     for (const RibbonControl& c : home_controls())
-      if (c.label == "ribbon.home|Format") {
+      if (c.label == "Format") {
         EXPECT_TRUE(keytip_opens_menu(app_, c)) << typed;
       }
   }

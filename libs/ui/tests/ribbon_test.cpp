@@ -419,7 +419,7 @@ TEST(Translation, EnglishShowsThePartAfterTheLastBar) {
   const std::string long_key(78, 'k');
   EXPECT_EQ(tr(Language::Japanese, long_key), long_key);
   // The view is of the given text, never a copy.
-  const std::string key = "Sheet Options|View";
+  const std::string key = "Sheet Options|Print";
   EXPECT_EQ(tr(Language::French, key).data(), key.data() + 14);
 }
 

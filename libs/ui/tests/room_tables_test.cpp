@@ -40,8 +40,8 @@ namespace {
 using engine::JsonValue;
 using Faults = std::vector<std::string>;
 
-// A translation key has a context before its "|": English shows less than the key.
-bool is_tr_key(std::string_view label) { return !label.empty() && tr(Language::English, label) != label; }
+// A label is its English text, which `tr` looks up whole; an empty one shows nothing in any language.
+bool is_tr_key(std::string_view label) { return !label.empty() && !tr(Language::English, label).empty(); }
 
 const InterfaceCommand* interface_row(std::string_view id) {
   for (const InterfaceCommand& row : interface_commands())
@@ -505,10 +505,10 @@ TEST(RoomTables, TheWalkCatchesBadRows) {
   EXPECT_NE(chords[3].find("claim one chord"), std::string::npos) << chords[3];
 
   constexpr RibbonControl kControls[] = {
-      {"Bold", IconKind{}, {"home.bold"}, "1"},
-      {"ribbon.home|Borders", IconKind{}, {"home.borders", [] { return JsonValue{{"preset", 7}}; }}, "1"},
+      {"", IconKind{}, {"home.bold"}, "1"},
+      {"Borders", IconKind{}, {"home.borders", [] { return JsonValue{{"preset", 7}}; }}, "1"},
   };
-  const RibbonTab tab{"ribbon.tab|Home", kControls};
+  const RibbonTab tab{"Home", kControls};
   const Faults ribbon = ribbon_faults(std::span(&tab, 1));
   ASSERT_EQ(ribbon.size(), 3u) << ::testing::PrintToString(ribbon);
   EXPECT_NE(ribbon[0].find("no translation key"), std::string::npos) << ribbon[0];
@@ -519,11 +519,11 @@ TEST(RoomTables, TheWalkCatchesBadRows) {
 // The rows ADDING.md shows as its examples pass the walk as written there.
 TEST(RoomTables, TheExamplesOfAddingPassTheWalk) {
   constexpr RibbonControl kHomeControls[] = {
-      {"ribbon.home|Bold", IconKind::Bold, {"home.bold"}, "1"},
-      {"ribbon.home|Outside\nBorders", IconKind::Borders,
+      {"Bold", IconKind::Bold, {"home.bold"}, "1"},
+      {"Outside\nBorders", IconKind::Borders,
        {"home.borders", [] { return engine::JsonValue{{"preset", "outside"}}; }}, "B"},
   };
-  const RibbonTab home{"ribbon.tab|Home", kHomeControls};
+  const RibbonTab home{"Home", kHomeControls};
   EXPECT_EQ(ribbon_faults(std::span(&home, 1)), Faults{});
 }
 

@@ -13,24 +13,24 @@ std::string edit_range_list(const DialogOpening& o) {
   std::string lines;
   if (listed && listed->is_array())
     for (const JsonValue& range : *listed) lines += (lines.empty() ? "" : "\n") + editable_range_label(range);
-  return lines.empty() ? std::string(tr("allowEditRanges|No ranges yet.")) : lines;
+  return lines.empty() ? std::string(tr("No ranges yet.")) : lines;
 }
 
 OpenedDialog allow_edit_ranges(DialogOpening& o) {
   return DialogState::with_command(
       o.id, "Allow Edit Ranges", "review.allowEditRanges",
-      {note_row("allowEditRanges|Ranges that stay editable when the sheet is protected:\n{ranges}",
+      {note_row("Ranges that stay editable when the sheet is protected:\n{ranges}",
                 edit_range_list(o)),
-       choice_row("action", "allowEditRanges|Action",
-                  {{"add", "allowEditRanges|New"},
-                   {"modify", "allowEditRanges|Modify"},
-                   {"delete", "allowEditRanges|Delete"},
-                   {"unlock", "allowEditRanges|Unlock with password"}}),
-       text_row("title", "allowEditRanges|Title:"),
-       text_row("range", "allowEditRanges|Refers to cells:"),
-       password_row("password", "allowEditRanges|Range password:"),
-       text_row("newTitle", "allowEditRanges|New title (Modify):"),
-       checkbox_row("removePassword", "allowEditRanges|Remove the password (Modify)")},
+       choice_row("action", "Action",
+                  {{"add", "New"},
+                   {"modify", "Modify"},
+                   {"delete", "Delete"},
+                   {"unlock", "Unlock with password"}}),
+       text_row("title", "Title:"),
+       text_row("range", "Refers to cells:"),
+       password_row("password", "Range password:"),
+       text_row("newTitle", "New title (Modify):"),
+       checkbox_row("removePassword", "Remove the password (Modify)")},
       {{"action", "add"}, {"range", o.selection}});
 }
 

@@ -36,13 +36,13 @@ bool analysis_tool_pak_refused(DialogState& dialog, const std::string& error) {
   return true;
 }
 
-FormRow labels_row() { return checkbox_row("labels", "analysisToolPak|Labels in first row"); }
-FormRow range_row() { return text_row("range", "analysisToolPak|Input Range:"); }
+FormRow labels_row() { return checkbox_row("labels", "Labels in first row"); }
+FormRow range_row() { return text_row("range", "Input Range:"); }
 FormRow grouped_row() {
-  return choice_row("groupedBy", "analysisToolPak|Grouped By:",
-                    {{"columns", "analysisToolPak|Columns"}, {"rows", "analysisToolPak|Rows"}});
+  return choice_row("groupedBy", "Grouped By:",
+                    {{"columns", "Columns"}, {"rows", "Rows"}});
 }
-FormRow alpha_row() { return text_row("alpha", "analysisToolPak|Alpha:"); }
+FormRow alpha_row() { return text_row("alpha", "Alpha:"); }
 
 void tool_list(DialogState& dialog, bool& run) {
   const std::string pick = field_text(dialog, "pick");
@@ -126,42 +126,42 @@ std::optional<std::string_view> analysis_tool_title(std::string_view tool) noexc
 }
 
 std::vector<FormRow> analysis_tool_form(std::string_view tool) {
-  const FormRow range1 = text_row("range1", "analysisToolPak|Variable 1 Range:");
-  const FormRow range2 = text_row("range2", "analysisToolPak|Variable 2 Range:");
+  const FormRow range1 = text_row("range1", "Variable 1 Range:");
+  const FormRow range2 = text_row("range2", "Variable 2 Range:");
   if (tool == "fTest") return {range1, range2, labels_row(), alpha_row()};
   if (tool == "tTestPaired" || tool == "tTestEqual" || tool == "tTestUnequal")
-    return {range1, range2, text_row("hypothesizedDifference", "analysisToolPak|Hypothesized Mean Difference:"),
+    return {range1, range2, text_row("hypothesizedDifference", "Hypothesized Mean Difference:"),
             labels_row(), alpha_row()};
   if (tool == "histogram")
-    return {range_row(), text_row("bins", "analysisToolPak|Bin Range (blank for automatic bins):"), labels_row(),
-            checkbox_row("pareto", "analysisToolPak|Pareto (sorted histogram)"),
-            checkbox_row("cumulative", "analysisToolPak|Cumulative Percentage")};
+    return {range_row(), text_row("bins", "Bin Range (blank for automatic bins):"), labels_row(),
+            checkbox_row("pareto", "Pareto (sorted histogram)"),
+            checkbox_row("cumulative", "Cumulative Percentage")};
   if (tool == "regression")
-    return {text_row("inputY", "analysisToolPak|Input Y Range:"),
-            text_row("inputX", "analysisToolPak|Input X Range:"),
+    return {text_row("inputY", "Input Y Range:"),
+            text_row("inputX", "Input X Range:"),
             labels_row(),
-            checkbox_row("constantZero", "analysisToolPak|Constant is Zero"),
-            text_row("confidence", "analysisToolPak|Confidence Level (%):"),
-            checkbox_row("residuals", "analysisToolPak|Residuals"),
-            checkbox_row("standardizedResiduals", "analysisToolPak|Standardized Residuals"),
-            checkbox_row("normalProbability", "analysisToolPak|Normal Probability")};
+            checkbox_row("constantZero", "Constant is Zero"),
+            text_row("confidence", "Confidence Level (%):"),
+            checkbox_row("residuals", "Residuals"),
+            checkbox_row("standardizedResiduals", "Standardized Residuals"),
+            checkbox_row("normalProbability", "Normal Probability")};
   if (tool == "descriptive")
     return {range_row(),
             grouped_row(),
             labels_row(),
-            checkbox_row("summary", "analysisToolPak|Summary statistics"),
-            text_row("confidence", "analysisToolPak|Confidence Level for Mean (%), blank for none:"),
-            text_row("kthLargest", "analysisToolPak|Kth Largest (blank for none):"),
-            text_row("kthSmallest", "analysisToolPak|Kth Smallest (blank for none):")};
+            checkbox_row("summary", "Summary statistics"),
+            text_row("confidence", "Confidence Level for Mean (%), blank for none:"),
+            text_row("kthLargest", "Kth Largest (blank for none):"),
+            text_row("kthSmallest", "Kth Smallest (blank for none):")};
   if (tool == "anovaSingle") return {range_row(), grouped_row(), labels_row(), alpha_row()};
   if (tool == "correlation" || tool == "covariance" || tool == "rankPercentile")
     return {range_row(), grouped_row(), labels_row()};
   if (tool == "movingAverage")
-    return {range_row(), labels_row(), text_row("interval", "analysisToolPak|Interval:"),
-            checkbox_row("standardErrors", "analysisToolPak|Standard Errors")};
+    return {range_row(), labels_row(), text_row("interval", "Interval:"),
+            checkbox_row("standardErrors", "Standard Errors")};
   if (tool == "exponentialSmoothing")
-    return {range_row(), labels_row(), text_row("damping", "analysisToolPak|Damping factor:"),
-            checkbox_row("standardErrors", "analysisToolPak|Standard Errors")};
+    return {range_row(), labels_row(), text_row("damping", "Damping factor:"),
+            checkbox_row("standardErrors", "Standard Errors")};
   return {};
 }
 

@@ -10,33 +10,33 @@ OpenedDialog cf_quick(DialogOpening& o) {
   const std::string type = o.param_text("type").value_or("cellIs");
   std::vector<FormRow> form;
   if (type == "cellIs") {
-    form.push_back(text_row("value", "cfQuick|Format cells that are (value):"));
-    if (o.param_text("operator") == "between") form.push_back(text_row("value2", "cfQuick|and:"));
+    form.push_back(text_row("value", "Format cells that are (value):"));
+    if (o.param_text("operator") == "between") form.push_back(text_row("value2", "and:"));
   } else if (type == "timePeriod") {
-    form.push_back(choice_row("period", "cfQuick|Format cells that contain a date occurring:",
-                              {{"yesterday", "cfQuick|Yesterday"},
-                               {"today", "cfQuick|Today"},
-                               {"tomorrow", "cfQuick|Tomorrow"},
-                               {"last7Days", "cfQuick|In the last 7 days"},
-                               {"lastWeek", "cfQuick|Last week"},
-                               {"thisWeek", "cfQuick|This week"},
-                               {"nextWeek", "cfQuick|Next week"},
-                               {"lastMonth", "cfQuick|Last month"},
-                               {"thisMonth", "cfQuick|This month"},
-                               {"nextMonth", "cfQuick|Next month"}}));
+    form.push_back(choice_row("period", "Format cells that contain a date occurring:",
+                              {{"yesterday", "Yesterday"},
+                               {"today", "Today"},
+                               {"tomorrow", "Tomorrow"},
+                               {"last7Days", "In the last 7 days"},
+                               {"lastWeek", "Last week"},
+                               {"thisWeek", "This week"},
+                               {"nextWeek", "Next week"},
+                               {"lastMonth", "Last month"},
+                               {"thisMonth", "This month"},
+                               {"nextMonth", "Next month"}}));
   } else if (type == "containsText") {
-    form.push_back(text_row("text", "cfQuick|Format cells that contain the text:"));
+    form.push_back(text_row("text", "Format cells that contain the text:"));
   } else {
-    form.push_back(text_row("formula", "cfQuick|Format values where this formula is true:"));
+    form.push_back(text_row("formula", "Format values where this formula is true:"));
   }
   form.push_back(
-      choice_row("preset", "cfQuick|with",
-                 {{"lightRedFillDarkRedText", "cfQuick|Light Red Fill with Dark Red Text"},
-                  {"yellowFillDarkYellowText", "cfQuick|Yellow Fill with Dark Yellow Text"},
-                  {"greenFillDarkGreenText", "cfQuick|Green Fill with Dark Green Text"},
-                  {"lightRedFill", "cfQuick|Light Red Fill"},
-                  {"redText", "cfQuick|Red Text"},
-                  {"redBorder", "cfQuick|Red Border"}}));
+      choice_row("preset", "with",
+                 {{"lightRedFillDarkRedText", "Light Red Fill with Dark Red Text"},
+                  {"yellowFillDarkYellowText", "Yellow Fill with Dark Yellow Text"},
+                  {"greenFillDarkGreenText", "Green Fill with Dark Green Text"},
+                  {"lightRedFill", "Light Red Fill"},
+                  {"redText", "Red Text"},
+                  {"redBorder", "Red Border"}}));
   DialogState d = DialogState::with_command(
       o.id, o.param_text("title").value_or("Conditional Formatting"), "home.conditionalFormat",
       std::move(form), {{"preset", "lightRedFillDarkRedText"}, {"period", "today"}});

@@ -6,9 +6,9 @@ namespace {
 
 OpenedDialog chart_title(DialogOpening& o) {
   return DialogState::with_command(o.id, "Chart Title", "chart.set",
-                                   {text_row("title", "chartTitle|Title:"),
-                                    text_row("xTitle", "chartTitle|Horizontal axis title:"),
-                                    text_row("yTitle", "chartTitle|Vertical axis title:")},
+                                   {text_row("title", "Title:"),
+                                    text_row("xTitle", "Horizontal axis title:"),
+                                    text_row("yTitle", "Vertical axis title:")},
                                    {{"chart", o.param("chart")}});
 }
 

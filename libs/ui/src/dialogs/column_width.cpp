@@ -10,7 +10,7 @@ OpenedDialog column_width(DialogOpening& o) {
           ? column_width_chars(o.sheet->col_width(o.document->selection.active.col))
           : 8.43;
   return DialogState::with_command(o.id, "Column Width", "home.columnWidth",
-                                   {number_row("chars", "columnWidth|Column width (characters):")},
+                                   {number_row("chars", "Column width (characters):")},
                                    {{"chars", chars}});
 }
 

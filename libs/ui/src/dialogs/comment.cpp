@@ -12,9 +12,9 @@ OpenedDialog comment(DialogOpening& o) {
   }
   if (o.param_bool("threaded") == false)
     return DialogState::with_command("note", "New Note", "review.newNote",
-                                     {text_row("text", "comment|Note:")}, {{"text", text}});
+                                     {text_row("text", "Note:")}, {{"text", text}});
   return DialogState::with_command("comment", "New Comment", "review.newComment",
-                                   {text_row("text", "comment|Start a conversation:")},
+                                   {text_row("text", "Start a conversation:")},
                                    {{"text", text}});
 }
 

@@ -11,9 +11,9 @@ using engine::JsonValue;
 
 OpenedDialog data_table(DialogOpening& o) {
   return DialogState::with_command(o.id, "Data Table", "data.dataTable",
-                                   {text_row("range", "dataTable|Table range:"),
-                                    text_row("rowInput", "dataTable|Row input cell:"),
-                                    text_row("columnInput", "dataTable|Column input cell:")},
+                                   {text_row("range", "Table range:"),
+                                    text_row("rowInput", "Row input cell:"),
+                                    text_row("columnInput", "Column input cell:")},
                                    {{"range", o.selection}});
 }
 

@@ -7,7 +7,7 @@ namespace {
 OpenedDialog default_width(DialogOpening& o) {
   return DialogState::with_command(
       o.id, "Standard Width", "home.defaultWidth",
-      {number_row("width", "defaultWidth|Standard column width (pixels):")}, {{"width", 64u}});
+      {number_row("width", "Standard column width (pixels):")}, {{"width", 64u}});
 }
 
 }  // namespace

@@ -15,9 +15,9 @@ OpenedDialog define_name(DialogOpening& o) {
     if (auto text = o.param_text(name)) fields[name] = *text;
   return DialogState::with_command(
       o.id, o.param_text("oldName") ? "Edit Name" : "New Name", "formulas.defineName",
-      {text_row("name", "defineName|Name:"),
-       text_row("scope", "defineName|Scope (Workbook or sheet name):"),
-       text_row("comment", "defineName|Comment:"), text_row("refersTo", "defineName|Refers to:")},
+      {text_row("name", "Name:"),
+       text_row("scope", "Scope (Workbook or sheet name):"),
+       text_row("comment", "Comment:"), text_row("refersTo", "Refers to:")},
       std::move(fields));
 }
 

@@ -6,11 +6,11 @@ namespace {
 
 OpenedDialog delete_cells(DialogOpening& o) {
   return DialogState::with_command(o.id, "Delete", "home.deleteCells",
-                                   {choice_row("shift", "deleteCells|Delete",
-                                               {{"left", "deleteCells|Shift cells left"},
-                                                {"up", "deleteCells|Shift cells up"},
-                                                {"row", "deleteCells|Entire row"},
-                                                {"column", "deleteCells|Entire column"}})},
+                                   {choice_row("shift", "Delete",
+                                               {{"left", "Shift cells left"},
+                                                {"up", "Shift cells up"},
+                                                {"row", "Entire row"},
+                                                {"column", "Entire column"}})},
                                    {{"shift", "up"}});
 }
 

@@ -72,7 +72,7 @@ void password_control(DialogState& dialog, const FormRow& row, bool first) {
   ImGui::PushID(row.field.c_str());
   text_box(dialog, row.field, dialog.show_password ? ImGuiInputTextFlags_None : ImGuiInputTextFlags_Password, false,
            first);
-  const std::string show(tr("dialog|Show password"));
+  const std::string show(tr("Show password"));
   ImGui::Checkbox(show.c_str(), &dialog.show_password);
   describe_control("checkbox", show, true, dialog.show_password, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   ImGui::PopID();
@@ -235,8 +235,8 @@ bool mark_button(const char* name, ButtonMark mark) {
 }
 
 void dialog_footer(DialogState& dialog, DialogFrame& frame) {
-  const std::string labels[] = {"   " + std::string(tr("dialog.button|OK")) + "   ",
-                                " " + std::string(tr("dialog.button|Cancel")) + " "};
+  const std::string labels[] = {"   " + std::string(tr("OK")) + "   ",
+                                " " + std::string(tr("Cancel")) + " "};
   right_to_left_row(labels, [&](std::size_t i) {
     if (i == 0) {
       if (primary_button(dialog, labels[0])) frame.confirmed = true;
@@ -252,15 +252,15 @@ void dialog_footer(DialogState& dialog, DialogFrame& frame) {
 }
 
 void dialog_close_row(DialogState& dialog, DialogFrame& frame) {
-  const std::string labels[] = {" " + std::string(tr("dialog.button|Close")) + " "};
+  const std::string labels[] = {" " + std::string(tr("Close")) + " "};
   right_to_left_row(labels, [&](std::size_t) {
     if (dialog_button(dialog, labels[0].c_str())) frame.open = false;
   });
 }
 
 void dialog_solve_row(DialogState& dialog, DialogFrame& frame) {
-  const std::string labels[] = {"  " + std::string(tr("dialog.button|Solve")) + "  ",
-                                " " + std::string(tr("dialog.button|Close")) + " "};
+  const std::string labels[] = {"  " + std::string(tr("Solve")) + "  ",
+                                " " + std::string(tr("Close")) + " "};
   right_to_left_row(labels, [&](std::size_t i) {
     if (i == 0) {
       if (!primary_button(dialog, labels[0])) return;

@@ -34,31 +34,31 @@ struct Category {
   const char* code;
 };
 constexpr Category kCategories[] = {
-    {"formatCells|General", "General"},
-    {"formatCells|Number", "0.00"},
-    {"formatCells|Currency", "\"$\"#,##0.00"},
-    {"formatCells|Accounting", "_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)"},
-    {"formatCells|Short Date", "m/d/yyyy"},
-    {"formatCells|Long Date", "[$-F800]dddd, mmmm dd, yyyy"},
-    {"formatCells|Time", "[$-F400]h:mm:ss AM/PM"},
-    {"formatCells|Percentage", "0.00%"},
-    {"formatCells|Fraction", "# ?/?"},
-    {"formatCells|Scientific", "0.00E+00"},
-    {"formatCells|Text", "@"},
+    {"General", "General"},
+    {"Number", "0.00"},
+    {"Currency", "\"$\"#,##0.00"},
+    {"Accounting", "_(\"$\"* #,##0.00_);_(\"$\"* \\(#,##0.00\\);_(\"$\"* \"-\"??_);_(@_)"},
+    {"Short Date", "m/d/yyyy"},
+    {"Long Date", "[$-F800]dddd, mmmm dd, yyyy"},
+    {"Time", "[$-F400]h:mm:ss AM/PM"},
+    {"Percentage", "0.00%"},
+    {"Fraction", "# ?/?"},
+    {"Scientific", "0.00E+00"},
+    {"Text", "@"},
 };
 constexpr const char* kCustomCodes[] = {"0",          "0.00",     "#,##0",        "#,##0.00",   "#,##0;[Red]-#,##0",
                                         "0%",         "0.00%",    "0.00E+00",     "# ?/?",      "m/d/yyyy",
                                         "d-mmm-yy",   "mmmm d, yyyy", "h:mm AM/PM", "h:mm:ss", "[h]:mm:ss",
                                         "@"};
 
-constexpr const char* kHAligns[] = {"formatCells|General", "formatCells|Left",    "formatCells|Center",
-                                    "formatCells|Right",   "formatCells|Fill",    "formatCells|Justify",
-                                    "formatCells|Center Across Selection", "formatCells|Distributed"};
-constexpr const char* kVAligns[] = {"formatCells|Top", "formatCells|Center", "formatCells|Bottom",
-                                    "formatCells|Justify", "formatCells|Distributed"};
-constexpr const char* kUnderlines[] = {"formatCells|None", "formatCells|Single", "formatCells|Double",
-                                       "formatCells|Single Accounting", "formatCells|Double Accounting"};
-constexpr const char* kVerts[] = {"formatCells|Normal", "formatCells|Superscript", "formatCells|Subscript"};
+constexpr const char* kHAligns[] = {"General", "Left",    "Center",
+                                    "Right",   "Fill",    "Justify",
+                                    "Center Across Selection", "Distributed"};
+constexpr const char* kVAligns[] = {"Top", "Center", "Bottom",
+                                    "Justify", "Distributed"};
+constexpr const char* kUnderlines[] = {"None", "Single", "Double",
+                                       "Single Accounting", "Double Accounting"};
+constexpr const char* kVerts[] = {"Normal", "Superscript", "Subscript"};
 // The border styles offered, in enumerator order from None.
 constexpr model::BorderStyle kEdgeStyles[] = {model::BorderStyle::None,   model::BorderStyle::Thin,
                                               model::BorderStyle::Medium, model::BorderStyle::Thick,
@@ -164,16 +164,16 @@ void number_tab(model::Style& style, const Sample& sample) {
   std::string code(style.number_format());
   if (ImGui::BeginTable("number", 2, ImGuiTableFlags_SizingStretchSame)) {
     ImGui::TableNextColumn();
-    bold_label("formatCells|Category:");
+    bold_label("Category:");
     for (const Category& category : kCategories)
       if (selectable("list item", text(category.label), code == category.code)) code = category.code;
     ImGui::TableNextColumn();
-    bold_label("formatCells|Sample");
+    bold_label("Sample");
     const std::string shown = sample.book ? engine::display::format_value(*sample.book, sample.value, code) : std::string();
     ImGui::TextUnformatted(shown.c_str());
     describe_control("sample", shown, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     ImGui::Dummy(ImVec2(0.0f, 8.0f));
-    ImGui::TextUnformatted(text("formatCells|Type (custom format code):").c_str());
+    ImGui::TextUnformatted(text("Type (custom format code):").c_str());
     ImGui::SetNextItemWidth(-1.0f);
     std::array<char, 256> buffer{};
     code.copy(buffer.data(), buffer.size() - 1);
@@ -188,28 +188,28 @@ void number_tab(model::Style& style, const Sample& sample) {
 
 void alignment_tab(model::Style& style) {
   model::Alignment& align = style.align;
-  bold_label("formatCells|Horizontal");
+  bold_label("Horizontal");
   radio_row(kHAligns, align.h);
-  bold_label("formatCells|Vertical");
+  bold_label("Vertical");
   radio_row(kVAligns, align.v);
   int indent = align.indent;
-  if (ImGui::SliderInt(text("formatCells|Indent").c_str(), &indent, 0, 15))
+  if (ImGui::SliderInt(text("Indent").c_str(), &indent, 0, 15))
     align.indent = static_cast<std::uint8_t>(std::clamp(indent, 0, 255));
   // Vertical text is shown as level; only moving the slider gives the text an angle.
   bool vertical = align.rotation == kVerticalText;
   int degrees = vertical ? 0 : align.rotation;
-  if (ImGui::SliderInt(text("formatCells|Orientation (degrees)").c_str(), &degrees, -90, 90))
+  if (ImGui::SliderInt(text("Orientation (degrees)").c_str(), &degrees, -90, 90))
     align.rotation = static_cast<std::int16_t>(std::clamp(degrees, -32768, 32767));
-  describe_control("slider", text("formatCells|Orientation (degrees)"), true, std::nullopt, ImGui::GetItemRectMin(),
+  describe_control("slider", text("Orientation (degrees)"), true, std::nullopt, ImGui::GetItemRectMin(),
                    ImGui::GetItemRectMax());
-  if (checkbox("formatCells|Vertical text", vertical)) align.rotation = vertical ? kVerticalText : 0;
-  checkbox("formatCells|Wrap text", align.wrap);
-  checkbox("formatCells|Shrink to fit", align.shrink);
+  if (checkbox("Vertical text", vertical)) align.rotation = vertical ? kVerticalText : 0;
+  checkbox("Wrap text", align.wrap);
+  checkbox("Shrink to fit", align.shrink);
 }
 
 void font_tab(model::Style& style, const Sample& sample) {
   model::Font& font = style.font;
-  const std::string font_label = text("formatCells|Font");
+  const std::string font_label = text("Font");
   if (ImGui::BeginCombo(font_label.c_str(), font.name.c_str())) {
     int index = 0;
     for (const std::string& name : font_names_for_pickers()) {
@@ -220,17 +220,17 @@ void font_tab(model::Style& style, const Sample& sample) {
     ImGui::EndCombo();
   }
   describe_control("combo box", font_label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  ImGui::SliderFloat(text("formatCells|Size").c_str(), &font.size, 6.0f, 72.0f, "%.1f");
-  checkbox("formatCells|Bold", font.bold);
+  ImGui::SliderFloat(text("Size").c_str(), &font.size, 6.0f, 72.0f, "%.1f");
+  checkbox("Bold", font.bold);
   ImGui::SameLine();
-  checkbox("formatCells|Italic", font.italic);
+  checkbox("Italic", font.italic);
   ImGui::SameLine();
-  checkbox("formatCells|Strikethrough", font.strike);
+  checkbox("Strikethrough", font.strike);
   radio_row(kUnderlines, font.underline);
   radio_row(kVerts, font.vert);
-  ImGui::TextUnformatted(text("formatCells|Color:").c_str());
+  ImGui::TextUnformatted(text("Color:").c_str());
   ImGui::PushID("font color");
-  if (auto picked = palette(sample, "formatCells|Automatic")) font.color = color_of_answer(*picked);
+  if (auto picked = palette(sample, "Automatic")) font.color = color_of_answer(*picked);
   ImGui::PopID();
 }
 
@@ -259,16 +259,16 @@ void border_preview(const model::Borders& borders, const model::Theme& theme) {
 
 void border_tab(DialogState& dialog, model::Style& style, const Sample& sample) {
   model::Borders& borders = style.borders;
-  if (dialog_button(dialog, text("formatCells|None").c_str())) borders = model::Borders{};
+  if (dialog_button(dialog, text("None").c_str())) borders = model::Borders{};
   ImGui::SameLine();
-  if (dialog_button(dialog, text("formatCells|Outline").c_str())) {
+  if (dialog_button(dialog, text("Outline").c_str())) {
     for (model::BorderLine* line : {&borders.left, &borders.right, &borders.top, &borders.bottom})
       *line = model::BorderLine{model::BorderStyle::Thin, model::Color::automatic()};
   }
   const std::pair<const char*, model::BorderLine*> edges[] = {
-      {"formatCells|Top", &borders.top},         {"formatCells|Bottom", &borders.bottom},
-      {"formatCells|Left", &borders.left},       {"formatCells|Right", &borders.right},
-      {"formatCells|Diagonal \u2198", &borders.diag_down}, {"formatCells|Diagonal \u2197", &borders.diag_up}};
+      {"Top", &borders.top},         {"Bottom", &borders.bottom},
+      {"Left", &borders.left},       {"Right", &borders.right},
+      {"Diagonal \u2198", &borders.diag_down}, {"Diagonal \u2197", &borders.diag_up}};
   for (const auto& [key, line] : edges) {
     const std::string edge_name = text(key);
     ImGui::PushID(key);
@@ -291,18 +291,18 @@ void border_tab(DialogState& dialog, model::Style& style, const Sample& sample) 
 }
 
 void fill_tab(model::Style& style, const Sample& sample) {
-  ImGui::TextUnformatted(text("formatCells|Background Color:").c_str());
-  const auto picked = palette(sample, "formatCells|No Color");
+  ImGui::TextUnformatted(text("Background Color:").c_str());
+  const auto picked = palette(sample, "No Color");
   if (!picked) return;
   if (*picked == "none") style.fill = model::Fill{};
   else style.fill = model::Fill{model::PatternType::Solid, color_of_answer(*picked), model::Color::automatic()};
 }
 
 void protection_tab(model::Style& style) {
-  checkbox("formatCells|Locked", style.protection.locked);
-  checkbox("formatCells|Hidden", style.protection.hidden);
+  checkbox("Locked", style.protection.locked);
+  checkbox("Hidden", style.protection.hidden);
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 500.0f);
-  ImGui::TextDisabled("%s", text("formatCells|Locking cells or hiding formulas has no effect until you protect the "
+  ImGui::TextDisabled("%s", text("Locking cells or hiding formulas has no effect until you protect the "
                                  "worksheet (Review \u203a Protect Sheet).")
                                 .c_str());
   ImGui::PopTextWrapPos();
@@ -320,7 +320,7 @@ std::optional<model::Style> read_style(const DialogState& dialog) {
 void format_cells_body(App& app, DialogState& dialog, DialogFrame& frame) {
   for (std::size_t i = 0; i < kTabs.size(); ++i) {
     if (i > 0) ImGui::SameLine();
-    const std::string key = i == 4 ? "Format Cells|Fill" : std::string("formatCells|") + kTabs[i];
+    const std::string_view key = i == 4 ? std::string_view("Format Cells|Fill") : std::string_view(kTabs[i]);
     if (selectable("dialog tab", std::string(tr(key)), dialog.tab == kTabs[i])) dialog.tab = kTabs[i];
   }
   ImGui::Separator();

@@ -7,19 +7,19 @@ namespace {
 OpenedDialog go_to_special(DialogOpening& o) {
   return DialogState::with_command(
       o.id, "Go To Special", "edit.goToSpecial",
-      {choice_row("kind", "goToSpecial|Select",
-                  {{"blanks", "goToSpecial|Blanks"},
-                   {"constants", "goToSpecial|Constants"},
-                   {"formulas", "goToSpecial|Formulas"},
-                   {"notes", "goToSpecial|Notes"},
-                   {"errors", "goToSpecial|Errors"},
-                   {"numbers", "goToSpecial|Numbers"},
-                   {"text", "goToSpecial|Text"},
-                   {"currentRegion", "goToSpecial|Current region"},
-                   {"lastCell", "goToSpecial|Last cell"},
-                   {"visible", "goToSpecial|Visible cells only"},
-                   {"conditionalFormats", "goToSpecial|Conditional formats"},
-                   {"dataValidation", "goToSpecial|Data validation"}})},
+      {choice_row("kind", "Select",
+                  {{"blanks", "Blanks"},
+                   {"constants", "Constants"},
+                   {"formulas", "Formulas"},
+                   {"notes", "Notes"},
+                   {"errors", "Errors"},
+                   {"numbers", "Numbers"},
+                   {"text", "Text"},
+                   {"currentRegion", "Current region"},
+                   {"lastCell", "Last cell"},
+                   {"visible", "Visible cells only"},
+                   {"conditionalFormats", "Conditional formats"},
+                   {"dataValidation", "Data validation"}})},
       {{"kind", "blanks"}});
 }
 

@@ -7,9 +7,9 @@ namespace {
 OpenedDialog header_footer(DialogOpening& o) {
   return DialogState::with_command(o.id, "Header & Footer", "pageLayout.headerFooter",
                                    {text_row("header",
-                                             "headerFooter|Header (&L left, &C center, &R right; "
+                                             "Header (&L left, &C center, &R right; "
                                              "&P page, &N pages, &D date, &A sheet):"),
-                                    text_row("footer", "headerFooter|Footer:")},
+                                    text_row("footer", "Footer:")},
                                    {{"header", ""}, {"footer", "&CPage &P of &N"}});
 }
 

@@ -18,11 +18,11 @@ OpenedDialog insert_cells(DialogOpening& o) {
     }
   }
   return DialogState::with_command(o.id, "Insert", "home.insertCells",
-                                   {choice_row("shift", "insertCells|Insert",
-                                               {{"right", "insertCells|Shift cells right"},
-                                                {"down", "insertCells|Shift cells down"},
-                                                {"row", "insertCells|Entire row"},
-                                                {"column", "insertCells|Entire column"}})},
+                                   {choice_row("shift", "Insert",
+                                               {{"right", "Shift cells right"},
+                                                {"down", "Shift cells down"},
+                                                {"row", "Entire row"},
+                                                {"column", "Entire column"}})},
                                    {{"shift", "down"}});
 }
 

@@ -7,9 +7,9 @@ namespace {
 OpenedDialog insert_link(DialogOpening& o) {
   return DialogState::with_command(
       o.id, "Insert Hyperlink", "insert.link",
-      {text_row("text", "insertLink|Display:"),
-       text_row("target", "insertLink|Link to (web address, e-mail or Sheet!A1):"),
-       text_row("tooltip", "insertLink|ScreenTip:")},
+      {text_row("text", "Display:"),
+       text_row("target", "Link to (web address, e-mail or Sheet!A1):"),
+       text_row("tooltip", "ScreenTip:")},
       {{"target", "https://"}});
 }
 

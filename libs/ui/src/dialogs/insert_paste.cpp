@@ -6,9 +6,9 @@ namespace {
 
 OpenedDialog insert_paste(DialogOpening& o) {
   return DialogState::with_command(o.id, "Insert Paste", "home.insertCopiedCells",
-                                   {choice_row("shift", "insertPaste|Insert",
-                                               {{"right", "insertPaste|Shift cells right"},
-                                                {"down", "insertPaste|Shift cells down"}})},
+                                   {choice_row("shift", "Insert",
+                                               {{"right", "Shift cells right"},
+                                                {"down", "Shift cells down"}})},
                                    {{"shift", "down"}});
 }
 

@@ -12,9 +12,9 @@ OpenedDialog move_sheet(DialogOpening& o) {
       names += (names.empty() ? "" : ", ") + sheet->name;
   DialogState d =
       DialogState::with_command(o.id, "Move or Copy", "sheet.move",
-                                {number_row("to", "moveSheet|Before sheet (position, 0 = first):"),
-                                 checkbox_row("copy", "moveSheet|Create a copy"),
-                                 note_row("moveSheet|Sheets: {sheets}", names)},
+                                {number_row("to", "Before sheet (position, 0 = first):"),
+                                 checkbox_row("copy", "Create a copy"),
+                                 note_row("Sheets: {sheets}", names)},
                                 {{"to", 0u}, {"copy", false}});
   if (o.params.is_object() && o.params.contains("sheet")) d.fields["sheet"] = o.param("sheet");
   return d;

@@ -9,7 +9,7 @@ OpenedDialog open_link(DialogOpening& o) {
   const std::string url = o.param_text("url").value_or("");
   return DialogState::with_command(
       o.id, "Open Hyperlink", "link.open",
-      {note_row("openLink|This workbook asks to open the address below. Links can lead to harmful "
+      {note_row("This workbook asks to open the address below. Links can lead to harmful "
                 "sites or start "
                 "other programs: open it only if you trust the workbook.\n\n{address}",
                 url)},

@@ -14,12 +14,12 @@ using engine::JsonValue;
 std::string protected_file_name(const DialogOpening& o) {
   std::optional<std::string> path = o.param_text("path");
   if (!path) path = o.param_text("name");
-  if (!path) return std::string(tr("openPassword|This workbook"));
+  if (!path) return std::string(tr("This workbook"));
   std::string_view full = *path;
   const std::size_t slash = full.find_last_of("/\\");
   const std::string_view last = slash == std::string_view::npos ? full : full.substr(slash + 1);
   if (last.empty() || last == "." || last == ".." || !core::is_valid_utf8(last))
-    return std::string(tr("openPassword|This workbook"));
+    return std::string(tr("This workbook"));
   return std::string(last);
 }
 
@@ -28,8 +28,8 @@ OpenedDialog open_password(DialogOpening& o) {
   fields["password"] = "";
   return DialogState::with_command(
       o.id, "Password", "file.open",
-      {note_row("openPassword|'{file}' is protected.", protected_file_name(o)),
-       password_row("password", "openPassword|Password:")},
+      {note_row("'{file}' is protected.", protected_file_name(o)),
+       password_row("password", "Password:")},
       std::move(fields));
 }
 

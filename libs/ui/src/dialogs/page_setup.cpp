@@ -16,12 +16,12 @@ OpenedDialog page_setup(DialogOpening& o) {
   JsonValue fields = JsonValue::object();
   for (std::size_t i = 0; i < kFields.size(); ++i) fields[kFields[i]] = margin_inches(margins[i]);
   return DialogState::with_command(o.id, "Page Setup", "pageLayout.margins",
-                                   {number_row("left", "pageSetup|Left margin (in):"),
-                                    number_row("right", "pageSetup|Right margin (in):"),
-                                    number_row("top", "pageSetup|Top margin (in):"),
-                                    number_row("bottom", "pageSetup|Bottom margin (in):"),
-                                    number_row("header", "pageSetup|Header (in):"),
-                                    number_row("footer", "pageSetup|Footer (in):")},
+                                   {number_row("left", "Left margin (in):"),
+                                    number_row("right", "Right margin (in):"),
+                                    number_row("top", "Top margin (in):"),
+                                    number_row("bottom", "Bottom margin (in):"),
+                                    number_row("header", "Header (in):"),
+                                    number_row("footer", "Footer (in):")},
                                    std::move(fields));
 }
 

@@ -19,10 +19,10 @@ using engine::JsonValue;
 
 namespace {
 
-constexpr std::array<SaveType, 4> kSaveTypes = {{{"xlsx", "saveType|XLSX Workbook (*.xlsx)"},
-                                                 {"csv", "saveType|CSV UTF-8 (Comma delimited) (*.csv)"},
-                                                 {"html", "saveType|Web Page (*.html)"},
-                                                 {"pdf", "saveType|PDF (*.pdf)"}}};
+constexpr std::array<SaveType, 4> kSaveTypes = {{{"xlsx", "XLSX Workbook (*.xlsx)"},
+                                                 {"csv", "CSV UTF-8 (Comma delimited) (*.csv)"},
+                                                 {"html", "Web Page (*.html)"},
+                                                 {"pdf", "PDF (*.pdf)"}}};
 
 constexpr float kNoticeTextSize = 12.5f;
 

@@ -7,8 +7,8 @@ namespace {
 OpenedDialog pivot_calculated_field(DialogOpening& o) {
   return DialogState::with_command(
       o.id, "Insert Calculated Field", "pivot.calculatedField",
-      {text_row("name", "pivotCalculatedField|Name:"),
-       text_row("formula", "pivotCalculatedField|Formula:")},
+      {text_row("name", "Name:"),
+       text_row("formula", "Formula:")},
       {{"pivot", o.param("pivot")}, {"name", o.param("name")}, {"formula", o.param("formula")}});
 }
 

@@ -8,15 +8,15 @@ using engine::JsonValue;
 
 OpenedDialog protect_sheet(DialogOpening& o) {
   return DialogState::with_command(o.id, "Protect Sheet", "review.protectSheet",
-                                   {password_row("password", "protectSheet|Password (optional):"),
-                                    note_row("protectSheet|Allow all users of this sheet to:"),
-                                    checkbox_row("formatCells", "protectSheet|Format cells"),
-                                    checkbox_row("formatColumns", "protectSheet|Format columns"),
-                                    checkbox_row("formatRows", "protectSheet|Format rows"),
-                                    checkbox_row("insertRows", "protectSheet|Insert rows"),
-                                    checkbox_row("deleteRows", "protectSheet|Delete rows"),
-                                    checkbox_row("sort", "protectSheet|Sort"),
-                                    checkbox_row("autofilter", "protectSheet|Use AutoFilter")},
+                                   {password_row("password", "Password (optional):"),
+                                    note_row("Allow all users of this sheet to:"),
+                                    checkbox_row("formatCells", "Format cells"),
+                                    checkbox_row("formatColumns", "Format columns"),
+                                    checkbox_row("formatRows", "Format rows"),
+                                    checkbox_row("insertRows", "Insert rows"),
+                                    checkbox_row("deleteRows", "Delete rows"),
+                                    checkbox_row("sort", "Sort"),
+                                    checkbox_row("autofilter", "Use AutoFilter")},
                                    JsonValue::object());
 }
 

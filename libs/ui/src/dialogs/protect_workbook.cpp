@@ -8,8 +8,8 @@ namespace {
 OpenedDialog protect_workbook(DialogOpening& o) {
   return DialogState::with_command(
       o.id, "Protect Structure and Windows", "review.protectWorkbook",
-      {password_row("password", "protectWorkbook|Password (optional):"),
-       note_row("protectWorkbook|Protect workbook for: Structure (sheets can't be added, moved, "
+      {password_row("password", "Password (optional):"),
+       note_row("Protect workbook for: Structure (sheets can't be added, moved, "
                 "renamed, hidden or deleted).")},
       {{"on", true}});
 }

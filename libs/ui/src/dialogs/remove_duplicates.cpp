@@ -7,8 +7,8 @@ namespace {
 OpenedDialog remove_duplicates(DialogOpening& o) {
   return DialogState::with_command(
       o.id, "Remove Duplicates", "data.removeDuplicates",
-      {checkbox_row("header", "removeDuplicates|My data has headers"),
-       text_row("columnsText", "removeDuplicates|Columns (blank = all, e.g. A,C):")},
+      {checkbox_row("header", "My data has headers"),
+       text_row("columnsText", "Columns (blank = all, e.g. A,C):")},
       {{"header", true}});
 }
 

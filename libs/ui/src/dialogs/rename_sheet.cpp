@@ -8,7 +8,7 @@ using engine::JsonValue;
 
 OpenedDialog rename_sheet(DialogOpening& o) {
   return DialogState::with_command(o.id, "Rename Sheet", "sheet.rename",
-                                   {text_row("name", "renameSheet|Name:")},
+                                   {text_row("name", "Name:")},
                                    {{"name", o.sheet ? JsonValue(o.sheet->name) : JsonValue()}});
 }
 

@@ -10,7 +10,7 @@ OpenedDialog row_height(DialogOpening& o) {
           ? static_cast<double>(o.sheet->row_height(o.document->selection.active.row))
           : 20.0;
   return DialogState::with_command(o.id, "Row Height", "home.rowHeight",
-                                   {number_row("height", "rowHeight|Row height (pixels):")},
+                                   {number_row("height", "Row height (pixels):")},
                                    {{"height", height}});
 }
 

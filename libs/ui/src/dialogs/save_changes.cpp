@@ -24,15 +24,15 @@ void save_changes_body(App& app, DialogState& dialog, DialogFrame& frame) {
   ImGui::TextUnformatted(save_changes_question(dialog.fields).c_str());
   ImGui::PopTextWrapPos();
   ImGui::Dummy(ImVec2(0.0f, 8.0f));
-  if (dialog_button(dialog, std::string(tr("saveChanges|Don't Save")).c_str())) {
+  if (dialog_button(dialog, std::string(tr("Don't Save")).c_str())) {
     SentCommand close = sent::close_book(true);
     app.dispatch(close.id, std::move(close.params));
     frame.open = false;
   }
   ImGui::SameLine();
-  if (dialog_button(dialog, std::string(tr("dialog.button|Cancel")).c_str())) frame.open = false;
+  if (dialog_button(dialog, std::string(tr("Cancel")).c_str())) frame.open = false;
   ImGui::SameLine();
-  if (dialog_button(dialog, std::string(tr("saveChanges|Save")).c_str())) {
+  if (dialog_button(dialog, std::string(tr("Save")).c_str())) {
     // A refused entry keeps the question open; the editor's message box says why.
     if (!app.commit_editor()) return;
     // A book without a file goes through Save As; a cancelled or failed save leaves it

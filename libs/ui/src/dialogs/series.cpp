@@ -9,17 +9,17 @@ using engine::JsonValue;
 OpenedDialog series(DialogOpening& o) {
   return DialogState::with_command(
       o.id, "Series", "edit.fillSeries",
-      {choice_row("direction", "series|Series in",
-                  {{"columns", "series|Columns"}, {"rows", "series|Rows"}}),
+      {choice_row("direction", "Series in",
+                  {{"columns", "Columns"}, {"rows", "Rows"}}),
        choice_row(
-           "type", "series|Type",
-           {{"linear", "series|Linear"}, {"growth", "series|Growth"}, {"date", "series|Date"}}),
-       choice_row("dateUnit", "series|Date unit",
-                  {{"day", "series|Day"},
-                   {"weekday", "series|Weekday"},
-                   {"month", "series|Month"},
-                   {"year", "series|Year"}}),
-       number_row("step", "series|Step value:"), text_row("stop", "series|Stop value:")},
+           "type", "Type",
+           {{"linear", "Linear"}, {"growth", "Growth"}, {"date", "Date"}}),
+       choice_row("dateUnit", "Date unit",
+                  {{"day", "Day"},
+                   {"weekday", "Weekday"},
+                   {"month", "Month"},
+                   {"year", "Year"}}),
+       number_row("step", "Step value:"), text_row("stop", "Stop value:")},
       {{"direction", "columns"}, {"type", "linear"}, {"dateUnit", "day"}, {"step", 1u}});
 }
 

@@ -7,9 +7,9 @@ namespace {
 OpenedDialog sparkline(DialogOpening& o) {
   return DialogState::with_command(
       o.id, "Create Sparklines", "insert.sparkline",
-      {text_row("range", "sparkline|Data Range:"),
-       text_row("location", "sparkline|Location Range:"),
-       checkbox_row("markers", "sparkline|Markers")},
+      {text_row("range", "Data Range:"),
+       text_row("location", "Location Range:"),
+       checkbox_row("markers", "Markers")},
       {{"range", o.selection}, {"location", o.active_cell}, {"type", o.param("type")}});
 }
 

@@ -7,15 +7,15 @@ namespace {
 OpenedDialog subtotal(DialogOpening& o) {
   return DialogState::with_command(
       o.id, "Subtotal", "data.subtotal",
-      {text_row("groupBy", "subtotal|At each change in (column letter):"),
-       choice_row("function", "subtotal|Use function",
-                  {{"sum", "subtotal|Sum"},
-                   {"count", "subtotal|Count"},
-                   {"average", "subtotal|Average"},
-                   {"max", "subtotal|Max"},
-                   {"min", "subtotal|Min"},
-                   {"product", "subtotal|Product"}}),
-       text_row("columnsText", "subtotal|Add subtotal to (columns, e.g. C,D):")},
+      {text_row("groupBy", "At each change in (column letter):"),
+       choice_row("function", "Use function",
+                  {{"sum", "Sum"},
+                   {"count", "Count"},
+                   {"average", "Average"},
+                   {"max", "Max"},
+                   {"min", "Min"},
+                   {"product", "Product"}}),
+       text_row("columnsText", "Add subtotal to (columns, e.g. C,D):")},
       {{"groupBy", "A"}, {"function", "sum"}});
 }
 

@@ -9,12 +9,12 @@ using engine::JsonValue;
 OpenedDialog text_to_columns(DialogOpening& o) {
   return DialogState::with_command(
       o.id, "Convert Text to Columns", "data.textToColumns",
-      {checkbox_row("tab", "textToColumns|Tab"),
-       checkbox_row("semicolon", "textToColumns|Semicolon"),
-       checkbox_row("comma", "textToColumns|Comma"), checkbox_row("space", "textToColumns|Space"),
-       text_row("other", "textToColumns|Other:"),
-       checkbox_row("treatConsecutive", "textToColumns|Treat consecutive delimiters as one"),
-       text_row("destination", "textToColumns|Destination:")},
+      {checkbox_row("tab", "Tab"),
+       checkbox_row("semicolon", "Semicolon"),
+       checkbox_row("comma", "Comma"), checkbox_row("space", "Space"),
+       text_row("other", "Other:"),
+       checkbox_row("treatConsecutive", "Treat consecutive delimiters as one"),
+       text_row("destination", "Destination:")},
       {{"tab", true}, {"comma", true}, {"destination", o.active_cell}});
 }
 

@@ -14,8 +14,8 @@ OpenedDialog unhide_sheet(DialogOpening& o) {
   std::string joined;
   for (const std::string& name : hidden) joined += (joined.empty() ? "" : ", ") + name;
   return DialogState::with_command(o.id, "Unhide", "sheet.unhide",
-                                   {text_row("sheet", "unhideSheet|Unhide sheet:"),
-                                    note_row("unhideSheet|Hidden: {sheets}", joined)},
+                                   {text_row("sheet", "Unhide sheet:"),
+                                    note_row("Hidden: {sheets}", joined)},
                                    {{"sheet", hidden.empty() ? std::string() : hidden.front()}});
 }
 

@@ -8,7 +8,7 @@ using engine::JsonValue;
 
 OpenedDialog unprotect_sheet(DialogOpening& o) {
   return DialogState::with_command(o.id, "Unprotect Sheet", "review.unprotectSheet",
-                                   {password_row("password", "unprotectSheet|Password:")},
+                                   {password_row("password", "Password:")},
                                    JsonValue::object());
 }
 

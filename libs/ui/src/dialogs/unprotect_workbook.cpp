@@ -7,7 +7,7 @@ namespace {
 
 OpenedDialog unprotect_workbook(DialogOpening& o) {
   return DialogState::with_command(o.id, "Unprotect Workbook", "review.protectWorkbook",
-                                   {password_row("password", "unprotectWorkbook|Password:")},
+                                   {password_row("password", "Password:")},
                                    {{"on", false}});
 }
 

@@ -31,19 +31,19 @@ std::pair<const char*, const char*> value_labels(std::string_view type, std::str
       op == "between" || op == "notBetween" || op == "greater" || op == "greaterOrEqual";
   const bool upper_bound = op == "less" || op == "lessOrEqual";
   if (type == "date")
-    return {lower_bound   ? "dataValidation|Start date:"
-            : upper_bound ? "dataValidation|End date:"
-                          : "dataValidation|Date:",
-            "dataValidation|End date:"};
+    return {lower_bound   ? "Start date:"
+            : upper_bound ? "End date:"
+                          : "Date:",
+            "End date:"};
   if (type == "time")
-    return {lower_bound   ? "dataValidation|Start time:"
-            : upper_bound ? "dataValidation|End time:"
-                          : "dataValidation|Time:",
-            "dataValidation|End time:"};
-  return {lower_bound   ? "dataValidation|Minimum:"
-          : upper_bound ? "dataValidation|Maximum:"
-                        : "dataValidation|Value:",
-          "dataValidation|Maximum:"};
+    return {lower_bound   ? "Start time:"
+            : upper_bound ? "End time:"
+                          : "Time:",
+            "End time:"};
+  return {lower_bound   ? "Minimum:"
+          : upper_bound ? "Maximum:"
+                        : "Value:",
+          "Maximum:"};
 }
 
 }  // namespace
@@ -76,44 +76,44 @@ JsonValue validation_fields_from_rule(const DialogOpening& o) {
 
 std::vector<FormRow> data_validation_dialog(std::string_view type, std::string_view op) {
   std::vector<FormRow> rows;
-  rows.push_back(choice_row("type", "dataValidation|Allow",
-                            {{"any", "dataValidation|Any value"},
-                             {"whole", "dataValidation|Whole number"},
-                             {"decimal", "dataValidation|Decimal"},
-                             {"list", "dataValidation|List"},
-                             {"date", "dataValidation|Date"},
-                             {"time", "dataValidation|Time"},
-                             {"textLength", "dataValidation|Text length"},
-                             {"custom", "dataValidation|Custom"}}));
+  rows.push_back(choice_row("type", "Allow",
+                            {{"any", "Any value"},
+                             {"whole", "Whole number"},
+                             {"decimal", "Decimal"},
+                             {"list", "List"},
+                             {"date", "Date"},
+                             {"time", "Time"},
+                             {"textLength", "Text length"},
+                             {"custom", "Custom"}}));
   if (type == "list") {
-    rows.push_back(text_row("formula1", "dataValidation|Source:"));
-    rows.push_back(checkbox_row("ignoreBlank", "dataValidation|Ignore blank"));
-    rows.push_back(checkbox_row("dropdown", "dataValidation|In-cell dropdown"));
+    rows.push_back(text_row("formula1", "Source:"));
+    rows.push_back(checkbox_row("ignoreBlank", "Ignore blank"));
+    rows.push_back(checkbox_row("dropdown", "In-cell dropdown"));
   } else if (type == "custom") {
-    rows.push_back(text_row("formula1", "dataValidation|Formula:"));
-    rows.push_back(checkbox_row("ignoreBlank", "dataValidation|Ignore blank"));
+    rows.push_back(text_row("formula1", "Formula:"));
+    rows.push_back(checkbox_row("ignoreBlank", "Ignore blank"));
   } else if (type == "whole" || type == "decimal" || type == "textLength" || type == "date" ||
              type == "time") {
-    rows.push_back(choice_row("operator", "dataValidation|Data",
-                              {{"between", "dataValidation|between"},
-                               {"notBetween", "dataValidation|not between"},
-                               {"equal", "dataValidation|equal to"},
-                               {"notEqual", "dataValidation|not equal to"},
-                               {"greater", "dataValidation|greater than"},
-                               {"less", "dataValidation|less than"},
-                               {"greaterOrEqual", "dataValidation|greater than or equal to"},
-                               {"lessOrEqual", "dataValidation|less than or equal to"}}));
+    rows.push_back(choice_row("operator", "Data",
+                              {{"between", "between"},
+                               {"notBetween", "not between"},
+                               {"equal", "equal to"},
+                               {"notEqual", "not equal to"},
+                               {"greater", "greater than"},
+                               {"less", "less than"},
+                               {"greaterOrEqual", "greater than or equal to"},
+                               {"lessOrEqual", "less than or equal to"}}));
     const auto [first, second] = value_labels(type, op);
     rows.push_back(text_row("formula1", first));
     if (op == "between" || op == "notBetween") rows.push_back(text_row("formula2", second));
-    rows.push_back(checkbox_row("ignoreBlank", "dataValidation|Ignore blank"));
+    rows.push_back(checkbox_row("ignoreBlank", "Ignore blank"));
   }
-  rows.push_back(text_row("inputMessage", "dataValidation|Input message:"));
-  rows.push_back(choice_row("errorStyle", "dataValidation|Error style",
-                            {{"stop", "dataValidation|Stop"},
-                             {"warning", "dataValidation|Warning"},
-                             {"information", "dataValidation|Information"}}));
-  rows.push_back(text_row("errorMessage", "dataValidation|Error message:"));
+  rows.push_back(text_row("inputMessage", "Input message:"));
+  rows.push_back(choice_row("errorStyle", "Error style",
+                            {{"stop", "Stop"},
+                             {"warning", "Warning"},
+                             {"information", "Information"}}));
+  rows.push_back(text_row("errorMessage", "Error message:"));
   return rows;
 }
 

@@ -9,13 +9,13 @@ using engine::JsonValue;
 OpenedDialog zoom(DialogOpening& o) {
   const unsigned percent = o.sheet ? o.sheet->zoom : 100u;
   return DialogState::with_command(o.id, "Zoom", "view.zoom",
-                                   {choice_row("preset", "zoom|Magnification",
-                                               {{"200", "zoom|200%"},
-                                                {"100", "zoom|100%"},
-                                                {"75", "zoom|75%"},
-                                                {"50", "zoom|50%"},
-                                                {"25", "zoom|25%"}}),
-                                    number_row("percent", "zoom|Custom (%):")},
+                                   {choice_row("preset", "Magnification",
+                                               {{"200", "200%"},
+                                                {"100", "100%"},
+                                                {"75", "75%"},
+                                                {"50", "50%"},
+                                                {"25", "25%"}}),
+                                    number_row("percent", "Custom (%):")},
                                    {{"percent", percent}});
 }
 

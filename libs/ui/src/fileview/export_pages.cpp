@@ -23,10 +23,10 @@ struct SaveType {
   std::string_view label;
 };
 constexpr std::array<SaveType, 4> kSaveTypes = {{
-    {"xlsx", "backstage|XLSX Workbook (*.xlsx)"},
-    {"csv", "backstage|CSV UTF-8 (Comma delimited) (*.csv)"},
-    {"html", "backstage|Web Page (*.html)"},
-    {"pdf", "backstage|PDF (*.pdf)"},
+    {"xlsx", "XLSX Workbook (*.xlsx)"},
+    {"csv", "CSV UTF-8 (Comma delimited) (*.csv)"},
+    {"html", "Web Page (*.html)"},
+    {"pdf", "PDF (*.pdf)"},
 }};
 
 struct ExportFormat {
@@ -45,12 +45,12 @@ struct ExportEntry {
   std::string_view description;
   std::string_view format;
 };
-constexpr ExportEntry kCreatePdf = {IconKind::Print, "backstage|Create PDF",
-                                    "backstage|Save the sheet as a PDF document that keeps its page layout.", "pdf"};
+constexpr ExportEntry kCreatePdf = {IconKind::Print, "Create PDF",
+                                    "Save the sheet as a PDF document that keeps its page layout.", "pdf"};
 constexpr std::array<ExportEntry, 2> kChangeFileType = {{
-    {IconKind::Sheet, "backstage|CSV (Comma delimited)", "backstage|Save the active sheet as comma-separated text.",
+    {IconKind::Sheet, "CSV (Comma delimited)", "Save the active sheet as comma-separated text.",
      "csv"},
-    {IconKind::Link, "backstage|Web Page (.html)", "backstage|Save the workbook as a web page.", "html"},
+    {IconKind::Link, "Web Page (.html)", "Save the workbook as a web page.", "html"},
 }};
 
 constexpr std::string_view kNoPicker = "Exporting needs a file picker, which this window doesn't have.";
@@ -143,13 +143,13 @@ bool backstage_export_as(App& app, std::string_view format) {
 }
 
 void save_as_page(App& app, FileViewFrame& frame) {
-  backstage_note(tr("backstage|Save the workbook under another name or in another folder."));
+  backstage_note(tr("Save the workbook under another name or in another folder."));
   ImGui::Dummy(ImVec2(0.0f, 14.0f));
-  const std::string_view type_name = tr("backstage|Save as type");
+  const std::string_view type_name = tr("Save as type");
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(type_name.data(), type_name.data() + type_name.size());
   ImGui::SameLine(0.0f, 12.0f);
-  if (backstage_combo("backstage_save_type", "backstage|Save as type", std::string(tr(save_type_label(frame.view.save_type))),
+  if (backstage_combo("backstage_save_type", "Save as type", std::string(tr(save_type_label(frame.view.save_type))),
                       280.0f)) {
     for (const SaveType& type : kSaveTypes)
       if (backstage_pick(std::string(tr(type.label)), type.id == frame.view.save_type)) frame.view.save_type = type.id;
@@ -158,10 +158,10 @@ void save_as_page(App& app, FileViewFrame& frame) {
   ImGui::Dummy(ImVec2(0.0f, 14.0f));
   const bool download = !app.host.pick_save_path && app.host.save_via_host;
   const std::string download_label =
-      std::string(tr("backstage|Download")) + " (." + std::string(frame.view.save_type) + ")";
+      std::string(tr("Download")) + " (." + std::string(frame.view.save_type) + ")";
   ImGui::PushID("save_as_tile");
   const bool clicked =
-      backstage_action_tile(IconKind::Open, download ? std::string_view(download_label) : "backstage|Browse\u2026").clicked;
+      backstage_action_tile(IconKind::Open, download ? std::string_view(download_label) : "Browse\u2026").clicked;
   ImGui::PopID();
   if (clicked && app.commit_editor()) {
     if (frame.view.save_type == "xlsx") {
@@ -174,13 +174,13 @@ void save_as_page(App& app, FileViewFrame& frame) {
     }
   }
   ImGui::Dummy(ImVec2(0.0f, 18.0f));
-  backstage_note(tr("backstage|A CSV file, web page or PDF is a copy: the workbook keeps its own file."));
+  backstage_note(tr("A CSV file, web page or PDF is a copy: the workbook keeps its own file."));
 }
 
 void export_page(App& app, FileViewFrame& frame) {
   export_entry(app, frame, kCreatePdf);
   ImGui::Dummy(ImVec2(0.0f, 14.0f));
-  backstage_section_heading("backstage|Change File Type");
+  backstage_section_heading("Change File Type");
   for (const ExportEntry& entry : kChangeFileType) export_entry(app, frame, entry);
 }
 

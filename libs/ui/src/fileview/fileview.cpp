@@ -22,14 +22,14 @@ namespace tabulon::ui {
 namespace {
 
 constexpr std::array<FileViewPage, 8> kPages = {{
-    {BackstagePage::Home, "backstage|Home", home_page},
-    {BackstagePage::New, "backstage|New", new_page},
-    {BackstagePage::Open, "backstage|Open", open_page},
-    {BackstagePage::Info, "backstage|Info", info_page},
-    {BackstagePage::SaveAs, "backstage|Save As", save_as_page},
-    {BackstagePage::Print, "backstage|Print", print_page},
-    {BackstagePage::Export, "backstage|Export", export_page},
-    {BackstagePage::Options, "backstage|Options", options_page},
+    {BackstagePage::Home, "Home", home_page},
+    {BackstagePage::New, "New", new_page},
+    {BackstagePage::Open, "Open", open_page},
+    {BackstagePage::Info, "Info", info_page},
+    {BackstagePage::SaveAs, "Save As", save_as_page},
+    {BackstagePage::Print, "Print", print_page},
+    {BackstagePage::Export, "Export", export_page},
+    {BackstagePage::Options, "Options", options_page},
 }};
 static_assert(kPages.size() == static_cast<std::size_t>(BackstagePage::Close), "one row per page");
 
@@ -78,18 +78,18 @@ void navigation_column(App& app, FileViewFrame& frame, const FileViewColors& col
   };
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0.0f, 0.0f));
   ImGui::Dummy(ImVec2(0.0f, kNavMargin));
-  if (entry(IconKind::Back, "backstage|Back", false)) frame.close = true;
+  if (entry(IconKind::Back, "Back", false)) frame.close = true;
   ImGui::Dummy(ImVec2(0.0f, 10.0f));
   page_entry(IconKind::Home, BackstagePage::Home);
   page_entry(IconKind::New, BackstagePage::New);
   page_entry(IconKind::Open, BackstagePage::Open);
   nav_separator(colors.nav_text);
   page_entry(IconKind::Info, BackstagePage::Info);
-  if (entry(IconKind::Save, "backstage|Save", false)) save_entry(app, frame);
+  if (entry(IconKind::Save, "Save", false)) save_entry(app, frame);
   page_entry(IconKind::Save, BackstagePage::SaveAs);
   page_entry(IconKind::Print, BackstagePage::Print);
   page_entry(IconKind::Share, BackstagePage::Export);
-  if (entry(IconKind::Close, "backstage|Close", false)) close_entry(app, frame);
+  if (entry(IconKind::Close, "Close", false)) close_entry(app, frame);
   // Options is laid out from the bottom up: it keeps to the bottom however short the window,
   // over the entries above when they do not fit.
   ImGui::SetCursorPosY(ImGui::GetWindowHeight() - kNavMargin - kNavEntryHeight);

@@ -1,7 +1,7 @@
 // The File view's page bodies, named in its page table, and what they share: the recent
 // list, the templates, the export action and the pick-lists other panels use too.
 //
-//   constexpr FileViewPage row{BackstagePage::Info, "backstage|Info", info_page};
+//   constexpr FileViewPage row{BackstagePage::Info, "Info", info_page};
 //   if (backstage_export_as(app, "pdf")) frame.close = true;
 #pragma once
 

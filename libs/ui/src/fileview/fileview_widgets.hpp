@@ -2,8 +2,8 @@
 // small widgets (navigation entries, headings, notes, tiles).
 //
 //   const FileViewColors& colors = file_view_colors();
-//   backstage_section_heading("backstage|Recent");
-//   if (backstage_action_tile(IconKind::Open, "backstage|Browse\u2026").clicked) …
+//   backstage_section_heading("Recent");
+//   if (backstage_action_tile(IconKind::Open, "Browse\u2026").clicked) …
 #pragma once
 
 #include <imgui.h>

@@ -23,10 +23,10 @@ struct TemplateRow {
 };
 
 constexpr std::array<TemplateRow, 4> kTemplates = {{
-    {"backstage|Blank workbook", {"file.new"}, std::nullopt},
-    {"backstage|Household Budget", {"file.new", [] { return JsonValue{{"sample", "budget"}}; }}, 0},
-    {"backstage|Quarterly Sales Dashboard", {"file.new", [] { return JsonValue{{"sample", "sales"}}; }}, 1},
-    {"backstage|Gradebook", {"file.new", [] { return JsonValue{{"sample", "grades"}}; }}, 2},
+    {"Blank workbook", {"file.new"}, std::nullopt},
+    {"Household Budget", {"file.new", [] { return JsonValue{{"sample", "budget"}}; }}, 0},
+    {"Quarterly Sales Dashboard", {"file.new", [] { return JsonValue{{"sample", "sales"}}; }}, 1},
+    {"Gradebook", {"file.new", [] { return JsonValue{{"sample", "grades"}}; }}, 2},
 }};
 
 constexpr float kCardWidth = 150.0f;
@@ -119,27 +119,27 @@ std::span<const RowCommand> template_commands() noexcept {
 }
 
 void home_page(App& app, FileViewFrame& frame) {
-  backstage_section_heading("backstage|New");
+  backstage_section_heading("New");
   backstage_templates_row(app, frame);
   ImGui::Dummy(ImVec2(0.0f, 22.0f));
-  backstage_section_heading("backstage|Recent");
+  backstage_section_heading("Recent");
   recent_files_list(app, frame, kHomeRecentLimit);
   if (app.ui.recent.size() > kHomeRecentLimit) {
     ImGui::Dummy(ImVec2(0.0f, 6.0f));
-    if (backstage_link("backstage|More workbooks")) frame.chosen = BackstagePage::Open;
+    if (backstage_link("More workbooks")) frame.chosen = BackstagePage::Open;
   }
 }
 
 void new_page(App& app, FileViewFrame& frame) { backstage_templates_row(app, frame); }
 
 void open_page(App& app, FileViewFrame& frame) {
-  if (backstage_action_tile(IconKind::Open, "backstage|Browse\u2026").clicked) {
+  if (backstage_action_tile(IconKind::Open, "Browse\u2026").clicked) {
     const std::optional<std::uint64_t> before = active_id(app);
     app.open_dialog("open", JsonValue::object());
     if (active_id(app) != before) frame.close = true;
   }
   ImGui::Dummy(ImVec2(0.0f, 22.0f));
-  backstage_section_heading("backstage|Recent");
+  backstage_section_heading("Recent");
   recent_files_list(app, frame);
 }
 

@@ -17,9 +17,9 @@ namespace {
 
 using engine::JsonValue;
 
-constexpr std::array<std::string_view, 6> kPropertyLabels = {"backstage|Title",   "backstage|Subject",
-                                                             "backstage|Author",  "backstage|Company",
-                                                             "backstage|Keywords", "backstage|Description"};
+constexpr std::array<std::string_view, 6> kPropertyLabels = {"Title",   "Subject",
+                                                             "Author",  "Company",
+                                                             "Keywords", "Description"};
 constexpr std::size_t kMaxPropertyBytes = 4096;
 
 std::array<const std::string*, 6> property_values(const model::DocProps& props) {
@@ -35,7 +35,7 @@ void heading_text(std::string_view text, float size) {
 
 // The icon, the name and where the workbook is stored.
 void backstage_document_row(const engine::Document& doc) {
-  const std::string location = doc.path ? *doc.path : std::string(tr("backstage|Not saved yet"));
+  const std::string location = doc.path ? *doc.path : std::string(tr("Not saved yet"));
   const ImVec2 at = ImGui::GetCursorScreenPos();
   paint_icon(*ImGui::GetWindowDrawList(), at, ImVec2(at.x + 28.0f, at.y + 28.0f), IconKind::Book,
              file_view_colors().text);
@@ -90,11 +90,11 @@ void toggle_workbook_protection(App& app) {
 
 void backstage_info_properties(App& app, const std::optional<std::string>& path, std::size_t sheets,
                                const model::DocProps& props, std::array<std::string, 6>& buffers) {
-  const std::string location = path ? *path : std::string(tr("backstage|Not saved yet"));
-  backstage_grid_label(tr("backstage|Location"));
+  const std::string location = path ? *path : std::string(tr("Not saved yet"));
+  backstage_grid_label(tr("Location"));
   ImGui::TableNextColumn();
   backstage_note(location);
-  backstage_grid_label(tr("backstage|Sheets"));
+  backstage_grid_label(tr("Sheets"));
   ImGui::TableNextColumn();
   backstage_note(std::to_string(sheets));
   const auto values = property_values(props);
@@ -108,7 +108,7 @@ void backstage_info_properties(App& app, const std::optional<std::string>& path,
 void info_page(App& app, FileViewFrame& frame) {
   auto found = app.engine.active_document();
   if (!found) {
-    backstage_note(tr("backstage|No workbook is open."));
+    backstage_note(tr("No workbook is open."));
     return;
   }
   const engine::Document& doc = **found;
@@ -118,16 +118,16 @@ void info_page(App& app, FileViewFrame& frame) {
   backstage_document_row(doc);
   ImGui::Dummy(ImVec2(0.0f, 18.0f));
   const bool locked = book->protected_structure;
-  const bool clicked = backstage_action_tile(IconKind::Lock, "backstage|Protect Workbook").clicked;
+  const bool clicked = backstage_action_tile(IconKind::Lock, "Protect Workbook").clicked;
   ImGui::SameLine(0.0f, 12.0f);
   ImGui::BeginGroup();
   ImGui::Dummy(ImVec2(0.0f, 14.0f));
-  heading_text(tr("backstage|Protect Workbook"), 13.5f);
-  backstage_note(tr(locked ? "backstage|Sheet structure is locked: sheets can't be added, moved, renamed or deleted."
-                           : "backstage|Lock the sheet structure so sheets can't be added, moved, renamed or deleted."));
+  heading_text(tr("Protect Workbook"), 13.5f);
+  backstage_note(tr(locked ? "Sheet structure is locked: sheets can't be added, moved, renamed or deleted."
+                           : "Lock the sheet structure so sheets can't be added, moved, renamed or deleted."));
   ImGui::EndGroup();
   ImGui::Dummy(ImVec2(0.0f, 22.0f));
-  backstage_section_heading("backstage|Properties");
+  backstage_section_heading("Properties");
   ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(9.0f, 4.0f));
   if (ImGui::BeginTable("backstage_props", 2, ImGuiTableFlags_SizingFixedFit)) {
     backstage_info_properties(app, path, book->sheet_count(), book->props, frame.view.property_texts);

@@ -19,15 +19,15 @@ namespace {
 using engine::JsonValue;
 
 constexpr std::array<PickChoice, 3> kThemes = {{
-    {"system", "backstage|System"},
-    {"light", "backstage|Light"},
-    {"dark", "backstage|Dark"},
+    {"system", "System"},
+    {"light", "Light"},
+    {"dark", "Dark"},
 }};
 
 constexpr std::array<PickChoice, 3> kCalculationModes = {{
-    {"automatic", "backstage|Automatic"},
-    {"automaticExceptTables", "backstage|Automatic Except for Data Tables"},
-    {"manual", "backstage|Manual"},
+    {"automatic", "Automatic"},
+    {"automaticExceptTables", "Automatic Except for Data Tables"},
+    {"manual", "Manual"},
 }};
 
 constexpr std::array<std::uint16_t, 8> kInterfaceSizes = {100, 75, 90, 110, 125, 150, 175, 200};
@@ -46,19 +46,19 @@ std::string_view theme_mode(const App& app) {
 }
 
 void backstage_options_page(Language language, App& app) {
-  backstage_grid_label(tr("backstage|Display theme"));
+  backstage_grid_label(tr("Display theme"));
   ImGui::TableNextColumn();
   const std::string_view mode = theme_mode(app);
   std::string shown;
   for (const PickChoice& choice : kThemes)
     if (choice.value == mode) shown = tr(language, choice.label);
-  if (backstage_combo("backstage_theme", "backstage|Display theme", shown, kComboWidth)) {
+  if (backstage_combo("backstage_theme", "Display theme", shown, kComboWidth)) {
     theme_pick_list(mode, app);
     ImGui::EndCombo();
   }
-  backstage_grid_label(tr("backstage|Interface language"));
+  backstage_grid_label(tr("Interface language"));
   ImGui::TableNextColumn();
-  if (backstage_combo("backstage_language", "backstage|Interface language",
+  if (backstage_combo("backstage_language", "Interface language",
                       std::string(native_language_name(app.ui.language)), kComboWidth)) {
     language_pick_list(app.ui.language, app);
     ImGui::EndCombo();
@@ -67,8 +67,8 @@ void backstage_options_page(Language language, App& app) {
 
 void formulas_section(App& app, const model::CalcSettings& calc) {
   ImGui::Dummy(ImVec2(0.0f, 18.0f));
-  backstage_section_heading("backstage|Formulas");
-  const std::string_view caption = tr("backstage|Workbook calculation");
+  backstage_section_heading("Formulas");
+  const std::string_view caption = tr("Workbook calculation");
   ImGui::TextUnformatted(caption.data(), caption.data() + caption.size());
   const auto current = static_cast<std::size_t>(calc.mode);
   for (std::size_t i = 0; i < kCalculationModes.size(); ++i) {
@@ -83,12 +83,12 @@ void formulas_section(App& app, const model::CalcSettings& calc) {
   }
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
   bool iterative = calc.iterative;
-  if (backstage_checkbox("backstage|Enable iterative calculation", iterative)) {
+  if (backstage_checkbox("Enable iterative calculation", iterative)) {
     SentCommand iterate = sent::iterative_calculation(iterative);
     app.dispatch(iterate.id, std::move(iterate.params));
   }
   ImGui::Dummy(ImVec2(0.0f, 6.0f));
-  backstage_note(tr("backstage|Calculation settings are saved with the workbook."));
+  backstage_note(tr("Calculation settings are saved with the workbook."));
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ std::span<const PickChoice> calculation_mode_choices() noexcept { return kCalcul
 std::span<const std::uint16_t> interface_size_choices() noexcept { return kInterfaceSizes; }
 
 std::string interface_size_label(std::uint16_t percent) {
-  return percent == 100 ? std::string(tr("backstage|Auto")) : std::to_string(percent) + "%";
+  return percent == 100 ? std::string(tr("Auto")) : std::to_string(percent) + "%";
 }
 
 std::string_view native_language_name(Language language) noexcept {
@@ -107,7 +107,7 @@ std::string_view native_language_name(Language language) noexcept {
 }
 
 std::string_view print_scope_label(bool all_sheets) noexcept {
-  return all_sheets ? "backstage|Print Entire Workbook" : "backstage|Print Active Sheets";
+  return all_sheets ? "Print Entire Workbook" : "Print Active Sheets";
 }
 
 void theme_pick_list(std::string_view current, App& app) {
@@ -168,18 +168,18 @@ void options_page(App& app, FileViewFrame&) {
   ImGui::PopStyleVar();
   ImGui::Dummy(ImVec2(0.0f, 6.0f));
   bool formula_bar = app.engine.prefs.formula_bar;
-  if (backstage_checkbox("backstage|Show formula bar", formula_bar)) {
+  if (backstage_checkbox("Show formula bar", formula_bar)) {
     SentCommand show = sent::show_formula_bar(formula_bar);
     app.dispatch(show.id, std::move(show.params));
   }
   ImGui::Dummy(ImVec2(0.0f, 18.0f));
   backstage_section_heading("Options|Editing");
   bool autocomplete = app.ui.autocomplete;
-  if (backstage_checkbox("backstage|Enable AutoComplete for cell values", autocomplete))
+  if (backstage_checkbox("Enable AutoComplete for cell values", autocomplete))
     app.dispatch("options.autoComplete", JsonValue{{"on", autocomplete}});
   ImGui::Dummy(ImVec2(0.0f, 18.0f));
   backstage_section_heading("Options|Save");
-  backstage_checkbox("backstage|Save .xlsx workbooks automatically after every change", app.autosave.enabled);
+  backstage_checkbox("Save .xlsx workbooks automatically after every change", app.autosave.enabled);
   if (auto doc = app.engine.active_document()) {
     const auto book = (*doc)->workbook;
     formulas_section(app, book->calc);

@@ -75,22 +75,22 @@ void left_column(App& app, FileViewFrame& frame) {
   ImGui::PushItemWidth(kLeftColumnWidth);
   if (app.host.discover_printers) printer_panel(app);
   const bool can_print = !app.host.submit_print || app.print.dialog.has_selected_printer();
-  if (backstage_action_tile(IconKind::Print, "backstage|Print", can_print).clicked && app.commit_editor()) {
+  if (backstage_action_tile(IconKind::Print, "Print", can_print).clicked && app.commit_editor()) {
     if (auto done = app.submit_print_job(print_options(view)); !done) app.show_command_error(std::move(done).error());
     // With a print service the panel shows the job as it goes.
     if (!app.host.submit_print) frame.close = true;
   }
   ImGui::Dummy(ImVec2(0.0f, 16.0f));
-  if (backstage_combo("backstage_print_scope", "backstage|Print scope",
+  if (backstage_combo("backstage_print_scope", "Print scope",
                       std::string(tr(print_scope_label(view.print_all_sheets))), kScopeComboWidth)) {
     keep_drawing_new_popup(app);
     print_scope_pick_list(view.print_all_sheets, view.preview_page);
     ImGui::EndCombo();
   }
   ImGui::Dummy(ImVec2(0.0f, 8.0f));
-  if (backstage_checkbox("backstage|Fit Sheet on One Page", view.fit_to_page)) view.preview_page = 0;
+  if (backstage_checkbox("Fit Sheet on One Page", view.fit_to_page)) view.preview_page = 0;
   ImGui::Dummy(ImVec2(0.0f, 8.0f));
-  const std::string setup(tr("backstage|Page Setup\u2026"));
+  const std::string setup(tr("Page Setup\u2026"));
   if (ImGui::Button(setup.c_str())) app.open_dialog("pageSetup", JsonValue::object());
   describe_control("button", setup, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   ImGui::PopItemWidth();
@@ -112,7 +112,7 @@ bool page_step_button(const char* glyph, std::string_view tip_key, bool enabled)
 void preview_column(App& app, Backstage& view, const JsonValue& pages) {
   ImGui::BeginGroup();
   if (pages.empty()) {
-    backstage_note(tr("backstage|Nothing to print."));
+    backstage_note(tr("Nothing to print."));
     ImGui::EndGroup();
     return;
   }
@@ -138,9 +138,9 @@ void preview_column(App& app, Backstage& view, const JsonValue& pages) {
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
   backstage_note(text_of(entry, "sheet") + " \u00b7 " + text_of(entry, "range"));
   ImGui::Dummy(ImVec2(0.0f, 8.0f));
-  if (page_step_button("\u25C0", "backstage|Previous page", view.preview_page > 0)) --view.preview_page;
+  if (page_step_button("\u25C0", "Previous page", view.preview_page > 0)) --view.preview_page;
   ImGui::SameLine();
-  std::string caption(tr("backstage|Page {page} of {pages}"));
+  std::string caption(tr("Page {page} of {pages}"));
   const auto fill = [&](std::string_view name, std::uint64_t value) {
     if (const std::size_t at = caption.find(name); at != std::string::npos) caption.replace(at, name.size(), std::to_string(value));
   };
@@ -150,7 +150,7 @@ void preview_column(App& app, Backstage& view, const JsonValue& pages) {
   ImGui::TextUnformatted(caption.c_str());
   describe_control("text", caption, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   ImGui::SameLine();
-  if (page_step_button("\u25B6", "backstage|Next page", view.preview_page < last)) ++view.preview_page;
+  if (page_step_button("\u25B6", "Next page", view.preview_page < last)) ++view.preview_page;
   ImGui::EndGroup();
 }
 
@@ -230,7 +230,7 @@ void page_thumbnail(Painter& painter, RectF paper, double page_width, const Json
 void print_page(App& app, FileViewFrame& frame) {
   auto doc = app.engine.active_document();
   if (!doc) {
-    backstage_note(tr("backstage|No workbook is open."));
+    backstage_note(tr("No workbook is open."));
     return;
   }
   // The left column changes only the choices, never the stored list: it is read in place.

@@ -35,14 +35,14 @@ struct Step {
 };
 // A month is 30.44 days and a year 365.25; "Yesterday" is 24 to 48 hours ago.
 constexpr Step kSteps[] = {
-    {60.0, "backstage|Just now", 0.0},
-    {3'600.0, "backstage|{n} min ago", 60.0},
-    {86'400.0, "backstage|{n} h ago", 3'600.0},
-    {172'800.0, "backstage|Yesterday", 0.0},
-    {1'209'600.0, "backstage|{n} days ago", 86'400.0},
-    {5'270'400.0, "backstage|{n} weeks ago", 604'800.0},
-    {63'158'400.0, "backstage|{n} months ago", 2'630'016.0},
-    {INFINITY, "backstage|{n} years ago", 31'557'600.0},
+    {60.0, "Just now", 0.0},
+    {3'600.0, "{n} min ago", 60.0},
+    {86'400.0, "{n} h ago", 3'600.0},
+    {172'800.0, "Yesterday", 0.0},
+    {1'209'600.0, "{n} days ago", 86'400.0},
+    {5'270'400.0, "{n} weeks ago", 604'800.0},
+    {63'158'400.0, "{n} months ago", 2'630'016.0},
+    {INFINITY, "{n} years ago", 31'557'600.0},
 };
 
 std::string with_number(std::string_view text, std::uint64_t n) {
@@ -143,7 +143,7 @@ std::string relative_time_text(double now, double modified) {
 void recent_files_list(App& app, FileViewFrame& frame, std::size_t limit) {
   const std::vector<std::string>& recent = app.ui.recent;
   if (recent.empty()) {
-    backstage_note(tr("backstage|No recent workbooks yet."));
+    backstage_note(tr("No recent workbooks yet."));
     return;
   }
   const float width = std::min(ImGui::GetContentRegionAvail().x, kFileViewContentWidth);
@@ -159,7 +159,7 @@ void recent_files_list(App& app, FileViewFrame& frame, std::size_t limit) {
   if (column) {
     const ImVec2 at = ImGui::GetCursorScreenPos();
     ImGui::Dummy(ImVec2(width, 20.0f));
-    const std::string_view header = tr("backstage|Modified");
+    const std::string_view header = tr("Modified");
     file_view_text(draw, ImVec2(at.x + width - kModifiedColumn, at.y + 10.0f - 11.5f * 0.6f), "ui", 11.5f,
                    colors.text_secondary, header);
     describe_control("column header", header, true, std::nullopt, ImVec2(at.x + width - kModifiedColumn, at.y),
@@ -187,7 +187,7 @@ void recent_files_list(App& app, FileViewFrame& frame, std::size_t limit) {
     std::string when;
     if (const auto found = times.find(path); column && found != times.end()) {
       const bool unavailable = found->second.unavailable;
-      when = unavailable ? std::string(tr("backstage|Not available")) : relative_time_text(now, found->second.modified);
+      when = unavailable ? std::string(tr("Not available")) : relative_time_text(now, found->second.modified);
       file_view_text(draw, ImVec2(hi.x - kModifiedColumn, mid_y - 12.0f * 0.6f), "ui", 12.0f,
                      unavailable ? colors.text_muted : colors.text_secondary, when);
     }

@@ -1,23 +1,22 @@
 #include "tabulon/ui/tr.hpp"
 
+#include <atomic>
+
 #include "i18n/translations.hpp"
 #include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
 
-// A language's table entry for the whole key, context included.
-std::optional<std::string_view> table_lookup(Language language, std::string_view key) noexcept {
-  if (language == Language::English || key.size() > kMaxTranslatedKeyBytes) return std::nullopt;
-  for (const Translation& row : translation_table(language))
-    if (row.key == key) return row.text;
-  return std::nullopt;
-}
+std::atomic<KeyRecorder> g_recorder{nullptr};
 
 }  // namespace
 
+void set_key_recorder(KeyRecorder recorder) noexcept { g_recorder.store(recorder, std::memory_order_relaxed); }
+
 std::string_view tr(Language language, std::string_view key) noexcept {
-  if (const std::optional<std::string_view> found = table_lookup(language, key)) return *found;
+  if (const KeyRecorder recorder = g_recorder.load(std::memory_order_relaxed)) recorder(key);
+  if (const std::optional<std::string_view> found = table_text(language, key)) return *found;
   const auto bar = key.rfind('|');
   return bar == std::string_view::npos ? key : key.substr(bar + 1);
 }

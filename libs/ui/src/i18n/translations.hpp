@@ -1,22 +1,27 @@
-// The translation tables `tr` reads: for a language, its (key, text) rows. Keys are the full
-// `tr` keys, context included.
+// What `tr` reads: for a language, the text its table gives a whole key, context included; and,
+// for tests and the coverage report, the table's entries and a recorder of the keys asked for.
 //
-//   for (const Translation& row : translation_table(Language::Spanish)) …
+//   table_text(Language::German, "Options|General");   // "Allgemein"
+//   set_key_recorder(+[](std::string_view key) { … });  // every key `tr` is asked for, any language
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 
+#include "i18n/table_data.hpp"
 #include "tabulon/ui/language.hpp"
 
 namespace tabulon::ui {
 
-struct Translation {
-  std::string_view key;
-  std::string_view text;
-};
+/// The language's table entry for the whole key; none for English and for a key it lacks.
+[[nodiscard]] std::optional<std::string_view> table_text(Language language, std::string_view key) noexcept;
 
-/// The rows of a language's table; empty for English and the languages without one yet.
-[[nodiscard]] std::span<const Translation> translation_table(Language language) noexcept;
+/// A language's entries: sorted by length then bytes, Japanese in its list order; empty for English.
+[[nodiscard]] std::span<const i18n::Pair> translation_table(Language language) noexcept;
+
+/// Called with every key `tr` looks up while set; nullptr stops it. For the coverage walk only.
+using KeyRecorder = void (*)(std::string_view key);
+void set_key_recorder(KeyRecorder recorder) noexcept;
 
 }  // namespace tabulon::ui

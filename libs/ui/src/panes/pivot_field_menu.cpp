@@ -22,35 +22,35 @@ JsonValue summary(const char* func) { return JsonValue{{"func", func}}; }
 JsonValue show_as(const char* calculation) { return JsonValue{{"showAs", calculation}}; }
 
 constexpr MenuItem kMoves[] = {
-    {"pivotField|Move to Row Labels", {"pivot.moveField", [] { return move_to("rows"); }}},
-    {"pivotField|Move to Column Labels", {"pivot.moveField", [] { return move_to("columns"); }}},
-    {"pivotField|Move to Report Filter", {"pivot.moveField", [] { return move_to("filters"); }}},
-    {"pivotField|Move to Values", {"pivot.moveField", [] { return move_to("values"); }}},
+    {"Move to Row Labels", {"pivot.moveField", [] { return move_to("rows"); }}},
+    {"Move to Column Labels", {"pivot.moveField", [] { return move_to("columns"); }}},
+    {"Move to Report Filter", {"pivot.moveField", [] { return move_to("filters"); }}},
+    {"Move to Values", {"pivot.moveField", [] { return move_to("values"); }}},
 };
 
 constexpr MenuItem kAxisItems[] = {
-    {"pivotField|Sort A to Z", {"pivot.sort", [] { return sort("asc"); }}},
-    {"pivotField|Sort Z to A", {"pivot.sort", [] { return sort("desc"); }}},
-    {"pivotField|Group by Years", {"pivot.group", [] { return group("years"); }}},
-    {"pivotField|Group by Quarters", {"pivot.group", [] { return group("quarters"); }}},
-    {"pivotField|Group by Months", {"pivot.group", [] { return group("months"); }}},
-    {"pivotField|Ungroup", {"pivot.group", [] { return group("none"); }}},
+    {"Sort A to Z", {"pivot.sort", [] { return sort("asc"); }}},
+    {"Sort Z to A", {"pivot.sort", [] { return sort("desc"); }}},
+    {"Group by Years", {"pivot.group", [] { return group("years"); }}},
+    {"Group by Quarters", {"pivot.group", [] { return group("quarters"); }}},
+    {"Group by Months", {"pivot.group", [] { return group("months"); }}},
+    {"Ungroup", {"pivot.group", [] { return group("none"); }}},
 };
 
 constexpr MenuItem kValueItems[] = {
-    {"pivotField|Summarize by Sum", {"pivot.valueSettings", [] { return summary("sum"); }}},
-    {"pivotField|Summarize by Count", {"pivot.valueSettings", [] { return summary("count"); }}},
-    {"pivotField|Summarize by Average", {"pivot.valueSettings", [] { return summary("average"); }}},
-    {"pivotField|Summarize by Max", {"pivot.valueSettings", [] { return summary("max"); }}},
-    {"pivotField|Summarize by Min", {"pivot.valueSettings", [] { return summary("min"); }}},
-    {"pivotField|Show as No Calculation", {"pivot.valueSettings", [] { return show_as("normal"); }}},
-    {"pivotField|Show as % of Grand Total", {"pivot.valueSettings", [] { return show_as("percentOfGrandTotal"); }}},
-    {"pivotField|Show as Running Total", {"pivot.valueSettings", [] { return show_as("runningTotal"); }}},
-    {"pivotField|Show as Rank", {"pivot.valueSettings", [] { return show_as("rank"); }}},
+    {"Summarize by Sum", {"pivot.valueSettings", [] { return summary("sum"); }}},
+    {"Summarize by Count", {"pivot.valueSettings", [] { return summary("count"); }}},
+    {"Summarize by Average", {"pivot.valueSettings", [] { return summary("average"); }}},
+    {"Summarize by Max", {"pivot.valueSettings", [] { return summary("max"); }}},
+    {"Summarize by Min", {"pivot.valueSettings", [] { return summary("min"); }}},
+    {"Show as No Calculation", {"pivot.valueSettings", [] { return show_as("normal"); }}},
+    {"Show as % of Grand Total", {"pivot.valueSettings", [] { return show_as("percentOfGrandTotal"); }}},
+    {"Show as Running Total", {"pivot.valueSettings", [] { return show_as("runningTotal"); }}},
+    {"Show as Rank", {"pivot.valueSettings", [] { return show_as("rank"); }}},
 };
 
 // The area it removes from is added at the click: the one the entry was shown in.
-constexpr MenuItem kRemove[] = {{"pivotField|Remove Field", {"pivot.removeField"}}};
+constexpr MenuItem kRemove[] = {{"Remove Field", {"pivot.removeField"}}};
 
 constexpr MenuItem kSeparator{kMenuSeparator, {}};
 

@@ -33,16 +33,16 @@ struct Area {
 
 // In the order of the two-column grid: left, right, left, right.
 constexpr Area kAreas[] = {
-    {"filters", "pivot|Filters"},
-    {"columns", "pivot|Columns"},
-    {"rows", "pivot|Rows"},
-    {"values", "pivot|Values"},
+    {"filters", "Filters"},
+    {"columns", "Columns"},
+    {"rows", "Rows"},
+    {"values", "Values"},
 };
 
 constexpr MenuItem kLayouts[] = {
-    {"pivot|Compact", {"pivot.layout", [] { return JsonValue{{"layout", "compact"}}; }}},
-    {"pivot|Outline", {"pivot.layout", [] { return JsonValue{{"layout", "outline"}}; }}},
-    {"pivot|Tabular", {"pivot.layout", [] { return JsonValue{{"layout", "tabular"}}; }}},
+    {"Compact", {"pivot.layout", [] { return JsonValue{{"layout", "compact"}}; }}},
+    {"Outline", {"pivot.layout", [] { return JsonValue{{"layout", "outline"}}; }}},
+    {"Tabular", {"pivot.layout", [] { return JsonValue{{"layout", "tabular"}}; }}},
 };
 
 std::vector<std::string> texts_of(const JsonValue& list) {
@@ -159,10 +159,10 @@ void pivot_area_grid(App& app, const JsonValue& fields, const std::string& pivot
 }
 
 void pivot_tools_row(App& app, const std::string& pivot) {
-  if (pane_button(tr("pivot|Refresh"))) app.dispatch("pivot.refresh", JsonValue{{"pivot", pivot}});
+  if (pane_button(tr("Refresh"))) app.dispatch("pivot.refresh", JsonValue{{"pivot", pivot}});
   ImGui::SameLine();
-  if (pane_button(tr("pivot|Calculated Field\u2026"))) app.dispatch("pivot.calculatedField", JsonValue{{"pivot", pivot}});
-  const std::string closed(tr("pivot|Report Layout"));
+  if (pane_button(tr("Calculated Field\u2026"))) app.dispatch("pivot.calculatedField", JsonValue{{"pivot", pivot}});
+  const std::string closed(tr("Report Layout"));
   // Whole or on a line of its own: a narrow pane wraps the row rather than cut the text.
   const ImGuiStyle& style = ImGui::GetStyle();
   const float combo = ImGui::CalcTextSize(closed.c_str()).x + 2.0f * style.FramePadding.x + ImGui::GetFrameHeight();
@@ -231,8 +231,8 @@ std::string_view pivot_new_field_area(const JsonValue& field) {
 
 void pivot_fields_list(App& app, const JsonValue& fields, const std::string& pivot) {
   const paint::UiPalette& palette = paint::UiPalette::current();
-  pane_heading("pivot|PivotTable Fields");
-  pane_text(tr("pivot|Choose fields to add to report:"), palette.text_muted);
+  pane_heading("PivotTable Fields");
+  pane_text(tr("Choose fields to add to report:"), palette.text_muted);
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
   const JsonValue& list = json_member(fields, "fields");
   const float rows_height = static_cast<float>(list.is_array() ? list.size() : 0) * ImGui::GetFrameHeightWithSpacing();
@@ -240,7 +240,7 @@ void pivot_fields_list(App& app, const JsonValue& fields, const std::string& piv
   pivot_field_rows(app, list, pivot);
   ImGui::EndChild();
   ImGui::Separator();
-  pane_text(tr("pivot|Use a field's menu to move it between areas:"), palette.text_muted);
+  pane_text(tr("Use a field's menu to move it between areas:"), palette.text_muted);
   pivot_area_grid(app, fields, pivot);
   ImGui::Separator();
   pivot_tools_row(app, pivot);

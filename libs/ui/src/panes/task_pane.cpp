@@ -23,10 +23,10 @@ constexpr float kCloseSize = 22.0f;
 constexpr float kMinScrolled = 64.0f;
 
 constexpr TaskPaneRow kPanes[] = {
-    {"watch", "pane|Watch Window", watch_window_body},
-    {"formatChart", "pane|Format Chart Area", format_chart_body},
-    {"selection", "pane|Selection", selection_pane_body},
-    {"comments", "pane|Comments", comments_pane_body},
+    {"watch", "Watch Window", watch_window_body},
+    {"formatChart", "Format Chart Area", format_chart_body},
+    {"selection", "Selection", selection_pane_body},
+    {"comments", "Comments", comments_pane_body},
 };
 
 // Asking for any other pane closes the Comments; asking for the Comments is the review

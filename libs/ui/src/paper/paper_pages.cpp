@@ -91,7 +91,7 @@ std::vector<PageCellRegion> paper_view_draw_pages(App& app, paint::Painter& pain
         painter.fill_rect(printable, faded(colors.page, 0.75f));
         const float size = std::clamp(g.scale / 0.8f * 14.0f, 8.0f, 22.0f);
         cell_painter.text_centered(ImVec2((printable.left + printable.right) / 2, (printable.top + printable.bottom) / 2),
-                                   std::string(tr("pageLayout|Click to add data")), "ui", size, paint::rgb(150, 150, 150));
+                                   std::string(tr("Click to add data")), "ui", size, paint::rgb(150, 150, 150));
       }
       const paint::RectF grown = paint::intersect(
           paint::intersect(paint::RectF{printable.left - 3, printable.top - 3, printable.right + 3, printable.bottom + 3}, page),

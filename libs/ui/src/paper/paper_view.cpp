@@ -164,7 +164,7 @@ void paper_view_header_footer_band(App& app, paint::Painter& painter, const grid
         } else if (hovered && text.empty()) {
           const paint::RectF& box = boxes[1];
           clipped.text_centered(ImVec2((box.left + box.right) / 2, (box.top + box.bottom) / 2),
-                                std::string(tr(footer ? "pageLayout|Add footer" : "pageLayout|Add header")), "ui",
+                                std::string(tr(footer ? "Add footer" : "Add header")), "ui",
                                 std::clamp(13.333333f * zoom, 4.0f, 120.0f), kPlaceholder);
         }
       }

@@ -20,8 +20,8 @@ constexpr std::size_t kMostRulerPages = 201;
 constexpr float kGrabReach = 4.0f;
 constexpr float kUnchanged = 1.1920929e-07f;
 
-constexpr std::string_view kMarginLabels[] = {"ruler|Left Margin",   "ruler|Right Margin",  "ruler|Top Margin",
-                                              "ruler|Bottom Margin", "ruler|Header Margin", "ruler|Footer Margin"};
+constexpr std::string_view kMarginLabels[] = {"Left Margin",   "Right Margin",  "Top Margin",
+                                              "Bottom Margin", "Header Margin", "Footer Margin"};
 
 // Centimetres in every language but English.
 bool metric(const App&) { return current_language_or_english() != Language::English; }

@@ -24,17 +24,17 @@ std::string filled(std::string_view translated, std::string_view name, std::stri
 
 std::string print_status_text(const print::PrintStatus& status, Language language) {
   switch (status.kind) {
-    case PrintStatusKind::FindingPrinters: return std::string(tr(language, "print|Finding printers\u2026"));
+    case PrintStatusKind::FindingPrinters: return std::string(tr(language, "Finding printers\u2026"));
     case PrintStatusKind::NoPrinters:
-      return std::string(tr(language, "print|No printers found. Configure a system printer or export a PDF."));
-    case PrintStatusKind::DiscoveryFailed: return std::string(tr(language, "print|Printer discovery failed."));
-    case PrintStatusKind::Submitting: return std::string(tr(language, "print|Submitting print job\u2026"));
+      return std::string(tr(language, "No printers found. Configure a system printer or export a PDF."));
+    case PrintStatusKind::DiscoveryFailed: return std::string(tr(language, "Printer discovery failed."));
+    case PrintStatusKind::Submitting: return std::string(tr(language, "Submitting print job\u2026"));
     case PrintStatusKind::Submitted:
-      if (core::trim_white_space(status.text).empty()) return std::string(tr(language, "print|Print job submitted."));
-      return filled(tr(language, "print|Print job submitted: {receipt}"), "{receipt}", status.text);
-    case PrintStatusKind::Failed: return filled(tr(language, "print|Print failed: {error}"), "{error}", status.text);
+      if (core::trim_white_space(status.text).empty()) return std::string(tr(language, "Print job submitted."));
+      return filled(tr(language, "Print job submitted: {receipt}"), "{receipt}", status.text);
+    case PrintStatusKind::Failed: return filled(tr(language, "Print failed: {error}"), "{error}", status.text);
     case PrintStatusKind::WorkerStopped:
-      return std::string(tr(language, "print|Print failed: the printing worker stopped."));
+      return std::string(tr(language, "Print failed: the printing worker stopped."));
   }
   return {};
 }

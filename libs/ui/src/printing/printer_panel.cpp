@@ -21,10 +21,10 @@ struct DuplexChoice {
   std::string_view label;
 };
 constexpr std::array<DuplexChoice, 4> kDuplexChoices = {{
-    {std::nullopt, "print|Printer default"},
-    {Duplex::Off, "print|One-sided"},
-    {Duplex::LongEdge, "print|Two-sided: long edge"},
-    {Duplex::ShortEdge, "print|Two-sided: short edge"},
+    {std::nullopt, "Printer default"},
+    {Duplex::Off, "One-sided"},
+    {Duplex::LongEdge, "Two-sided: long edge"},
+    {Duplex::ShortEdge, "Two-sided: short edge"},
 }};
 
 void panel_label(std::string_view key) {
@@ -49,9 +49,9 @@ bool panel_combo(App& app, const char* id, std::string_view heading_key, const s
 }
 
 void printer_choice(App& app, print::PrintDialog& dialog, float width, bool enabled) {
-  panel_label("print|Printer");
-  const std::string shown = dialog.selected.empty() ? std::string(tr("print|Select a printer")) : dialog.selected;
-  if (!panel_combo(app, "##printer", "print|Printer", shown, width, enabled)) return;
+  panel_label("Printer");
+  const std::string shown = dialog.selected.empty() ? std::string(tr("Select a printer")) : dialog.selected;
+  if (!panel_combo(app, "##printer", "Printer", shown, width, enabled)) return;
   for (const print::PrinterInfo& printer : dialog.printers) {
     ImGui::PushID(&printer);
     if (backstage_pick(printer.name, printer.name == dialog.selected)) dialog.selected = printer.name;
@@ -61,10 +61,10 @@ void printer_choice(App& app, print::PrintDialog& dialog, float width, bool enab
 }
 
 void duplex_choice(App& app, print::PrintDialog& dialog, float width, bool enabled) {
-  panel_label("print|Two-sided printing");
+  panel_label("Two-sided printing");
   const auto current = std::find_if(kDuplexChoices.begin(), kDuplexChoices.end(),
                                     [&](const DuplexChoice& c) { return c.duplex == dialog.duplex; });
-  if (!panel_combo(app, "##duplex", "print|Two-sided printing", std::string(tr(current->label)), width, enabled)) return;
+  if (!panel_combo(app, "##duplex", "Two-sided printing", std::string(tr(current->label)), width, enabled)) return;
   for (const DuplexChoice& choice : kDuplexChoices)
     if (backstage_pick(std::string(tr(choice.label)), choice.duplex == dialog.duplex)) dialog.duplex = choice.duplex;
   ImGui::EndCombo();
@@ -89,12 +89,12 @@ void printer_panel(App& app) {
 
   const bool can_refresh = enabled && !dialog.discovery_pending();
   ImGui::BeginDisabled(!can_refresh);
-  const std::string refresh(tr("print|Refresh printers"));
+  const std::string refresh(tr("Refresh printers"));
   if (ImGui::Button(refresh.c_str())) (void)dialog.start_discovery(discover);
   describe_control("button", refresh, can_refresh, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   ImGui::EndDisabled();
 
-  const std::string copies(tr("print|Copies"));
+  const std::string copies(tr("Copies"));
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(copies.c_str());
   ImGui::SameLine();
@@ -105,7 +105,7 @@ void printer_panel(App& app) {
   describe_control("number field", copies, enabled, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
 
   duplex_choice(app, dialog, width, enabled);
-  const std::string gray(tr("print|Grayscale"));
+  const std::string gray(tr("Grayscale"));
   ImGui::Checkbox(gray.c_str(), &dialog.grayscale);
   describe_control("checkbox", gray, enabled, dialog.grayscale, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   ImGui::EndDisabled();

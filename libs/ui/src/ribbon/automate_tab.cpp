@@ -11,16 +11,16 @@ namespace {
 
 // clang-format off
 constexpr RibbonControl kAutomateControls[] = {
-    {.label = "ribbon.automate|Macros", .icon = IconKind::Console, .command = {"macros"}, .opens_dialog = true,
-     .tooltip = "ribbon.automate|Macros and scripts in this workbook (Alt+F8)"},
-    {.label = "ribbon.automate|Command\nPalette", .icon = IconKind::Console, .command = {"commandSearch"},
-     .opens_dialog = true, .tooltip = "ribbon.automate|Search and run any command"},
-    {.label = "ribbon.automate|Agent\nControl", .icon = IconKind::Console, .command = {"agents"}, .opens_dialog = true,
-     .tooltip = "ribbon.automate|How agents drive Merrow Tessel (MCP / control channel)"},
-    {.label = "ribbon.automate|Action\nJournal", .icon = IconKind::Console, .command = {"journal"}, .opens_dialog = true,
-     .tooltip = "ribbon.automate|Every command run in this session (replayable)"},
-    {.label = "ribbon.automate|About\nMerrow Tessel", .icon = IconKind::Console, .command = {"about"},
-     .opens_dialog = true, .tooltip = "ribbon.automate|Version, contributors and the AI models that helped"},
+    {.label = "Macros", .icon = IconKind::Console, .command = {"macros"}, .opens_dialog = true,
+     .tooltip = "Macros and scripts in this workbook (Alt+F8)"},
+    {.label = "Command\nPalette", .icon = IconKind::Console, .command = {"commandSearch"},
+     .opens_dialog = true, .tooltip = "Search and run any command"},
+    {.label = "Agent\nControl", .icon = IconKind::Console, .command = {"agents"}, .opens_dialog = true,
+     .tooltip = "How agents drive Merrow Tessel (MCP / control channel)"},
+    {.label = "Action\nJournal", .icon = IconKind::Console, .command = {"journal"}, .opens_dialog = true,
+     .tooltip = "Every command run in this session (replayable)"},
+    {.label = "About\nMerrow Tessel", .icon = IconKind::Console, .command = {"about"},
+     .opens_dialog = true, .tooltip = "Version, contributors and the AI models that helped"},
 };
 // clang-format on
 

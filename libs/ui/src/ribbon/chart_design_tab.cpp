@@ -23,26 +23,26 @@ using engine::JsonValue;
 using S = ControlShape;
 
 constexpr RibbonControl kChartDesignControls[] = {
-    {"ribbon.chartDesign|Add Chart\nElement", IconKind::Plus, {"chart.set"}, "A", S::Large, {}, 0, nullptr, nullptr, {},
+    {"Add Chart\nElement", IconKind::Plus, {"chart.set"}, "A", S::Large, {}, 0, nullptr, nullptr, {},
      ComboKind::None, nullptr, false, ribbon::chart_elements_drop_down},
-    {"ribbon.chartDesign|Switch\nRow/Column", IconKind::Ungroup, {"chart.switchRowColumn"}, "W"},
-    {"ribbon.chartDesign|Select\nData", IconKind::Table, {"selectData"}, "E", S::Large, {}, 0, nullptr, nullptr, {},
+    {"Switch\nRow/Column", IconKind::Ungroup, {"chart.switchRowColumn"}, "W"},
+    {"Select\nData", IconKind::Table, {"selectData"}, "E", S::Large, {}, 0, nullptr, nullptr, {},
      ComboKind::None, nullptr, true},
-    {"ribbon.chartDesign|Change\nChart Type", IconKind::ColumnChart, {"chart.set"}, "C", S::Large, {}, 0, nullptr,
+    {"Change\nChart Type", IconKind::ColumnChart, {"chart.set"}, "C", S::Large, {}, 0, nullptr,
      nullptr, {}, ComboKind::None, nullptr, false, ribbon::chart_type_drop_down},
-    {"ribbon.chartDesign|Format\nPane", IconKind::Settings, {"formatChart"}, "F", S::Large, {}, 0, nullptr, nullptr, {},
+    {"Format\nPane", IconKind::Settings, {"formatChart"}, "F", S::Large, {}, 0, nullptr, nullptr, {},
      ComboKind::None, nullptr, true},
-    {"ribbon.chartDesign|Chart\nTitle", IconKind::TextBox, {"chartTitle"}, "T", S::Large, {}, 0, nullptr, nullptr, {},
+    {"Chart\nTitle", IconKind::TextBox, {"chartTitle"}, "T", S::Large, {}, 0, nullptr, nullptr, {},
      ComboKind::None, nullptr, true},
-    {"ribbon.chartDesign|Delete\nChart", IconKind::Clear, {"chart.delete"}, "D"},
+    {"Delete\nChart", IconKind::Clear, {"chart.delete"}, "D"},
 };
 enum ChartControl : std::size_t { AddElement, SwitchRowColumn, SelectData, ChangeType, FormatPane, ChartTitle, DeleteChart };
 
 // Tooltips as the buttons are named to a person.
 constexpr std::array<std::string_view, 7> kTooltips = {
-    "ribbon.chartDesign|Add Chart Element", "ribbon.chartDesign|Switch Row/Column", "ribbon.chartDesign|Select Data",
-    "ribbon.chartDesign|Change Chart Type", "ribbon.chartDesign|Format Chart pane", "ribbon.chartDesign|Edit chart title",
-    "ribbon.chartDesign|Delete chart"};
+    "Add Chart Element", "Switch Row/Column", "Select Data",
+    "Change Chart Type", "Format Chart pane", "Edit chart title",
+    "Delete chart"};
 
 constexpr std::array<std::string_view, 1> kElementTargets = {"chart.set"};
 constexpr std::array<std::string_view, 11> kTypeTargets = {"column",  "bar",     "line",  "area",      "pie",   "doughnut",

@@ -20,61 +20,61 @@ constexpr std::array<std::string_view, 2> kValidationTargets = {"data.validation
 constexpr std::array<std::string_view, 3> kWhatIfTargets = {"dialog:goalSeek", "dialog:scenarioManager",
                                                             "dialog:dataTable"};
 
-constexpr const char* kGet = "ribbon.data|Get Data";
-constexpr const char* kSort = "ribbon.data|Sort & Filter";
-constexpr const char* kTools = "ribbon.data|Data Tools";
-constexpr const char* kForecast = "ribbon.data|Forecast";
-constexpr const char* kOutline = "ribbon.data|Outline";
-constexpr const char* kAnalysis = "ribbon.data|Analysis";
-constexpr const char* kSolver = "ribbon.data|Solver";
+constexpr const char* kGet = "Get Data";
+constexpr const char* kSort = "Sort & Filter";
+constexpr const char* kTools = "Data Tools";
+constexpr const char* kForecast = "Forecast";
+constexpr const char* kOutline = "Outline";
+constexpr const char* kAnalysis = "Analysis";
+constexpr const char* kSolver = "Solver";
 
 // clang-format off
 const RibbonControl kDataControls[] = {
-    {.label = "ribbon.data|Get Data\n(Text/CSV)", .icon = IconKind::Open, .command = {"data.getData"}, .keytip = "PNG",
-     .group = kGet, .on_click = open_picker, .tooltip = "ribbon.data|Import a text or CSV file"},
+    {.label = "Get Data\n(Text/CSV)", .icon = IconKind::Open, .command = {"data.getData"}, .keytip = "PNG",
+     .group = kGet, .on_click = open_picker, .tooltip = "Import a text or CSV file"},
 
-    {.label = "ribbon.data|Sort A to Z", .icon = IconKind::SortAscending, .command = {"data.sortAscending"}, .keytip = "SA",
+    {.label = "Sort A to Z", .icon = IconKind::SortAscending, .command = {"data.sortAscending"}, .keytip = "SA",
      .shape = S::Small, .group = kSort, .line = 0},
-    {.label = "ribbon.data|Sort Z to A", .icon = IconKind::SortDescending, .command = {"data.sortDescending"}, .keytip = "SD",
+    {.label = "Sort Z to A", .icon = IconKind::SortDescending, .command = {"data.sortDescending"}, .keytip = "SD",
      .shape = S::Small, .group = kSort, .line = 1},
-    {.label = "ribbon.data|Sort", .icon = IconKind::SortFilter, .command = {"sort"}, .keytip = "SS", .group = kSort,
-     .opens_dialog = true, .tooltip = "ribbon.data|Custom Sort"},
-    {.label = "ribbon.data|Filter", .icon = IconKind::Filter, .command = {"data.filter"}, .keytip = "T", .group = kSort},
-    {.label = "ribbon.data|Clear", .icon = IconKind::Clear, .command = {"data.clearFilter"}, .keytip = "C",
-     .shape = S::Small, .group = kSort, .line = 0, .show_label = true, .tooltip = "ribbon.data|Clear Filter"},
-    {.label = "ribbon.data|Reapply", .icon = IconKind::Redo, .command = {"data.reapply"}, .keytip = "Y",
+    {.label = "Sort", .icon = IconKind::SortFilter, .command = {"sort"}, .keytip = "SS", .group = kSort,
+     .opens_dialog = true, .tooltip = "Custom Sort"},
+    {.label = "Filter", .icon = IconKind::Filter, .command = {"data.filter"}, .keytip = "T", .group = kSort},
+    {.label = "Clear", .icon = IconKind::Clear, .command = {"data.clearFilter"}, .keytip = "C",
+     .shape = S::Small, .group = kSort, .line = 0, .show_label = true, .tooltip = "Clear Filter"},
+    {.label = "Reapply", .icon = IconKind::Redo, .command = {"data.reapply"}, .keytip = "Y",
      .shape = S::Small, .group = kSort, .line = 1, .show_label = true},
 
-    {.label = "ribbon.data|Text to\nColumns", .icon = IconKind::TextToColumns, .command = {"textToColumns"}, .keytip = "E",
+    {.label = "Text to\nColumns", .icon = IconKind::TextToColumns, .command = {"textToColumns"}, .keytip = "E",
      .group = kTools, .opens_dialog = true},
-    {.label = "ribbon.data|Flash\nFill", .icon = IconKind::Fill, .command = {"edit.flashFill"}, .keytip = "FF", .group = kTools},
-    {.label = "ribbon.data|Remove\nDuplicates", .icon = IconKind::RemoveDuplicates, .command = {"removeDuplicates"},
+    {.label = "Flash\nFill", .icon = IconKind::Fill, .command = {"edit.flashFill"}, .keytip = "FF", .group = kTools},
+    {.label = "Remove\nDuplicates", .icon = IconKind::RemoveDuplicates, .command = {"removeDuplicates"},
      .keytip = "M", .group = kTools, .opens_dialog = true},
-    {.label = "ribbon.data|Data\nValidation", .icon = IconKind::Validation, .command = {"dataValidation"}, .keytip = "V",
+    {.label = "Data\nValidation", .icon = IconKind::Validation, .command = {"dataValidation"}, .keytip = "V",
      .group = kTools, .opens_dialog = true, .menu = ribbon::data_validation_menu, .keytip_targets = kValidationTargets,
      .keytip_each = true},
 
-    {.label = "ribbon.data|What-If\nAnalysis", .icon = IconKind::Calculator, .command = {"goalSeek"}, .keytip = "W",
+    {.label = "What-If\nAnalysis", .icon = IconKind::Calculator, .command = {"goalSeek"}, .keytip = "W",
      .group = kForecast, .opens_dialog = true, .menu = ribbon::what_if_menu, .keytip_targets = kWhatIfTargets,
      .keytip_each = true},
     // The key-tip table lists letters for the forecast and the detail commands; no badge shows them.
-    {.label = "ribbon.data|Forecast\nSheet", .icon = IconKind::LineChart, .command = {"forecastSheet"}, .keytip = "FC",
+    {.label = "Forecast\nSheet", .icon = IconKind::LineChart, .command = {"forecastSheet"}, .keytip = "FC",
      .group = kForecast, .opens_dialog = true, .badge = false},
 
-    {.label = "ribbon.data|Group", .icon = IconKind::Group, .command = {"data.group"}, .keytip = "GG", .shape = S::Small,
+    {.label = "Group", .icon = IconKind::Group, .command = {"data.group"}, .keytip = "GG", .shape = S::Small,
      .group = kOutline, .line = 0, .show_label = true},
-    {.label = "ribbon.data|Ungroup", .icon = IconKind::Ungroup, .command = {"data.ungroup"}, .keytip = "UU",
+    {.label = "Ungroup", .icon = IconKind::Ungroup, .command = {"data.ungroup"}, .keytip = "UU",
      .shape = S::Small, .group = kOutline, .line = 1, .show_label = true},
-    {.label = "ribbon.data|Subtotal", .icon = IconKind::Subtotal, .command = {"subtotal"}, .keytip = "B", .shape = S::Small,
+    {.label = "Subtotal", .icon = IconKind::Subtotal, .command = {"subtotal"}, .keytip = "B", .shape = S::Small,
      .group = kOutline, .line = 2, .opens_dialog = true, .show_label = true},
-    {.label = "ribbon.data|Show Detail", .icon = IconKind::Plus, .command = {"data.showDetail"}, .keytip = "J",
+    {.label = "Show Detail", .icon = IconKind::Plus, .command = {"data.showDetail"}, .keytip = "J",
      .shape = S::Small, .group = kOutline, .line = 0, .badge = false, .show_label = true},
-    {.label = "ribbon.data|Hide Detail", .icon = IconKind::Minus, .command = {"data.hideDetail"}, .keytip = "H",
+    {.label = "Hide Detail", .icon = IconKind::Minus, .command = {"data.hideDetail"}, .keytip = "H",
      .shape = S::Small, .group = kOutline, .line = 1, .badge = false, .show_label = true},
 
-    {.label = "ribbon.data|Data\nAnalysis", .icon = IconKind::ColumnChart, .command = {"analysisToolPak"},
+    {.label = "Data\nAnalysis", .icon = IconKind::ColumnChart, .command = {"analysisToolPak"},
      .group = kAnalysis, .opens_dialog = true, .badge = false},
-    {.label = "ribbon.data|Solver", .icon = IconKind::Calculator, .command = {"solver"}, .group = kSolver,
+    {.label = "Solver", .icon = IconKind::Calculator, .command = {"solver"}, .group = kSolver,
      .opens_dialog = true, .badge = false},
 };
 // clang-format on

@@ -40,26 +40,26 @@ void pen_click(App& app, const RibbonControl& control) {
 
 JsonValue pen(const char* color, int width) { return JsonValue{{"on", true}, {"color", color}, {"width", width}}; }
 
-constexpr const char* kSelect = "ribbon.draw|Select";
-constexpr const char* kPens = "ribbon.draw|Pens";
-constexpr const char* kConvert = "ribbon.draw|Convert";
+constexpr const char* kSelect = "Select";
+constexpr const char* kPens = "Pens";
+constexpr const char* kConvert = "Convert";
 
 // clang-format off
 const RibbonControl kDrawControls[] = {
-    {.label = "ribbon.draw|Select\nObjects", .icon = IconKind::Shapes, .command = {"draw.lasso"}, .group = kSelect, .tooltip = "ribbon.draw|Select and move ink and shapes"},
+    {.label = "Select\nObjects", .icon = IconKind::Shapes, .command = {"draw.lasso"}, .group = kSelect, .tooltip = "Select and move ink and shapes"},
 
-    {.label = "ribbon.draw|Pen\nBlue", .icon = IconKind::Pen, .command = {"draw.pen", [] { return pen("#1F5FC9", 2); }},
-     .group = kPens, .on_click = pen_click, .badge = false, .outlined = pen_active, .tooltip = "ribbon.draw|Draw with ink"},
-    {.label = "ribbon.draw|Pen\nBlack", .icon = IconKind::Pen, .command = {"draw.pen", [] { return pen("#000000", 2); }},
-     .group = kPens, .on_click = pen_click, .badge = false, .outlined = pen_active, .tooltip = "ribbon.draw|Draw with ink"},
-    {.label = "ribbon.draw|Pen\nRed", .icon = IconKind::Pen, .command = {"draw.pen", [] { return pen("#D13B2F", 2); }},
-     .group = kPens, .on_click = pen_click, .badge = false, .outlined = pen_active, .tooltip = "ribbon.draw|Draw with ink"},
-    {.label = "ribbon.draw|Highlighter", .icon = IconKind::Pen, .command = {"draw.pen", [] { return pen("#F2E33A", 12); }},
-     .group = kPens, .on_click = pen_click, .badge = false, .outlined = pen_active, .tooltip = "ribbon.draw|Draw with ink"},
-    {.label = "ribbon.draw|Eraser", .icon = IconKind::Clear, .command = {"draw.eraser"}, .group = kPens, .badge = false,
-     .outlined = eraser_active, .tooltip = "ribbon.draw|Erase ink strokes"},
+    {.label = "Pen\nBlue", .icon = IconKind::Pen, .command = {"draw.pen", [] { return pen("#1F5FC9", 2); }},
+     .group = kPens, .on_click = pen_click, .badge = false, .outlined = pen_active, .tooltip = "Draw with ink"},
+    {.label = "Pen\nBlack", .icon = IconKind::Pen, .command = {"draw.pen", [] { return pen("#000000", 2); }},
+     .group = kPens, .on_click = pen_click, .badge = false, .outlined = pen_active, .tooltip = "Draw with ink"},
+    {.label = "Pen\nRed", .icon = IconKind::Pen, .command = {"draw.pen", [] { return pen("#D13B2F", 2); }},
+     .group = kPens, .on_click = pen_click, .badge = false, .outlined = pen_active, .tooltip = "Draw with ink"},
+    {.label = "Highlighter", .icon = IconKind::Pen, .command = {"draw.pen", [] { return pen("#F2E33A", 12); }},
+     .group = kPens, .on_click = pen_click, .badge = false, .outlined = pen_active, .tooltip = "Draw with ink"},
+    {.label = "Eraser", .icon = IconKind::Clear, .command = {"draw.eraser"}, .group = kPens, .badge = false,
+     .outlined = eraser_active, .tooltip = "Erase ink strokes"},
 
-    {.label = "ribbon.draw|Ink to\nShape", .icon = IconKind::Shapes, .command = {"draw.inkToShape"}, .group = kConvert, .tooltip = "ribbon.draw|Convert the last ink stroke to a shape"},
+    {.label = "Ink to\nShape", .icon = IconKind::Shapes, .command = {"draw.inkToShape"}, .group = kConvert, .tooltip = "Convert the last ink stroke to a shape"},
 };
 // clang-format on
 

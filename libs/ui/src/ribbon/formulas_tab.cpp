@@ -39,7 +39,7 @@ void paste_name_menu(App& app) {
   auto doc = app.engine.active_document();
   const std::vector<std::string> names = doc ? visible_names(*(*doc)->workbook) : std::vector<std::string>{};
   if (names.empty()) {
-    const std::string none(tr("ribbon.formulas|No names defined"));
+    const std::string none(tr("No names defined"));
     ImGui::TextDisabled("%s", none.c_str());
     return;
   }
@@ -65,53 +65,53 @@ enum FormulasRow : std::size_t {
 // A row without key tip shows no badge: the tracing buttons and the Watch Window, whose key
 // tips run their commands without the buttons.
 constexpr RibbonControl kFormulasControls[] = {
-    {.label = "ribbon.formulas|Insert\nFunction", .icon = IconKind::InsertFunction, .command = {"insertFunction"},
-     .keytip = "F", .opens_dialog = true, .tooltip = "ribbon.formulas|Insert Function (\u21e7F3)"},
-    {.label = "ribbon.formulas|AutoSum", .icon = IconKind::Sum, .command = {"formulas.autoSum"}, .keytip = "U"},
-    {.label = "ribbon.formulas|Name\nManager", .icon = IconKind::DefineName, .command = {"nameManager"},
-     .keytip = "N", .opens_dialog = true, .tooltip = "ribbon.formulas|Name Manager"},
-    {.label = "ribbon.formulas|Watch\nWindow", .icon = IconKind::Search, .command = {"watch"}, .on_click = watch_window,
-     .opens_dialog = true, .tooltip = "ribbon.formulas|Watch Window"},
-    {.label = "ribbon.formulas|Calculation\nOptions", .icon = IconKind::Calculator,
+    {.label = "Insert\nFunction", .icon = IconKind::InsertFunction, .command = {"insertFunction"},
+     .keytip = "F", .opens_dialog = true, .tooltip = "Insert Function (\u21e7F3)"},
+    {.label = "AutoSum", .icon = IconKind::Sum, .command = {"formulas.autoSum"}, .keytip = "U"},
+    {.label = "Name\nManager", .icon = IconKind::DefineName, .command = {"nameManager"},
+     .keytip = "N", .opens_dialog = true, .tooltip = "Name Manager"},
+    {.label = "Watch\nWindow", .icon = IconKind::Search, .command = {"watch"}, .on_click = watch_window,
+     .opens_dialog = true, .tooltip = "Watch Window"},
+    {.label = "Calculation\nOptions", .icon = IconKind::Calculator,
      .command = {"formulas.calculationOptions", [] { return JsonValue{{"mode", "automatic"}}; }}, .keytip = "X",
-     .menu = calculation_options_menu, .tooltip = "ribbon.formulas|Calculation Options"},
+     .menu = calculation_options_menu, .tooltip = "Calculation Options"},
 
-    {.label = "ribbon.formulas|Define Name", .icon = IconKind::DefineName, .command = {"defineName"}, .keytip = "M",
+    {.label = "Define Name", .icon = IconKind::DefineName, .command = {"defineName"}, .keytip = "M",
      .shape = S::Small, .opens_dialog = true},
-    {.label = "ribbon.formulas|Use in Formula", .icon = IconKind::Formula, .command = {"formulas.useInFormula"},
+    {.label = "Use in Formula", .icon = IconKind::Formula, .command = {"formulas.useInFormula"},
      .keytip = "SP", .shape = S::Small, .menu = paste_name_menu},
-    {.label = "ribbon.formulas|Create from Selection", .icon = IconKind::Table, .command = {"formulas.createFromSelection"},
+    {.label = "Create from Selection", .icon = IconKind::Table, .command = {"formulas.createFromSelection"},
      .keytip = "C", .shape = S::Small},
 
-    {.label = "ribbon.formulas|Trace Precedents", .icon = IconKind::Trace, .command = {"formulas.tracePrecedents"},
+    {.label = "Trace Precedents", .icon = IconKind::Trace, .command = {"formulas.tracePrecedents"},
      .shape = S::Small, .on_click = trace},
-    {.label = "ribbon.formulas|Trace Dependents", .icon = IconKind::Trace, .command = {"formulas.traceDependents"},
+    {.label = "Trace Dependents", .icon = IconKind::Trace, .command = {"formulas.traceDependents"},
      .shape = S::Small, .on_click = trace},
-    {.label = "ribbon.formulas|Remove Arrows", .icon = IconKind::Clear, .command = {"formulas.removeArrows"},
+    {.label = "Remove Arrows", .icon = IconKind::Clear, .command = {"formulas.removeArrows"},
      .shape = S::Small, .on_click = remove_arrows},
 
-    {.label = "ribbon.formulas|Show Formulas", .icon = IconKind::Formula, .command = {"formulas.showFormulas"},
-     .keytip = "H", .shape = S::Small, .tooltip = "ribbon.formulas|Show Formulas (\u2303`)"},
-    {.label = "ribbon.formulas|Error Checking", .icon = IconKind::Validation, .command = {"errorChecking"},
+    {.label = "Show Formulas", .icon = IconKind::Formula, .command = {"formulas.showFormulas"},
+     .keytip = "H", .shape = S::Small, .tooltip = "Show Formulas (\u2303`)"},
+    {.label = "Error Checking", .icon = IconKind::Validation, .command = {"errorChecking"},
      .keytip = "KK", .shape = S::Small, .opens_dialog = true},
-    {.label = "ribbon.formulas|Evaluate Formula", .icon = IconKind::Calculator, .command = {"evaluateFormula"},
+    {.label = "Evaluate Formula", .icon = IconKind::Calculator, .command = {"evaluateFormula"},
      .keytip = "V", .shape = S::Small, .opens_dialog = true},
 
-    {.label = "ribbon.formulas|Calculate Now", .icon = IconKind::Calculator, .command = {"formulas.calculateNow"},
-     .keytip = "B", .shape = S::Small, .tooltip = "ribbon.formulas|Calculate Now (F9)"},
-    {.label = "ribbon.formulas|Calculate Sheet", .icon = IconKind::Sheet, .command = {"formulas.calculateSheet"},
-     .keytip = "J", .shape = S::Small, .tooltip = "ribbon.formulas|Calculate Sheet (\u21e7F9)"},
+    {.label = "Calculate Now", .icon = IconKind::Calculator, .command = {"formulas.calculateNow"},
+     .keytip = "B", .shape = S::Small, .tooltip = "Calculate Now (F9)"},
+    {.label = "Calculate Sheet", .icon = IconKind::Sheet, .command = {"formulas.calculateSheet"},
+     .keytip = "J", .shape = S::Small, .tooltip = "Calculate Sheet (\u21e7F9)"},
 };
 static_assert(std::size(kFormulasControls) == kFormulasRows);
 
 constexpr FunctionLibraryRow kFunctionLibrary[] = {
-    {"ribbon.formulas|Financial", "Financial", "formulas.financial"},
-    {"ribbon.formulas|Logical", "Logical", "formulas.logical"},
-    {"ribbon.formulas|Text", "Text", "formulas.text"},
-    {"ribbon.formulas|Date &\nTime", "DateTime", "formulas.dateTime"},
-    {"ribbon.formulas|Lookup &\nReference", "Lookup", "formulas.lookup"},
-    {"ribbon.formulas|Math &\nTrig", "MathTrig", "formulas.mathTrig"},
-    {"ribbon.formulas|More\nFunctions", "Statistical", "formulas.moreFunctions"},
+    {"Financial", "Financial", "formulas.financial"},
+    {"Logical", "Logical", "formulas.logical"},
+    {"Text", "Text", "formulas.text"},
+    {"Date &\nTime", "DateTime", "formulas.dateTime"},
+    {"Lookup &\nReference", "Lookup", "formulas.lookup"},
+    {"Math &\nTrig", "MathTrig", "formulas.mathTrig"},
+    {"More\nFunctions", "Statistical", "formulas.moreFunctions"},
 };
 // clang-format on
 

@@ -15,9 +15,9 @@ namespace {
 using S = ControlShape;
 using engine::JsonValue;
 
-constexpr std::string_view kFields = "ribbon.headerFooter|Header & Footer Elements";
-constexpr std::string_view kNavigation = "ribbon.headerFooter|Navigation";
-constexpr std::string_view kOptions = "ribbon.headerFooter|Options";
+constexpr std::string_view kFields = "Header & Footer Elements";
+constexpr std::string_view kNavigation = "Navigation";
+constexpr std::string_view kOptions = "Options";
 
 #define TB_FIELD(label, icon, text, tip)                                                                       \
   RibbonControl {                                                                                              \
@@ -26,26 +26,26 @@ constexpr std::string_view kOptions = "ribbon.headerFooter|Options";
   }
 
 const RibbonControl kHeaderFooterControls[] = {
-    {"ribbon.headerFooter|Header", IconKind::Header, {"pageLayout.headerFooter"}, "H", S::Large,
-     "ribbon.headerFooter|Header & Footer", 0, nullptr, nullptr, {}, ComboKind::None, nullptr, false,
+    {"Header", IconKind::Header, {"pageLayout.headerFooter"}, "H", S::Large,
+     "Header & Footer", 0, nullptr, nullptr, {}, ComboKind::None, nullptr, false,
      ribbon::header_presets_menu},
-    {"ribbon.headerFooter|Footer", IconKind::Footer, {"pageLayout.headerFooter"}, "O", S::Large,
-     "ribbon.headerFooter|Header & Footer", 0, nullptr, nullptr, {}, ComboKind::None, nullptr, false,
+    {"Footer", IconKind::Footer, {"pageLayout.headerFooter"}, "O", S::Large,
+     "Header & Footer", 0, nullptr, nullptr, {}, ComboKind::None, nullptr, false,
      ribbon::footer_presets_menu},
-    TB_FIELD("ribbon.headerFooter|Page\nNumber", PageNumber, "&[Page]", "N"),
-    TB_FIELD("ribbon.headerFooter|Number\nof Pages", PageCount, "&[Pages]", "P"),
-    TB_FIELD("ribbon.headerFooter|Current\nDate", Date, "&[Date]", "D"),
-    TB_FIELD("ribbon.headerFooter|Current\nTime", Time, "&[Time]", "T"),
-    TB_FIELD("ribbon.headerFooter|File\nPath", Folder, "&[Path]&[File]", "F"),
-    TB_FIELD("ribbon.headerFooter|File\nName", FileName, "&[File]", "E"),
-    TB_FIELD("ribbon.headerFooter|Sheet\nName", Sheet, "&[Tab]", "S"),
-    {"ribbon.headerFooter|Go to\nHeader", IconKind::Header,
+    TB_FIELD("Page\nNumber", PageNumber, "&[Page]", "N"),
+    TB_FIELD("Number\nof Pages", PageCount, "&[Pages]", "P"),
+    TB_FIELD("Current\nDate", Date, "&[Date]", "D"),
+    TB_FIELD("Current\nTime", Time, "&[Time]", "T"),
+    TB_FIELD("File\nPath", Folder, "&[Path]&[File]", "F"),
+    TB_FIELD("File\nName", FileName, "&[File]", "E"),
+    TB_FIELD("Sheet\nName", Sheet, "&[Tab]", "S"),
+    {"Go to\nHeader", IconKind::Header,
      {"ui.headerFooter.goTo", [] { return JsonValue{{"footer", false}}; }}, "GH", S::Large, kNavigation},
-    {"ribbon.headerFooter|Go to\nFooter", IconKind::Footer,
+    {"Go to\nFooter", IconKind::Footer,
      {"ui.headerFooter.goTo", [] { return JsonValue{{"footer", true}}; }}, "GF", S::Large, kNavigation},
-    {"ribbon.headerFooter|Different First Page", IconKind::Checkbox,
+    {"Different First Page", IconKind::Checkbox,
      {"pageLayout.headerFooter", [] { return JsonValue{{"differentFirst", true}}; }}, "DF", S::Small, kOptions, 0},
-    {"ribbon.headerFooter|Different Odd & Even Pages", IconKind::Checkbox,
+    {"Different Odd & Even Pages", IconKind::Checkbox,
      {"pageLayout.headerFooter", [] { return JsonValue{{"differentOddEven", true}}; }}, "DO", S::Small, kOptions, 1},
 };
 
@@ -79,7 +79,7 @@ void presets_menu(App& app, bool footer) {
 
 std::vector<HeaderFooterPreset> header_footer_presets_for(std::string_view sheet_name, std::string_view document_name) {
   const std::string s(sheet_name), w(document_name);
-  return {{std::string(tr("headerFooter|(none)")), ""},
+  return {{std::string(tr("(none)")), ""},
           {"Page 1", "&CPage &P"},
           {"Page 1 of ?", "&CPage &P of &N"},
           {s, "&C&A"},

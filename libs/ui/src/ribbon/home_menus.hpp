@@ -4,7 +4,7 @@
 // the entry chosen.
 //
 //   for (const ribbon::NamedMenu& menu : ribbon::menu_lists()) walk(menu.items);
-//   {"ribbon.home|Clear", IconKind::Clear, {"edit.clearAll"}, …, ribbon::clear_menu},
+//   {"Clear", IconKind::Clear, {"edit.clearAll"}, …, ribbon::clear_menu},
 #pragma once
 
 #include <cstdint>

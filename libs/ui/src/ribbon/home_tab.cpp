@@ -46,102 +46,102 @@ void format_painter_click(App& app, const RibbonControl& control) {
   }
 }
 
-constexpr const char* kClipboard = "ribbon.home|Clipboard";
-constexpr const char* kFont = "ribbon.home|Font";
-constexpr const char* kAlignment = "ribbon.home|Alignment";
-constexpr const char* kNumber = "ribbon.home|Number";
-constexpr const char* kStyles = "ribbon.home|Styles";
-constexpr const char* kCells = "ribbon.home|Cells";
-constexpr const char* kEditing = "ribbon.home|Editing";
+constexpr const char* kClipboard = "Clipboard";
+constexpr const char* kFont = "Font";
+constexpr const char* kAlignment = "Alignment";
+constexpr const char* kNumber = "Number";
+constexpr const char* kStyles = "Styles";
+constexpr const char* kCells = "Cells";
+constexpr const char* kEditing = "Editing";
 
 // clang-format off
 constexpr RibbonControl kHomeControls[] = {
-    {"ribbon.home|Paste", IconKind::Paste, {"edit.paste"}, "V", S::LargeSplit, kClipboard, 0, nullptr, nullptr, {},
+    {"Paste", IconKind::Paste, {"edit.paste"}, "V", S::LargeSplit, kClipboard, 0, nullptr, nullptr, {},
      ComboKind::None, nullptr, false, ribbon::paste_menu},
-    {"ribbon.home|Cut", IconKind::Cut, {"edit.cut"}, "X", S::Small, kClipboard, 0},
-    {"ribbon.home|Copy", IconKind::Copy, {"edit.copy"}, "C", S::Small, kClipboard, 1},
-    {"ribbon.home|Format Painter", IconKind::FormatPainter, {"edit.formatPainter"}, "FP", S::Small, kClipboard, 2,
+    {"Cut", IconKind::Cut, {"edit.cut"}, "X", S::Small, kClipboard, 0},
+    {"Copy", IconKind::Copy, {"edit.copy"}, "C", S::Small, kClipboard, 1},
+    {"Format Painter", IconKind::FormatPainter, {"edit.formatPainter"}, "FP", S::Small, kClipboard, 2,
      nullptr, nullptr, {}, ComboKind::None, format_painter_click},
 
-    {"ribbon.home|Font", IconKind::More, {"home.fontName", [] { return JsonValue{{"name", "Calibri"}}; }}, "FF",
+    {"Font", IconKind::More, {"home.fontName", [] { return JsonValue{{"name", "Calibri"}}; }}, "FF",
      S::Combo, kFont, 0, nullptr, nullptr, {}, ComboKind::FontName},
-    {"ribbon.home|Font Size", IconKind::More, {"home.fontSize", [] { return JsonValue{{"size", 11}}; }}, "FS",
+    {"Font Size", IconKind::More, {"home.fontSize", [] { return JsonValue{{"size", 11}}; }}, "FS",
      S::Combo, kFont, 0, nullptr, nullptr, {}, ComboKind::FontSize},
-    {"ribbon.home|Increase Font Size", IconKind::Plus, {"home.increaseFontSize"}, "FG", S::Small, kFont, 0},
-    {"ribbon.home|Decrease Font Size", IconKind::Minus, {"home.decreaseFontSize"}, "FK", S::Small, kFont, 0},
-    {"ribbon.home|Bold", IconKind::Bold, {"home.bold"}, "1", S::Toggle, kFont, 1,
+    {"Increase Font Size", IconKind::Plus, {"home.increaseFontSize"}, "FG", S::Small, kFont, 0},
+    {"Decrease Font Size", IconKind::Minus, {"home.decreaseFontSize"}, "FK", S::Small, kFont, 0},
+    {"Bold", IconKind::Bold, {"home.bold"}, "1", S::Toggle, kFont, 1,
      [](const model::Style& s) { return s.font.bold; }},
-    {"ribbon.home|Italic", IconKind::Italic, {"home.italic"}, "2", S::Toggle, kFont, 1,
+    {"Italic", IconKind::Italic, {"home.italic"}, "2", S::Toggle, kFont, 1,
      [](const model::Style& s) { return s.font.italic; }},
     // Underline's main half toggles the single line; it is a split, never drawn selected.
-    {"ribbon.home|Underline", IconKind::Underline, {"home.underline"}, "3", S::Split, kFont, 1, nullptr, nullptr, {},
+    {"Underline", IconKind::Underline, {"home.underline"}, "3", S::Split, kFont, 1, nullptr, nullptr, {},
      ComboKind::None, nullptr, false, ribbon::underline_menu},
-    {"ribbon.home|Strikethrough", IconKind::Strikethrough, {"home.strikethrough"}, "4", S::Toggle, kFont, 1,
+    {"Strikethrough", IconKind::Strikethrough, {"home.strikethrough"}, "4", S::Toggle, kFont, 1,
      [](const model::Style& s) { return s.font.strike; }},
-    {"ribbon.home|Borders", IconKind::Borders, {"home.borders", [] { return JsonValue{{"preset", "bottom"}}; }}, "B",
+    {"Borders", IconKind::Borders, {"home.borders", [] { return JsonValue{{"preset", "bottom"}}; }}, "B",
      S::Split, kFont, 2, nullptr, &RibbonState::last_border, "preset", ComboKind::None, nullptr, false, ribbon::borders_menu},
-    {"ribbon.home|Fill Color", IconKind::FillColor, {"home.fillColor", [] { return JsonValue{{"color", "#FFFF00"}}; }},
+    {"Fill Color", IconKind::FillColor, {"home.fillColor", [] { return JsonValue{{"color", "#FFFF00"}}; }},
      "H", S::Split, kFont, 2, nullptr, &RibbonState::last_fill_color, "color", ComboKind::None, nullptr, false,
      fill_color_menu},
-    {"ribbon.home|Font Color", IconKind::FontColor, {"home.fontColor", [] { return JsonValue{{"color", "#C00000"}}; }},
+    {"Font Color", IconKind::FontColor, {"home.fontColor", [] { return JsonValue{{"color", "#C00000"}}; }},
      "FC", S::Split, kFont, 2, nullptr, &RibbonState::last_font_color, "color", ComboKind::None, nullptr, false,
      font_color_menu},
 
-    {"ribbon.home|Top Align", IconKind::AlignTop, {"home.alignTop"}, "AT", S::Toggle, kAlignment, 0,
+    {"Top Align", IconKind::AlignTop, {"home.alignTop"}, "AT", S::Toggle, kAlignment, 0,
      [](const model::Style& s) { return s.align.v == VAlign::Top; }},
-    {"ribbon.home|Middle Align", IconKind::AlignMiddle, {"home.alignMiddle"}, "AM", S::Toggle, kAlignment, 0,
+    {"Middle Align", IconKind::AlignMiddle, {"home.alignMiddle"}, "AM", S::Toggle, kAlignment, 0,
      [](const model::Style& s) { return s.align.v == VAlign::Center; }},
-    {"ribbon.home|Bottom Align", IconKind::AlignBottom, {"home.alignBottom"}, "AB", S::Toggle, kAlignment, 0,
+    {"Bottom Align", IconKind::AlignBottom, {"home.alignBottom"}, "AB", S::Toggle, kAlignment, 0,
      [](const model::Style& s) { return s.align.v == VAlign::Bottom; }},
-    {"ribbon.home|Orientation", IconKind::Orientation,
+    {"Orientation", IconKind::Orientation,
      {"home.orientation", [] { return JsonValue{{"angle", "counterclockwise"}}; }}, "FQ", S::Small, kAlignment, 0,
      nullptr, nullptr, {}, ComboKind::None, nullptr, false, ribbon::orientation_menu},
-    {"ribbon.home|Align Left", IconKind::AlignLeft, {"home.alignLeft"}, "AL", S::Toggle, kAlignment, 1,
+    {"Align Left", IconKind::AlignLeft, {"home.alignLeft"}, "AL", S::Toggle, kAlignment, 1,
      [](const model::Style& s) { return s.align.h == HAlign::Left; }},
-    {"ribbon.home|Center", IconKind::AlignCenter, {"home.alignCenter"}, "AC", S::Toggle, kAlignment, 1,
+    {"Center", IconKind::AlignCenter, {"home.alignCenter"}, "AC", S::Toggle, kAlignment, 1,
      [](const model::Style& s) { return s.align.h == HAlign::Center; }},
-    {"ribbon.home|Align Right", IconKind::AlignRight, {"home.alignRight"}, "AR", S::Toggle, kAlignment, 1,
+    {"Align Right", IconKind::AlignRight, {"home.alignRight"}, "AR", S::Toggle, kAlignment, 1,
      [](const model::Style& s) { return s.align.h == HAlign::Right; }},
-    {"ribbon.home|Decrease Indent", IconKind::DecreaseIndent, {"home.decreaseIndent"}, "5", S::Small, kAlignment, 1},
-    {"ribbon.home|Increase Indent", IconKind::IncreaseIndent, {"home.increaseIndent"}, "6", S::Small, kAlignment, 1},
-    {"ribbon.home|Wrap Text", IconKind::WrapText, {"home.wrapText"}, "W", S::Toggle, kAlignment, 2,
+    {"Decrease Indent", IconKind::DecreaseIndent, {"home.decreaseIndent"}, "5", S::Small, kAlignment, 1},
+    {"Increase Indent", IconKind::IncreaseIndent, {"home.increaseIndent"}, "6", S::Small, kAlignment, 1},
+    {"Wrap Text", IconKind::WrapText, {"home.wrapText"}, "W", S::Toggle, kAlignment, 2,
      [](const model::Style& s) { return s.align.wrap; }},
-    {"ribbon.home|Merge & Center", IconKind::MergeCenter, {"home.mergeCenter"}, "M", S::Split, kAlignment, 2, nullptr,
+    {"Merge & Center", IconKind::MergeCenter, {"home.mergeCenter"}, "M", S::Split, kAlignment, 2, nullptr,
      nullptr, {}, ComboKind::None, nullptr, false, ribbon::merge_menu},
 
-    {"ribbon.home|Number Format", IconKind::More, {"home.numberFormat", [] { return JsonValue{{"format", "General"}}; }},
+    {"Number Format", IconKind::More, {"home.numberFormat", [] { return JsonValue{{"format", "General"}}; }},
      "N", S::Combo, kNumber, 0, nullptr, nullptr, {}, ComboKind::NumberFormat},
-    {"ribbon.home|Accounting Number Format", IconKind::Accounting, {"home.accounting"}, "AN", S::Split, kNumber, 1,
+    {"Accounting Number Format", IconKind::Accounting, {"home.accounting"}, "AN", S::Split, kNumber, 1,
      nullptr, nullptr, {}, ComboKind::None, nullptr, false, ribbon::accounting_menu},
-    {"ribbon.home|Percent Style", IconKind::Percent, {"home.percent"}, "P", S::Small, kNumber, 1},
-    {"ribbon.home|Comma Style", IconKind::Comma, {"home.comma"}, "K", S::Small, kNumber, 1},
-    {"ribbon.home|Increase Decimal", IconKind::IncreaseDecimal, {"home.increaseDecimal"}, "0", S::Small, kNumber, 1},
-    {"ribbon.home|Decrease Decimal", IconKind::DecreaseDecimal, {"home.decreaseDecimal"}, "9", S::Small, kNumber, 1},
+    {"Percent Style", IconKind::Percent, {"home.percent"}, "P", S::Small, kNumber, 1},
+    {"Comma Style", IconKind::Comma, {"home.comma"}, "K", S::Small, kNumber, 1},
+    {"Increase Decimal", IconKind::IncreaseDecimal, {"home.increaseDecimal"}, "0", S::Small, kNumber, 1},
+    {"Decrease Decimal", IconKind::DecreaseDecimal, {"home.decreaseDecimal"}, "9", S::Small, kNumber, 1},
 
-    {"ribbon.home|Conditional\nFormatting", IconKind::ConditionalFormatting, {"manageRules"}, "L", S::Large, kStyles,
+    {"Conditional\nFormatting", IconKind::ConditionalFormatting, {"manageRules"}, "L", S::Large, kStyles,
      0, nullptr, nullptr, {}, ComboKind::None, nullptr, true, ribbon::conditional_formatting_menu},
-    {"ribbon.home|Format as\nTable", IconKind::FormatAsTable,
+    {"Format as\nTable", IconKind::FormatAsTable,
      {"home.formatAsTable", [] { return JsonValue{{"style", "TableStyleMedium2"}}; }}, "T", S::Large, kStyles, 0,
      nullptr, nullptr, {}, ComboKind::None, nullptr, false, format_as_table_menu},
-    {"ribbon.home|Cell\nStyles", IconKind::CellStyles, {"home.cellStyle", [] { return JsonValue{{"name", "Normal"}}; }},
+    {"Cell\nStyles", IconKind::CellStyles, {"home.cellStyle", [] { return JsonValue{{"name", "Normal"}}; }},
      "J", S::Large, kStyles, 0, nullptr, nullptr, {}, ComboKind::None, nullptr, false, cell_styles_menu},
 
-    {"ribbon.home|Insert", IconKind::InsertCells, {"insertCells"}, "I", S::Large, kCells, 0, nullptr, nullptr, {},
+    {"Insert", IconKind::InsertCells, {"insertCells"}, "I", S::Large, kCells, 0, nullptr, nullptr, {},
      ComboKind::None, nullptr, true, ribbon::insert_cells_menu},
-    {"ribbon.home|Delete", IconKind::DeleteCells, {"deleteCells"}, "D", S::Large, kCells, 0, nullptr, nullptr, {},
+    {"Delete", IconKind::DeleteCells, {"deleteCells"}, "D", S::Large, kCells, 0, nullptr, nullptr, {},
      ComboKind::None, nullptr, true, ribbon::delete_cells_menu},
-    {"ribbon.home|Format", IconKind::FormatCells, {"formatCells"}, "O", S::Large, kCells, 0, nullptr, nullptr, {},
+    {"Format", IconKind::FormatCells, {"formatCells"}, "O", S::Large, kCells, 0, nullptr, nullptr, {},
      ComboKind::None, nullptr, true, ribbon::format_menu},
 
-    {"ribbon.home|AutoSum", IconKind::Sum, {"formulas.autoSum"}, "U", S::Split, kEditing, 0, nullptr, nullptr, {},
+    {"AutoSum", IconKind::Sum, {"formulas.autoSum"}, "U", S::Split, kEditing, 0, nullptr, nullptr, {},
      ComboKind::None, nullptr, false, ribbon::autosum_menu},
-    {"ribbon.home|Fill", IconKind::Fill, {"edit.fillDown"}, "FI", S::Small, kEditing, 1, nullptr, nullptr, {},
+    {"Fill", IconKind::Fill, {"edit.fillDown"}, "FI", S::Small, kEditing, 1, nullptr, nullptr, {},
      ComboKind::None, nullptr, false, ribbon::fill_menu},
-    {"ribbon.home|Clear", IconKind::Clear, {"edit.clearAll"}, "E", S::Small, kEditing, 2, nullptr, nullptr, {},
+    {"Clear", IconKind::Clear, {"edit.clearAll"}, "E", S::Small, kEditing, 2, nullptr, nullptr, {},
      ComboKind::None, nullptr, false, ribbon::clear_menu},
-    {"ribbon.home|Sort &\nFilter", IconKind::SortFilter, {"data.filter"}, "S", S::Large, kEditing, 0, nullptr, nullptr,
+    {"Sort &\nFilter", IconKind::SortFilter, {"data.filter"}, "S", S::Large, kEditing, 0, nullptr, nullptr,
      {}, ComboKind::None, nullptr, false, ribbon::sort_filter_menu},
-    {"ribbon.home|Find &\nSelect", IconKind::FindSelect, {"find"}, "FD", S::Large, kEditing, 0, nullptr, nullptr, {},
+    {"Find &\nSelect", IconKind::FindSelect, {"find"}, "FD", S::Large, kEditing, 0, nullptr, nullptr, {},
      ComboKind::None, nullptr, true, ribbon::find_select_menu},
 };
 // clang-format on
@@ -184,7 +184,7 @@ void control_menu(App& app, const RibbonControl& control, const Response& arrow)
 
 namespace {
 
-constexpr std::string_view kMoreNumberFormats = "ribbon.home|More Number Formats\u2026";
+constexpr std::string_view kMoreNumberFormats = "More Number Formats\u2026";
 
 // A combo's field: the active cell's value in a box with a drop-down arrow, which opens the
 // filter pop-up under it.

@@ -89,65 +89,65 @@ constexpr std::array<std::string_view, 1> kShapeTargets = {"insert.shape"};
 constexpr std::array<std::string_view, 1> kIconTargets = {"insert.icons"};
 constexpr std::array<std::string_view, 1> kSparklineTargets = {"dialog:sparkline"};
 
-constexpr const char* kTables = "ribbon.insert|Tables";
-constexpr const char* kIllustrations = "ribbon.insert|Illustrations";
-constexpr const char* kCharts = "ribbon.insert|Charts";
-constexpr const char* kFilters = "ribbon.insert|Filters";
-constexpr const char* kSparklines = "ribbon.insert|Sparklines";
-constexpr const char* kControls = "ribbon.insert|Controls";
-constexpr const char* kLinks = "ribbon.insert|Links";
-constexpr const char* kText = "ribbon.insert|Text";
+constexpr const char* kTables = "Tables";
+constexpr const char* kIllustrations = "Illustrations";
+constexpr const char* kCharts = "Charts";
+constexpr const char* kFilters = "Filters";
+constexpr const char* kSparklines = "Sparklines";
+constexpr const char* kControls = "Controls";
+constexpr const char* kLinks = "Links";
+constexpr const char* kText = "Text";
 
 // clang-format off
 const RibbonControl kInsertControls[] = {
-    {.label = "ribbon.insert|PivotTable", .icon = IconKind::PivotTable, .command = {"insert.pivotTable"}, .keytip = "V", .group = kTables},
-    {.label = "ribbon.insert|Table", .icon = IconKind::Table, .command = {"insert.table"}, .keytip = "T", .group = kTables},
+    {.label = "PivotTable", .icon = IconKind::PivotTable, .command = {"insert.pivotTable"}, .keytip = "V", .group = kTables},
+    {.label = "Table", .icon = IconKind::Table, .command = {"insert.table"}, .keytip = "T", .group = kTables},
 
-    {.label = "ribbon.insert|Pictures", .icon = IconKind::Picture, .command = {"insert.picture"}, .keytip = "P",
-     .group = kIllustrations, .menu = ribbon::picture_menu, .keytip_targets = kPictureTargets, .tooltip = "ribbon.insert|Insert a picture"},
-    {.label = "ribbon.insert|Shapes", .icon = IconKind::Shapes, .command = {"insert.shape", [] { return JsonValue{{"kind", "rectangle"}}; }},
+    {.label = "Pictures", .icon = IconKind::Picture, .command = {"insert.picture"}, .keytip = "P",
+     .group = kIllustrations, .menu = ribbon::picture_menu, .keytip_targets = kPictureTargets, .tooltip = "Insert a picture"},
+    {.label = "Shapes", .icon = IconKind::Shapes, .command = {"insert.shape", [] { return JsonValue{{"kind", "rectangle"}}; }},
      .keytip = "SH", .group = kIllustrations, .menu = ribbon::shapes_menu, .keytip_targets = kShapeTargets},
-    {.label = "ribbon.insert|Icons", .icon = IconKind::Symbol, .command = {"insert.icons"}, .keytip = "NS",
-     .group = kIllustrations, .menu = ribbon::icons_menu, .keytip_targets = kIconTargets, .tooltip = "ribbon.insert|Insert an icon"},
+    {.label = "Icons", .icon = IconKind::Symbol, .command = {"insert.icons"}, .keytip = "NS",
+     .group = kIllustrations, .menu = ribbon::icons_menu, .keytip_targets = kIconTargets, .tooltip = "Insert an icon"},
 
-    {.label = "ribbon.insert|Recommended\nCharts", .icon = IconKind::Chart, .command = {"insert.recommendedCharts"},
+    {.label = "Recommended\nCharts", .icon = IconKind::Chart, .command = {"insert.recommendedCharts"},
      .keytip = "R", .group = kCharts, .on_click = recommended_charts_click},
-    {.label = "ribbon.insert|Column or Bar", .icon = IconKind::ColumnChart, .command = {"insert.chart", [] { return first_subtype(kColumnOrBar); }},
+    {.label = "Column or Bar", .icon = IconKind::ColumnChart, .command = {"insert.chart", [] { return first_subtype(kColumnOrBar); }},
      .keytip = "C1", .shape = S::Small, .group = kCharts, .line = 0,
      .menu = [](App& a) { ribbon::chart_subtype_menu(a, kColumnOrBar); }, .menu_request = "insert.chart.column"},
-    {.label = "ribbon.insert|Line or Area", .icon = IconKind::LineChart, .command = {"insert.chart", [] { return first_subtype(kLineOrArea); }},
+    {.label = "Line or Area", .icon = IconKind::LineChart, .command = {"insert.chart", [] { return first_subtype(kLineOrArea); }},
      .keytip = "N1", .shape = S::Small, .group = kCharts, .line = 0,
      .menu = [](App& a) { ribbon::chart_subtype_menu(a, kLineOrArea); }, .menu_request = "insert.chart.line"},
-    {.label = "ribbon.insert|Pie or Doughnut", .icon = IconKind::PieChart, .command = {"insert.chart", [] { return first_subtype(kPieOrDoughnut); }},
+    {.label = "Pie or Doughnut", .icon = IconKind::PieChart, .command = {"insert.chart", [] { return first_subtype(kPieOrDoughnut); }},
      .keytip = "Q", .shape = S::Small, .group = kCharts, .line = 0,
      .menu = [](App& a) { ribbon::chart_subtype_menu(a, kPieOrDoughnut); }, .menu_request = "insert.chart.pie"},
-    {.label = "ribbon.insert|Scatter or Bubble", .icon = IconKind::Scatter, .command = {"insert.chart", [] { return first_subtype(kScatterOrBubble); }},
+    {.label = "Scatter or Bubble", .icon = IconKind::Scatter, .command = {"insert.chart", [] { return first_subtype(kScatterOrBubble); }},
      .keytip = "D", .shape = S::Small, .group = kCharts, .line = 1,
      .menu = [](App& a) { ribbon::chart_subtype_menu(a, kScatterOrBubble); }, .menu_request = "insert.chart.scatter"},
-    {.label = "ribbon.insert|Statistic", .icon = IconKind::Chart, .command = {"insert.chart", [] { return first_subtype(kStatistic); }},
+    {.label = "Statistic", .icon = IconKind::Chart, .command = {"insert.chart", [] { return first_subtype(kStatistic); }},
      .keytip = "SA", .shape = S::Small, .group = kCharts, .line = 1,
      .menu = [](App& a) { ribbon::chart_subtype_menu(a, kStatistic); }, .menu_request = "insert.chart.statistic"},
-    {.label = "ribbon.insert|Hierarchy & more", .icon = IconKind::Theme, .command = {"insert.chart", [] { return first_subtype(kHierarchy); }},
+    {.label = "Hierarchy & more", .icon = IconKind::Theme, .command = {"insert.chart", [] { return first_subtype(kHierarchy); }},
      .keytip = "HI", .shape = S::Small, .group = kCharts, .line = 1,
      .menu = [](App& a) { ribbon::chart_subtype_menu(a, kHierarchy); }, .menu_request = "insert.chart.hierarchy"},
 
     // The key-tip table has letters for these two, yet their buttons show no badge.
-    {.label = "ribbon.insert|Slicer", .icon = IconKind::Filter, .command = {"insert.slicer"}, .keytip = "SF",
-     .group = kFilters, .badge = false, .tooltip = "ribbon.insert|Insert a slicer to filter a table"},
-    {.label = "ribbon.insert|Sparklines", .icon = IconKind::Sparklines, .command = {"sparkline"}, .keytip = "ZK",
+    {.label = "Slicer", .icon = IconKind::Filter, .command = {"insert.slicer"}, .keytip = "SF",
+     .group = kFilters, .badge = false, .tooltip = "Insert a slicer to filter a table"},
+    {.label = "Sparklines", .icon = IconKind::Sparklines, .command = {"sparkline"}, .keytip = "ZK",
      .group = kSparklines, .opens_dialog = true, .menu = ribbon::sparklines_menu, .keytip_targets = kSparklineTargets},
-    {.label = "ribbon.insert|Checkbox", .icon = IconKind::Checkbox, .command = {"insert.checkbox"}, .keytip = "CB",
-     .group = kControls, .badge = false, .tooltip = "ribbon.insert|Insert checkboxes in the selected cells"},
+    {.label = "Checkbox", .icon = IconKind::Checkbox, .command = {"insert.checkbox"}, .keytip = "CB",
+     .group = kControls, .badge = false, .tooltip = "Insert checkboxes in the selected cells"},
 
-    {.label = "ribbon.insert|Link", .icon = IconKind::Link, .command = {"insertLink"}, .keytip = "I2", .group = kLinks,
+    {.label = "Link", .icon = IconKind::Link, .command = {"insertLink"}, .keytip = "I2", .group = kLinks,
      .opens_dialog = true},
-    {.label = "ribbon.insert|Comment", .icon = IconKind::Comment, .command = {"comment", [] { return JsonValue{{"threaded", true}}; }},
-     .keytip = "CM", .group = kLinks, .opens_dialog = true, .tooltip = "ribbon.insert|New Comment"},
+    {.label = "Comment", .icon = IconKind::Comment, .command = {"comment", [] { return JsonValue{{"threaded", true}}; }},
+     .keytip = "CM", .group = kLinks, .opens_dialog = true, .tooltip = "New Comment"},
 
-    {.label = "ribbon.insert|Text\nBox", .icon = IconKind::TextBox, .command = {"insert.textBox"}, .keytip = "X", .group = kText},
-    {.label = "ribbon.insert|Header &\nFooter", .icon = IconKind::Header, .command = {"view.pageLayout"}, .keytip = "H1",
+    {.label = "Text\nBox", .icon = IconKind::TextBox, .command = {"insert.textBox"}, .keytip = "X", .group = kText},
+    {.label = "Header &\nFooter", .icon = IconKind::Header, .command = {"view.pageLayout"}, .keytip = "H1",
      .group = kText, .on_click = header_footer_click, .keytip_target = "dialog:headerFooter"},
-    {.label = "ribbon.insert|Symbol", .icon = IconKind::Symbol, .command = {"insert.symbol"}, .keytip = "U",
+    {.label = "Symbol", .icon = IconKind::Symbol, .command = {"insert.symbol"}, .keytip = "U",
      .group = kText, .menu = ribbon::symbol_menu},
 };
 // clang-format on

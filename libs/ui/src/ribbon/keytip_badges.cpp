@@ -45,20 +45,23 @@ constexpr std::array<std::string_view, 4> kFindSelect = {"dialog:find", "dialog:
                                                          "edit.goToSpecial"};
 
 constexpr ControlKeyTips kHomeKeyTips[] = {
-    {"ribbon.home|Paste", L::EachOf, kPaste, kPasteLetters},
-    {"ribbon.home|Conditional\nFormatting", L::OneOf, kConditional},
-    {"ribbon.home|Format as\nTable", L::OneOf, kTableStyle},
-    {"ribbon.home|Cell\nStyles", L::OneOf, kCellStyle},
-    {"ribbon.home|Insert", L::EachOf, kInsert},
-    {"ribbon.home|Delete", L::EachOf, kDelete},
-    {"ribbon.home|Format", L::EachOf, kFormat, kFormatLetters},
-    {"ribbon.home|Fill", L::EachOf, kFill},
-    {"ribbon.home|Clear", L::EachOf, kClear},
-    {"ribbon.home|Sort &\nFilter", L::EachOf, kSortFilter},
-    {"ribbon.home|Find &\nSelect", L::EachOf, kFindSelect},
+    {"Paste", L::EachOf, kPaste, kPasteLetters},
+    {"Conditional\nFormatting", L::OneOf, kConditional},
+    {"Format as\nTable", L::OneOf, kTableStyle},
+    {"Cell\nStyles", L::OneOf, kCellStyle},
+    {"Insert", L::EachOf, kInsert},
+    {"Delete", L::EachOf, kDelete},
+    {"Format", L::EachOf, kFormat, kFormatLetters},
+    {"Fill", L::EachOf, kFill},
+    {"Clear", L::EachOf, kClear},
+    {"Sort &\nFilter", L::EachOf, kSortFilter},
+    {"Find &\nSelect", L::EachOf, kFindSelect},
 };
 
+// The rows name Home's controls; another tab's control of the same label ("Clear") has its own.
 const ControlKeyTips* keytips_of(const RibbonControl& control) {
+  const std::span<const RibbonControl> home = home_controls();
+  if (std::ranges::none_of(home, [&](const RibbonControl& c) { return &c == &control; })) return nullptr;
   for (const ControlKeyTips& row : kHomeKeyTips)
     if (row.label == control.label) return &row;
   return nullptr;

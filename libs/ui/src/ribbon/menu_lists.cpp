@@ -13,8 +13,8 @@ constexpr std::string_view kSep = kMenuSeparator;
 
 // clang-format off
 constexpr MenuItem kUnderline[] = {
-    {"menu.underline|Underline", {"home.underline", [] { return JsonValue{{"style", "single"}}; }}},
-    {"menu.underline|Double Underline", {"home.underline", [] { return JsonValue{{"style", "double"}}; }}},
+    {"Underline", {"home.underline", [] { return JsonValue{{"style", "single"}}; }}},
+    {"Double Underline", {"home.underline", [] { return JsonValue{{"style", "double"}}; }}},
 };
 
 // Shown as written; the last row opens Format Cells on its Border page.
@@ -39,37 +39,37 @@ constexpr MenuItem kBorders[] = {
 
 // "Horizontal" sends the number zero: the command reads a number as degrees.
 constexpr MenuItem kOrientation[] = {
-    {"menu.orientation|Angle Counterclockwise", {"home.orientation", [] { return JsonValue{{"angle", "counterclockwise"}}; }}},
-    {"menu.orientation|Angle Clockwise", {"home.orientation", [] { return JsonValue{{"angle", "clockwise"}}; }}},
-    {"menu.orientation|Vertical Text", {"home.orientation", [] { return JsonValue{{"angle", "vertical"}}; }}},
-    {"menu.orientation|Rotate Text Up", {"home.orientation", [] { return JsonValue{{"angle", "up"}}; }}},
-    {"menu.orientation|Rotate Text Down", {"home.orientation", [] { return JsonValue{{"angle", "down"}}; }}},
-    {"menu.orientation|Horizontal", {"home.orientation", [] { return JsonValue{{"angle", 0}}; }}},
+    {"Angle Counterclockwise", {"home.orientation", [] { return JsonValue{{"angle", "counterclockwise"}}; }}},
+    {"Angle Clockwise", {"home.orientation", [] { return JsonValue{{"angle", "clockwise"}}; }}},
+    {"Vertical Text", {"home.orientation", [] { return JsonValue{{"angle", "vertical"}}; }}},
+    {"Rotate Text Up", {"home.orientation", [] { return JsonValue{{"angle", "up"}}; }}},
+    {"Rotate Text Down", {"home.orientation", [] { return JsonValue{{"angle", "down"}}; }}},
+    {"Horizontal", {"home.orientation", [] { return JsonValue{{"angle", 0}}; }}},
     {kSep, {}},
-    {"menu.orientation|Format Cell Alignment\u2026", {"formatCells", [] { return JsonValue{{"tab", "Alignment"}}; }}, true},
+    {"Format Cell Alignment\u2026", {"formatCells", [] { return JsonValue{{"tab", "Alignment"}}; }}, true},
 };
 
 constexpr MenuItem kMerge[] = {
-    {"menu.merge|Merge & Center", {"home.mergeCenter"}},
-    {"menu.merge|Merge Across", {"home.mergeAcross"}},
-    {"menu.merge|Merge Cells", {"home.mergeCells"}},
-    {"menu.merge|Unmerge Cells", {"home.unmergeCells"}},
+    {"Merge & Center", {"home.mergeCenter"}},
+    {"Merge Across", {"home.mergeAcross"}},
+    {"Merge Cells", {"home.mergeCells"}},
+    {"Unmerge Cells", {"home.unmergeCells"}},
 };
 
 // The codes go to the engine byte for byte: quotes, backslashes, the euro code's blank before
 // its "*" and the yen code's zero section without "??".
 JsonValue code(const char* text) { return JsonValue{{"code", text}}; }
 constexpr MenuItem kAccounting[] = {
-    {"menu.accounting|$ English (United States)",
+    {"$ English (United States)",
      {"home.numberFormat", [] { return code(R"~(_("$"* #,##0.00_);_("$"* \(#,##0.00\);_("$"* "-"??_);_(@_))~"); }}},
-    {"menu.accounting|\u00A3 English (United Kingdom)",
+    {"\u00A3 English (United Kingdom)",
      {"home.numberFormat", [] { return code("_-[$\u00A3-809]* #,##0.00_-;-[$\u00A3-809]* #,##0.00_-;_-[$\u00A3-809]* \"-\"??_-;_-@_-"); }}},
-    {"menu.accounting|\u20AC Euro",
+    {"\u20AC Euro",
      {"home.numberFormat", [] { return code("_-[$\u20AC-x-euro2] * #,##0.00_-;-[$\u20AC-x-euro2] * #,##0.00_-;_-[$\u20AC-x-euro2] * \"-\"??_-;_-@_-"); }}},
-    {"menu.accounting|\u00A5 Japanese",
+    {"\u00A5 Japanese",
      {"home.numberFormat", [] { return code("_-[$\u00A5-411]* #,##0_-;-[$\u00A5-411]* #,##0_-;_-[$\u00A5-411]* \"-\"_-;_-@_-"); }}},
     {kSep, {}},
-    {"menu.accounting|More Accounting Formats\u2026", {"formatCells", [] { return JsonValue{{"tab", "Number"}}; }}, true},
+    {"More Accounting Formats\u2026", {"formatCells", [] { return JsonValue{{"tab", "Number"}}; }}, true},
 };
 
 constexpr MenuItem kAutoSum[] = {
@@ -110,13 +110,13 @@ constexpr MenuItem kCfHighlight[] = {
 
 JsonValue rule(JsonValue body) { return JsonValue{{"rule", std::move(body)}}; }
 constexpr MenuItem kCfTopBottom[] = {
-    {"menu.cfTopBottom|Top 10 Items", {"home.conditionalFormat", [] { return rule({{"type", "top10"}, {"rank", 10}}); }}},
-    {"menu.cfTopBottom|Top 10%", {"home.conditionalFormat", [] { return rule({{"type", "top10"}, {"rank", 10}, {"percent", true}}); }}},
-    {"menu.cfTopBottom|Bottom 10 Items", {"home.conditionalFormat", [] { return rule({{"type", "top10"}, {"rank", 10}, {"bottom", true}}); }}},
-    {"menu.cfTopBottom|Bottom 10%",
+    {"Top 10 Items", {"home.conditionalFormat", [] { return rule({{"type", "top10"}, {"rank", 10}}); }}},
+    {"Top 10%", {"home.conditionalFormat", [] { return rule({{"type", "top10"}, {"rank", 10}, {"percent", true}}); }}},
+    {"Bottom 10 Items", {"home.conditionalFormat", [] { return rule({{"type", "top10"}, {"rank", 10}, {"bottom", true}}); }}},
+    {"Bottom 10%",
      {"home.conditionalFormat", [] { return rule({{"type", "top10"}, {"rank", 10}, {"bottom", true}, {"percent", true}}); }}},
-    {"menu.cfTopBottom|Above Average", {"home.conditionalFormat", [] { return rule({{"type", "aboveAverage"}}); }}},
-    {"menu.cfTopBottom|Below Average", {"home.conditionalFormat", [] { return rule({{"type", "aboveAverage"}, {"below", true}}); }}},
+    {"Above Average", {"home.conditionalFormat", [] { return rule({{"type", "aboveAverage"}}); }}},
+    {"Below Average", {"home.conditionalFormat", [] { return rule({{"type", "aboveAverage"}, {"below", true}}); }}},
 };
 
 JsonValue bar(const char* color) { return rule({{"type", "dataBar"}, {"color", color}}); }
@@ -151,119 +151,119 @@ constexpr MenuItem kCfIconSets[] = {
 };
 
 constexpr MenuItem kCfClear[] = {
-    {"menu.cfClear|Clear Rules from Selected Cells", {"home.clearRules"}},
-    {"menu.cfClear|Clear Rules from Entire Sheet", {"home.clearRules", [] { return JsonValue{{"sheet", true}}; }}},
+    {"Clear Rules from Selected Cells", {"home.clearRules"}},
+    {"Clear Rules from Entire Sheet", {"home.clearRules", [] { return JsonValue{{"sheet", true}}; }}},
 };
 
 // The Cells and Editing lists send no parameters: each command takes the selection, the
 // active cell or the active sheet.
 constexpr MenuItem kInsertCells[] = {
-    {"menu.insert|Insert Cells\u2026", {"insertCells"}, true},
-    {"menu.insert|Insert Sheet Rows", {"home.insertRows"}},
-    {"menu.insert|Insert Sheet Columns", {"home.insertColumns"}},
-    {"menu.insert|Insert Sheet", {"home.insertSheet"}},
+    {"Insert Cells\u2026", {"insertCells"}, true},
+    {"Insert Sheet Rows", {"home.insertRows"}},
+    {"Insert Sheet Columns", {"home.insertColumns"}},
+    {"Insert Sheet", {"home.insertSheet"}},
 };
 
 constexpr MenuItem kFormat[] = {
-    {"menu.format|Row Height\u2026", {"rowHeight"}, true},
-    {"menu.format|AutoFit Row Height", {"home.autofitRowHeight"}},
-    {"menu.format|Column Width\u2026", {"columnWidth"}, true},
-    {"menu.format|AutoFit Column Width", {"home.autofitColumnWidth"}},
-    {"menu.format|Default Width\u2026", {"defaultWidth"}, true},
+    {"Row Height\u2026", {"rowHeight"}, true},
+    {"AutoFit Row Height", {"home.autofitRowHeight"}},
+    {"Column Width\u2026", {"columnWidth"}, true},
+    {"AutoFit Column Width", {"home.autofitColumnWidth"}},
+    {"Default Width\u2026", {"defaultWidth"}, true},
     {kSep, {}},
-    {"menu.format|Hide Rows", {"home.hideRows"}},
-    {"menu.format|Hide Columns", {"home.hideColumns"}},
-    {"menu.format|Unhide Rows", {"home.unhideRows"}},
-    {"menu.format|Unhide Columns", {"home.unhideColumns"}},
-    {"menu.format|Hide Sheet", {"sheet.hide"}},
-    {"menu.format|Unhide Sheet\u2026", {"sheet.unhide"}},
+    {"Hide Rows", {"home.hideRows"}},
+    {"Hide Columns", {"home.hideColumns"}},
+    {"Unhide Rows", {"home.unhideRows"}},
+    {"Unhide Columns", {"home.unhideColumns"}},
+    {"Hide Sheet", {"sheet.hide"}},
+    {"Unhide Sheet\u2026", {"sheet.unhide"}},
     {kSep, {}},
-    {"menu.format|Rename Sheet", {"renameSheet"}, true},
-    {"menu.format|Move or Copy Sheet\u2026", {"moveSheet"}, true},
+    {"Rename Sheet", {"renameSheet"}, true},
+    {"Move or Copy Sheet\u2026", {"moveSheet"}, true},
     {kSep, {}},
-    {"menu.format|Protect Sheet\u2026", {"protectSheet"}, true},
-    {"menu.format|Lock Cell", {"home.lockCell"}},
-    {"menu.format|Format Cells\u2026", {"formatCells"}, true},
+    {"Protect Sheet\u2026", {"protectSheet"}, true},
+    {"Lock Cell", {"home.lockCell"}},
+    {"Format Cells\u2026", {"formatCells"}, true},
 };
 
 constexpr MenuItem kDeleteCells[] = {
-    {"menu.delete|Delete Cells\u2026", {"deleteCells"}, true},
-    {"menu.delete|Delete Sheet Rows", {"home.deleteRows"}},
-    {"menu.delete|Delete Sheet Columns", {"home.deleteColumns"}},
-    {"menu.delete|Delete Sheet", {"home.deleteSheet"}},
+    {"Delete Cells\u2026", {"deleteCells"}, true},
+    {"Delete Sheet Rows", {"home.deleteRows"}},
+    {"Delete Sheet Columns", {"home.deleteColumns"}},
+    {"Delete Sheet", {"home.deleteSheet"}},
 };
 
 constexpr MenuItem kClear[] = {
-    {"menu.clear|Clear All", {"edit.clearAll"}},
-    {"menu.clear|Clear Formats", {"edit.clearFormats"}},
-    {"menu.clear|Clear Contents", {"edit.clearContents"}},
-    {"menu.clear|Clear Comments and Notes", {"edit.clearComments"}},
-    {"menu.clear|Clear Hyperlinks", {"edit.clearHyperlinks"}},
+    {"Clear All", {"edit.clearAll"}},
+    {"Clear Formats", {"edit.clearFormats"}},
+    {"Clear Contents", {"edit.clearContents"}},
+    {"Clear Comments and Notes", {"edit.clearComments"}},
+    {"Clear Hyperlinks", {"edit.clearHyperlinks"}},
 };
 
 constexpr MenuItem kFill[] = {
-    {"menu.fill|Down", {"edit.fillDown"}},
-    {"menu.fill|Right", {"edit.fillRight"}},
-    {"menu.fill|Up", {"edit.fillUp"}},
-    {"menu.fill|Left", {"edit.fillLeft"}},
-    {"menu.fill|Series\u2026", {"series"}, true},
-    {"menu.fill|Flash Fill", {"edit.flashFill"}},
+    {"Down", {"edit.fillDown"}},
+    {"Right", {"edit.fillRight"}},
+    {"Up", {"edit.fillUp"}},
+    {"Left", {"edit.fillLeft"}},
+    {"Series\u2026", {"series"}, true},
+    {"Flash Fill", {"edit.flashFill"}},
 };
 
 constexpr MenuItem kSortFilter[] = {
-    {"menu.sortFilter|Sort A to Z", {"data.sortAscending"}},
-    {"menu.sortFilter|Sort Z to A", {"data.sortDescending"}},
-    {"menu.sortFilter|Custom Sort\u2026", {"sort"}, true},
+    {"Sort A to Z", {"data.sortAscending"}},
+    {"Sort Z to A", {"data.sortDescending"}},
+    {"Custom Sort\u2026", {"sort"}, true},
     {kSep, {}},
-    {"menu.sortFilter|Filter", {"data.filter"}},
-    {"menu.sortFilter|Clear", {"data.clearFilter"}},
-    {"menu.sortFilter|Reapply", {"data.reapply"}},
+    {"Filter", {"data.filter"}},
+    {"Clear", {"data.clearFilter"}},
+    {"Reapply", {"data.reapply"}},
 };
 
 // "Paste" is the application's paste, which looks at the system clipboard first.
 constexpr MenuItem kPaste[] = {
-    {"menu.paste|Paste", {"edit.paste"}},
-    {"menu.paste|Paste Values", {"edit.pasteSpecial", [] { return JsonValue{{"what", "values"}}; }}},
-    {"menu.paste|Paste Formulas", {"edit.pasteSpecial", [] { return JsonValue{{"what", "formulas"}}; }}},
-    {"menu.paste|Paste Formatting", {"edit.pasteSpecial", [] { return JsonValue{{"what", "formats"}}; }}},
-    {"menu.paste|Transpose", {"edit.pasteSpecial", [] { return JsonValue{{"what", "all"}, {"transpose", true}}; }}},
-    {"menu.paste|Paste Link", {"edit.pasteSpecial", [] { return JsonValue{{"what", "all"}, {"link", true}}; }}},
+    {"Paste", {"edit.paste"}},
+    {"Paste Values", {"edit.pasteSpecial", [] { return JsonValue{{"what", "values"}}; }}},
+    {"Paste Formulas", {"edit.pasteSpecial", [] { return JsonValue{{"what", "formulas"}}; }}},
+    {"Paste Formatting", {"edit.pasteSpecial", [] { return JsonValue{{"what", "formats"}}; }}},
+    {"Transpose", {"edit.pasteSpecial", [] { return JsonValue{{"what", "all"}, {"transpose", true}}; }}},
+    {"Paste Link", {"edit.pasteSpecial", [] { return JsonValue{{"what", "all"}, {"link", true}}; }}},
     {kSep, {}},
-    {"menu.paste|Paste Special\u2026", {"pasteSpecial"}, true},
+    {"Paste Special\u2026", {"pasteSpecial"}, true},
 };
 
 // Five kinds of Go To Special; the others are reached through its dialog.
 constexpr MenuItem kFindSelect[] = {
-    {"menu.findSelect|Find\u2026", {"find"}, true},
-    {"menu.findSelect|Replace\u2026", {"find", [] { return JsonValue{{"replace", true}}; }}, true},
-    {"menu.findSelect|Go To\u2026", {"goTo"}, true},
-    {"menu.findSelect|Go To Special\u2026", {"goToSpecial"}, true},
+    {"Find\u2026", {"find"}, true},
+    {"Replace\u2026", {"find", [] { return JsonValue{{"replace", true}}; }}, true},
+    {"Go To\u2026", {"goTo"}, true},
+    {"Go To Special\u2026", {"goToSpecial"}, true},
     {kSep, {}},
-    {"menu.findSelect|Formulas", {"edit.goToSpecial", [] { return JsonValue{{"kind", "formulas"}}; }}},
-    {"menu.findSelect|Notes", {"edit.goToSpecial", [] { return JsonValue{{"kind", "notes"}}; }}},
-    {"menu.findSelect|Conditional Formatting", {"edit.goToSpecial", [] { return JsonValue{{"kind", "conditionalFormats"}}; }}},
-    {"menu.findSelect|Constants", {"edit.goToSpecial", [] { return JsonValue{{"kind", "constants"}}; }}},
-    {"menu.findSelect|Data Validation", {"edit.goToSpecial", [] { return JsonValue{{"kind", "dataValidation"}}; }}},
+    {"Formulas", {"edit.goToSpecial", [] { return JsonValue{{"kind", "formulas"}}; }}},
+    {"Notes", {"edit.goToSpecial", [] { return JsonValue{{"kind", "notes"}}; }}},
+    {"Conditional Formatting", {"edit.goToSpecial", [] { return JsonValue{{"kind", "conditionalFormats"}}; }}},
+    {"Constants", {"edit.goToSpecial", [] { return JsonValue{{"kind", "constants"}}; }}},
+    {"Data Validation", {"edit.goToSpecial", [] { return JsonValue{{"kind", "dataValidation"}}; }}},
 };
 
 constexpr MenuItem kFreezePanes[] = {
-    {"menu.freeze|Freeze Panes", {"view.freezePanes"}},
-    {"menu.freeze|Freeze Top Row", {"view.freezeTopRow"}},
-    {"menu.freeze|Freeze First Column", {"view.freezeFirstColumn"}},
-    {"menu.freeze|Unfreeze Panes", {"view.unfreezePanes"}},
+    {"Freeze Panes", {"view.freezePanes"}},
+    {"Freeze Top Row", {"view.freezeTopRow"}},
+    {"Freeze First Column", {"view.freezeFirstColumn"}},
+    {"Unfreeze Panes", {"view.unfreezePanes"}},
 };
 
 // The selected chart's elements; the drop-down adds the chart's id to each row's parameters.
 constexpr MenuItem kChartElementEntries[] = {
-    {"menu.chartElement|Legend: Bottom", {"chart.set", [] { return JsonValue{{"legend", "bottom"}}; }}},
-    {"menu.chartElement|Legend: Right", {"chart.set", [] { return JsonValue{{"legend", "right"}}; }}},
-    {"menu.chartElement|Legend: Top", {"chart.set", [] { return JsonValue{{"legend", "top"}}; }}},
-    {"menu.chartElement|Legend: None", {"chart.set", [] { return JsonValue{{"legend", "none"}}; }}},
+    {"Legend: Bottom", {"chart.set", [] { return JsonValue{{"legend", "bottom"}}; }}},
+    {"Legend: Right", {"chart.set", [] { return JsonValue{{"legend", "right"}}; }}},
+    {"Legend: Top", {"chart.set", [] { return JsonValue{{"legend", "top"}}; }}},
+    {"Legend: None", {"chart.set", [] { return JsonValue{{"legend", "none"}}; }}},
     {kSep, {}},
-    {"menu.chartElement|Data Labels: Show", {"chart.set", [] { return JsonValue{{"dataLabels", true}}; }}},
-    {"menu.chartElement|Data Labels: None", {"chart.set", [] { return JsonValue{{"dataLabels", false}}; }}},
-    {"menu.chartElement|Gridlines: Show", {"chart.set", [] { return JsonValue{{"gridlines", true}}; }}},
-    {"menu.chartElement|Gridlines: None", {"chart.set", [] { return JsonValue{{"gridlines", false}}; }}},
+    {"Data Labels: Show", {"chart.set", [] { return JsonValue{{"dataLabels", true}}; }}},
+    {"Data Labels: None", {"chart.set", [] { return JsonValue{{"dataLabels", false}}; }}},
+    {"Gridlines: Show", {"chart.set", [] { return JsonValue{{"gridlines", true}}; }}},
+    {"Gridlines: None", {"chart.set", [] { return JsonValue{{"gridlines", false}}; }}},
 };
 
 // Shown as written. The subtype is always sent, empty where a type has none.
@@ -307,16 +307,16 @@ constexpr MenuItem kSparklines[] = {
 
 // A plain note, never a threaded comment; Show All Notes sends no "on", so it flips.
 constexpr MenuItem kNotes[] = {
-    {"menu.notes|New Note", {"comment", [] { return JsonValue{{"threaded", false}}; }}, true},
-    {"menu.notes|Show/Hide Note", {"review.showNote"}},
-    {"menu.notes|Show All Notes", {"review.showAllNotes"}},
+    {"New Note", {"comment", [] { return JsonValue{{"threaded", false}}; }}, true},
+    {"Show/Hide Note", {"review.showNote"}},
+    {"Show All Notes", {"review.showAllNotes"}},
     {kSep, {}},
-    {"menu.notes|Convert to Comments", {"review.convertToComments"}},
+    {"Convert to Comments", {"review.convertToComments"}},
 };
 
 constexpr MenuItem kPageOrientation[] = {
-    {"menu.pageOrientation|Portrait", {"pageLayout.orientation", [] { return JsonValue{{"orientation", "portrait"}}; }}},
-    {"menu.pageOrientation|Landscape", {"pageLayout.orientation", [] { return JsonValue{{"orientation", "landscape"}}; }}},
+    {"Portrait", {"pageLayout.orientation", [] { return JsonValue{{"orientation", "portrait"}}; }}},
+    {"Landscape", {"pageLayout.orientation", [] { return JsonValue{{"orientation", "landscape"}}; }}},
 };
 
 // The paper's name goes as labelled, capitals included.
@@ -333,43 +333,43 @@ constexpr MenuItem kPaperSize[] = {
 
 // Setting sends nothing, so the area follows the selection.
 constexpr MenuItem kPrintArea[] = {
-    {"menu.printArea|Set Print Area", {"pageLayout.printArea"}},
-    {"menu.printArea|Clear Print Area", {"pageLayout.printArea", [] { return JsonValue{{"clear", true}}; }}},
+    {"Set Print Area", {"pageLayout.printArea"}},
+    {"Clear Print Area", {"pageLayout.printArea", [] { return JsonValue{{"clear", true}}; }}},
 };
 
 // Each works at the active cell: no "cell" is sent.
 constexpr MenuItem kBreaks[] = {
-    {"menu.breaks|Insert Page Break", {"pageLayout.breaks", [] { return JsonValue{{"insert", true}}; }}},
-    {"menu.breaks|Remove Page Break", {"pageLayout.breaks", [] { return JsonValue{{"remove", true}}; }}},
-    {"menu.breaks|Reset All Page Breaks", {"pageLayout.breaks", [] { return JsonValue{{"reset", true}}; }}},
+    {"Insert Page Break", {"pageLayout.breaks", [] { return JsonValue{{"insert", true}}; }}},
+    {"Remove Page Break", {"pageLayout.breaks", [] { return JsonValue{{"remove", true}}; }}},
+    {"Reset All Page Breaks", {"pageLayout.breaks", [] { return JsonValue{{"reset", true}}; }}},
 };
 
 constexpr MenuItem kMargins[] = {
-    {"menu.margins|Normal", {"pageLayout.margins", [] { return JsonValue{{"preset", "normal"}}; }}},
-    {"menu.margins|Wide", {"pageLayout.margins", [] { return JsonValue{{"preset", "wide"}}; }}},
-    {"menu.margins|Narrow", {"pageLayout.margins", [] { return JsonValue{{"preset", "narrow"}}; }}},
-    {"menu.margins|Custom Margins\u2026", {"pageSetup"}, true},
+    {"Normal", {"pageLayout.margins", [] { return JsonValue{{"preset", "normal"}}; }}},
+    {"Wide", {"pageLayout.margins", [] { return JsonValue{{"preset", "wide"}}; }}},
+    {"Narrow", {"pageLayout.margins", [] { return JsonValue{{"preset", "narrow"}}; }}},
+    {"Custom Margins\u2026", {"pageSetup"}, true},
 };
 
 constexpr MenuItem kDataValidation[] = {
-    {"menu.dataValidation|Data Validation\u2026", {"dataValidation"}, true},
-    {"menu.dataValidation|Circle Invalid Data", {"data.circleInvalid"}},
-    {"menu.dataValidation|Clear Validation", {"data.validation", [] { return JsonValue{{"clear", true}}; }}},
+    {"Data Validation\u2026", {"dataValidation"}, true},
+    {"Circle Invalid Data", {"data.circleInvalid"}},
+    {"Clear Validation", {"data.validation", [] { return JsonValue{{"clear", true}}; }}},
 };
 
 // The scenarios are shown in a viewer, and a data table asks for its range and input cells
 // first: run bare, the one would show nothing and the other could only be refused.
 constexpr MenuItem kWhatIf[] = {
-    {"menu.whatIf|Goal Seek\u2026", {"goalSeek"}, true},
-    {"menu.whatIf|Scenario Manager\u2026", {"scenarioManager"}, true},
-    {"menu.whatIf|Data Table\u2026", {"dataTable"}, true},
+    {"Goal Seek\u2026", {"goalSeek"}, true},
+    {"Scenario Manager\u2026", {"scenarioManager"}, true},
+    {"Data Table\u2026", {"dataTable"}, true},
 };
 
 JsonValue mode(const char* name) { return JsonValue{{"mode", name}}; }
 constexpr MenuItem kCalculationOptions[] = {
-    {"menu.calculation|Automatic", {"formulas.calculationOptions", [] { return mode("automatic"); }}},
-    {"menu.calculation|Automatic Except for Data Tables", {"formulas.calculationOptions", [] { return mode("automaticExceptTables"); }}},
-    {"menu.calculation|Manual", {"formulas.calculationOptions", [] { return mode("manual"); }}},
+    {"Automatic", {"formulas.calculationOptions", [] { return mode("automatic"); }}},
+    {"Automatic Except for Data Tables", {"formulas.calculationOptions", [] { return mode("automaticExceptTables"); }}},
+    {"Manual", {"formulas.calculationOptions", [] { return mode("manual"); }}},
 };
 
 using M = Menu;

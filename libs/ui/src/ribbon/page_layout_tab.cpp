@@ -56,29 +56,29 @@ constexpr std::array<std::string_view, 2> kMarginTargets = {"pageLayout.margins"
 constexpr std::array<std::string_view, 1> kPrintAreaTargets = {"pageLayout.printArea"};
 constexpr std::array<std::string_view, 1> kBreakTargets = {"pageLayout.breaks"};
 
-constexpr const char* kThemes = "ribbon.pageLayout|Themes";
-constexpr const char* kPageSetup = "ribbon.pageLayout|Page Setup";
-constexpr const char* kSheetOptions = "ribbon.pageLayout|Sheet Options";
-constexpr const char* kGridlinesCaption = "ribbon.pageLayout|Gridlines";
-constexpr const char* kHeadingsCaption = "ribbon.pageLayout|Headings";
+constexpr const char* kThemes = "Themes";
+constexpr const char* kPageSetup = "Page Setup";
+constexpr const char* kSheetOptions = "Sheet Options";
+constexpr const char* kGridlinesCaption = "Gridlines";
+constexpr const char* kHeadingsCaption = "Headings";
 
 // clang-format off
 const RibbonControl kPageLayoutControls[] = {
-    {.label = "ribbon.pageLayout|Themes", .icon = IconKind::Theme, .command = {"pageLayout.theme", [] { return JsonValue{{"name", "Quill"}}; }},
+    {.label = "Themes", .icon = IconKind::Theme, .command = {"pageLayout.theme", [] { return JsonValue{{"name", "Quill"}}; }},
      .keytip = "TH", .group = kThemes, .menu = ribbon::themes_menu, .keytip_targets = kThemeTargets},
 
-    {.label = "ribbon.pageLayout|Margins", .icon = IconKind::Margins, .command = {"pageLayout.margins", [] { return JsonValue{{"preset", "normal"}}; }},
+    {.label = "Margins", .icon = IconKind::Margins, .command = {"pageLayout.margins", [] { return JsonValue{{"preset", "normal"}}; }},
      .keytip = "M", .group = kPageSetup, .menu = ribbon::margins_menu, .keytip_targets = kMarginTargets, .keytip_each = true},
     {.label = "Page Layout|Orientation", .icon = IconKind::PageOrientation,
      .command = {"pageLayout.orientation", [] { return JsonValue{{"orientation", "portrait"}}; }}, .keytip = "O",
      .group = kPageSetup, .menu = ribbon::orientation_page_menu, .keytip_target = "pageLayout.orientation"},
-    {.label = "ribbon.pageLayout|Size", .icon = IconKind::PaperSize, .command = {"pageLayout.size", [] { return JsonValue{{"paper", "Letter"}}; }},
-     .keytip = "SZ", .group = kPageSetup, .menu = ribbon::paper_size_menu, .keytip_target = "pageLayout.size", .tooltip = "ribbon.pageLayout|Paper Size"},
-    {.label = "ribbon.pageLayout|Print\nArea", .icon = IconKind::PrintArea, .command = {"pageLayout.printArea"}, .keytip = "R",
+    {.label = "Size", .icon = IconKind::PaperSize, .command = {"pageLayout.size", [] { return JsonValue{{"paper", "Letter"}}; }},
+     .keytip = "SZ", .group = kPageSetup, .menu = ribbon::paper_size_menu, .keytip_target = "pageLayout.size", .tooltip = "Paper Size"},
+    {.label = "Print\nArea", .icon = IconKind::PrintArea, .command = {"pageLayout.printArea"}, .keytip = "R",
      .group = kPageSetup, .menu = ribbon::print_area_menu, .keytip_targets = kPrintAreaTargets},
-    {.label = "ribbon.pageLayout|Breaks", .icon = IconKind::PageBreakPreview, .command = {"pageLayout.breaks", [] { return JsonValue{{"insert", true}}; }},
-     .keytip = "B", .group = kPageSetup, .menu = ribbon::page_breaks_menu, .keytip_targets = kBreakTargets, .keytip_each = true, .tooltip = "ribbon.pageLayout|Page Breaks"},
-    {.label = "ribbon.pageLayout|Print\nTitles", .icon = IconKind::Print, .command = {"pageSetup", [] { return JsonValue{{"tab", "Sheet"}}; }},
+    {.label = "Breaks", .icon = IconKind::PageBreakPreview, .command = {"pageLayout.breaks", [] { return JsonValue{{"insert", true}}; }},
+     .keytip = "B", .group = kPageSetup, .menu = ribbon::page_breaks_menu, .keytip_targets = kBreakTargets, .keytip_each = true, .tooltip = "Page Breaks"},
+    {.label = "Print\nTitles", .icon = IconKind::Print, .command = {"pageSetup", [] { return JsonValue{{"tab", "Sheet"}}; }},
      .keytip = "I", .group = kPageSetup, .opens_dialog = true, .keytip_target = "pageLayout.printTitles"},
 
     {.label = "Sheet Options|View", .icon = IconKind::Check, .command = {"view.gridlines", on}, .keytip = "VG",
@@ -89,7 +89,7 @@ const RibbonControl kPageLayoutControls[] = {
      .shape = S::Check, .group = kSheetOptions, .line = 1, .checked = view_headings, .caption = kHeadingsCaption},
     {.label = "Sheet Options|Print", .icon = IconKind::Check, .command = {"pageLayout.printHeadings", on}, .keytip = "PH",
      .shape = S::Check, .group = kSheetOptions, .line = 2, .checked = print_headings, .caption = kHeadingsCaption},
-    {.label = "ribbon.pageLayout|Sheet\nRight-to-Left", .icon = IconKind::RightToLeft, .command = {"view.rightToLeft", on},
+    {.label = "Sheet\nRight-to-Left", .icon = IconKind::RightToLeft, .command = {"view.rightToLeft", on},
      .group = kSheetOptions, .on_click = right_to_left_click, .badge = false, .outlined = right_to_left, .thin_outline = true},
 };
 // clang-format on

@@ -30,11 +30,11 @@ constexpr const char* kNoPrinting = "Printing is unavailable here; export a PDF 
 
 // Drawn in English in every language: the labels are keys only so the walk can read them.
 constexpr MenuItem kQuickCommands[] = {
-    {"quick|New Workbook", {"file.new"}},
-    {"quick|Open\u2026", {"file.open"}},
-    {"quick|Save As\u2026", {"file.saveAs"}},
-    {"quick|Sort A to Z", {"data.sortAscending"}},
-    {"quick|Calculate Now", {"formulas.calculateNow"}},
+    {"New Workbook", {"file.new"}},
+    {"Open\u2026", {"file.open"}},
+    {"Save As\u2026", {"file.saveAs"}},
+    {"Sort A to Z", {"data.sortAscending"}},
+    {"Calculate Now", {"formulas.calculateNow"}},
 };
 
 bool plain_menu_item(const std::string& label) {

@@ -30,8 +30,7 @@ constexpr float kTabFontSize = 13.5f;
 void strip_tab(App& app, std::string_view name, bool contextual, bool start_collapsed) {
   const paint::UiPalette& palette = paint::UiPalette::current();
   const bool active = app.ui.ribbon_tab == name;
-  const std::string key = "ribbon.tab|" + std::string(name);
-  const std::string label(tr(key));
+  const std::string label(tr(name));
   ImFont* font = font_for_text(active ? "ui-bold" : "ui", kTabFontSize, label);
   const float label_width = font ? font->CalcTextSizeA(kTabFontSize, 1e9f, 0.0f, label.c_str()).x : 0.0f;
   const std::string id = "##tab_" + std::string(name);

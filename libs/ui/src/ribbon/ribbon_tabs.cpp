@@ -15,18 +15,18 @@ namespace tabulon::ui {
 namespace {
 
 const std::array<RibbonTab, 12> kTabs = {{
-    {"ribbon.tab|Home", home_controls(), home_tab_body},
-    {"ribbon.tab|Insert", insert_controls(), insert_tab_body},
-    {"ribbon.tab|Draw", draw_tab_control_rows(), draw_tab_body},
-    {"ribbon.tab|Page Layout", page_layout_controls(), page_layout_tab_body},
-    {"ribbon.tab|Formulas", formulas_controls(), ribbon_formulas_tab},
-    {"ribbon.tab|Data", data_controls(), data_tab_body},
-    {"ribbon.tab|Review", review_controls(), ribbon_review_tab},
-    {"ribbon.tab|View", view_controls(), ribbon_view_tab},
-    {"ribbon.tab|Automate", automate_controls(), ribbon_automate_tab},
-    {"ribbon.tab|Table Design", table_design_controls(), ribbon_table_design_tab, true},
-    {"ribbon.tab|Chart Design", chart_design_controls(), ribbon_chart_design_tab, true},
-    {"ribbon.tab|Header & Footer", header_footer_controls(), header_footer_tab_body, true},
+    {"Home", home_controls(), home_tab_body},
+    {"Insert", insert_controls(), insert_tab_body},
+    {"Draw", draw_tab_control_rows(), draw_tab_body},
+    {"Page Layout", page_layout_controls(), page_layout_tab_body},
+    {"Formulas", formulas_controls(), ribbon_formulas_tab},
+    {"Data", data_controls(), data_tab_body},
+    {"Review", review_controls(), ribbon_review_tab},
+    {"View", view_controls(), ribbon_view_tab},
+    {"Automate", automate_controls(), ribbon_automate_tab},
+    {"Table Design", table_design_controls(), ribbon_table_design_tab, true},
+    {"Chart Design", chart_design_controls(), ribbon_chart_design_tab, true},
+    {"Header & Footer", header_footer_controls(), header_footer_tab_body, true},
 }};
 
 bool active_cell_in_a_table(const model::Sheet& sheet, core::CellRef cell) {

@@ -27,10 +27,10 @@ constexpr float kNameFieldWidth = 120.0f;
 // The drawing order of the body's large buttons. The styles row's fixed style is what a key
 // tip or script would send; the drop-down sends the swatch chosen.
 constexpr RibbonControl kTableDesignControls[] = {
-    {"ribbon.tableDesign|Remove\nDuplicates", IconKind::RemoveDuplicates, {"data.removeDuplicates"}, "M"},
-    {"ribbon.tableDesign|Convert\nto Range", IconKind::Table, {"table.convertToRange"}, "G"},
-    {"ribbon.tableDesign|Insert\nSlicer", IconKind::Filter, {"table.insertSlicer"}, "E"},
-    {"ribbon.tableDesign|Table\nStyles", IconKind::FormatAsTable,
+    {"Remove\nDuplicates", IconKind::RemoveDuplicates, {"data.removeDuplicates"}, "M"},
+    {"Convert\nto Range", IconKind::Table, {"table.convertToRange"}, "G"},
+    {"Insert\nSlicer", IconKind::Filter, {"table.insertSlicer"}, "E"},
+    {"Table\nStyles", IconKind::FormatAsTable,
      {"table.style", [] { return JsonValue{{"style", "TableStyleMedium2"}}; }}, "TS", ControlShape::Large, {}, 0,
      nullptr, nullptr, {}, ComboKind::None, nullptr, false, ribbon::table_styles_menu},
 };

@@ -123,7 +123,7 @@ void status_bar_left(App& app, ImU32 text, ImU32 warning) {
     label_at(x, label, color);
     x += text_size(label).x + 12.0f;
   };
-  constexpr std::array<const char*, 4> kModes = {"status|Ready", "status|Enter", "status|Edit", "status|Point"};
+  constexpr std::array<const char*, 4> kModes = {"Ready", "Enter", "Edit", "Point"};
   add(tr(kModes[static_cast<std::size_t>(app.editing.entry_mode)]), text);
   auto doc = app.engine.active_document();
   if (!doc) return;

@@ -35,10 +35,10 @@ ImU32 swatch_color(std::string_view text) {
 engine::JsonValue copy_format(const char* format) { return engine::JsonValue{{"format", format}}; }
 
 constexpr MenuItem kShareEntries[] = {
-    {"share|Export as PDF\u2026", {"file.exportPdf"}},
-    {"share|Save a Copy as XLSX Workbook (.xlsx)\u2026", {"saveCopy", [] { return copy_format("xlsx"); }}, true},
-    {"share|Export as CSV\u2026", {"saveCopy", [] { return copy_format("csv"); }}, true},
-    {"share|Export as Web Page (.html)\u2026", {"saveCopy", [] { return copy_format("html"); }}, true},
+    {"Export as PDF\u2026", {"file.exportPdf"}},
+    {"Save a Copy as XLSX Workbook (.xlsx)\u2026", {"saveCopy", [] { return copy_format("xlsx"); }}, true},
+    {"Export as CSV\u2026", {"saveCopy", [] { return copy_format("csv"); }}, true},
+    {"Export as Web Page (.html)\u2026", {"saveCopy", [] { return copy_format("html"); }}, true},
 };
 
 }  // namespace

@@ -18,9 +18,9 @@ namespace tabulon::ui {
 namespace {
 
 constexpr MenuItem kThemeEntries[] = {
-    {"theme|System", {"view.theme", [] { return engine::JsonValue{{"mode", "system"}}; }}},
-    {"theme|Light", {"view.theme", [] { return engine::JsonValue{{"mode", "light"}}; }}},
-    {"theme|Dark", {"view.theme", [] { return engine::JsonValue{{"mode", "dark"}}; }}},
+    {"System", {"view.theme", [] { return engine::JsonValue{{"mode", "system"}}; }}},
+    {"Light", {"view.theme", [] { return engine::JsonValue{{"mode", "light"}}; }}},
+    {"Dark", {"view.theme", [] { return engine::JsonValue{{"mode", "dark"}}; }}},
 };
 
 }  // namespace

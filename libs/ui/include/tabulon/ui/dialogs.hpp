@@ -27,7 +27,7 @@ struct DialogButton {
 enum class FormRowKind : std::uint8_t { Text, Password, Number, Choice, Checkbox, Note };
 
 /// One row of a form dialog, bound to the field `field` (a note row has none and shows `label`).
-/// Labels and captions are `tr` keys with the dialog's id as their context ("zoom|Custom (%):").
+/// Labels and captions are `tr` keys with the dialog's id as their context ("Custom (%):").
 struct FormRow {
   FormRowKind kind = FormRowKind::Text;
   std::string field;
