@@ -8,6 +8,7 @@
 
 #include "home_tab_fixture.hpp"
 #include "panes/task_panes.hpp"
+#include "widgets/ribbon_widgets.hpp"
 
 namespace tabulon::ui {
 namespace {
