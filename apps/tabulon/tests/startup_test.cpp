@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -30,8 +31,10 @@ std::string read_text(const fs::path& path) {
 class StartupTest : public ::testing::Test {
  protected:
   StartupTest() {
+    // The process id keeps two checkouts testing at once out of each other's folders.
     folder_ = fs::temp_directory_path() /
-              ("tabulon_startup_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("tabulon_startup_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(getpid()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     setenv("APPDATA", folder_.c_str(), 1);
