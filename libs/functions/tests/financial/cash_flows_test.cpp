@@ -146,7 +146,10 @@ TEST(CashFlows, RateSearchesFromTheGuessOnly) {
 // Saved workbooks stop their XIRR and IRR searches early: for these flows they hold
 // 1.1859161972999572, whose present value is 2.7e-8 rather than 0, and 1.091399510766422e-07
 // for the double root 0 of {1, -2, 1}. We keep the accurate roots, which differ from the
-// saved values from the ninth digit on (the stopping rule behind them is not known).
+// saved values from the ninth digit on. No stopping rule of Newton steps gives the saved
+// XIRR values: they lie up to 2e-8 of 1 + rate from the root, on either side of it, and on
+// no path of Newton steps from the guess, taken in the rate (exact or difference slopes),
+// the discount factor or its logarithm.
 TEST(CashFlows, RootsMoreAccurateThanSavedValues) {
   FakeContext ctx;
   const Value values = row_of({-20, 5, 5, 5, 5, 5});

@@ -115,6 +115,44 @@ lines.append("XNPV 0.09 {" + ",".join(map(str, xv)) + "} {" + ",".join(map(str, 
 lines.append("XIRR {" + ",".join(map(str, xv)) + "} {" + ",".join(map(str, xd)) + "} -> "
              + mp.nstr(mp.findroot(xf, 0.1), 17) + " 1e-9")
 
+
+# Rates that Newton steps from the guess alone do not reach: a first step below -1, a root
+# near -1, a guess far from the only root. Every real rate above -1 is found from the
+# polynomial in the discount factor (IRR) or a fine sign scan (XIRR); where there are two,
+# the one nearer the guess is the answer.
+def irr_rates(values):
+    roots = mp.polyroots(list(reversed(values)), maxsteps=200, extraprec=200)
+    return sorted(1 / mp.re(d) - 1 for d in roots if abs(mp.im(d)) < mp.mpf(10) ** -30 and mp.re(d) > 0)
+
+
+def dated_rates(values, days):
+    f = lambda r: mp.fsum(v / (1 + r) ** (mp.mpf(d - days[0]) / 365) for v, d in zip(values, days))
+    grid = [mp.mpf(-1) + mp.mpf(10) ** -7] + [mp.mpf(k) / 1000 - 1 for k in range(1, 4000)]
+    found = []
+    for a, b in zip(grid, grid[1:]):
+        if mp.sign(f(a)) != mp.sign(f(b)):
+            found.append(mp.findroot(f, (a, b), solver="anderson"))
+    return found
+
+
+def nearest(rates, guess):
+    return min(rates, key=lambda r: abs(r - guess))
+
+
+for values, guess in [([-300, 2, 2, 2, 2], 0.1), ([-50, 12, 12, 12, 12, 12], 20),
+                      ([30, -10, -25, -5, 12], 0.1), ([-100, 230, -132], 0.1),
+                      ([-100, 230, -132], 0.25), ([-90, 40, -30, 50, 45, 10], 0.1)]:
+    lines.append("IRR {" + ",".join(map(str, values)) + f"}} {guess!r} -> "
+                 + mp.nstr(nearest(irr_rates(values), guess), 17) + " 1e-9")
+
+for values, dates in [([-30, 6, 6, 9, -12, 6], [serial(2022, 1, 10), serial(2022, 2, 10), serial(2022, 3, 14),
+                                                serial(2022, 4, 20), serial(2023, 6, 1), serial(2024, 7, 15)]),
+                      ([-500, 10, 8, 6, 4, 2], [serial(2021, m, 1) for m in range(3, 9)]),
+                      ([25, -8, -8, -8, -8], [serial(2023, 1, 1), serial(2023, 2, 1), serial(2023, 3, 1),
+                                              serial(2023, 4, 1), serial(2025, 5, 1)])]:
+    lines.append("XIRR {" + ",".join(map(str, values)) + "} {" + ",".join(map(str, dates)) + "} -> "
+                 + mp.nstr(nearest(dated_rates(values, dates), 0.1), 17) + " 1e-9")
+
 for nper, pmt, pv, fv, typ in [(48, -200, 8000, 0, 0), (10, -1000, 6000, 2000, 1), (360, -1100, 200000, 0, 0)]:
     f = lambda r: pv * (1 + r) ** nper + pmt * (1 + r * typ) * ((1 + r) ** nper - 1) / r + fv
     emit("RATE", [nper, pmt, pv, fv, typ], mp.findroot(f, 0.01), 1e-9)
