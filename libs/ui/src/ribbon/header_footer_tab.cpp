@@ -1,6 +1,7 @@
 // The Header & Footer tab: presets, the fields inserted at the caret, the jumps between
 // header and footer, and the first-page and odd-and-even switches of the edited sheet.
 #include "ribbon/header_footer_tab.hpp"
+#include "ribbon/tab_body.hpp"
 
 #include <imgui.h>
 
@@ -140,9 +141,7 @@ void header_footer_tab_body(App& app) {
       if (changed && sheet) set_header_footer_option(app, odd_even ? "differentOddEven" : "differentFirst", value);
       continue;
     }
-    const Response r = ribbon_large_button(control.icon, control.label,
-                                           control.tooltip.empty() ? control.label : control.tooltip,
-                                           control.menu != nullptr);
+    const Response r = ribbon_large_button(control.icon, control.label, control_tooltip(control), control.menu != nullptr);
     if (control.menu)
       control_menu(app, control, r);
     else if (r.clicked)

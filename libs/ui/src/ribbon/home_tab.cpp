@@ -13,6 +13,7 @@
 #include "paint/ui_palette.hpp"
 #include "ribbon/keytip_badges.hpp"
 #include "ribbon/ribbon_tabs.hpp"
+#include "ribbon/tab_body.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/model/style.hpp"
@@ -245,8 +246,6 @@ void run_control(App& app, const RibbonControl& control) {
     app.dispatch(control.command.id, control_params(app, control));
 }
 
-std::string_view tip_of(const RibbonControl& control) { return control.tooltip.empty() ? control.label : control.tooltip; }
-
 // The tool in use is outlined over its button.
 void outline_in_use(const App& app, const RibbonControl& control, const Response& r) {
   if (!control.outlined || !control.outlined(app, control)) return;
@@ -285,7 +284,7 @@ void draw_control(App& app, const RibbonControl& control, const model::Style& st
   switch (control.shape) {
     case S::Large: {
       // A large button with a pop-up opens it; its command is what the pop-up's choices send.
-      const Response r = ribbon_large_button(control.icon, control.label, tip_of(control), control.menu != nullptr);
+      const Response r = ribbon_large_button(control.icon, control.label, control_tooltip(control), control.menu != nullptr);
       badge();
       outline_in_use(app, control, r);
       if (control.menu)
@@ -295,7 +294,7 @@ void draw_control(App& app, const RibbonControl& control, const model::Style& st
       return;
     }
     case S::LargeSplit: {
-      const SplitResponse r = ribbon_large_split_button(control.icon, control.label, tip_of(control));
+      const SplitResponse r = ribbon_large_split_button(control.icon, control.label, control_tooltip(control));
       badge();
       if (r.main_clicked) run_control(app, control);
       control_menu(app, control, r.arrow);
@@ -303,7 +302,7 @@ void draw_control(App& app, const RibbonControl& control, const model::Style& st
     }
     case S::Small: {
       const Response r = ribbon_small_button(control.icon, control.show_label ? control.label : std::string_view(),
-                                             tip_of(control), control.menu != nullptr, true, control.label);
+                                             control_tooltip(control), control.menu != nullptr, true, control.label);
       badge();
       if (control.menu)
         control_menu(app, control, r);
@@ -312,13 +311,13 @@ void draw_control(App& app, const RibbonControl& control, const model::Style& st
       return;
     }
     case S::Toggle: {
-      const bool clicked = icon_toggle(control.icon, control.selected && control.selected(style), control.label, tip_of(control)).clicked;
+      const bool clicked = icon_toggle(control.icon, control.selected && control.selected(style), control.label, control_tooltip(control)).clicked;
       badge();
       if (clicked) run_control(app, control);
       return;
     }
     case S::Split: {
-      const SplitResponse r = split_button(control.icon, split_color_bar(app, control), control.label, tip_of(control));
+      const SplitResponse r = split_button(control.icon, split_color_bar(app, control), control.label, control_tooltip(control));
       badge();
       if (r.main_clicked) run_control(app, control);
       control_menu(app, control, r.arrow);

@@ -84,11 +84,11 @@ const RibbonControl kPageLayoutControls[] = {
 
     {.label = "Sheet Options|View", .icon = IconKind::Check, .command = {"view.gridlines", on}, .keytip = "VG",
      .shape = S::Check, .group = kSheetOptions, .line = 1, .checked = view_gridlines, .caption = kGridlinesCaption},
-    {.label = "Sheet Options|Print", .icon = IconKind::Check, .command = {"pageLayout.printGridlines", on}, .keytip = "PG",
+    {.label = "Print", .icon = IconKind::Check, .command = {"pageLayout.printGridlines", on}, .keytip = "PG",
      .shape = S::Check, .group = kSheetOptions, .line = 2, .checked = print_gridlines, .caption = kGridlinesCaption},
     {.label = "Sheet Options|View", .icon = IconKind::Check, .command = {"view.headings", on}, .keytip = "VH",
      .shape = S::Check, .group = kSheetOptions, .line = 1, .checked = view_headings, .caption = kHeadingsCaption},
-    {.label = "Sheet Options|Print", .icon = IconKind::Check, .command = {"pageLayout.printHeadings", on}, .keytip = "PH",
+    {.label = "Print", .icon = IconKind::Check, .command = {"pageLayout.printHeadings", on}, .keytip = "PH",
      .shape = S::Check, .group = kSheetOptions, .line = 2, .checked = print_headings, .caption = kHeadingsCaption},
     {.label = "Sheet\nRight-to-Left", .icon = IconKind::RightToLeft, .command = {"view.rightToLeft", on},
      .group = kSheetOptions, .on_click = right_to_left_click, .badge = false, .outlined = right_to_left, .thin_outline = true,

@@ -10,6 +10,7 @@
 #include "ribbon/keytip_badges.hpp"
 #include "ribbon/keytip_table.hpp"
 #include "ribbon/ribbon_tabs.hpp"
+#include "ribbon/tab_body.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/model/table.hpp"
 #include "tabulon/ui/app.hpp"
@@ -78,9 +79,7 @@ void option_column(App& app, const model::Table& table, std::span<const TableOpt
 // A large button of the table; its badge from its own command unless `badges` says otherwise.
 Response table_button(App& app, const RibbonControl& control, bool badge) {
   const ImVec2 lo = ImGui::GetCursorScreenPos();
-  const Response r = ribbon_large_button(control.icon, control.label,
-                                         control.tooltip.empty() ? one_line_label(control.label) : std::string(control.tooltip),
-                                         control.menu != nullptr);
+  const Response r = ribbon_large_button(control.icon, control.label, control_tooltip(control), control.menu != nullptr);
   if (badge) draw_control_keytip(app, control, lo, r.max);
   ImGui::SameLine();
   return r;

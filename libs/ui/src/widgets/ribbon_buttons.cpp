@@ -112,7 +112,7 @@ ImVec2 large_button_size(std::string_view label, bool has_menu) {
 }
 
 ImVec2 small_button_size(std::string_view label, bool has_menu) {
-  const std::string_view shown = tr(label);
+  const std::string_view shown = label.empty() ? label : tr(label);
   const float width = shown.empty() ? 24.0f : text_width(shown, kSmallLabelSize) + 6.0f + 24.0f;
   return ImVec2(width + (has_menu ? 12.0f : 0.0f), kSmallButtonHeight);
 }
@@ -167,7 +167,7 @@ SplitResponse ribbon_large_split_button(IconKind icon, std::string_view label, s
 
 Response ribbon_small_button(IconKind icon, std::string_view label, std::string_view tip, bool has_menu, bool enabled,
                              std::string_view name) {
-  const std::string shown(tr(label));
+  const std::string shown(label.empty() ? label : tr(label));
   const Response r = region(label, tip, small_button_size(label, has_menu), enabled);
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   button_background(draw, r, 4.0f);
