@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "dialogs/dialog_rows.hpp"
 #include "home_tab_fixture.hpp"
@@ -80,6 +82,18 @@ class CoverageWalk : public HomeTabTest {
     }
     platform_.inject(PointerMoved{-10.0f, -10.0f});
   }
+  // The pointer rests on each entry a drop-down added, which opens its submenus.
+  void hover_new_entries(const std::vector<ControlDescription>& before) {
+    std::set<std::pair<std::string, std::string>> known;
+    for (const ControlDescription& c : before) known.emplace(c.role, c.label);
+    std::vector<Rect> spots;
+    for (const ControlDescription& c : app_.widgets.controls)
+      if ((c.role == "menu item" || c.role == "menu") && !known.contains({c.role, c.label})) spots.push_back(c.rect);
+    for (const Rect& r : spots) {
+      platform_.inject(PointerMoved{r.x + r.width / 2.0f, r.y + r.height / 2.0f});
+      frames(1);
+    }
+  }
   void walk_ribbon() {
     for (const RibbonTab& tab : ribbon_tabs()) {
       if (std::string_view(tab.label) == "Chart Design") app_.grid_panel.selected_chart = chart_id();
@@ -88,8 +102,10 @@ class CoverageWalk : public HomeTabTest {
       hover_ribbon_controls();
       for (const RibbonControl& control : tab.controls) {
         if (!control.menu) continue;
+        const std::vector<ControlDescription> before = app_.widgets.controls;
         app_.ribbon.pending_popup = std::string(control.menu_request.empty() ? control.command.id : control.menu_request);
         frames(2);
+        hover_new_entries(before);
         escape();
       }
       app_.grid_panel.selected_chart.reset();
@@ -127,6 +143,16 @@ class CoverageWalk : public HomeTabTest {
     app_.panes.task_pane.reset();
     frames(1);
   }
+  // The Page Layout view with its rulers and bands, and the status bar while a cell is typed in.
+  void walk_views() {
+    run("view.pageLayout", JsonValue::object());
+    frames(3);
+    run("view.normal", JsonValue::object());
+    frames(2);
+    platform_.inject(TextEvent{"1"});
+    frames(2);
+    escape();
+  }
   void walk_grid_menus() {
     app_.grid_panel.popups.cell_menu = std::pair{300.0f, 300.0f};
     frames(2);
@@ -152,6 +178,7 @@ TEST_F(CoverageWalk, EveryKeyTheControlsShowIsAskedForAndTheUntranslatedOnesAreL
   walk_file_view();
   walk_panes();
   walk_grid_menus();
+  walk_views();
   set_key_recorder(nullptr);
 
   // The keys shown in English in every language, one a line, for whoever fills the tables.
