@@ -9,6 +9,8 @@
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/ui/app.hpp"
 #include "widgets/ribbon_widgets.hpp"
+#include "tabulon/ui/tr.hpp"
+#include "widgets/filled_text.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -17,7 +19,7 @@ using engine::JsonValue;
 
 OpenedDialog about(DialogOpening& o) {
   DialogState d =
-      DialogState::make(o.id, std::string("About ") + kProgramTitle, JsonValue::object());
+      DialogState::make(o.id, "About Merrow Tessel", JsonValue::object());
   const std::optional<std::string> tab = o.param_text("tab");
   d.tab = tab == "Models" || tab == "Contributors" ? *tab : "About";
   return d;
@@ -25,7 +27,7 @@ OpenedDialog about(DialogOpening& o) {
 
 void about_page() {
   body_text(kProgramTitle, TextLook::Heading);
-  body_text("Version 0.8.0");
+  body_text(filled(tr("Version {version}"), "{version}", "0.8.0"));
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
   body_text("Merrow Innovation");
   ImGui::PushTextWrapPos(0.0f);

@@ -19,7 +19,7 @@ std::string edit_range_list(const DialogOpening& o) {
 OpenedDialog allow_edit_ranges(DialogOpening& o) {
   return DialogState::with_command(
       o.id, "Allow Edit Ranges", "review.allowEditRanges",
-      {note_row("Ranges that stay editable when the sheet is protected:\n{ranges}",
+      {note_row("Ranges that stay editable when the sheet is protected:",
                 edit_range_list(o)),
        choice_row("action", "Action",
                   {{"add", "New"},

@@ -50,7 +50,7 @@ using OpenFn = OpenedDialog (*)(DialogOpening& opening);
 [[nodiscard]] FormRow password_row(std::string field, std::string label);
 [[nodiscard]] FormRow number_row(std::string field, std::string label);
 [[nodiscard]] FormRow checkbox_row(std::string field, std::string label);
-/// A note: `key`'s text, its one "{…}" replaced by `detail`.
+/// A note: `key`'s text, its one "{…}" replaced by `detail`; without one, `detail` below it.
 [[nodiscard]] FormRow note_row(std::string key, std::string detail = {});
 [[nodiscard]] FormRow choice_row(std::string field, std::string label,
                                  std::initializer_list<std::pair<const char*, const char*>> options);

@@ -9,6 +9,8 @@
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/ui/app.hpp"
 #include "widgets/ribbon_widgets.hpp"
+#include "tabulon/ui/tr.hpp"
+#include "widgets/filled_text.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -60,7 +62,7 @@ void replace_buttons(App& app, DialogState& dialog, const JsonValue& params) {
     } else {
       const auto replaced = done->is_object() ? done->find("replaced") : done->end();
       const std::string count = replaced != done->end() ? replaced->dump() : "null";
-      app.widgets.toast = Toast{"All done. We made " + count + " replacements.", app.now_ms()};
+      app.widgets.toast = Toast{filled(tr("All done. We made {count} replacements."), "{count}", count), app.now_ms()};
     }
   }
   ImGui::SameLine();
@@ -79,7 +81,7 @@ void hit_list(App& app, DialogState& dialog) {
   const auto results = payload.is_object() ? payload.find("results") : payload.end();
   if (results == payload.end() || !results->is_array()) return;
   ImGui::Separator();
-  const std::string count = std::to_string(results->size()) + " cell(s) found";
+  const std::string count = filled(tr("{count} cell(s) found"), "{count}", std::to_string(results->size()));
   ImGui::TextUnformatted(count.c_str());
   describe_control("text", count, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   const float height = std::min(180.0f, ImGui::GetTextLineHeightWithSpacing() * static_cast<float>(results->size()) + 8.0f);

@@ -182,7 +182,10 @@ std::string form_row_text(const FormRow& row) {
   std::string text(tr(row.label));
   const std::size_t open = text.find('{');
   const std::size_t close = open == std::string::npos ? open : text.find('}', open);
-  if (close != std::string::npos) text.replace(open, close - open + 1, row.detail);
+  if (close != std::string::npos)
+    text.replace(open, close - open + 1, row.detail);
+  else if (!row.detail.empty())
+    text += "\n" + row.detail;  // a heading key: its detail goes on the lines below
   return text;
 }
 

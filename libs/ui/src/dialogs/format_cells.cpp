@@ -276,10 +276,12 @@ void border_tab(DialogState& dialog, model::Style& style, const Sample& sample) 
     ImGui::TextUnformatted((edge_name + ":").c_str());
     for (const model::BorderStyle choice : kEdgeStyles) {
       ImGui::SameLine();
+      // Shown translated; announced, and told apart, by the style's own word.
       const std::string word(model::border_style_word(choice));
+      const std::string shown(tr(word));
       const bool selected = line->style == choice;
       ImGui::PushID(word.c_str());
-      if (ImGui::Selectable(word.c_str(), selected, 0, ImVec2(ImGui::CalcTextSize(word.c_str()).x, 0.0f)))
+      if (ImGui::Selectable(shown.c_str(), selected, 0, ImVec2(ImGui::CalcTextSize(shown.c_str()).x, 0.0f)))
         line->style = choice;
       ImGui::PopID();
       describe_control("list item", edge_name + " " + word, true, selected, ImGui::GetItemRectMin(),

@@ -7,6 +7,8 @@
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/ui/app.hpp"
+#include "tabulon/ui/tr.hpp"
+#include "widgets/filled_text.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -36,7 +38,7 @@ void goal_seek_body(App& app, DialogState& dialog, DialogFrame& frame) {
   }
   const auto value = done->is_object() ? done->find("value") : done->end();
   const JsonValue found = done->is_object() && value != done->end() ? *value : JsonValue();
-  app.widgets.toast = Toast{"Goal Seeking found a solution: " + found.dump(), unix_time_ms()};
+  app.widgets.toast = Toast{filled(tr("Goal Seeking found a solution: {value}"), "{value}", found.dump()), unix_time_ms()};
   frame.open = false;
 }
 

@@ -8,6 +8,8 @@
 
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
+#include "tabulon/ui/tr.hpp"
+#include "widgets/filled_text.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -51,7 +53,8 @@ std::string macro_detail(const JsonValue& script) {
              std::floor(found->get<double>()) == found->get<double>())
       steps = static_cast<std::uint64_t>(found->get<double>());
   }
-  return "\u2014 " + std::to_string(steps) + (steps == 1 ? " step" : " steps");
+  if (steps == 1) return std::string(tr("\u2014 1 step"));
+  return filled(tr("\u2014 {steps} steps"), "{steps}", std::to_string(steps));
 }
 
 extern const DialogRow kMacrosDialog = {.id = "macros", .open = macros, .body = macros_notice, .width = 520.0f};

@@ -8,6 +8,8 @@
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/ui/app.hpp"
 #include "widgets/ribbon_widgets.hpp"
+#include "tabulon/ui/tr.hpp"
+#include "widgets/filled_text.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -31,7 +33,7 @@ std::string rule_text(std::size_t index, const JsonValue& rule) {
         ranges += range.get<std::string>();
       }
   }
-  return std::to_string(index + 1) + ". " + kind + "  applies to " + ranges;
+  return std::to_string(index + 1) + ". " + kind + "  " + std::string(tr("applies to")) + " " + ranges;
 }
 
 bool small_button(const char* label) {

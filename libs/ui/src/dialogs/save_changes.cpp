@@ -7,6 +7,7 @@
 #include "sent_commands.hpp"
 #include "tabulon/ui/tr.hpp"
 #include "tabulon/ui/app.hpp"
+#include "widgets/filled_text.hpp"
 
 namespace tabulon::ui {
 
@@ -15,8 +16,8 @@ using engine::JsonValue;
 std::string save_changes_question(const JsonValue& fields) {
   const auto title = fields.is_object() ? fields.find("title") : fields.end();
   const std::string name =
-      title != fields.end() && title->is_string() ? title->get<std::string>() : std::string("this workbook");
-  return "Do you want to save the changes you made to " + name + "?";
+      title != fields.end() && title->is_string() ? title->get<std::string>() : std::string(tr("this workbook"));
+  return filled(tr("Do you want to save the changes you made to {title}?"), "{title}", name);
 }
 
 void save_changes_body(App& app, DialogState& dialog, DialogFrame& frame) {

@@ -6,6 +6,8 @@
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/ui/app.hpp"
+#include "tabulon/ui/tr.hpp"
+#include "widgets/filled_text.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -18,7 +20,7 @@ OpenedDialog save_copy(DialogOpening& o) {
 
 void save_copy_body(App& app, DialogState& dialog, DialogFrame& frame) {
   const std::string format = text_field_or(dialog.fields, "format", "xlsx");
-  body_text("Save a copy as ." + format);
+  body_text(filled(tr("Save a copy as .{format}"), "{format}", format));
   field_input(dialog, "path", 340.0f);
   // The field's text is the path, whatever was stored in it.
   const auto stored = dialog.fields.find("path");

@@ -8,6 +8,8 @@
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/ui/app.hpp"
+#include "tabulon/ui/tr.hpp"
+#include "widgets/filled_text.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -84,7 +86,7 @@ void spelling_body(App& app, DialogState& dialog, DialogFrame& frame) {
     return;
   }
   const Issue issue = issue_at(issues, dialog.selected);
-  body_text("Not in Dictionary (" + issue.cell + "):");
+  body_text(filled(tr("Not in Dictionary ({cell}):"), "{cell}", issue.cell));
   body_text(issue.word, TextLook::Strong, kWordColour);
   body_text("Suggestions:");
   std::string pick = field_text(dialog, "pick");

@@ -17,6 +17,7 @@
 #include "tabulon/ui/fonts.hpp"
 #include "tabulon/ui/tr.hpp"
 #include "widgets/ribbon_widgets.hpp"
+#include "widgets/filled_text.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -140,12 +141,8 @@ void preview_column(App& app, Backstage& view, const JsonValue& pages) {
   ImGui::Dummy(ImVec2(0.0f, 8.0f));
   if (page_step_button("\u25C0", "Previous page", view.preview_page > 0)) --view.preview_page;
   ImGui::SameLine();
-  std::string caption(tr("Page {page} of {pages}"));
-  const auto fill = [&](std::string_view name, std::uint64_t value) {
-    if (const std::size_t at = caption.find(name); at != std::string::npos) caption.replace(at, name.size(), std::to_string(value));
-  };
-  fill("{page}", view.preview_page + 1);
-  fill("{pages}", pages.size());
+  const std::string caption = filled(filled(tr("Page {page} of {pages}"), "{page}", std::to_string(view.preview_page + 1)),
+                                     "{pages}", std::to_string(pages.size()));
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(caption.c_str());
   describe_control("text", caption, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());

@@ -1,6 +1,7 @@
 // The Header & Footer tab: presets, the fields inserted at the caret, the jumps between
 // header and footer, and the first-page and odd-and-even switches of the edited sheet.
 #include "ribbon/header_footer_tab.hpp"
+#include "ribbon/tab_body.hpp"
 
 #include <imgui.h>
 
@@ -19,10 +20,12 @@ constexpr std::string_view kFields = "Header & Footer Elements";
 constexpr std::string_view kNavigation = "Navigation";
 constexpr std::string_view kOptions = "Options";
 
-#define TB_FIELD(label, icon, text, tip)                                                                       \
-  RibbonControl {                                                                                              \
-    label, IconKind::icon, {"ui.headerFooter.field", [] { return JsonValue{{"field", text}}; }}, tip, S::Large, \
-        kFields                                                                                                \
+// A field button: its two-line label, the one-line name its tooltip shows, what it inserts.
+#define TB_FIELD(label_, tip_, icon_, text, keys)                                                          \
+  RibbonControl {                                                                                          \
+    .label = label_, .icon = IconKind::icon_,                                                              \
+    .command = {"ui.headerFooter.field", [] { return JsonValue{{"field", text}}; }}, .keytip = keys,       \
+    .shape = S::Large, .group = kFields, .tooltip = tip_                                                   \
   }
 
 const RibbonControl kHeaderFooterControls[] = {
@@ -32,17 +35,19 @@ const RibbonControl kHeaderFooterControls[] = {
     {"Footer", IconKind::Footer, {"pageLayout.headerFooter"}, "O", S::Large,
      "Header & Footer", 0, nullptr, nullptr, {}, ComboKind::None, nullptr, false,
      ribbon::footer_presets_menu},
-    TB_FIELD("Page\nNumber", PageNumber, "&[Page]", "N"),
-    TB_FIELD("Number\nof Pages", PageCount, "&[Pages]", "P"),
-    TB_FIELD("Current\nDate", Date, "&[Date]", "D"),
-    TB_FIELD("Current\nTime", Time, "&[Time]", "T"),
-    TB_FIELD("File\nPath", Folder, "&[Path]&[File]", "F"),
-    TB_FIELD("File\nName", FileName, "&[File]", "E"),
-    TB_FIELD("Sheet\nName", Sheet, "&[Tab]", "S"),
-    {"Go to\nHeader", IconKind::Header,
-     {"ui.headerFooter.goTo", [] { return JsonValue{{"footer", false}}; }}, "GH", S::Large, kNavigation},
-    {"Go to\nFooter", IconKind::Footer,
-     {"ui.headerFooter.goTo", [] { return JsonValue{{"footer", true}}; }}, "GF", S::Large, kNavigation},
+    TB_FIELD("Page\nNumber", "Page Number", PageNumber, "&[Page]", "N"),
+    TB_FIELD("Number\nof Pages", "Number of Pages", PageCount, "&[Pages]", "P"),
+    TB_FIELD("Current\nDate", "Current Date", Date, "&[Date]", "D"),
+    TB_FIELD("Current\nTime", "Current Time", Time, "&[Time]", "T"),
+    TB_FIELD("File\nPath", "File Path", Folder, "&[Path]&[File]", "F"),
+    TB_FIELD("File\nName", "File Name", FileName, "&[File]", "E"),
+    TB_FIELD("Sheet\nName", "Sheet Name", Sheet, "&[Tab]", "S"),
+    {.label = "Go to\nHeader", .icon = IconKind::Header,
+     .command = {"ui.headerFooter.goTo", [] { return JsonValue{{"footer", false}}; }}, .keytip = "GH",
+     .shape = S::Large, .group = kNavigation, .tooltip = "Go to Header"},
+    {.label = "Go to\nFooter", .icon = IconKind::Footer,
+     .command = {"ui.headerFooter.goTo", [] { return JsonValue{{"footer", true}}; }}, .keytip = "GF",
+     .shape = S::Large, .group = kNavigation, .tooltip = "Go to Footer"},
     {"Different First Page", IconKind::Checkbox,
      {"pageLayout.headerFooter", [] { return JsonValue{{"differentFirst", true}}; }}, "DF", S::Small, kOptions, 0},
     {"Different Odd & Even Pages", IconKind::Checkbox,
@@ -136,7 +141,7 @@ void header_footer_tab_body(App& app) {
       if (changed && sheet) set_header_footer_option(app, odd_even ? "differentOddEven" : "differentFirst", value);
       continue;
     }
-    const Response r = ribbon_large_button(control.icon, control.label, control.label, control.menu != nullptr);
+    const Response r = ribbon_large_button(control.icon, control.label, control_tooltip(control), control.menu != nullptr);
     if (control.menu)
       control_menu(app, control, r);
     else if (r.clicked)

@@ -13,6 +13,7 @@
 #include "paint/ui_palette.hpp"
 #include "ribbon/keytip_badges.hpp"
 #include "ribbon/ribbon_tabs.hpp"
+#include "ribbon/tab_body.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/model/style.hpp"
@@ -56,12 +57,15 @@ constexpr const char* kEditing = "Editing";
 
 // clang-format off
 constexpr RibbonControl kHomeControls[] = {
-    {"Paste", IconKind::Paste, {"edit.paste"}, "V", S::LargeSplit, kClipboard, 0, nullptr, nullptr, {},
-     ComboKind::None, nullptr, false, ribbon::paste_menu},
-    {"Cut", IconKind::Cut, {"edit.cut"}, "X", S::Small, kClipboard, 0},
-    {"Copy", IconKind::Copy, {"edit.copy"}, "C", S::Small, kClipboard, 1},
-    {"Format Painter", IconKind::FormatPainter, {"edit.formatPainter"}, "FP", S::Small, kClipboard, 2,
-     nullptr, nullptr, {}, ComboKind::None, format_painter_click},
+    {.label = "Paste", .icon = IconKind::Paste, .command = {"edit.paste"}, .keytip = "V", .shape = S::LargeSplit,
+     .group = kClipboard, .menu = ribbon::paste_menu, .tooltip = "Paste (\u2318V)"},
+    {.label = "Cut", .icon = IconKind::Cut, .command = {"edit.cut"}, .keytip = "X", .shape = S::Small,
+     .group = kClipboard, .tooltip = "Cut (\u2318X)"},
+    {.label = "Copy", .icon = IconKind::Copy, .command = {"edit.copy"}, .keytip = "C", .shape = S::Small,
+     .group = kClipboard, .line = 1, .tooltip = "Copy (\u2318C)"},
+    {.label = "Format Painter", .icon = IconKind::FormatPainter, .command = {"edit.formatPainter"}, .keytip = "FP",
+     .shape = S::Small, .group = kClipboard, .line = 2, .on_click = format_painter_click,
+     .tooltip = "Format Painter (double-click to keep it on)"},
 
     {"Font", IconKind::More, {"home.fontName", [] { return JsonValue{{"name", "Calibri"}}; }}, "FF",
      S::Combo, kFont, 0, nullptr, nullptr, {}, ComboKind::FontName},
@@ -69,13 +73,15 @@ constexpr RibbonControl kHomeControls[] = {
      S::Combo, kFont, 0, nullptr, nullptr, {}, ComboKind::FontSize},
     {"Increase Font Size", IconKind::Plus, {"home.increaseFontSize"}, "FG", S::Small, kFont, 0},
     {"Decrease Font Size", IconKind::Minus, {"home.decreaseFontSize"}, "FK", S::Small, kFont, 0},
-    {"Bold", IconKind::Bold, {"home.bold"}, "1", S::Toggle, kFont, 1,
-     [](const model::Style& s) { return s.font.bold; }},
-    {"Italic", IconKind::Italic, {"home.italic"}, "2", S::Toggle, kFont, 1,
-     [](const model::Style& s) { return s.font.italic; }},
+    {.label = "Bold", .icon = IconKind::Bold, .command = {"home.bold"}, .keytip = "1", .shape = S::Toggle,
+     .group = kFont, .line = 1, .selected = [](const model::Style& s) { return s.font.bold; },
+     .tooltip = "Bold (\u2318B)"},
+    {.label = "Italic", .icon = IconKind::Italic, .command = {"home.italic"}, .keytip = "2", .shape = S::Toggle,
+     .group = kFont, .line = 1, .selected = [](const model::Style& s) { return s.font.italic; },
+     .tooltip = "Italic (\u2318I)"},
     // Underline's main half toggles the single line; it is a split, never drawn selected.
-    {"Underline", IconKind::Underline, {"home.underline"}, "3", S::Split, kFont, 1, nullptr, nullptr, {},
-     ComboKind::None, nullptr, false, ribbon::underline_menu},
+    {.label = "Underline", .icon = IconKind::Underline, .command = {"home.underline"}, .keytip = "3", .shape = S::Split,
+     .group = kFont, .line = 1, .menu = ribbon::underline_menu, .tooltip = "Underline (\u2318U)"},
     {"Strikethrough", IconKind::Strikethrough, {"home.strikethrough"}, "4", S::Toggle, kFont, 1,
      [](const model::Style& s) { return s.font.strike; }},
     {"Borders", IconKind::Borders, {"home.borders", [] { return JsonValue{{"preset", "bottom"}}; }}, "B",
@@ -120,11 +126,12 @@ constexpr RibbonControl kHomeControls[] = {
 
     {"Conditional\nFormatting", IconKind::ConditionalFormatting, {"manageRules"}, "L", S::Large, kStyles,
      0, nullptr, nullptr, {}, ComboKind::None, nullptr, true, ribbon::conditional_formatting_menu},
-    {"Format as\nTable", IconKind::FormatAsTable,
-     {"home.formatAsTable", [] { return JsonValue{{"style", "TableStyleMedium2"}}; }}, "T", S::Large, kStyles, 0,
-     nullptr, nullptr, {}, ComboKind::None, nullptr, false, format_as_table_menu},
-    {"Cell\nStyles", IconKind::CellStyles, {"home.cellStyle", [] { return JsonValue{{"name", "Normal"}}; }},
-     "J", S::Large, kStyles, 0, nullptr, nullptr, {}, ComboKind::None, nullptr, false, cell_styles_menu},
+    {.label = "Format\nas Table", .icon = IconKind::FormatAsTable,
+     .command = {"home.formatAsTable", [] { return JsonValue{{"style", "TableStyleMedium2"}}; }}, .keytip = "T",
+     .shape = S::Large, .group = kStyles, .menu = format_as_table_menu, .tooltip = "Format as Table"},
+    {.label = "Cell\nStyles", .icon = IconKind::CellStyles,
+     .command = {"home.cellStyle", [] { return JsonValue{{"name", "Normal"}}; }}, .keytip = "J", .shape = S::Large,
+     .group = kStyles, .menu = cell_styles_menu, .tooltip = "Cell Styles"},
 
     {"Insert", IconKind::InsertCells, {"insertCells"}, "I", S::Large, kCells, 0, nullptr, nullptr, {},
      ComboKind::None, nullptr, true, ribbon::insert_cells_menu},
@@ -133,8 +140,8 @@ constexpr RibbonControl kHomeControls[] = {
     {"Format", IconKind::FormatCells, {"formatCells"}, "O", S::Large, kCells, 0, nullptr, nullptr, {},
      ComboKind::None, nullptr, true, ribbon::format_menu},
 
-    {"AutoSum", IconKind::Sum, {"formulas.autoSum"}, "U", S::Split, kEditing, 0, nullptr, nullptr, {},
-     ComboKind::None, nullptr, false, ribbon::autosum_menu},
+    {.label = "AutoSum", .icon = IconKind::Sum, .command = {"formulas.autoSum"}, .keytip = "U", .shape = S::Split,
+     .group = kEditing, .menu = ribbon::autosum_menu, .tooltip = "AutoSum (\u2318\u21e7T)"},
     {"Fill", IconKind::Fill, {"edit.fillDown"}, "FI", S::Small, kEditing, 1, nullptr, nullptr, {},
      ComboKind::None, nullptr, false, ribbon::fill_menu},
     {"Clear", IconKind::Clear, {"edit.clearAll"}, "E", S::Small, kEditing, 2, nullptr, nullptr, {},
@@ -239,8 +246,6 @@ void run_control(App& app, const RibbonControl& control) {
     app.dispatch(control.command.id, control_params(app, control));
 }
 
-std::string_view tip_of(const RibbonControl& control) { return control.tooltip.empty() ? control.label : control.tooltip; }
-
 // The tool in use is outlined over its button.
 void outline_in_use(const App& app, const RibbonControl& control, const Response& r) {
   if (!control.outlined || !control.outlined(app, control)) return;
@@ -279,7 +284,7 @@ void draw_control(App& app, const RibbonControl& control, const model::Style& st
   switch (control.shape) {
     case S::Large: {
       // A large button with a pop-up opens it; its command is what the pop-up's choices send.
-      const Response r = ribbon_large_button(control.icon, control.label, tip_of(control), control.menu != nullptr);
+      const Response r = ribbon_large_button(control.icon, control.label, control_tooltip(control), control.menu != nullptr);
       badge();
       outline_in_use(app, control, r);
       if (control.menu)
@@ -289,7 +294,7 @@ void draw_control(App& app, const RibbonControl& control, const model::Style& st
       return;
     }
     case S::LargeSplit: {
-      const SplitResponse r = ribbon_large_split_button(control.icon, control.label, control.label);
+      const SplitResponse r = ribbon_large_split_button(control.icon, control.label, control_tooltip(control));
       badge();
       if (r.main_clicked) run_control(app, control);
       control_menu(app, control, r.arrow);
@@ -297,7 +302,7 @@ void draw_control(App& app, const RibbonControl& control, const model::Style& st
     }
     case S::Small: {
       const Response r = ribbon_small_button(control.icon, control.show_label ? control.label : std::string_view(),
-                                             tip_of(control), control.menu != nullptr);
+                                             control_tooltip(control), control.menu != nullptr, true, control.label);
       badge();
       if (control.menu)
         control_menu(app, control, r);
@@ -306,13 +311,13 @@ void draw_control(App& app, const RibbonControl& control, const model::Style& st
       return;
     }
     case S::Toggle: {
-      const bool clicked = icon_toggle(control.icon, control.selected && control.selected(style), control.label).clicked;
+      const bool clicked = icon_toggle(control.icon, control.selected && control.selected(style), control.label, control_tooltip(control)).clicked;
       badge();
       if (clicked) run_control(app, control);
       return;
     }
     case S::Split: {
-      const SplitResponse r = split_button(control.icon, split_color_bar(app, control), control.label);
+      const SplitResponse r = split_button(control.icon, split_color_bar(app, control), control.label, control_tooltip(control));
       badge();
       if (r.main_clicked) run_control(app, control);
       control_menu(app, control, r.arrow);

@@ -101,7 +101,8 @@ constexpr const char* kText = "Text";
 // clang-format off
 const RibbonControl kInsertControls[] = {
     {.label = "PivotTable", .icon = IconKind::PivotTable, .command = {"insert.pivotTable"}, .keytip = "V", .group = kTables},
-    {.label = "Table", .icon = IconKind::Table, .command = {"insert.table"}, .keytip = "T", .group = kTables},
+    {.label = "Table", .icon = IconKind::Table, .command = {"insert.table"}, .keytip = "T", .group = kTables,
+     .tooltip = "Table (\u2318T)"},
 
     {.label = "Pictures", .icon = IconKind::Picture, .command = {"insert.picture"}, .keytip = "P",
      .group = kIllustrations, .menu = ribbon::picture_menu, .keytip_targets = kPictureTargets, .tooltip = "Insert a picture"},
@@ -140,7 +141,7 @@ const RibbonControl kInsertControls[] = {
      .group = kControls, .badge = false, .tooltip = "Insert checkboxes in the selected cells"},
 
     {.label = "Link", .icon = IconKind::Link, .command = {"insertLink"}, .keytip = "I2", .group = kLinks,
-     .opens_dialog = true},
+     .opens_dialog = true, .tooltip = "Insert Link (\u2318K)"},
     {.label = "Comment", .icon = IconKind::Comment, .command = {"comment", [] { return JsonValue{{"threaded", true}}; }},
      .keytip = "CM", .group = kLinks, .opens_dialog = true, .tooltip = "New Comment"},
 

@@ -47,7 +47,7 @@ constexpr std::array<std::string_view, 4> kFindSelect = {"dialog:find", "dialog:
 constexpr ControlKeyTips kHomeKeyTips[] = {
     {"Paste", L::EachOf, kPaste, kPasteLetters},
     {"Conditional\nFormatting", L::OneOf, kConditional},
-    {"Format as\nTable", L::OneOf, kTableStyle},
+    {"Format\nas Table", L::OneOf, kTableStyle},
     {"Cell\nStyles", L::OneOf, kCellStyle},
     {"Insert", L::EachOf, kInsert},
     {"Delete", L::EachOf, kDelete},

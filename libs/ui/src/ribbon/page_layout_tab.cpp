@@ -79,18 +79,20 @@ const RibbonControl kPageLayoutControls[] = {
     {.label = "Breaks", .icon = IconKind::PageBreakPreview, .command = {"pageLayout.breaks", [] { return JsonValue{{"insert", true}}; }},
      .keytip = "B", .group = kPageSetup, .menu = ribbon::page_breaks_menu, .keytip_targets = kBreakTargets, .keytip_each = true, .tooltip = "Page Breaks"},
     {.label = "Print\nTitles", .icon = IconKind::Print, .command = {"pageSetup", [] { return JsonValue{{"tab", "Sheet"}}; }},
-     .keytip = "I", .group = kPageSetup, .opens_dialog = true, .keytip_target = "pageLayout.printTitles"},
+     .keytip = "I", .group = kPageSetup, .opens_dialog = true, .keytip_target = "pageLayout.printTitles",
+     .tooltip = "Print Titles"},
 
     {.label = "Sheet Options|View", .icon = IconKind::Check, .command = {"view.gridlines", on}, .keytip = "VG",
      .shape = S::Check, .group = kSheetOptions, .line = 1, .checked = view_gridlines, .caption = kGridlinesCaption},
-    {.label = "Sheet Options|Print", .icon = IconKind::Check, .command = {"pageLayout.printGridlines", on}, .keytip = "PG",
+    {.label = "Print", .icon = IconKind::Check, .command = {"pageLayout.printGridlines", on}, .keytip = "PG",
      .shape = S::Check, .group = kSheetOptions, .line = 2, .checked = print_gridlines, .caption = kGridlinesCaption},
     {.label = "Sheet Options|View", .icon = IconKind::Check, .command = {"view.headings", on}, .keytip = "VH",
      .shape = S::Check, .group = kSheetOptions, .line = 1, .checked = view_headings, .caption = kHeadingsCaption},
-    {.label = "Sheet Options|Print", .icon = IconKind::Check, .command = {"pageLayout.printHeadings", on}, .keytip = "PH",
+    {.label = "Print", .icon = IconKind::Check, .command = {"pageLayout.printHeadings", on}, .keytip = "PH",
      .shape = S::Check, .group = kSheetOptions, .line = 2, .checked = print_headings, .caption = kHeadingsCaption},
     {.label = "Sheet\nRight-to-Left", .icon = IconKind::RightToLeft, .command = {"view.rightToLeft", on},
-     .group = kSheetOptions, .on_click = right_to_left_click, .badge = false, .outlined = right_to_left, .thin_outline = true},
+     .group = kSheetOptions, .on_click = right_to_left_click, .badge = false, .outlined = right_to_left, .thin_outline = true,
+     .tooltip = "Sheet Right-to-Left"},
 };
 // clang-format on
 

@@ -8,8 +8,8 @@
 
 namespace tabulon::ui {
 
-std::string_view control_tooltip(const RibbonControl& control) noexcept {
-  return control.tooltip.empty() ? control.label : control.tooltip;
+std::string control_tooltip(const RibbonControl& control) {
+  return control.tooltip.empty() ? one_line_label(control.label) : std::string(control.tooltip);
 }
 
 Response tab_large_button(App& app, const RibbonControl& control, bool chevron) {

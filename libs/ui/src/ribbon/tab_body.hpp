@@ -7,6 +7,7 @@
 //   begin_tab_column(); tab_small_button(app, a); tab_small_button(app, b); end_tab_column();
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "ribbon/ribbon_tabs.hpp"
@@ -14,8 +15,9 @@
 
 namespace tabulon::ui {
 
-/// The control's tooltip: its own, or its label when it has none.
-[[nodiscard]] std::string_view control_tooltip(const RibbonControl& control) noexcept;
+/// The control's tooltip: its own, or its label on one line when it has none ("Sort &\nFilter"
+/// shows "Sort & Filter").
+[[nodiscard]] std::string control_tooltip(const RibbonControl& control);
 /// A large button for the row, a chevron when it has a drop-down (or `chevron` says so), and
 /// its badge unless the row has no key tip. Leaves the cursor after it on the same line.
 Response tab_large_button(App& app, const RibbonControl& control, bool chevron = false);

@@ -10,6 +10,7 @@
 #include "ribbon/keytip_badges.hpp"
 #include "ribbon/keytip_table.hpp"
 #include "ribbon/ribbon_tabs.hpp"
+#include "ribbon/tab_body.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/model/table.hpp"
 #include "tabulon/ui/app.hpp"
@@ -28,11 +29,13 @@ constexpr float kNameFieldWidth = 120.0f;
 // tip or script would send; the drop-down sends the swatch chosen.
 constexpr RibbonControl kTableDesignControls[] = {
     {"Remove\nDuplicates", IconKind::RemoveDuplicates, {"data.removeDuplicates"}, "M"},
-    {"Convert\nto Range", IconKind::Table, {"table.convertToRange"}, "G"},
-    {"Insert\nSlicer", IconKind::Filter, {"table.insertSlicer"}, "E"},
-    {"Table\nStyles", IconKind::FormatAsTable,
-     {"table.style", [] { return JsonValue{{"style", "TableStyleMedium2"}}; }}, "TS", ControlShape::Large, {}, 0,
-     nullptr, nullptr, {}, ComboKind::None, nullptr, false, ribbon::table_styles_menu},
+    {.label = "Convert\nto Range", .icon = IconKind::Table, .command = {"table.convertToRange"}, .keytip = "G",
+     .tooltip = "Convert to Range"},
+    {.label = "Insert\nSlicer", .icon = IconKind::Filter, .command = {"table.insertSlicer"}, .keytip = "E",
+     .tooltip = "Insert Slicer"},
+    {.label = "Table\nStyles", .icon = IconKind::FormatAsTable,
+     .command = {"table.style", [] { return JsonValue{{"style", "TableStyleMedium2"}}; }}, .keytip = "TS",
+     .menu = ribbon::table_styles_menu, .tooltip = "Table Styles"},
 };
 enum TableControl : std::size_t { RemoveDuplicates, ConvertToRange, InsertSlicer, TableStyles };
 
@@ -76,7 +79,7 @@ void option_column(App& app, const model::Table& table, std::span<const TableOpt
 // A large button of the table; its badge from its own command unless `badges` says otherwise.
 Response table_button(App& app, const RibbonControl& control, bool badge) {
   const ImVec2 lo = ImGui::GetCursorScreenPos();
-  const Response r = ribbon_large_button(control.icon, control.label, one_line_label(control.label), control.menu != nullptr);
+  const Response r = ribbon_large_button(control.icon, control.label, control_tooltip(control), control.menu != nullptr);
   if (badge) draw_control_keytip(app, control, lo, r.max);
   ImGui::SameLine();
   return r;

@@ -46,9 +46,11 @@ enum ViewRow : std::size_t {
 // clang-format off
 constexpr RibbonControl kViewControls[] = {
     {.label = "Normal", .icon = IconKind::NormalView, .command = {"view.normal"}, .keytip = "L"},
+    // These two keep their labels' line breaks in their tooltips.
     {.label = "Page Break\nPreview", .icon = IconKind::PageBreakPreview, .command = {"view.pageBreakPreview"},
-     .keytip = "I"},
-    {.label = "Page\nLayout", .icon = IconKind::PageLayoutView, .command = {"view.pageLayout"}, .keytip = "P"},
+     .keytip = "I", .tooltip = "Page Break\nPreview"},
+    {.label = "Page\nLayout", .icon = IconKind::PageLayoutView, .command = {"view.pageLayout"}, .keytip = "P",
+     .tooltip = "Page\nLayout"},
     {.label = "Ruler", .icon = IconKind::Check, .command = {"view.ruler", [] { return JsonValue{{"on", true}}; }},
      .keytip = "R", .shape = S::Check},
     {.label = "Gridlines", .icon = IconKind::Check,

@@ -56,7 +56,7 @@ void message_box_show(App& app) {
     const MessageBox message = *app.widgets.message_box;
     warning_notice_row(message.title, message.text);
     ImGui::Dummy(ImVec2(0.0f, 8.0f));
-    const std::string ok(tr("  OK  "));
+    const std::string ok = "  " + std::string(tr("OK")) + "  ";  // the key without the padding
     if (ImGui::Button(ok.c_str())) dismiss = true;
     describe_control("button", ok, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||

@@ -112,7 +112,7 @@ ImVec2 large_button_size(std::string_view label, bool has_menu) {
 }
 
 ImVec2 small_button_size(std::string_view label, bool has_menu) {
-  const std::string_view shown = tr(label);
+  const std::string_view shown = label.empty() ? label : tr(label);
   const float width = shown.empty() ? 24.0f : text_width(shown, kSmallLabelSize) + 6.0f + 24.0f;
   return ImVec2(width + (has_menu ? 12.0f : 0.0f), kSmallButtonHeight);
 }
@@ -165,8 +165,9 @@ SplitResponse ribbon_large_split_button(IconKind icon, std::string_view label, s
   return SplitResponse{main.clicked, arrow};
 }
 
-Response ribbon_small_button(IconKind icon, std::string_view label, std::string_view tip, bool has_menu, bool enabled) {
-  const std::string shown(tr(label));
+Response ribbon_small_button(IconKind icon, std::string_view label, std::string_view tip, bool has_menu, bool enabled,
+                             std::string_view name) {
+  const std::string shown(label.empty() ? label : tr(label));
   const Response r = region(label, tip, small_button_size(label, has_menu), enabled);
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   button_background(draw, r, 4.0f);
@@ -175,8 +176,8 @@ Response ribbon_small_button(IconKind icon, std::string_view label, std::string_
   if (!shown.empty()) draw_text(draw, ImVec2(r.min.x + 24.0f, mid_y - kSmallLabelSize * 0.65f), kSmallLabelSize, ink(enabled), shown);
   if (has_menu) menu_arrow(draw, ImVec2(r.max.x - 7.0f, mid_y + 1.0f));
   tooltip(r.hovered, tip);
-  describe_control("button", shown.empty() ? shown_tip(tip) : one_line_label(shown), enabled, std::nullopt, r.min,
-                   r.max);
+  const std::string described = !shown.empty() ? one_line_label(shown) : name.empty() ? shown_tip(tip) : std::string(tr(name));
+  describe_control("button", described, enabled, std::nullopt, r.min, r.max);
   return r;
 }
 
@@ -190,11 +191,12 @@ Response icon_button(IconKind icon, ImU32 color, std::string_view tip, float wid
   return r;
 }
 
-SplitResponse split_button(IconKind icon, std::optional<ImU32> color_bar, std::string_view tip) {
+SplitResponse split_button(IconKind icon, std::optional<ImU32> color_bar, std::string_view name, std::string_view tip) {
   constexpr float kMainWidth = 25.0f;
-  const Response main = region(tip, "main", ImVec2(kMainWidth, kSplitButtonSize.y), true);
+  if (tip.empty()) tip = name;
+  const Response main = region(name, "main", ImVec2(kMainWidth, kSplitButtonSize.y), true);
   ImGui::SameLine(0.0f, 0.0f);
-  const Response arrow = region(tip, "arrow", ImVec2(kSplitButtonSize.x - kMainWidth, kSplitButtonSize.y), true);
+  const Response arrow = region(name, "arrow", ImVec2(kSplitButtonSize.x - kMainWidth, kSplitButtonSize.y), true);
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   const paint::UiPalette& palette = paint::UiPalette::current();
   if (main.hovered || arrow.hovered) {
@@ -206,13 +208,14 @@ SplitResponse split_button(IconKind icon, std::optional<ImU32> color_bar, std::s
     draw.AddRectFilled(ImVec2(main.min.x + 4.0f, main.max.y - 5.0f), ImVec2(main.min.x + 21.0f, main.max.y - 2.0f), *color_bar);
   menu_arrow(draw, ImVec2((arrow.min.x + arrow.max.x) / 2.0f, (arrow.min.y + arrow.max.y) / 2.0f));
   tooltip(main.hovered, tip);
-  describe_control("button", shown_tip(tip), true, std::nullopt, main.min, main.max);
-  describe_control("button", shown_tip(tip) + " menu", true, std::nullopt, arrow.min, arrow.max);
+  describe_control("button", shown_tip(name), true, std::nullopt, main.min, main.max);
+  describe_control("button", shown_tip(name) + " menu", true, std::nullopt, arrow.min, arrow.max);
   return SplitResponse{main.clicked, arrow};
 }
 
-Response icon_toggle(IconKind icon, bool selected, std::string_view tip) {
-  const Response r = region("toggle", tip, kIconToggleSize, true);
+Response icon_toggle(IconKind icon, bool selected, std::string_view name, std::string_view tip) {
+  if (tip.empty()) tip = name;
+  const Response r = region("toggle", name, kIconToggleSize, true);
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   const paint::UiPalette& palette = paint::UiPalette::current();
   if (selected) {
@@ -223,7 +226,7 @@ Response icon_toggle(IconKind icon, bool selected, std::string_view tip) {
   }
   icon_at(draw, ImVec2((r.min.x + r.max.x) / 2.0f, (r.min.y + r.max.y) / 2.0f), 16.0f, icon, palette.text);
   tooltip(r.hovered, tip);
-  describe_control("check box", shown_tip(tip), true, selected, r.min, r.max);
+  describe_control("check box", shown_tip(name), true, selected, r.min, r.max);
   return r;
 }
 

@@ -49,14 +49,18 @@ inline const ImVec2 kGroupSeparatorSize{13.0f, 72.0f};
 
 Response ribbon_large_button(IconKind icon, std::string_view label, std::string_view tooltip, bool has_menu,
                              bool enabled = true);
+/// Without a label it is described as `name`, or as its tooltip when `name` is empty.
 Response ribbon_small_button(IconKind icon, std::string_view label, std::string_view tooltip, bool has_menu,
-                             bool enabled = true);
+                             bool enabled = true, std::string_view name = {});
 /// A large button in two halves: the icon's runs the command, the label's (with its arrow)
 /// opens the menu. Described as the label and as the label with " menu".
 SplitResponse ribbon_large_split_button(IconKind icon, std::string_view label, std::string_view tooltip);
 Response icon_button(IconKind icon, ImU32 color, std::string_view tooltip, float width, float height);
-SplitResponse split_button(IconKind icon, std::optional<ImU32> color_bar, std::string_view tooltip);
-Response icon_toggle(IconKind icon, bool selected, std::string_view tooltip);
+/// Split buttons and toggles are named (and told apart) by `name`; their tooltip is `tooltip`,
+/// or the name when it is empty, so a tip with a shortcut hint leaves the name as it was.
+SplitResponse split_button(IconKind icon, std::optional<ImU32> color_bar, std::string_view name,
+                           std::string_view tooltip = {});
+Response icon_toggle(IconKind icon, bool selected, std::string_view name, std::string_view tooltip = {});
 /// A combo's field: `text` in a box `width` wide with a drop-down arrow; a click anywhere on
 /// it opens its list. Described as a "combo box" named by the tooltip, with the text as value.
 Response combo_field(std::string_view tip, const std::string& text, float width);
