@@ -147,6 +147,7 @@ JsonValue control_state_snapshot(const App& app, const Platform& platform) {
   JsonValue snapshot = JsonValue::object();
   snapshot["ui"] = app.ui.to_json();
   snapshot["window"] = JsonValue::array({number_or_null(window.width), number_or_null(window.height)});
+  snapshot["windowTitle"] = app.window.title ? JsonValue(*app.window.title) : JsonValue();
   snapshot["grid"] = app.grid_panel.cells_rect ? JsonValue::array({number_or_null(app.grid_panel.cells_rect->x), number_or_null(app.grid_panel.cells_rect->y),
                                                         number_or_null(app.grid_panel.cells_rect->width),
                                                         number_or_null(app.grid_panel.cells_rect->height)})
