@@ -27,7 +27,7 @@ constexpr std::array<std::string_view, 1> kTableStyle = {"table.style"};
 constexpr std::array<std::string_view, 1> kCellStyle = {"home.newCellStyle"};
 constexpr std::array<std::string_view, 4> kInsert = {"dialog:insertCells", "home.insertRows", "home.insertColumns",
                                                      "home.insertSheet"};
-constexpr std::array<std::string_view, 4> kDelete = {"dialog:deleteCells", "home.deleteRows", "home.deleteColumns",
+constexpr std::array<std::string_view, 4> kDeleteTargets = {"dialog:deleteCells", "home.deleteRows", "home.deleteColumns",
                                                      "home.deleteSheet"};
 constexpr std::array<std::string_view, 16> kFormat = {
     "dialog:rowHeight",    "home.autofitRowHeight", "dialog:columnWidth", "home.autofitColumnWidth",
@@ -50,7 +50,7 @@ constexpr ControlKeyTips kHomeKeyTips[] = {
     {"ribbon.home|Format as\nTable", L::OneOf, kTableStyle},
     {"ribbon.home|Cell\nStyles", L::OneOf, kCellStyle},
     {"ribbon.home|Insert", L::EachOf, kInsert},
-    {"ribbon.home|Delete", L::EachOf, kDelete},
+    {"ribbon.home|Delete", L::EachOf, kDeleteTargets},
     {"ribbon.home|Format", L::EachOf, kFormat, kFormatLetters},
     {"ribbon.home|Fill", L::EachOf, kFill},
     {"ribbon.home|Clear", L::EachOf, kClear},
