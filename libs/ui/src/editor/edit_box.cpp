@@ -339,8 +339,9 @@ namespace {
 
 // The text in its colours, the completion's remaining characters, the selection and the caret;
 // where the caret and selection were drawn, when they were.
-std::optional<EditingState::DrawnCaret> paint_text(ImDrawList& draw, const BoxText& box, const Editor& editor, const EditBoxState& state, ImVec2 origin,
-                ImU32 plain, bool show_caret) {
+std::optional<EditingState::DrawnCaret> paint_text(ImDrawList& draw, const BoxText& box, const Editor& editor,
+                                                   const EditBoxState& state, ImVec2 origin, ImU32 plain,
+                                                   bool show_caret) {
   const float line = box.size * 1.25f;
   const std::vector<HighlightRef> refs = highlight_references(editor.text);
   const std::vector<ReferenceSpan> spans = collect_reference_spans(refs, editor.text.size());
