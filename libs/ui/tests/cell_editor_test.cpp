@@ -391,7 +391,7 @@ TEST(CaretLayout, MixedTextCaretsSelectionsAndClicksWhereTheCharactersAreDrawn) 
     float x;
     std::size_t index;
   };
-  constexpr Click kClicks[] = {{-3, 0}, {0.4f, 0}, {2.6f, 3}, {11.8f, 4}, {11.2f, 5}, {8.2f, 8}, {4.2f, 9}, {30, 4}};
+  constexpr Click kClicks[] = {{-3, 0}, {0.4f, 0}, {2.6f, 3}, {11.8f, 4}, {11.2f, 5}, {8.2f, 8}, {4.2f, 9}, {30, 12}};
   for (const Click& c : kClicks) {
     SCOPED_TRACE(c.x);
     EXPECT_EQ(layout.index_at(c.x, 0), c.index);
@@ -405,6 +405,12 @@ TEST(CaretLayout, MixedTextCaretsSelectionsAndClicksWhereTheCharactersAreDrawn) 
   EXPECT_EQ(lines.caret_at(5).x, 4.0f);
   EXPECT_EQ(lines.selection(1, 4), (std::vector<Segment>{{0, 2, 4}, {1, 0, 2}}));
   EXPECT_EQ(lines.index_at(2.5f, 1), 4u);
+
+  // Beside a right-to-left line: its end on the left, its start on the right.
+  const CaretLayout hebrew(U"\u05E9\u05DC\u05D5\u05DD 12", [](char32_t) { return 1.0f; });
+  EXPECT_EQ(hebrew.index_at(-1, 0), 7u);
+  EXPECT_EQ(hebrew.index_at(9, 0), 0u);
+  EXPECT_EQ(hebrew.caret_at(0).x, 7.0f);  // at the right edge, where the line begins
 }
 
 // Typed for real into the in-cell box: the arrows move through the stored order, the caret is

@@ -67,6 +67,10 @@ std::size_t CaretLayout::index_at(float x, std::size_t line_number) const {
   const Line& line = lines_[std::min(line_number, lines_.size() - 1)];
   const std::size_t n = line.order.shown.size();
   if (n == 0) return line.start;
+  // Beside the text: its start or its end, as the line reads.
+  const bool backwards = line.order.right_to_left_paragraph;
+  if (x < 0.0f) return line.start + (backwards ? n : 0);
+  if (x >= line.left[n - 1] + line.width[n - 1]) return line.start + (backwards ? 0 : n);
   std::size_t v = 0;
   while (v + 1 < n && x >= line.left[v] + line.width[v]) ++v;
   const std::size_t j = line.order.logical_of[v];

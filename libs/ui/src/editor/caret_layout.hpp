@@ -40,7 +40,7 @@ class CaretLayout {
   /// touching pieces joined.
   [[nodiscard]] std::vector<Segment> selection(std::size_t from, std::size_t to) const;
   /// The caret position nearest to a point `x` along `line`: the edge of the character there
-  /// nearer to `x`.
+  /// nearer to `x`; beside the line, its start or end as the line reads.
   [[nodiscard]] std::size_t index_at(float x, std::size_t line) const;
   [[nodiscard]] std::size_t line_count() const noexcept { return lines_.size(); }
 

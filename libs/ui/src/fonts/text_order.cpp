@@ -55,6 +55,7 @@ VisualOrder visual_order(std::u32string_view line) {
   if (fribidi_log2vis(logical.data(), static_cast<FriBidiStrIndex>(n), &direction, visual.data(), to_visual.data(),
                       to_logical.data(), levels.data()) == 0)
     return order;
+  order.right_to_left_paragraph = FRIBIDI_IS_RTL(direction);
   for (std::size_t i = 0; i < n; ++i) {
     order.shown[i] = visual[i];
     order.logical_of[i] = static_cast<std::size_t>(to_logical[i]);

@@ -29,6 +29,7 @@ struct VisualOrder {
   std::vector<std::size_t> logical_of;  ///< by drawn position: the stored position drawn there
   std::vector<std::size_t> visual_of;   ///< by stored position: where it is drawn
   std::vector<bool> right_to_left;      ///< by stored position: it reads right to left
+  bool right_to_left_paragraph = false;  ///< the line reads right to left as a whole
 };
 
 /// The drawing order of one line (no line feeds) by the Unicode bidirectional algorithm, the
