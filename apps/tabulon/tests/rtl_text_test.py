@@ -2,7 +2,8 @@
 """Right-to-left text in the formula bar and the cell editor, in the real window: a Hebrew entry
 that ends in digits reads right to left, so the digits are drawn first from the left, as the grid
 draws them; the formula bar and the editor then begin with the same ink as they do for the
-digits alone. A click on the formula bar over a long Chinese text opens it with the caret where
+digits alone. Typed into the cell editor, a mixed text's caret is drawn where its stored
+position's character is drawn, and a selection as its visual pieces. A click on the formula bar over a long Chinese text opens it with the caret where
 the click fell, so the text is still shown from its start. Arguments: the tabulon and tabulon-cli executables, a workbook to start on, and a
 path where a screenshot is kept for a person to look at."""
 import sys
@@ -56,6 +57,39 @@ with window_session(EXE, CLI, BOOK) as send:
     check("the formula bar draws the digits first", any(digits) and mixed == digits, f"{digits} vs {mixed}")
     digits, mixed = editor_ink("B3"), editor_ink("B2")
     check("the cell editor draws the digits first", any(digits) and mixed == digits, f"{digits} vs {mixed}")
+
+    # Typed for real into the cell editor: the arrows go through the stored order, so in the
+    # Hebrew word the caret is drawn moving leftwards, and a selection of the word and the
+    # digits after it is drawn as two pieces ("abc 123 " then the word: the digits join its run).
+    send("ui.cell.click", {"cell": "D2"})
+    wait_for(lambda: send("cell.get", {}).get("cell") == "D2")
+    send("ui.key", {"key": "F2"})
+    wait_for(lambda: send("ui.inspect").get("editor"))
+    send("ui.text", {"text": "abc \u05e9\u05dc\u05d5\u05dd 123"})
+    wait_for(lambda: (send("ui.inspect").get("editor") or {}).get("caret") == 12)
+    send("ui.key", {"key": "Home"})
+    xs = []
+    for index in range(13):
+        editor = wait_for(lambda: (lambda e: e if e and e.get("caret") == index else None)(send("ui.inspect").get("editor")))
+        xs.append(editor and editor.get("caretX"))
+        if index < 12:
+            send("ui.key", {"key": "Right"})
+    check("every caret drawn", all(isinstance(x, (int, float)) for x in xs), xs)
+    if all(isinstance(x, (int, float)) for x in xs):
+        check("the caret crosses the Hebrew word right to left", xs[5] > xs[6] > xs[7] > xs[8] > xs[4], xs)
+        check("the word is drawn after the digits", xs[5] > xs[12] and xs[10] < xs[11] < xs[12], xs)
+    send("ui.key", {"key": "Home"})
+    for _ in range(4):
+        send("ui.key", {"key": "Right"})
+    for _ in range(6):
+        send("ui.key", {"key": "Right", "shift": True})
+    editor = wait_for(lambda: (lambda e: e if e and e.get("caret") == 10 else None)(send("ui.inspect").get("editor")))
+    pieces = (editor or {}).get("selectionDrawn") or []
+    check("the selection is drawn as its two visual pieces", len(pieces) == 2, pieces)
+    time.sleep(0.3)
+    screenshot(send, KEEP_SHOT and KEEP_SHOT.replace(".png", "_caret.png"))
+    send("ui.key", {"key": "Escape"})
+    wait_for(lambda: send("ui.inspect").get("editor") is None)
 
     long_text = "\u958b\u59cb" + "\u6f22\u5b57\u8868\u793a\u8a66\u9a13" * 40
     send("command", {"command": "cell.set", "params": {"cell": "B5", "input": long_text}})

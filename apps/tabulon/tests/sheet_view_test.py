@@ -2,7 +2,7 @@
 """The sheet around the cells in the real window: sheet_view.xlsx (made by
 data/make_sheet_view_book.py) opens from the command line; its hidden and very hidden sheets have
 no tab, its row stored 14 points tall keeps that height under a text that would wrap onto two
-lines, and on its chart sheet each chart is painted on its white panel with its title and its
+lines, and so do its table's rows stored at the sheet's default height, and on its chart sheet each chart is painted on its white panel with its title and its
 columns, found in a screenshot inside the rectangles the program reports. Arguments: the tabulon executable, the
 tabulon-cli executable, the workbook, and optionally a path where the screenshot is kept."""
 import json
@@ -35,9 +35,16 @@ with window_session(EXE, CLI, BOOK) as send:
     b3 = send("ui.cell.click", {"cell": "B3"})
     apart = b3["y"] - b2["y"]
     check("stored row height kept", abs(apart - (56 / 3 + 20) / 2 * 0.8) < 0.05, f"{apart}")
+    # The table's wrapped header and first row are stored at the sheet's default 15 points,
+    # which our own measure of their texts would make two and three lines tall.
+    centres = [send("ui.cell.click", {"cell": f"B{row}"})["y"] for row in (7, 8, 9, 10)]
+    gaps = [round(b - a, 2) for a, b in zip(centres, centres[1:])]
+    check("table rows stored at the default height drawn at it", all(abs(g - 16) < 0.05 for g in gaps), f"{gaps}")
+    time.sleep(0.3)
+    screenshot(send, KEEP_SHOT and KEEP_SHOT.replace(".png", "_rows.png"))
     # The clicks land before the sheet changes: on the chart sheet they would hit a chart.
     for _ in range(100):
-        if send("cell.get", {}).get("cell") == "B3":
+        if send("cell.get", {}).get("cell") == "B10":
             break
         time.sleep(0.05)
 

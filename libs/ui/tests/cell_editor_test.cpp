@@ -7,6 +7,7 @@
 
 #include "blank_book.hpp"
 #include "editor/autocomplete.hpp"
+#include "editor/caret_layout.hpp"
 #include "editor/formula_text.hpp"
 #include "formula_bar/formula_bar.hpp"
 #include "grid/collect_lists.hpp"
@@ -370,6 +371,76 @@ TEST_F(EditBoxTest, F4AndTypingEditTheText) {
   EXPECT_EQ(text(), "=SUM($B$2:$C$3)");
   key(Key::Escape);
   EXPECT_FALSE(app_.editing.cell_edit);
+}
+
+// "abc שלום 123" is drawn "abc 123 םולש": the digits after the Hebrew word join its run. Every
+// character one unit wide, a caret is drawn at the far edge of the character before it.
+TEST(CaretLayout, MixedTextCaretsSelectionsAndClicksWhereTheCharactersAreDrawn) {
+  const std::u32string text = U"abc \u05E9\u05DC\u05D5\u05DD 123";
+  const CaretLayout layout(text, [](char32_t) { return 1.0f; });
+  constexpr float kCaretX[] = {0, 1, 2, 3, 4, 11, 10, 9, 8, 7, 5, 6, 7};
+  for (std::size_t index = 0; index <= text.size(); ++index) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(layout.caret_at(index).x, kCaretX[index]);
+  }
+  using Segment = CaretLayout::Segment;
+  EXPECT_EQ(layout.selection(4, 8), (std::vector<Segment>{{0, 8, 12}}));  // the Hebrew word
+  EXPECT_EQ(layout.selection(3, 10), (std::vector<Segment>{{0, 3, 5}, {0, 7, 12}}));
+  EXPECT_TRUE(layout.selection(5, 5).empty());
+  struct Click {
+    float x;
+    std::size_t index;
+  };
+  constexpr Click kClicks[] = {{-3, 0}, {0.4f, 0}, {2.6f, 3}, {11.8f, 4}, {11.2f, 5}, {8.2f, 8}, {4.2f, 9}, {30, 12}};
+  for (const Click& c : kClicks) {
+    SCOPED_TRACE(c.x);
+    EXPECT_EQ(layout.index_at(c.x, 0), c.index);
+  }
+
+  // Lines after a line feed start again at the left; a text without right-to-left characters
+  // is drawn as stored.
+  const CaretLayout lines(U"ab\ncd", [](char32_t) { return 2.0f; });
+  EXPECT_EQ(lines.line_count(), 2u);
+  EXPECT_EQ(lines.caret_at(5).line, 1u);
+  EXPECT_EQ(lines.caret_at(5).x, 4.0f);
+  EXPECT_EQ(lines.selection(1, 4), (std::vector<Segment>{{0, 2, 4}, {1, 0, 2}}));
+  EXPECT_EQ(lines.index_at(2.5f, 1), 4u);
+
+  // Beside a right-to-left line: its end on the left, its start on the right.
+  const CaretLayout hebrew(U"\u05E9\u05DC\u05D5\u05DD 12", [](char32_t) { return 1.0f; });
+  EXPECT_EQ(hebrew.index_at(-1, 0), 7u);
+  EXPECT_EQ(hebrew.index_at(9, 0), 0u);
+  EXPECT_EQ(hebrew.caret_at(0).x, 7.0f);  // at the right edge, where the line begins
+}
+
+// Typed for real into the in-cell box: the arrows move through the stored order, the caret is
+// drawn where that character is, and the selection as the pieces its characters are drawn in.
+TEST_F(EditBoxTest, CaretAndSelectionInARightToLeftRunAreDrawnWhereItsCharactersAre) {
+  key(Key::F2);
+  type("abc \u05E9\u05DC\u05D5\u05DD 123");
+  key(Key::Home);
+  std::vector<float> xs;
+  for (int i = 0; i <= 12; ++i) {
+    ASSERT_TRUE(app_.editing.drawn_caret);
+    EXPECT_EQ(app_.editing.cell_edit->caret, static_cast<std::size_t>(i));
+    xs.push_back(app_.editing.drawn_caret->x);
+    if (i < 12) key(Key::Right);
+  }
+  for (int i = 0; i < 4; ++i) EXPECT_LT(xs[i], xs[i + 1]) << i;  // "abc " left to right
+  EXPECT_GT(xs[5], xs[12]);                                       // the word is drawn last
+  for (int i = 5; i < 8; ++i) EXPECT_GT(xs[i], xs[i + 1]) << i;  // and read right to left
+  EXPECT_LT(xs[10], xs[11]);                                      // its digits left to right
+  EXPECT_EQ(xs[12], xs[9]);  // the digits end where the space before the word begins
+
+  key(Key::Home);
+  for (int i = 0; i < 4; ++i) key(Key::Right);
+  for (int i = 0; i < 4; ++i) key(Key::Right, kShift);  // the Hebrew word
+  ASSERT_EQ(app_.editing.drawn_caret->selection.size(), 1u);
+  EXPECT_EQ(app_.editing.drawn_caret->selection[0][0], xs[8]);
+  EXPECT_GT(app_.editing.drawn_caret->selection[0][1], xs[5]);
+  for (int i = 0; i < 2; ++i) key(Key::Right, kShift);  // and the space and "1" after it
+  EXPECT_EQ(app_.editing.drawn_caret->selection.size(), 2u);
+  key(Key::Escape);
 }
 
 TEST_F(EditBoxTest, ValueProposalAndItsOption) {

@@ -159,10 +159,12 @@ TEST_F(ControlTest, Snapshot) {
   EXPECT_EQ(snapshot["grid"].size(), 4u);
   EXPECT_EQ(snapshot["editor"],
             (JsonValue{{"caret", 2},
+                       {"caretX", nullptr},
                        {"cell", "A1"},
                        {"completion", nullptr},
                        {"formulaBar", false},
                        {"point", false},
+                       {"selectionDrawn", JsonValue::array()},
                        {"suggestions", JsonValue::array()},
                        {"text", "42"}}));
   EXPECT_EQ(snapshot["mode"], "Enter");

@@ -677,5 +677,25 @@ TEST(ReadXlsx, StyleZeroAndDeclaredRowHeight) {
   EXPECT_EQ(sheet.rows.at(1).size, 20.0f);          // 15 points is not
 }
 
+TEST(ReadXlsx, DefaultHeightKeptOnRowsACellCouldGrow) {
+  auto imported = read_xlsx(package_with(
+      R"(<worksheet><sheetFormatPr defaultRowHeight="15"/><sheetData>
+         <row r="1" ht="15"><c r="A1" s="1" t="inlineStr"><is><t>a header that wraps</t></is></c></row>
+         <row r="2" ht="15"><c r="A2"><v>1</v></c></row>
+         <row r="3" ht="15"><c r="A3" s="2"><v>2</v></c></row>
+         <row r="4"><c r="A4" s="1" t="inlineStr"><is><t>no height stored</t></is></c></row></sheetData></worksheet>)",
+      {},
+      R"(<styleSheet><fonts count="2"><font><sz val="11"/><name val="Calibri"/></font><font><sz val="16"/><name val="Calibri"/></font></fonts>
+         <cellXfs count="3"><xf fontId="0"/><xf fontId="0" applyAlignment="1"><alignment wrapText="1"/></xf><xf fontId="1"/></cellXfs></styleSheet>)"));
+  ASSERT_TRUE(imported.has_value());
+  const model::Sheet& sheet = *imported->workbook.sheets[0];
+  ASSERT_TRUE(sheet.rows.contains(0));
+  EXPECT_EQ(sheet.rows.at(0).size, 20.0f);  // wrapped: kept, so opening does not refit it
+  EXPECT_FALSE(sheet.rows.at(0).custom);
+  EXPECT_FALSE(sheet.rows.contains(1));     // plain: the default needs no entry
+  EXPECT_EQ(sheet.rows.at(2).size, 20.0f);  // a larger font
+  EXPECT_FALSE(sheet.rows.contains(3));     // no height in the file: left to the fit
+}
+
 }  // namespace
 }  // namespace tabulon::xlsx

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Writes sheet_view.xlsx for the sheet view's window test: a visible data sheet whose row 2 is
-stored 14 points tall (without customHeight) under a wrapped text that would need two lines, a hidden and a very
-hidden sheet, and a sheet of two charts. Run with python3-openpyxl: python3 make_sheet_view_book.py"""
+stored 14 points tall (without customHeight) under a wrapped text that would need two lines, a
+table whose wrapped header and first row are stored at the sheet's default 15 points (without
+customHeight) although our measure would make them taller, a hidden and a very hidden sheet,
+and a sheet of two charts. Run with python3-openpyxl: python3 make_sheet_view_book.py"""
 import os
 import zipfile
 
 from openpyxl import Workbook
 from openpyxl.chart import BarChart, Reference
 from openpyxl.styles import Alignment
+from openpyxl.worksheet.table import Table, TableStyleInfo
 
 book = Workbook()
 data = book.active
@@ -22,6 +25,18 @@ for row, (month, revenue, costs) in enumerate([("Jan", 10, 7), ("Feb", 14, 9), (
 data["B2"] = "a text long enough to wrap onto a second line"
 data["B2"].alignment = Alignment(wrap_text=True)
 data.row_dimensions[2].height = 14
+
+data.append([])
+for values in (["Region name", "Quarterly revenue", "Notes on the quarter"], ["North", 1200, "late shipment in May"],
+               ["South", 900, "on plan"]):
+    data.append(values)
+for row in (7, 8):
+    for cell in data[row]:
+        cell.alignment = Alignment(wrap_text=True)
+    data.row_dimensions[row].height = 15
+plan = Table(displayName="Plan", ref="A7:C9")
+plan.tableStyleInfo = TableStyleInfo(name="TableStyleMedium2", showRowStripes=True)
+data.add_table(plan)
 
 book.create_sheet("METADATA").sheet_state = "hidden"
 book["METADATA"]["A1"] = "kept out of sight"

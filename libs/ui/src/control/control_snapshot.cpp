@@ -147,6 +147,7 @@ JsonValue control_state_snapshot(const App& app, const Platform& platform) {
   JsonValue snapshot = JsonValue::object();
   snapshot["ui"] = app.ui.to_json();
   snapshot["window"] = JsonValue::array({number_or_null(window.width), number_or_null(window.height)});
+  snapshot["windowTitle"] = app.window.title ? JsonValue(*app.window.title) : JsonValue();
   snapshot["grid"] = app.grid_panel.cells_rect ? JsonValue::array({number_or_null(app.grid_panel.cells_rect->x), number_or_null(app.grid_panel.cells_rect->y),
                                                         number_or_null(app.grid_panel.cells_rect->width),
                                                         number_or_null(app.grid_panel.cells_rect->height)})
@@ -157,7 +158,15 @@ JsonValue control_state_snapshot(const App& app, const Platform& platform) {
     const Editor& editor = *app.editing.cell_edit;
     JsonValue suggestions = JsonValue::array();
     for (const std::string& name : editor.suggestions) suggestions.push_back(name);
+    JsonValue caret_x, selection = JsonValue::array();
+    if (const auto& drawn = app.editing.drawn_caret) {
+      caret_x = number_or_null(drawn->x);
+      for (const auto& [left, right] : drawn->selection)
+        selection.push_back(JsonValue::array({number_or_null(left), number_or_null(right)}));
+    }
     snapshot["editor"] = JsonValue{{"caret", editor.caret},
+                                   {"caretX", std::move(caret_x)},
+                                   {"selectionDrawn", std::move(selection)},
                                    {"cell", editor.cell.to_a1()},
                                    {"completion", editor.completion ? JsonValue(*editor.completion) : JsonValue()},
                                    {"formulaBar", editor.in_formula_bar},

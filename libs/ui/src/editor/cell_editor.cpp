@@ -50,6 +50,7 @@ bool App::begin_cell_edit(std::optional<std::string> text, bool in_formula_bar) 
     opened.completion = autocomplete_from_column(sheet, cell.row, cell.col, opened.text);
   opened.refresh_suggestions(candidate_function_names(&book, book.active_sheet, spanish));
   editing.cell_edit = std::move(opened);
+  editing.drawn_caret.reset();  // the last edit's, until the box draws this one
   editing.entry_mode = typed ? EntryMode::Enter : EntryMode::Edit;
   return true;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "editor/autocomplete.hpp"
+#include "editor/caret_layout.hpp"
 #include "editor/edit_box.hpp"
 #include "editor/formula_text.hpp"
 #include "fonts/text_order.hpp"
@@ -33,6 +34,11 @@ struct BoxText {
 float char_width(const BoxText& box, char32_t c) {
   if (!box.font) return box.size * 0.5f;
   return box.font->GetCharAdvance(static_cast<ImWchar>(c <= 0xFFFF ? c : 0xFFFD)) * box.size / box.font->FontSize;
+}
+
+// The box's lines as drawn, reordered where they hold right-to-left text.
+CaretLayout layout_of(const BoxText& box) {
+  return CaretLayout(box.chars, [&box](char32_t c) { return char_width(box, c); });
 }
 
 }  // namespace
@@ -331,9 +337,11 @@ void after_user_change(App& app, Editor& editor) {
 
 namespace {
 
-// The text in its colours, the completion's remaining characters, the selection and the caret.
-void paint_text(ImDrawList& draw, const BoxText& box, const Editor& editor, const EditBoxState& state, ImVec2 origin,
-                ImU32 plain, bool show_caret) {
+// The text in its colours, the completion's remaining characters, the selection and the caret;
+// where the caret and selection were drawn, when they were.
+std::optional<EditingState::DrawnCaret> paint_text(ImDrawList& draw, const BoxText& box, const Editor& editor,
+                                                   const EditBoxState& state, ImVec2 origin, ImU32 plain,
+                                                   bool show_caret) {
   const float line = box.size * 1.25f;
   const std::vector<HighlightRef> refs = highlight_references(editor.text);
   const std::vector<ReferenceSpan> spans = collect_reference_spans(refs, editor.text.size());
@@ -387,28 +395,26 @@ void paint_text(ImDrawList& draw, const BoxText& box, const Editor& editor, cons
       draw.AddText(box.font, box.size, ImVec2(x, y), text_colour(), suffix->c_str());
     }
   }
-  // Character positions for the selection and the caret.
-  const auto position_of = [&](int index) {
-    float px = origin.x, py = origin.y;
-    for (int i = 0; i < index && i < static_cast<int>(box.chars.size()); ++i) {
-      if (box.chars[static_cast<std::size_t>(i)] == U'\n') {
-        px = origin.x;
-        py += line;
-      } else {
-        px += char_width(box, box.chars[static_cast<std::size_t>(i)]);
-      }
-    }
-    return ImVec2(px, py);
-  };
-  if (!show_caret) return;
+  // The caret and the selection where their characters are drawn, which in a right-to-left
+  // run is not where their stored order puts them.
+  if (!show_caret) return std::nullopt;
+  const CaretLayout layout = layout_of(box);
+  EditingState::DrawnCaret drawn;
   if (state.core.select_start != state.core.select_end) {
-    const int a = std::min(state.core.select_start, state.core.select_end);
-    const int b = std::max(state.core.select_start, state.core.select_end);
-    const ImVec2 pa = position_of(a), pb = position_of(b);
-    if (pa.y == pb.y) draw.AddRectFilled(pa, ImVec2(pb.x, pb.y + line), IM_COL32(0, 124, 111, 70));
+    const auto a = static_cast<std::size_t>(std::min(state.core.select_start, state.core.select_end));
+    const auto b = static_cast<std::size_t>(std::max(state.core.select_start, state.core.select_end));
+    for (const CaretLayout::Segment& piece : layout.selection(a, b)) {
+      const float top = origin.y + static_cast<float>(piece.line) * line;
+      draw.AddRectFilled(ImVec2(origin.x + piece.left, top), ImVec2(origin.x + piece.right, top + line),
+                         IM_COL32(0, 124, 111, 70));
+      drawn.selection.push_back({origin.x + piece.left, origin.x + piece.right});
+    }
   }
-  const ImVec2 caret = position_of(state.core.cursor);
-  draw.AddLine(ImVec2(caret.x, caret.y), ImVec2(caret.x, caret.y + box.size * 1.15f), plain, 1.0f);
+  const CaretLayout::Point caret = layout.caret_at(static_cast<std::size_t>(std::max(state.core.cursor, 0)));
+  drawn.x = origin.x + caret.x;
+  drawn.y = origin.y + static_cast<float>(caret.line) * line;
+  draw.AddLine(ImVec2(drawn.x, drawn.y), ImVec2(drawn.x, drawn.y + box.size * 1.15f), plain, 1.0f);
+  return drawn;
 }
 
 // The suggestion list or the signature hint below the active box.
@@ -486,6 +492,13 @@ void hint_popup(App& app, Editor& editor, std::string_view box_id, ImVec2 box_mi
   ImGui::End();
 }
 
+// The caret position a point in the box names, by where the characters are drawn.
+int visual_hit(const BoxText& box, float x, float y) {
+  const float line = box.size * 1.25f;
+  const auto row = static_cast<std::size_t>(std::max(y, 0.0f) / line);
+  return static_cast<int>(layout_of(box).index_at(x, row));
+}
+
 bool right_to_left_sheet(const App& app, std::size_t sheet) {
   auto doc = app.engine.active_document();
   if (!doc) return false;
@@ -528,11 +541,16 @@ void formula_bar_ui(App& app, std::string_view box_id, ImFont* font, float font_
     editor.keys_move_selection = false;
     app.editing.entry_mode = EntryMode::Edit;
     state.scroll_x = 0.0f;
-    stb::stb_textedit_click(&box, &state.core, io.MousePos.x - lo.x - kMarginX + state.scroll_x, io.MousePos.y - lo.y - kMarginY);
+    const float x = io.MousePos.x - lo.x - kMarginX + state.scroll_x, y = io.MousePos.y - lo.y - kMarginY;
+    stb::stb_textedit_click(&box, &state.core, x, y);
+    if (has_right_to_left(editor.text))
+      state.core.cursor = state.core.select_start = state.core.select_end = visual_hit(box, x, y);
     editor.caret = static_cast<std::size_t>(state.core.cursor);
     state.dragging = true;
   } else if (active && state.dragging && ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
-    stb::stb_textedit_drag(&box, &state.core, io.MousePos.x - lo.x - kMarginX + state.scroll_x, io.MousePos.y - lo.y - kMarginY);
+    const float x = io.MousePos.x - lo.x - kMarginX + state.scroll_x, y = io.MousePos.y - lo.y - kMarginY;
+    stb::stb_textedit_drag(&box, &state.core, x, y);
+    if (has_right_to_left(editor.text)) state.core.cursor = state.core.select_end = visual_hit(box, x, y);
     editor.caret = static_cast<std::size_t>(state.core.cursor);
   } else if (!ImGui::IsMouseDown(ImGuiMouseButton_Left)) {
     state.dragging = false;
@@ -566,16 +584,16 @@ void formula_bar_ui(App& app, std::string_view box_id, ImFont* font, float font_
   const ImU32 plain = bar ? text_colour() : IM_COL32(0, 0, 0, 255);
   if (bar && now_active) {
     // Keep the caret in view.
-    float caret_x = 0.0f;
-    for (std::size_t i = 0; i < editor.caret && i < box.chars.size(); ++i)
-      caret_x = box.chars[i] == U'\n' ? 0.0f : caret_x + char_width(box, box.chars[i]);
+    const float caret_x = layout_of(box).caret_at(editor.caret).x;
     const float visible = size.x - kMarginX * 2;
     if (caret_x - state.scroll_x > visible) state.scroll_x = caret_x - visible + 8.0f;
     if (caret_x < state.scroll_x) state.scroll_x = std::max(0.0f, caret_x - 8.0f);
   }
   draw.PushClipRect(lo, hi, true);
-  paint_text(draw, box, editor, state, ImVec2(lo.x + kMarginX - (bar && now_active ? state.scroll_x : 0.0f), lo.y + kMarginY),
-             plain, now_active);
+  auto drawn = paint_text(draw, box, editor, state,
+                          ImVec2(lo.x + kMarginX - (bar && now_active ? state.scroll_x : 0.0f), lo.y + kMarginY), plain,
+                          now_active);
+  if (now_active) app.editing.drawn_caret = std::move(drawn);
   draw.PopClipRect();
 
   if (now_active && ImGui::GetCurrentContext()) hint_popup(app, editor, box_id, lo, hi, !bar);

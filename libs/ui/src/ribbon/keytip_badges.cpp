@@ -27,7 +27,7 @@ constexpr std::array<std::string_view, 1> kTableStyle = {"table.style"};
 constexpr std::array<std::string_view, 1> kCellStyle = {"home.newCellStyle"};
 constexpr std::array<std::string_view, 4> kInsert = {"dialog:insertCells", "home.insertRows", "home.insertColumns",
                                                      "home.insertSheet"};
-constexpr std::array<std::string_view, 4> kDelete = {"dialog:deleteCells", "home.deleteRows", "home.deleteColumns",
+constexpr std::array<std::string_view, 4> kDeleteTargets = {"dialog:deleteCells", "home.deleteRows", "home.deleteColumns",
                                                      "home.deleteSheet"};
 constexpr std::array<std::string_view, 16> kFormat = {
     "dialog:rowHeight",    "home.autofitRowHeight", "dialog:columnWidth", "home.autofitColumnWidth",
@@ -50,7 +50,7 @@ constexpr ControlKeyTips kHomeKeyTips[] = {
     {"Format\nas Table", L::OneOf, kTableStyle},
     {"Cell\nStyles", L::OneOf, kCellStyle},
     {"Insert", L::EachOf, kInsert},
-    {"Delete", L::EachOf, kDelete},
+    {"Delete", L::EachOf, kDeleteTargets},
     {"Format", L::EachOf, kFormat, kFormatLetters},
     {"Fill", L::EachOf, kFill},
     {"Clear", L::EachOf, kClear},

@@ -3,6 +3,7 @@
 // afresh every frame; a change shows once its command has run.
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -14,6 +15,8 @@
 #include "ribbon/keytip_table.hpp"
 #include "ribbon/ribbon_tabs.hpp"
 #include "ribbon/tab_body.hpp"
+#include "sent_commands.hpp"
+#include "widgets/popup_bodies.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
@@ -40,8 +43,11 @@ void zoom_to_selection(App& app, const RibbonControl& control) {
 
 enum ViewRow : std::size_t {
   kNormal, kPageBreakPreview, kPageLayout, kRuler, kGridlines, kFormulaBar, kHeadings,
-  kZoom, kZoom100, kZoomToSelection, kFreezePanes, kTheme, kAnimations, kInterfaceSize, kLanguage, kViewRows
+  kZoom, kZoom100, kZoomToSelection, kFreezePanes, kNewWindow, kHideWindow, kUnhideWindow, kSwitchWindows, kTheme,
+  kAnimations, kInterfaceSize, kLanguage, kViewRows
 };
+
+void switch_windows_menu(App& app);
 
 // clang-format off
 constexpr RibbonControl kViewControls[] = {
@@ -68,6 +74,14 @@ constexpr RibbonControl kViewControls[] = {
      .on_click = zoom_to_selection, .tooltip = "Zoom to Selection"},
     {.label = "Freeze\nPanes", .icon = IconKind::FreezePanes, .command = {"view.freezePanes"}, .keytip = "F",
      .menu = ribbon::freeze_panes_menu, .tooltip = "Freeze Panes"},
+    {.label = "New\nWindow", .icon = IconKind::Book, .command = {"view.newWindow"}, .keytip = "N",
+     .tooltip = "Open a second window on this workbook"},
+    {.label = "Hide", .icon = IconKind::Minus, .command = {"view.hideWindow"}, .keytip = "H",
+     .tooltip = "Hide the current window"},
+    {.label = "Unhide", .icon = IconKind::Plus, .command = {"view.unhideWindow"}, .keytip = "U",
+     .tooltip = "Unhide the window hidden last"},
+    {.label = "Switch\nWindows", .icon = IconKind::SheetList, .command = {"view.switchWindows"},
+     .keytip = "W", .menu = switch_windows_menu, .tooltip = "Switch to another open window"},
     {.label = "Display theme", .icon = IconKind::Theme,
      .command = {"view.theme", [] { return JsonValue{{"mode", "system"}}; }}, .shape = S::Combo},
     {.label = "Animations", .icon = IconKind::Check,
@@ -82,6 +96,26 @@ static_assert(std::size(kViewControls) == kViewRows);
 // clang-format on
 
 const RibbonControl& view_row(ViewRow r) { return kViewControls[r]; }
+
+// The open windows but the hidden ones, numbered from 1 as the title bar names them, the active
+// one checked; a choice makes it the active window.
+void switch_windows_menu(App& app) {
+  const engine::Engine& engine = app.engine;
+  const std::vector<std::size_t>& hidden = engine.windows.hidden;
+  for (std::size_t index = 0; index < engine.documents.size(); ++index) {
+    if (std::ranges::find(hidden, index) != hidden.end()) continue;
+    const std::string label = std::to_string(index + 1) + " " + engine.documents[index].display_name();
+    const bool active = index == engine.active;
+    ImGui::PushID(static_cast<int>(index));
+    const bool chosen = ImGui::Selectable(label.c_str(), active, 0, ImVec2(kMenuItemWidth, kMenuItemHeight));
+    ImGui::PopID();
+    describe_control("menu item", label, true, active, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    if (chosen && !active) {
+      SentCommand activate = sent::activate_window(index);
+      app.dispatch(activate.id, std::move(activate.params));
+    }
+  }
+}
 
 // What the tab shows of the active sheet; a sheet's defaults without one.
 struct SheetView {
@@ -223,6 +257,14 @@ void ribbon_view_tab(App& app) {
   }
   ImGui::SameLine();
   control_menu(app, freeze, r);
+  tab_separator();
+  tab_button(app, view_row(kNewWindow));
+  begin_tab_column();
+  tab_small_control(app, view_row(kHideWindow));
+  tab_small_control(app, view_row(kUnhideWindow));
+  end_tab_column();
+  tab_button(app, view_row(kSwitchWindows));
+  tab_separator();
   view_theme_column(app);
   tab_separator();
   view_interface_size_column(app);

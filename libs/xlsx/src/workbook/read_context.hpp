@@ -35,6 +35,9 @@ struct WorkbookReadContext {
   std::vector<std::string> warnings;
   SharedStringTable shared_strings;         ///< Text values, shared into cells
   std::vector<std::uint32_t> style_map;     ///< `cellXfs` index -> style table index
+  /// By style table index: whether the style can make its row taller than one line (wrapped,
+  /// turned or larger text), so that opening the book would fit a row holding it.
+  std::vector<bool> row_growing_styles;
   std::vector<std::uint32_t> palette;       ///< indexed colours
   std::vector<model::Style> dxfs;           ///< differential formats by `dxfId`
   PackageReader& package;                   // outlives the context: read_xlsx owns both

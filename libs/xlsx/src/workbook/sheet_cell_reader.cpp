@@ -478,9 +478,22 @@ void SheetReader::remember(const FormulaPtr& formula, std::string_view text, boo
   previous_col_ = col;
 }
 
+// A height at the sheet's default is kept too where a cell could make the row taller (by its
+// style or a line break): the file's producer measured that row, and opening the book fits only
+// rows without a height, so a wrapped header that fits on one line is not drawn two lines tall
+// by our measure.
 void SheetReader::apply_row_heights() {
+  const std::vector<bool>& growing = ctx_.row_growing_styles;
+  const auto holds_growing_cell = [&](std::uint32_t row) {
+    for (auto entry : sheet_.cells.iter_row_span(row, 0, core::kLastCol)) {
+      if (entry.cell.style < growing.size() && growing[entry.cell.style]) return true;
+      const core::Value& value = entry.cell.value;
+      if (value.is_text() && value.as_text().find('\n') != std::string_view::npos) return true;
+    }
+    return false;
+  };
   for (const auto& [index, h] : row_heights_)
-    if (std::abs(h - sheet_.default_row_height) > 0.5f) sheet_.rows[index].size = h;
+    if (std::abs(h - sheet_.default_row_height) > 0.5f || holds_growing_cell(index)) sheet_.rows[index].size = h;
 }
 
 core::Value WorkbookReadContext::cell_text(std::string text, std::vector<std::string>& into) {

@@ -62,6 +62,12 @@ void read_styles(WorkbookReadContext& ctx, model::Workbook& wb, const XmlElement
   // Every xf is interned, xf 0 included: cells that use it keep its format and protection.
   ctx.style_map.reserve(styles.cell_xfs.size());
   for (model::Style& style : styles.cell_xfs) ctx.style_map.push_back(wb.styles.intern(std::move(style)));
+  constexpr float kBaseFontSize = 11.0f;
+  const auto grows = [](const model::Style& style) {
+    const bool turned = style.align.rotation != 0 && style.align.rotation != 255;
+    return style.align.wrap || turned || style.font.size > kBaseFontSize;
+  };
+  for (const model::Style& style : wb.styles.styles()) ctx.row_growing_styles.push_back(grows(style));
 }
 
 // The shared-string table at `target`, warning into `warnings`; it is finished however this

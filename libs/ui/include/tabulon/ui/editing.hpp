@@ -122,6 +122,13 @@ struct EditingState {
   std::shared_ptr<EditBoxState> box;
   /// Where the in-cell box was drawn last frame; a click there belongs to the box.
   std::optional<std::array<float, 4>> cell_box_rect;
+  /// Where the edit's box drew its caret last frame (screen points: x, the line's top) and its
+  /// selection, one (left, right) piece per run of drawn characters, left to right.
+  struct DrawnCaret {
+    float x = 0.0f, y = 0.0f;
+    std::vector<std::array<float, 2>> selection;
+  };
+  std::optional<DrawnCaret> drawn_caret;
   /// The toolkit frame whose keys an edit box used up; the grid then leaves them alone.
   std::optional<int> keys_used_in_frame;
   /// A run of Tabs: the column it began in and the cell the last Tab moved to. Enter from that
