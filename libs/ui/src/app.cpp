@@ -6,6 +6,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "i18n/translations.hpp"
 #include "ribbon/keytip_pass.hpp"
 #include "sent_commands.hpp"
 #include "tabulon/model/base64.hpp"
@@ -127,6 +128,13 @@ void App::logic_fonts(Platform& platform) {
       fonts_changed_ = false;
       return;
     }
+    // Text the toolkit's own widgets draw (checkboxes, captions, menu entries) is not noted
+    // as it is drawn: the language's whole table goes into the atlas at once, so no label of
+    // the interface shows a box, not even for the frame before the atlas catches up.
+    if (fonts.noted_language != ui.language) {
+      for (const i18n::Pair& pair : translation_table(ui.language)) note_drawn_text(pair.text);
+      fonts.noted_language = ui.language;
+    }
     // The last frame drew a family, size or character the atlas lacks.
     if (refresh_fonts()) platform.request_repaint();
     // The workbook's own font families join the set once the system font catalogue exists.
@@ -143,6 +151,7 @@ void App::logic_fonts(Platform& platform) {
   fonts.workbook.clear();
   fonts.list_doc = {0, 0};
   fonts.non_japanese = ui.language != Language::Japanese;
+  fonts.noted_language.reset();
   platform.request_repaint();
 }
 

@@ -1,6 +1,7 @@
 // The interface drawn headless in other languages: which texts follow the language and which
 // stay as written, read from the frame's control descriptions as a control client reads them.
 #include <gtest/gtest.h>
+#include <imgui.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,8 +12,10 @@
 
 #include "fileview/recent_files.hpp"
 #include "home_tab_fixture.hpp"
+#include "i18n/translations.hpp"
 #include "ribbon/home_menus.hpp"
 #include "widgets/popup_bodies.hpp"
+#include "tabulon/core/unicode.hpp"
 #include "tabulon/ui/tr.hpp"
 
 namespace tabulon::ui {
@@ -101,6 +104,25 @@ TEST_F(LanguagesTest, DarkModeIsAnnouncedTranslatedAndAllSheetsInEnglish) {
   EXPECT_NE(control("button", "All sheets"), nullptr);
   set_language(Language::English);
   EXPECT_NE(control("check box", "Dark Mode"), nullptr);
+}
+
+// The toolkit's own widgets draw the Page Layout tab's checkbox captions unnoted: the atlas
+// holds the language's characters from the first frame in that language all the same.
+TEST_F(LanguagesTest, TheAtlasHoldsEveryCharacterOfTheLanguageTable) {
+  app_.ui.ribbon_tab = "Page Layout";
+  for (Language language : {Language::Chinese, Language::Korean, Language::Japanese}) {
+    SCOPED_TRACE(std::string(language_code(language)));
+    set_language(language);
+    std::string missing;
+    for (const i18n::Pair& pair : translation_table(language)) {
+      for (std::size_t at = 0; at < pair.text.size();) {
+        const char32_t c = core::decode_utf8(pair.text, at);
+        if (c >= 0x20 && ImGui::GetIO().FontDefault->FindGlyphNoFallback(static_cast<ImWchar>(c)) == nullptr)
+          core::append_utf8(missing, c);
+      }
+    }
+    EXPECT_EQ(missing, "");
+  }
 }
 
 // The labels drawn in the status bar's row, left to right.
