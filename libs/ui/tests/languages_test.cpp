@@ -26,6 +26,11 @@ using ribbon::Menu;
 
 class LanguagesTest : public HomeTabTest {
  protected:
+  // The frame's language is the process's: the tests after these read English.
+  ~LanguagesTest() override {
+    app_.ui.language = Language::English;
+    frames(1);
+  }
   void set_language(Language language) {
     app_.dispatch("app.language.set", JsonValue{{"language", std::string(language_code(language))}});
     ASSERT_EQ(app_.ui.language, language);
