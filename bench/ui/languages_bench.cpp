@@ -109,7 +109,8 @@ void BM_StartToFirstDrawnFrame(benchmark::State& state) {
       ++frames;
     }
     if (!app.drew_last_frame()) std::abort();
-    benchmark::DoNotOptimize(ImGui::GetIO().Fonts->TexWidth);
+    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    state.counters["atlas_px"] = static_cast<double>(atlas.TexWidth) * atlas.TexHeight;
   }
 }
 BENCHMARK(BM_StartToFirstDrawnFrame)->ArgName("language")->Arg(static_cast<int>(Language::English))
