@@ -28,15 +28,18 @@ bool has_display(benchmark::State& state) {
 }
 
 // From building the engine and the App to the end of the first frame that drew the window:
-// window, OpenGL context, renderer, fonts and two frames.
+// window, OpenGL context, renderer, fonts and two frames; in English and in Japanese, whose
+// fonts and atlas are the largest.
 void BM_StartToFirstDrawnFrame(benchmark::State& state) {
   if (!has_display(state)) return;
   using namespace tabulon;
+  const auto language = static_cast<ui::Language>(state.range(0));
   for (auto _ : state) {
     const auto start = Clock::now();
     engine::Engine engine;
     engine.new_workbook();
     shell::AppSlot slot{std::make_unique<ui::App>(std::move(engine), ui::HostCallbacks{}), std::nullopt};
+    slot.app->ui.language = language;
     shell::WindowOptions options;
     options.icon = shell::program_icon();
     double seconds = -1.0;
@@ -54,7 +57,8 @@ void BM_StartToFirstDrawnFrame(benchmark::State& state) {
     state.SetIterationTime(seconds);
   }
 }
-BENCHMARK(BM_StartToFirstDrawnFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartToFirstDrawnFrame)->ArgName("language")->Arg(static_cast<int>(tabulon::ui::Language::English))
+    ->Arg(static_cast<int>(tabulon::ui::Language::Japanese))->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // Process start up to the version line: what the in-process measure above leaves out.
 void BM_ProcessStartToVersion(benchmark::State& state) {

@@ -20,9 +20,10 @@ from png_read import png_pixels
 
 
 @contextlib.contextmanager
-def window_session(exe, cli, book, launch=None):
-    """`launch`, when given, takes the place of the workbook on the command line."""
-    with tempfile.TemporaryDirectory() as appdata:
+def window_session(exe, cli, book, launch=None, prefs=None):
+    """`launch`, when given, takes the place of the workbook on the command line; `prefs`, when
+    given, is the preference folder (kept, so a second session starts from what the first left)."""
+    with (contextlib.nullcontext(prefs) if prefs else tempfile.TemporaryDirectory()) as appdata:
         env = {k: v for k, v in os.environ.items()
                if k not in ("TABULON_NO_PREFS", "TABULON_LOG", "TABULON_CONTROL_PORT")}
         env["APPDATA"] = appdata

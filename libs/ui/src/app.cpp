@@ -6,6 +6,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "i18n/translations.hpp"
 #include "ribbon/keytip_pass.hpp"
 #include "sent_commands.hpp"
 #include "tabulon/model/base64.hpp"
@@ -121,12 +122,26 @@ void App::logic_background_recalc(Platform& platform) {
   if (engine.background_running()) platform.request_repaint_after(kRecalcRepaintMs);
 }
 
+namespace {
+
+// Text the toolkit's own widgets draw (checkboxes, captions, menu entries) is not noted as it
+// is drawn: the language's whole table goes into the atlas at once, before the first frame in
+// that language, so no label of the interface shows a box.
+void note_language_table(FontState& fonts, Language language) {
+  if (fonts.noted_language == language) return;
+  for (const i18n::Pair& pair : translation_table(language)) note_drawn_text(pair.text);
+  fonts.noted_language = language;
+}
+
+}  // namespace
+
 void App::logic_fonts(Platform& platform) {
   if (fonts_ready_) {
     if (fonts_changed_) {
       fonts_changed_ = false;
       return;
     }
+    note_language_table(fonts, ui.language);
     // The last frame drew a family, size or character the atlas lacks.
     if (refresh_fonts()) platform.request_repaint();
     // The workbook's own font families join the set once the system font catalogue exists.
@@ -134,6 +149,8 @@ void App::logic_fonts(Platform& platform) {
   }
   if (fonts_requested_) {
     fonts_ready_ = true;
+    note_language_table(fonts, ui.language);
+    (void)refresh_fonts();
     return;
   }
   set_fonts(install_fonts(ui.language, {}, fonts.root));
@@ -143,6 +160,7 @@ void App::logic_fonts(Platform& platform) {
   fonts.workbook.clear();
   fonts.list_doc = {0, 0};
   fonts.non_japanese = ui.language != Language::Japanese;
+  fonts.noted_language.reset();
   platform.request_repaint();
 }
 

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "fonts/icon_text.hpp"
 #include "fonts/text_order.hpp"
 #include "grid/grid_geometry.hpp"
+#include "i18n/translations.hpp"
+#include "tabulon/core/unicode.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
 
@@ -370,6 +374,43 @@ TEST_F(FontTree, TheAtlasAddsFamiliesSizesAndCharactersAsTheyAreDrawn) {
   }
   EXPECT_EQ(cell->FindGlyphNoFallback(0x6F23), nullptr);
   EXPECT_FALSE(refresh_and_build());
+}
+
+// With the machine's own fonts, the atlas built for a language draws every character of its
+// table's texts with a glyph of its own, in both interface families: none falls back to the box.
+TEST(FontsForLanguages, EveryTableCharacterHasAGlyph) {
+  HeadlessPlatform platform;
+  for (int index = 1; index <= static_cast<int>(Language::Serbian); ++index) {
+    const auto language = static_cast<Language>(index);
+    SCOPED_TRACE(std::string(language_code(language)));
+    set_fonts(install_fonts(language, {}));
+    std::set<char32_t> characters;
+    for (const i18n::Pair& pair : translation_table(language)) {
+      note_drawn_text(pair.text);
+      for (std::size_t at = 0; at < pair.text.size();) {
+        const char32_t c = core::decode_utf8(pair.text, at);
+        if (c >= 0x20) characters.insert(c);
+      }
+    }
+    ASSERT_FALSE(characters.empty());
+    for (std::string_view family : {"ui", "ui-bold"}) {
+      (void)font_for_family(family, 13.0f);
+      (void)refresh_fonts();  // adds the characters and sizes asked for; the platform then builds
+      ASSERT_TRUE(ImGui::GetIO().Fonts->Build());
+      ImFont* font = font_for_family(family, 13.0f);
+      ASSERT_NE(font, nullptr);
+      std::string missing;
+      for (char32_t c : characters) {
+        if (c <= 0xFFFF && font->FindGlyphNoFallback(static_cast<ImWchar>(c)) != nullptr) continue;
+        char hex[16];
+        std::snprintf(hex, sizeof hex, " U+%04X ", static_cast<unsigned>(c));
+        missing += hex;
+        core::append_utf8(missing, c);
+      }
+      EXPECT_TRUE(missing.empty()) << family << " lacks" << missing;
+    }
+  }
+  set_fonts(install_fonts(Language::English, {}));
 }
 
 TEST(IconText, CentredOnTheScaledPointInTheCellFamily) {

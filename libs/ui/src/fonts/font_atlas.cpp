@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cfloat>
 #include <cmath>
 #include <map>
@@ -63,6 +64,9 @@ struct AtlasState {
   std::vector<Baked> baked;
   std::map<Entry, float> missing;  // asked for and not baked, with the size in points
   std::set<ImWchar> extra;  // characters beyond the base ranges
+  // The same characters as bits: every drawn text is noted every frame, and a text in Chinese,
+  // Japanese or Korean is all such characters, so the test for one must be a bit, not a search.
+  std::bitset<0x10000> extra_bits;
   bool extra_grew = false;
   std::vector<ImWchar> ranges;  // the toolkit reads the ranges while it builds
 };
@@ -108,7 +112,10 @@ void note_characters(AtlasState& s, std::string_view text) {
     const char32_t c = core::decode_utf8(text, i);
     if (c > 0xFFFF || in_base_ranges(c)) continue;  // the toolkit holds 16-bit characters
     const auto ch = static_cast<ImWchar>(c);
-    if (s.extra.size() < kMaxExtraCharacters && s.extra.insert(ch).second) s.extra_grew = true;
+    if (s.extra_bits.test(ch) || s.extra.size() >= kMaxExtraCharacters) continue;
+    s.extra.insert(ch);
+    s.extra_bits.set(ch);
+    s.extra_grew = true;
   }
 }
 
@@ -212,6 +219,7 @@ void set_fonts(FontDefinitions definitions) {
     for (const Baked& b : s.baked) wanted.emplace(Entry{b.family, size_step(b.points, s.scale)}, b.points);
   } else {
     s.extra.clear();
+    s.extra_bits.reset();
     wanted = {{{"ui", size_step(kBodySize, s.scale)}, kBodySize}, {{"ui-bold", size_step(kBodySize, s.scale)}, kBodySize}};
   }
   std::erase_if(wanted, [&](const auto& e) { return !s.defs.families.contains(e.first.first); });

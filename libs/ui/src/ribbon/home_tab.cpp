@@ -415,6 +415,9 @@ std::string_view menu_request_of(const RibbonControl& control) noexcept {
   return control.menu_request.empty() ? control.command.id : control.menu_request;
 }
 
+// The gap between two checkbox columns.
+constexpr float kCheckColumnGap = 8.0f;
+
 void draw_tab_controls(App& app, std::span<const RibbonControl> controls) {
   const model::Style& style = active_cell_style(app);
   const ImVec2 origin = ImGui::GetCursorScreenPos();
@@ -460,13 +463,14 @@ void draw_tab_controls(App& app, std::span<const RibbonControl> controls) {
       ImGui::TextUnformatted(caption.c_str());
       describe_control("text", caption, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
       line_x[line - 1] = ImGui::GetItemRectMax().x + 2.0f;
-      column_right = std::max(column_right, line_x[line - 1]);
+      // A caption wider than its boxes (German, Czech) keeps the same gap to the next column.
+      column_right = std::max(column_right, line_x[line - 1] + kCheckColumnGap);
     }
     ImGui::SetCursorScreenPos(ImVec2(line_x[line], origin.y + 2.0f + line_step * static_cast<float>(line)));
     draw_control(app, control, style);
     line_x[line] = ImGui::GetItemRectMax().x + 2.0f;
     // Checkbox columns keep apart, their captions being words.
-    column_right = std::max(column_right, line_x[line] + (control.shape == S::Check ? 8.0f : 0.0f));
+    column_right = std::max(column_right, line_x[line] + (control.shape == S::Check ? kCheckColumnGap : 0.0f));
   }
   close_column();
   // Leave the cursor after the body, so the card's scrolling knows how wide it is.

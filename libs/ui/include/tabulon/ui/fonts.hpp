@@ -31,6 +31,8 @@ struct FontState {
   std::vector<std::string> workbook;  ///< the workbook font names the atlas was built with
   std::pair<std::uint64_t, std::uint64_t> list_doc{0, 0};
   std::optional<bool> non_japanese;
+  /// The language whose table texts' characters the atlas was last given.
+  std::optional<Language> noted_language;
 };
 
 /// The fixed families the interface draws with.
