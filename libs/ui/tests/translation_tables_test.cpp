@@ -104,6 +104,16 @@ TEST(TranslationTables, EveryTextKeepsItsPlaceholdersAndHoldsNoContext) {
     }
 }
 
+// Each lookup finds every entry of its table, the Japanese list's through its sorted index.
+TEST(TranslationTables, EveryKeyGivesItsOwnText) {
+  for (L language : kTabled)
+    for (const i18n::Pair& p : translation_table(language)) {
+      const std::optional<std::string_view> found = table_text(language, p.key);
+      ASSERT_TRUE(found) << language_code(language) << ": " << p.key;
+      EXPECT_EQ(found->data(), p.text.data()) << language_code(language) << ": " << p.key;
+    }
+}
+
 TEST(TranslationTables, SerbianIsWrittenInLatinLetters) {
   for (const i18n::Pair& p : translation_table(L::Serbian))
     for (std::size_t i = 0; i < p.text.size(); ++i) {

@@ -139,34 +139,46 @@ int main(int argc, char** argv) {
   std::ostringstream out;
   out << "// Made by make_tables from the files in tables/; edit those, not this.\n"
          "#include \"i18n/table_data.hpp\"\n\nnamespace tabulon::ui::i18n {\nnamespace {\n\n";
-  for (auto& [code, entries] : tables) {
-    if (code == "ja") {
-      // Kept as the ordered pair list it is written as.
-      out << "constexpr Pair kJa[] = {\n";
-      for (const Entry& e : entries) out << "    {" << literal(e.key) << ", " << literal(e.text) << "},\n";
-      out << "};\n\n";
-      continue;
-    }
-    std::ranges::sort(entries, [](const Entry& a, const Entry& b) {
-      return a.key.size() != b.key.size() ? a.key.size() < b.key.size() : a.key < b.key;
-    });
-    out << "constexpr Pair k" << char(code[0] - 'a' + 'A') << code[1] << "[] = {\n";
-    for (const Entry& e : entries) out << "    {" << literal(e.key) << ", " << literal(e.text) << "},\n";
-    out << "};\n";
-    // starts[n] is the first entry whose key is n bytes or longer.
-    out << "constexpr std::uint16_t k" << char(code[0] - 'a' + 'A') << code[1] << "Starts[kLengthSlots] = {";
+  // starts[n] is the first of the sorted entries whose key is n bytes or longer.
+  auto write_starts = [&](const std::string& name, const std::vector<const Entry*>& sorted) {
+    out << "constexpr std::uint16_t " << name << "Starts[kLengthSlots] = {";
     std::size_t at = 0;
     for (std::size_t n = 0; n <= kMaxKey + 1; ++n) {
-      while (at < entries.size() && entries[at].key.size() < n) ++at;
+      while (at < sorted.size() && sorted[at]->key.size() < n) ++at;
       out << (n ? ", " : "") << at;
     }
     out << "};\n\n";
+  };
+  auto by_length_then_bytes = [](const Entry* a, const Entry* b) {
+    return a->key.size() != b->key.size() ? a->key.size() < b->key.size() : a->key < b->key;
+  };
+  for (auto& [code, entries] : tables) {
+    const std::string name = std::string("k") + char(code[0] - 'a' + 'A') + code[1];
+    std::vector<const Entry*> sorted;
+    for (const Entry& e : entries) sorted.push_back(&e);
+    std::ranges::sort(sorted, by_length_then_bytes);
+    if (code == "ja") {
+      // The ordered pair list it is written as, with an index sorted as the other tables are:
+      // the keys are distinct, so the index finds what a scan of the list would.
+      out << "constexpr Pair " << name << "[] = {\n";
+      for (const Entry& e : entries) out << "    {" << literal(e.key) << ", " << literal(e.text) << "},\n";
+      out << "};\nconstexpr std::uint16_t " << name << "Index[] = {";
+      for (std::size_t i = 0; i < sorted.size(); ++i) out << (i ? ", " : "") << (sorted[i] - entries.data());
+      out << "};\n";
+    } else {
+      out << "constexpr Pair " << name << "[] = {\n";
+      for (const Entry* e : sorted) out << "    {" << literal(e->key) << ", " << literal(e->text) << "},\n";
+      out << "};\n";
+    }
+    write_starts(name, sorted);
   }
   out << "}  // namespace\n\n";
   for (auto& [code, entries] : tables) {
     const std::string name = std::string("k") + char(code[0] - 'a' + 'A') + code[1];
     if (code == "ja")
-      out << "std::span<const Pair> ja_pairs() noexcept { return " << name << "; }\n";
+      out << "std::span<const Pair> ja_pairs() noexcept { return " << name << "; }\n"
+          << "std::optional<std::string_view> tr_ja(std::string_view key) noexcept {\n  return find_indexed("
+          << name << ", " << name << "Index, " << name << "Starts, key);\n}\n";
     else
       out << "std::optional<std::string_view> tr_" << code << "(std::string_view key) noexcept {\n  return find_sorted("
           << name << ", " << name << "Starts, key);\n}\n"

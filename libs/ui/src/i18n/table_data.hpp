@@ -1,7 +1,7 @@
 // The translation tables as constant data, made at build time from tables/*.txt. Each table but
 // the Japanese one is sorted by key length, then bytes, with the index of each length's first
 // entry, so a lookup goes straight to the keys of its length and halves among them; the
-// Japanese table is the ordered pair list it is written as, which `tr` scans itself.
+// Japanese table is the ordered pair list it is written as, looked up through a sorted index.
 //
 //   i18n::tr_de("Options|General");   // "Allgemein"
 //   for (const i18n::Pair& p : i18n::ja_pairs()) …
@@ -34,6 +34,20 @@ inline constexpr std::size_t kLengthSlots = 79;
   return std::nullopt;
 }
 
+/// The same over a list kept in its own order, through an index of it sorted as above.
+[[nodiscard]] inline std::optional<std::string_view> find_indexed(std::span<const Pair> entries,
+                                                                  std::span<const std::uint16_t> index,
+                                                                  const std::uint16_t (&starts)[kLengthSlots],
+                                                                  std::string_view key) noexcept {
+  if (key.size() + 1 >= kLengthSlots) return std::nullopt;
+  const std::uint16_t* first = index.data() + starts[key.size()];
+  const std::uint16_t* last = index.data() + starts[key.size() + 1];
+  const std::uint16_t* at =
+      std::lower_bound(first, last, key, [&](std::uint16_t i, std::string_view k) { return entries[i].key < k; });
+  if (at != last && entries[*at].key == key) return entries[*at].text;
+  return std::nullopt;
+}
+
 [[nodiscard]] std::optional<std::string_view> tr_es(std::string_view key) noexcept;
 [[nodiscard]] std::optional<std::string_view> tr_zh(std::string_view key) noexcept;
 [[nodiscard]] std::optional<std::string_view> tr_ko(std::string_view key) noexcept;
@@ -43,7 +57,9 @@ inline constexpr std::size_t kLengthSlots = 79;
 [[nodiscard]] std::optional<std::string_view> tr_cs(std::string_view key) noexcept;
 [[nodiscard]] std::optional<std::string_view> tr_fr(std::string_view key) noexcept;
 [[nodiscard]] std::optional<std::string_view> tr_sr(std::string_view key) noexcept;
+/// The Japanese table: its pairs in their list order, and the lookup of a key among them.
 [[nodiscard]] std::span<const Pair> ja_pairs() noexcept;
+[[nodiscard]] std::optional<std::string_view> tr_ja(std::string_view key) noexcept;
 
 /// A table's entries, for tests and the coverage report: sorted, except Japanese's list order.
 [[nodiscard]] std::span<const Pair> es_entries() noexcept;

@@ -7,10 +7,7 @@ std::optional<std::string_view> table_text(Language language, std::string_view k
     case Language::English: return std::nullopt;
     case Language::Spanish: return i18n::tr_es(key);
     case Language::Chinese: return i18n::tr_zh(key);
-    case Language::Japanese:
-      for (const i18n::Pair& pair : i18n::ja_pairs())
-        if (pair.key.size() == key.size() && pair.key == key) return pair.text;
-      return std::nullopt;
+    case Language::Japanese: return i18n::tr_ja(key);
     case Language::Korean: return i18n::tr_ko(key);
     case Language::Russian: return i18n::tr_ru(key);
     case Language::Portuguese: return i18n::tr_pt(key);
