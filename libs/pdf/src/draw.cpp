@@ -88,10 +88,17 @@ std::string dash_text(std::span<const float> dashes) {
 }
 
 PdfPage& add_page(PdfDocument& doc, float width, float height) {
-  // The page before is finished: give back what its content grew into but did not use, which
-  // over a long document is near half of what it holds.
-  if (!doc.pages.empty()) doc.pages.back().content.shrink_to_fit();
+  // The pages of one sheet are much alike: the next starts with room for a little more than
+  // the one before, so its content seldom grows by copying. The page before gives back what
+  // it holds unused only when that is much (a page grown by doubling holds near half again).
+  std::size_t room_for = 0;
+  if (!doc.pages.empty()) {
+    std::string& before = doc.pages.back().content;
+    if (before.capacity() - before.size() > before.size() / 4) before.shrink_to_fit();
+    room_for = before.size() + before.size() / 8;
+  }
   PdfPage& page = doc.pages.emplace_back();
+  page.content.reserve(room_for);
   page.width = finite(width) ? std::clamp(width, 3.0f, 14'400.0f) : 612.0f;
   page.height = finite(height) ? std::clamp(height, 3.0f, 14'400.0f) : 792.0f;
   return page;
