@@ -90,12 +90,13 @@ std::string dash_text(std::span<const float> dashes) {
 PdfPage& add_page(PdfDocument& doc, float width, float height) {
   // The pages of one sheet are much alike: the next starts with room for a little more than
   // the one before, so its content seldom grows by copying. The page before gives back what
-  // it holds unused only when that is much (a page grown by doubling holds near half again).
+  // it holds unused only when that is more than that little (a page grown by doubling holds
+  // near half again), so a long document holds at most a thirty-second more than it needs.
   std::size_t room_for = 0;
   if (!doc.pages.empty()) {
     std::string& before = doc.pages.back().content;
-    if (before.capacity() - before.size() > before.size() / 4) before.shrink_to_fit();
-    room_for = before.size() + before.size() / 8;
+    if (before.capacity() - before.size() > before.size() / 32) before.shrink_to_fit();
+    room_for = before.size() + before.size() / 64;
   }
   PdfPage& page = doc.pages.emplace_back();
   page.content.reserve(room_for);
