@@ -16,7 +16,7 @@ bool finite(float v) { return std::isfinite(v); }
 bool room(const PdfPage& page) { return page.content.size() <= kContentCap; }
 float width_or_zero(float w) { return finite(w) && w > 0 ? w : 0; }
 
-void append_line(PdfPage& page, const std::string& text) {
+void append_line(PdfPage& page, std::string_view text) {
   page.content += text;
   page.content += '\n';
 }
@@ -88,10 +88,18 @@ std::string dash_text(std::span<const float> dashes) {
 }
 
 PdfPage& add_page(PdfDocument& doc, float width, float height) {
-  // The page before is finished: give back what its content grew into but did not use, which
-  // over a long document is near half of what it holds.
-  if (!doc.pages.empty()) doc.pages.back().content.shrink_to_fit();
+  // The pages of one sheet are much alike: the next starts with room for a little more than
+  // the one before, so its content seldom grows by copying. The page before gives back what
+  // it holds unused only when that is more than that little (a page grown by doubling holds
+  // near half again), so a long document holds at most a thirty-second more than it needs.
+  std::size_t room_for = 0;
+  if (!doc.pages.empty()) {
+    std::string& before = doc.pages.back().content;
+    if (before.capacity() - before.size() > before.size() / 32) before.shrink_to_fit();
+    room_for = before.size() + before.size() / 64;
+  }
   PdfPage& page = doc.pages.emplace_back();
+  page.content.reserve(room_for);
   page.width = finite(width) ? std::clamp(width, 3.0f, 14'400.0f) : 612.0f;
   page.height = finite(height) ? std::clamp(height, 3.0f, 14'400.0f) : 792.0f;
   return page;
@@ -110,7 +118,8 @@ void restore_state(PdfPage& page) {
 
 void clip_rect(PdfPage& page, float x, float y, float w, float h) {
   if (!room(page)) return;
-  append_line(page, nums({x, page.height - (y + h), std::max(w, 0.0f), std::max(h, 0.0f)}) + " re W n");
+  append_nums(page.content, {x, page.height - (y + h), std::max(w, 0.0f), std::max(h, 0.0f)});
+  page.content += " re W n\n";
 }
 
 void fill_rect(PdfPage& page, float x, float y, float w, float h, std::uint32_t color) {
@@ -124,16 +133,30 @@ void fill_rect(PdfPage& page, float x, float y, float w, float h, std::uint32_t 
 
 void stroke_rect(PdfPage& page, float x, float y, float w, float h, float line_width, std::uint32_t color) {
   if (!finite(x) || !finite(y) || !finite(w) || !finite(h) || !room(page)) return;
-  append_line(page, color_text(color, true) + "\n" + number_text(width_or_zero(line_width)) + " w [] 0 d\n" +
-                        nums({x, page.height - (y + h), w, h}) + " re S");
+  std::string& out = page.content;
+  append_color(out, color, true);
+  out += '\n';
+  append_number(out, width_or_zero(line_width));
+  out += " w [] 0 d\n";
+  append_nums(out, {x, page.height - (y + h), w, h});
+  out += " re S\n";
 }
 
 void dashed_line(PdfPage& page, float x1, float y1, float x2, float y2, float line_width, std::uint32_t color,
                  std::span<const float> dashes) {
   if (!finite(x1) || !finite(y1) || !finite(x2) || !finite(y2) || !room(page)) return;
-  append_line(page, color_text(color, true) + "\n" + number_text(width_or_zero(line_width)) + " w [" +
-                        dash_text(dashes) + "] 0 d\n" + nums({x1, page.height - y1}) + " m " +
-                        nums({x2, page.height - y2}) + " l S");
+  // Cell borders and gridlines draw millions of these: written straight into the content.
+  std::string& out = page.content;
+  append_color(out, color, true);
+  out += '\n';
+  append_number(out, width_or_zero(line_width));
+  out += " w [";
+  if (!dashes.empty()) out += dash_text(dashes);
+  out += "] 0 d\n";
+  append_nums(out, {x1, page.height - y1});
+  out += " m ";
+  append_nums(out, {x2, page.height - y2});
+  out += " l S\n";
 }
 
 void line(PdfPage& page, float x1, float y1, float x2, float y2, float line_width, std::uint32_t color) {

@@ -48,15 +48,24 @@ bool contains_any(std::string_view text, std::initializer_list<std::string_view>
 }  // namespace
 
 FontFamily map_font_family(std::string_view name) {
+  // Every cell drawn asks, nearly always with the name asked last.
+  thread_local std::string last_name;
+  thread_local FontFamily last_family = FontFamily::Helvetica;
+  thread_local bool known = false;
+  if (known && name == last_name) return last_family;
   std::string lower(name);
   for (char& ch : lower)
     if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  FontFamily family = FontFamily::Helvetica;
   if (contains_any(lower, {"courier", "consolas", "mono", "menlo", "lucida console", "cousine", "code", "typewriter"}))
-    return FontFamily::Courier;
-  if (contains_any(lower, {"times", "cambria", "georgia", "garamond", "serif", "book", "palatino", "baskerville",
-                           "tinos", "caladea"}))
-    return lower.find("sans") != std::string::npos ? FontFamily::Helvetica : FontFamily::Times;
-  return FontFamily::Helvetica;
+    family = FontFamily::Courier;
+  else if (contains_any(lower, {"times", "cambria", "georgia", "garamond", "serif", "book", "palatino", "baskerville",
+                                "tinos", "caladea"}))
+    family = lower.find("sans") != std::string::npos ? FontFamily::Helvetica : FontFamily::Times;
+  last_name.assign(name);
+  last_family = family;
+  known = true;
+  return family;
 }
 
 std::optional<char> width_proxy(char32_t c) {

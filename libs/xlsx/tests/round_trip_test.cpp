@@ -199,6 +199,7 @@ bool expect_same_read(const XlsxResult<ImportedWorkbook>& one, const XlsxResult<
 TEST(RoundTrip, PiecesReadAsOnePass) {
   const ReadOptions one_pass{.threads = 1};
   const ReadOptions kOthers[] = {{.piece_bytes = 1, .threads = 4},
+                                 {.piece_bytes = 16 << 10, .threads = 4, .stream_bytes = 0},
                                  {.piece_bytes = 1, .threads = 4, .stream_bytes = 0},
                                  {.threads = 1, .stream_bytes = 0},
                                  {.threads = 8}};
@@ -207,8 +208,11 @@ TEST(RoundTrip, PiecesReadAsOnePass) {
     auto whole = read_xlsx(bytes, one_pass);
     std::optional<ImportedWorkbook> streamed;
     for (const ReadOptions& options : kOthers) {
-      SCOPED_TRACE(options.stream_bytes == 0 ? (options.threads == 1 ? "one pass streamed" : "pieces streamed")
-                                             : (options.piece_bytes == 1 ? "pieces" : "sheets at once"));
+      SCOPED_TRACE(options.stream_bytes == 0
+                       ? (options.threads == 1 ? "one pass streamed"
+                                               : options.piece_bytes == 1 ? "pieces streamed"
+                                                                          : "pieces streamed, shorter near the end")
+                       : (options.piece_bytes == 1 ? "pieces" : "sheets at once"));
       auto cut = read_xlsx(bytes, options);
       if (!expect_same_read(whole, cut)) continue;
       if (options.threads != 1 && options.stream_bytes == 0) streamed = std::move(*cut);

@@ -364,6 +364,17 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
   if (const auto declared = part_declared_size(ctx.package, part); declared && *declared < ctx.options.stream_bytes)
     return read_held_rows_in_pieces(ctx, part, sheet, whole, threads, counted);
   const std::size_t piece_bytes = std::max<std::size_t>(ctx.options.piece_bytes, 1);
+  // Near the part's end the pieces shrink to a sixteenth (the most reading threads) of what
+  // is left: the read ends about one piece's reading after the last byte is inflated, so
+  // short last pieces end it sooner. Where the cuts fall depends only on the part's bytes
+  // and its declared size, never on the threads or on how the bytes come out.
+  const std::uint64_t declared_bytes = part_declared_size(ctx.package, part).value_or(0);
+  std::uint64_t sent_bytes = 0;
+  const auto piece_now = [&]() -> std::size_t {
+    const std::uint64_t left = declared_bytes > sent_bytes ? declared_bytes - sent_bytes : 0;
+    const auto share = static_cast<std::size_t>(std::min<std::uint64_t>(left / 16, piece_bytes));
+    return std::max({share, piece_bytes / 8, std::size_t{1}});
+  };
   // Past this without a cut (one huge row, a part without plain rows) one pass reads it.
   const std::size_t most_uncut = std::max<std::size_t>(8 * piece_bytes, std::size_t{16} << 20);
   // A piece's worth of bytes and what may come in one slice past its cut.
@@ -386,13 +397,14 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
     job->rows.first = last_cut_row;
     job->rows.end = end_row;
     last_cut_row = end_row;
+    sent_bytes += at;
     workers->give(std::move(job));
   };
   // Cuts what the buffer holds at band starts past a piece's worth of bytes.
   const auto cut = [&] {
-    while (buffer.size() > piece_bytes) {
+    for (std::size_t size = piece_now(); buffer.size() > size; size = piece_now()) {
       const std::string_view bytes = buffer.view();
-      const std::size_t at = bytes.find("<row ", std::max(scan_from, piece_bytes));
+      const std::size_t at = bytes.find("<row ", std::max(scan_from, size));
       if (at == std::string_view::npos) {
         scan_from = bytes.size() - std::min<std::size_t>(bytes.size(), 4);
         return;
@@ -416,7 +428,8 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
   // to the next piece is a little, not up to a slice.
   constexpr std::size_t kLeast = std::size_t{64} << 10, kMost = std::size_t{1} << 20;
   const auto room = [&] {
-    const std::size_t to_cut = buffer.size() < piece_bytes ? piece_bytes - buffer.size() : 0;
+    const std::size_t size = piece_now();
+    const std::size_t to_cut = buffer.size() < size ? size - buffer.size() : 0;
     return buffer.free_space(kLeast, std::clamp(to_cut + kLeast, kLeast, kMost));
   };
   auto streamed = read_part_stream(ctx.package, part, kMaxPartBytes, [&](std::string_view slice) {

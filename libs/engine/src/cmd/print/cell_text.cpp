@@ -265,7 +265,8 @@ void draw_cell_text(pdf::PdfPage& page, const CellTextContext& context, const Ce
     for (std::size_t k = 0; k < lines.size(); ++k) {
       const float baseline = first_baseline + static_cast<float>(k) * lh;
       if (baseline < cell.y - lh || baseline - size > bottom) continue;
-      const float w = pdf::text_width(font, size, lines[k]);
+      // Unwrapped, the one line is the text already measured.
+      const float w = wrap ? pdf::text_width(font, size, lines[k]) : text_w;
       const float x = line_x(w);
       pdf::draw_text(page, x, baseline, size, font, color, lines[k]);
       using U = model::Underline;
