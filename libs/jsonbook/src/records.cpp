@@ -243,7 +243,8 @@ constexpr RecordTable kSlicerRecord("Slicer", {
     field<&Slicer::caption>("caption"),
     field<&Slicer::anchor>("anchor"),
     field<&Slicer::selected>("selected", O),
-    field<&Slicer::columns>("columns")});
+    field<&Slicer::columns>("columns"),
+    left_out_when_empty<&Slicer::pivot>(field<&Slicer::pivot>("pivot", D))});
 
 using PT = PivotTable;
 constexpr RecordTable kPivotTableRecord("PivotTable", {

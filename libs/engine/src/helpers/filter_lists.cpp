@@ -11,6 +11,7 @@
 
 #include "helpers/autofilter.hpp"
 #include "helpers/pieces.hpp"
+#include "helpers/pivot_slicers.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
 
@@ -175,10 +176,22 @@ std::vector<std::string> slicer_items(const model::Workbook& workbook, std::size
   return out;
 }
 
+std::vector<std::string> pivot_slicer_items(const model::Workbook& workbook, std::size_t sheet,
+                                            std::string_view pivot, std::string_view field) {
+  const PivotSlicerService& pivots = pivot_slicer_service();
+  return pivots.items == nullptr ? std::vector<std::string>{} : pivots.items(workbook, sheet, pivot, field);
+}
+
+std::vector<std::string> slicer_items(const model::Workbook& workbook, std::size_t sheet,
+                                      const model::Slicer& slicer) {
+  return slicer.pivot.empty() ? slicer_items(workbook, sheet, slicer.table, slicer.column)
+                              : pivot_slicer_items(workbook, sheet, slicer.pivot, slicer.column);
+}
+
 std::vector<FilterItem> slicer_item_states(const model::Workbook& workbook, std::size_t sheet,
                                            const model::Slicer& slicer) {
   std::vector<FilterItem> out;
-  for (std::string& item : slicer_items(workbook, sheet, slicer.table, slicer.column)) {
+  for (std::string& item : slicer_items(workbook, sheet, slicer)) {
     bool selected = true;
     if (slicer.selected) {
       selected = std::ranges::any_of(*slicer.selected,

@@ -38,6 +38,16 @@ struct FilterItem {
 [[nodiscard]] std::vector<std::string> slicer_items(const model::Workbook& workbook, std::size_t sheet,
                                                     std::string_view table, std::string_view column);
 
+/// A PivotTable slicer's items: the distinct labels of the source field of the PivotTable
+/// named `pivot` on the sheet, ascending, under the grouping the PivotTable gives the field.
+/// Empty when the PivotTable, its source or the field is gone.
+[[nodiscard]] std::vector<std::string> pivot_slicer_items(const model::Workbook& workbook, std::size_t sheet,
+                                                          std::string_view pivot, std::string_view field);
+
+/// The items of a slicer of either kind.
+[[nodiscard]] std::vector<std::string> slicer_items(const model::Workbook& workbook, std::size_t sheet,
+                                                    const model::Slicer& slicer);
+
 /// The items of the slicer with each one's state: all selected while it has no selection,
 /// else the items matching an entry of its selection ignoring ASCII case.
 [[nodiscard]] std::vector<FilterItem> slicer_item_states(const model::Workbook& workbook, std::size_t sheet,
