@@ -260,6 +260,23 @@ TEST(WorkbookWriter, ChartsWriteWhatTheyHold) {
   EXPECT_NE(text.find("\n      \"images\": [],\n"), std::string::npos);
 }
 
+// A slicer of a PivotTable names it; a table's slicer leaves the key out, and a file
+// without it reads as a table's slicer.
+TEST(WorkbookWriter, SlicersNameThePivotTheyServe) {
+  Workbook book;
+  model::Slicer of_table{.id = 1, .table = "Sales", .column = "Region", .caption = "Region"};
+  model::Slicer of_pivot = of_table;
+  of_pivot.id = 2;
+  of_pivot.table.clear();
+  of_pivot.pivot = "PivotTable1";
+  of_pivot.selected = std::vector<std::string>{"East", "South"};
+  book.sheet_mut(0)->slicers = {of_table, of_pivot};
+  const std::string text = serialize_workbook_json(book);
+  EXPECT_EQ(count(text, "\"pivot\": \"PivotTable1\""), 1u);
+  const Workbook back = read_back(text);
+  EXPECT_EQ(back.sheets[0]->slicers, book.sheets[0]->slicers);
+}
+
 // Numbers without a JSON form are written null, which every member reads back: a cell as
 // #NUM!, a plain float member as NaN (the check then puts sizes back to their defaults),
 // an optional one as absent.
