@@ -188,13 +188,28 @@ std::vector<std::string> slicer_items(const model::Workbook& workbook, std::size
                               : pivot_slicer_items(workbook, sheet, slicer.pivot, slicer.column);
 }
 
+std::optional<std::vector<std::string>> slicer_selection(const model::Workbook& workbook, std::size_t sheet_index,
+                                                         const model::Slicer& slicer) {
+  const model::Sheet* sheet = workbook.sheet(sheet_index);
+  if (slicer.pivot.empty() || sheet == nullptr) return slicer.selected;
+  for (const model::PivotTable& pivot : sheet->pivots) {
+    if (!core::eq_ignore_ascii_case(pivot.name, slicer.pivot)) continue;
+    for (const model::PivotFilter& filter : pivot.filters) {
+      if (core::eq_ignore_ascii_case(filter.source_col, slicer.column)) return filter.selected;
+    }
+    return std::nullopt;
+  }
+  return slicer.selected;
+}
+
 std::vector<FilterItem> slicer_item_states(const model::Workbook& workbook, std::size_t sheet,
                                            const model::Slicer& slicer) {
+  const std::optional<std::vector<std::string>> chosen = slicer_selection(workbook, sheet, slicer);
   std::vector<FilterItem> out;
   for (std::string& item : slicer_items(workbook, sheet, slicer)) {
     bool selected = true;
-    if (slicer.selected) {
-      selected = std::ranges::any_of(*slicer.selected,
+    if (chosen) {
+      selected = std::ranges::any_of(*chosen,
                                      [&](const std::string& s) { return core::eq_ignore_ascii_case(s, item); });
     }
     out.push_back({std::move(item), selected});

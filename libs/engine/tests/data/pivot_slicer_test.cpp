@@ -100,6 +100,15 @@ TEST(PivotSlicers, InsertFindsThePivotAtTheActiveCellAndDeleteClearsItsFilter) {
   EXPECT_EQ(report_sheet(engine).slicers[0].column, "Region");
   ok(engine, "slicer.toggle", R"({"value":"East"})");
   EXPECT_EQ(report_labels(report_sheet(engine)), (std::vector<std::string>{"East", "Grand Total"}));
+  // The report's own item filter of the field is what the slicer shows and starts from.
+  ok(engine, "pivot.filter", R"({"pivot":"Sales","field":"Region","selected":["West","North"]})");
+  std::vector<std::string> shown;
+  for (const FilterItem& item : slicer_item_states(*active_doc(engine).workbook, 0, report_sheet(engine).slicers[0])) {
+    if (item.selected) shown.push_back(item.text);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"North", "West"}));
+  ok(engine, "slicer.toggle", R"({"value":"West","multi":true})");
+  EXPECT_EQ(report_labels(report_sheet(engine)), (std::vector<std::string>{"North", "Grand Total"}));
   ok(engine, "slicer.delete", "{}");
   EXPECT_TRUE(report_sheet(engine).slicers.empty());
   EXPECT_EQ(report_labels(report_sheet(engine)).size(), 5u);

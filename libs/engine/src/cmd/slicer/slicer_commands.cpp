@@ -327,7 +327,8 @@ EngineResult<JsonValue> toggle(Engine& engine, const JsonValue& params) {
   if (std::ranges::none_of(items, [&](const std::string& item) { return same_text(item, *p.value); })) {
     return std::unexpected(EngineError::invalid_params_here("value is not in the column"));
   }
-  return store_selection(engine, found, toggled(slicer.selected, items, *p.value, p.multi.value_or(false)));
+  const std::optional<std::vector<std::string>> current = slicer_selection(workbook, workbook.active_sheet, slicer);
+  return store_selection(engine, found, toggled(current, items, *p.value, p.multi.value_or(false)));
 }
 
 EngineResult<JsonValue> select_all(Engine& engine, const JsonValue& params) {

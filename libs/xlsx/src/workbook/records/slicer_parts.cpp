@@ -176,13 +176,18 @@ void write_pivot_slicer_caches(const PivotWriteState& pivots, std::span<const st
       const auto field = std::ranges::find_if(job->cache.fields, [&](const CacheField& f) {
         return f.is_database && !f.group && core::eq_ignore_ascii_case(f.name, slicer.column);
       });
+      // The PivotTable's item filter is the selection, whichever command set it.
+      std::optional<std::vector<std::string>> chosen;
+      for (const model::PivotFilter& filter : pivot.filters) {
+        if (core::eq_ignore_ascii_case(filter.source_col, slicer.column)) chosen = filter.selected;
+      }
       std::string items;
       std::size_t count = 0;
       if (field != job->cache.fields.end() && field->list_items) {
         count = field->items.size();
         for (std::size_t k = 0; k < count; ++k) {
           const std::string label = cache_value_text(field->items[k]);
-          const bool selected = !slicer.selected || std::ranges::any_of(*slicer.selected, [&](const std::string& s) {
+          const bool selected = !chosen || std::ranges::any_of(*chosen, [&](const std::string& s) {
             return core::eq_ignore_ascii_case(s, label);
           });
           items += "<i x=\"" + std::to_string(k) + "\"" + (selected ? " s=\"1\"" : "") + "/>";
