@@ -205,6 +205,8 @@ ReadStatus Codec<double>::read(Reader& reader, double& out) {
 namespace tabulon::jsonbook {
 
 void write_record(JsonWriter& writer, const RecordSpec& spec, const void* record) {
+  const int indent = writer.indent();
+  if (spec.one_line) writer.set_indent(-1);
   writer.begin_object();
   for (std::size_t i = 0; i < spec.fields.size(); ++i) {
     const FieldSpec& field = spec.fields[i];
@@ -214,6 +216,7 @@ void write_record(JsonWriter& writer, const RecordSpec& spec, const void* record
     field.write(writer, record);
   }
   writer.end_object();
+  writer.set_indent(indent);
 }
 
 void show_record(ValueVisitor& visitor, const RecordSpec& spec, const void* record, std::string_view name) {

@@ -243,7 +243,8 @@ constexpr RecordTable kSlicerRecord("Slicer", {
     field<&Slicer::caption>("caption"),
     field<&Slicer::anchor>("anchor"),
     field<&Slicer::selected>("selected", O),
-    field<&Slicer::columns>("columns")});
+    field<&Slicer::columns>("columns"),
+    left_out_when_empty<&Slicer::pivot>(field<&Slicer::pivot>("pivot", D))});
 
 using PT = PivotTable;
 constexpr RecordTable kPivotTableRecord("PivotTable", {
@@ -284,42 +285,45 @@ constexpr RecordTable kPivotCalcFieldRecord("PivotCalcField", {
     field<&PivotCalcField::name>("name"),
     field<&PivotCalcField::formula>("formula")}, true);
 
+// A sheet may hold charts by the thousand: each is written on one line, with only the keys
+// whose values differ from a new chart's (the reader gives the others back).
 constexpr RecordTable kChartRecord("Chart", {
     field<&Chart::id>("id"),
     field<&Chart::kind>("kind"),
     field<&Chart::anchor>("anchor"),
-    field<&Chart::title>("title", O),
+    left_out_when_empty<&Chart::title>(field<&Chart::title>("title", O)),
     field<&Chart::series>("series"),
-    field<&Chart::legend>("legend"),
-    field<&Chart::data_labels>("data_labels"),
-    field<&Chart::gridlines>("gridlines"),
-    field<&Chart::style>("style"),
-    field<&Chart::x_title>("x_title", O),
-    field<&Chart::y_title>("y_title", O),
-    field<&Chart::source>("source", O),
-    field<&Chart::by_rows>("by_rows"),
-    field<&Chart::pivot>("pivot", D)});
+    left_out_when_default<&Chart::legend>(field<&Chart::legend>("legend", D)),
+    left_out_when_default<&Chart::data_labels>(field<&Chart::data_labels>("data_labels", D)),
+    left_out_when_default<&Chart::gridlines>(field<&Chart::gridlines>("gridlines", D)),
+    left_out_when_default<&Chart::style>(field<&Chart::style>("style", D)),
+    left_out_when_empty<&Chart::x_title>(field<&Chart::x_title>("x_title", O)),
+    left_out_when_empty<&Chart::y_title>(field<&Chart::y_title>("y_title", O)),
+    left_out_when_empty<&Chart::source>(field<&Chart::source>("source", O)),
+    left_out_when_default<&Chart::by_rows>(field<&Chart::by_rows>("by_rows", D)),
+    left_out_when_empty<&Chart::pivot>(field<&Chart::pivot>("pivot", D))}, false, true);
 constexpr RecordTable kSeriesRecord("Series", {
-    field<&Series::name>("name", O),
-    field<&Series::categories>("categories", O),
+    left_out_when_empty<&Series::name>(field<&Series::name>("name", O)),
+    left_out_when_empty<&Series::categories>(field<&Series::categories>("categories", O)),
     field<&Series::values>("values"),
-    field<&Series::bubble_sizes>("bubble_sizes", O),
-    field<&Series::color>("color", O),
-    field<&Series::secondary>("secondary"),
-    field<&Series::kind>("kind", O),
-    field<&Series::smooth>("smooth", D),
-    field<&Series::trendlines>("trendlines", D)});
+    left_out_when_empty<&Series::bubble_sizes>(field<&Series::bubble_sizes>("bubble_sizes", O)),
+    left_out_when_empty<&Series::color>(field<&Series::color>("color", O)),
+    left_out_when_default<&Series::secondary>(field<&Series::secondary>("secondary", D)),
+    left_out_when_empty<&Series::kind>(field<&Series::kind>("kind", O)),
+    left_out_when_default<&Series::smooth>(field<&Series::smooth>("smooth", D)),
+    left_out_when_empty<&Series::trendlines>(field<&Series::trendlines>("trendlines", D))});
 constexpr RecordTable kTrendlineRecord("Trendline", {
     field<&Trendline::kind>("kind"),
-    field<&Trendline::name>("name", O),
-    field<&Trendline::forward>("forward"),
-    field<&Trendline::backward>("backward"),
-    field<&Trendline::intercept>("intercept", O),
-    field<&Trendline::display_equation>("display_equation"),
-    field<&Trendline::display_r_squared>("display_r_squared"),
-    field<&Trendline::color>("color", O),
-    field<&Trendline::width>("width", O),
-    field<&Trendline::dash>("dash", O)});
+    left_out_when_empty<&Trendline::name>(field<&Trendline::name>("name", O)),
+    left_out_when_default<&Trendline::forward>(field<&Trendline::forward>("forward", D)),
+    left_out_when_default<&Trendline::backward>(field<&Trendline::backward>("backward", D)),
+    left_out_when_empty<&Trendline::intercept>(field<&Trendline::intercept>("intercept", O)),
+    left_out_when_default<&Trendline::display_equation>(field<&Trendline::display_equation>("display_equation", D)),
+    left_out_when_default<&Trendline::display_r_squared>(
+        field<&Trendline::display_r_squared>("display_r_squared", D)),
+    left_out_when_empty<&Trendline::color>(field<&Trendline::color>("color", O)),
+    left_out_when_empty<&Trendline::width>(field<&Trendline::width>("width", O)),
+    left_out_when_empty<&Trendline::dash>(field<&Trendline::dash>("dash", O))});
 constexpr RecordTable kSparklineRecord("Sparkline", {
     field<&Sparkline::cell>("cell"),
     field<&Sparkline::source>("source"),

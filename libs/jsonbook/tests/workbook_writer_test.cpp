@@ -204,6 +204,79 @@ TEST(WorkbookWriter, CellStoreKeysAreNumericAndBandsHoldTheirRows) {
   expect_same_model(book, read_back(text));
 }
 
+// A chart is written on one line with only what it holds: a new chart's values are left
+// out and read back, and a chart with every option set reads back equal.
+TEST(WorkbookWriter, ChartsWriteWhatTheyHold) {
+  Workbook book;
+  model::Sheet& sheet = *book.sheet_mut(0);
+  model::Chart plain;
+  plain.id = 1;
+  plain.anchor.cell = {2, 3};
+  plain.series.push_back(model::Series{.values = "Sheet1!$B$2:$B$9"});
+  sheet.charts.push_back(plain);
+
+  model::Chart full;
+  full.id = 2;
+  full.kind = model::ChartKind::Combo;
+  full.anchor = {{5, 6}, 1.5f, 2.5f, 300, 200, model::AnchorMode::Absolute};
+  full.title = "Sales";
+  full.legend = model::LegendPos::None;
+  full.data_labels = true;
+  full.gridlines = false;
+  full.style = 7;
+  full.x_title = "Month";
+  full.y_title = "Units";
+  full.source = "Sheet1!$A$1:$C$9";
+  full.by_rows = true;
+  full.pivot = "PivotTable1";
+  model::Trendline line;
+  line.kind.kind = model::TrendlineKind::MovingAverage{3};
+  line.name = "Trend";
+  line.forward = 2;
+  line.backward = 1;
+  line.intercept = 0.5;
+  line.display_equation = true;
+  line.display_r_squared = true;
+  line.color = model::Color::rgb(0x112233);
+  line.width = 1.25f;
+  line.dash = model::LineDash::DashDot;
+  full.series.push_back(model::Series{.name = "Sheet1!$B$1", .categories = "Sheet1!$A$2:$A$9",
+                                      .values = "Sheet1!$B$2:$B$9", .bubble_sizes = "Sheet1!$D$2:$D$9",
+                                      .color = model::Color::theme(4, 0), .secondary = true,
+                                      .kind = model::ChartKind::Line, .smooth = true, .trendlines = {line}});
+  sheet.charts.push_back(full);
+
+  const std::string text = serialize_workbook_json(book);
+  EXPECT_NE(text.find("\n        {\"id\":1,\"kind\":\"ColumnClustered\",\"anchor\":{\"cell\":{\"row\":2,\"col\":3},"
+                      "\"dx\":0.0,\"dy\":0.0,\"width\":0.0,\"height\":0.0,\"mode\":\"MoveAndSize\"},"
+                      "\"series\":[{\"values\":\"Sheet1!$B$2:$B$9\"}]},\n"),
+            std::string::npos)
+      << text;
+  const Workbook back = read_back(text);
+  ASSERT_EQ(back.sheets[0]->charts.size(), 2u);
+  EXPECT_EQ(back.sheets[0]->charts[0], plain);
+  EXPECT_EQ(back.sheets[0]->charts[1], full);
+  // The document around the charts keeps its layout.
+  EXPECT_NE(text.find("\n      \"images\": [],\n"), std::string::npos);
+}
+
+// A slicer of a PivotTable names it; a table's slicer leaves the key out, and a file
+// without it reads as a table's slicer.
+TEST(WorkbookWriter, SlicersNameThePivotTheyServe) {
+  Workbook book;
+  model::Slicer of_table{.id = 1, .table = "Sales", .column = "Region", .caption = "Region"};
+  model::Slicer of_pivot = of_table;
+  of_pivot.id = 2;
+  of_pivot.table.clear();
+  of_pivot.pivot = "PivotTable1";
+  of_pivot.selected = std::vector<std::string>{"East", "South"};
+  book.sheet_mut(0)->slicers = {of_table, of_pivot};
+  const std::string text = serialize_workbook_json(book);
+  EXPECT_EQ(count(text, "\"pivot\": \"PivotTable1\""), 1u);
+  const Workbook back = read_back(text);
+  EXPECT_EQ(back.sheets[0]->slicers, book.sheets[0]->slicers);
+}
+
 // Numbers without a JSON form are written null, which every member reads back: a cell as
 // #NUM!, a plain float member as NaN (the check then puts sizes back to their defaults),
 // an optional one as absent.

@@ -275,6 +275,33 @@ TEST_F(PaintTest, ASlicersItemsAndClearButtonAreClicked) {
   EXPECT_FALSE(shown().slicers[0].selected.has_value());
 }
 
+// A PivotTable slicer's items are its field's: a click on one filters the report.
+TEST_F(PaintTest, APivotSlicersItemIsClicked) {
+  engine::Engine& engine = app_.engine;
+  ASSERT_TRUE(engine.run("range.setValues",
+                         engine::JsonValue::parse(
+                             R"({"range":"A1","values":[["Region","Sales"],["East",1],["West",2],["North",3]]})")));
+  ASSERT_TRUE(engine.run("insert.pivotTable", engine::JsonValue::parse(
+                                                  R"({"source":"A1:B4","destination":"D1","rows":"Region","values":"Sales"})")));
+  ASSERT_TRUE(engine.run("insert.slicer", engine::JsonValue::parse(R"({"pivot":"PivotTable1","at":"H2"})")));
+  for (int i = 0; i < 3; ++i) platform_.run_frame(app_);
+  const auto shown = [&]() -> const model::Sheet& { return *(*engine.active_document())->workbook->sheets[0]; };
+  const grid::GridGeometry& g = *app_.grid->last_geometry;
+  const model::Slicer& slicer = shown().slicers.at(0);
+  const grid::SlicerLayout layout =
+      grid::slicer_layout(grid::anchor_screen_rect(g, shown(), slicer.anchor), g.scale, 3, slicer.columns);
+  const RectF north = layout.items.at(1);  // East, North, West
+  platform_.inject(PointerMoved{(north.left + north.right) / 2, (north.top + north.bottom) / 2});
+  platform_.inject(PointerButton{0, true, {}});
+  platform_.run_frame(app_);
+  platform_.inject(PointerButton{0, false, {}});
+  platform_.run_frame(app_);
+  platform_.run_frame(app_);
+  EXPECT_EQ(shown().slicers[0].selected, std::optional(std::vector<std::string>{"North"}));
+  EXPECT_EQ(shown().value_at(1, 3), core::Value::text_from_str("North"));
+  EXPECT_EQ(shown().value_at(2, 3), core::Value::text_from_str("Grand Total"));
+}
+
 TEST_F(PaintTest, ChartsAreHitAroundTheirEdgesAndPicturesOnlyInside) {
   sheet().charts = {model::Chart{.id = 7, .anchor = anchor_at(2, 1, 200, 100)}};
   sheet().images = {model::Image{8, anchor_at(2, 8, 100, 100), {1, 2, 3}, "image/png", ""}};

@@ -654,7 +654,7 @@ TEST(SheetRecords, SlicersWithoutATableAreSkipped) {
   const model::Sheet& sheet = *read.workbook.sheets[0];
   EXPECT_TRUE(sheet.slicers.empty());
   EXPECT_EQ(sheet.value_at(0, 0), core::Value::number(5));
-  EXPECT_TRUE(warned(read.warnings, "slicers of pivot tables, or whose table column is not on their sheet, were skipped"));
+  EXPECT_TRUE(warned(read.warnings, "slicers whose table column or PivotTable field is not on their sheet were skipped"));
   ASSERT_EQ(read.workbook.names.size(), 1u);
   EXPECT_EQ(read.workbook.names[0].name, "Kept");
 }

@@ -11,6 +11,7 @@
 
 #include "helpers/autofilter.hpp"
 #include "helpers/pieces.hpp"
+#include "helpers/pivot_slicers.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
 
@@ -175,13 +176,40 @@ std::vector<std::string> slicer_items(const model::Workbook& workbook, std::size
   return out;
 }
 
+std::vector<std::string> pivot_slicer_items(const model::Workbook& workbook, std::size_t sheet,
+                                            std::string_view pivot, std::string_view field) {
+  const PivotSlicerService& pivots = pivot_slicer_service();
+  return pivots.items == nullptr ? std::vector<std::string>{} : pivots.items(workbook, sheet, pivot, field);
+}
+
+std::vector<std::string> slicer_items(const model::Workbook& workbook, std::size_t sheet,
+                                      const model::Slicer& slicer) {
+  return slicer.pivot.empty() ? slicer_items(workbook, sheet, slicer.table, slicer.column)
+                              : pivot_slicer_items(workbook, sheet, slicer.pivot, slicer.column);
+}
+
+std::optional<std::vector<std::string>> slicer_selection(const model::Workbook& workbook, std::size_t sheet_index,
+                                                         const model::Slicer& slicer) {
+  const model::Sheet* sheet = workbook.sheet(sheet_index);
+  if (slicer.pivot.empty() || sheet == nullptr) return slicer.selected;
+  for (const model::PivotTable& pivot : sheet->pivots) {
+    if (!core::eq_ignore_ascii_case(pivot.name, slicer.pivot)) continue;
+    for (const model::PivotFilter& filter : pivot.filters) {
+      if (core::eq_ignore_ascii_case(filter.source_col, slicer.column)) return filter.selected;
+    }
+    return std::nullopt;
+  }
+  return slicer.selected;
+}
+
 std::vector<FilterItem> slicer_item_states(const model::Workbook& workbook, std::size_t sheet,
                                            const model::Slicer& slicer) {
+  const std::optional<std::vector<std::string>> chosen = slicer_selection(workbook, sheet, slicer);
   std::vector<FilterItem> out;
-  for (std::string& item : slicer_items(workbook, sheet, slicer.table, slicer.column)) {
+  for (std::string& item : slicer_items(workbook, sheet, slicer)) {
     bool selected = true;
-    if (slicer.selected) {
-      selected = std::ranges::any_of(*slicer.selected,
+    if (chosen) {
+      selected = std::ranges::any_of(*chosen,
                                      [&](const std::string& s) { return core::eq_ignore_ascii_case(s, item); });
     }
     out.push_back({std::move(item), selected});

@@ -22,6 +22,7 @@
 #include "cmd/view/view_commands.hpp"
 #include "cmd/whatif/whatif_commands.hpp"
 #include "core/module_list.hpp"
+#include "helpers/pivot_slicers.hpp"
 
 namespace tabulon::engine {
 namespace {
@@ -32,6 +33,8 @@ std::vector<CommandSpec> edit_and_fill_table() { return edit::edit_command_table
 }  // namespace
 
 std::span<const CommandTable> builtin_command_tables() {
+  // Slicers of PivotTables reach the pivot module through this service.
+  pivot_slicer_service() = pivot::slicer_service();
   static constexpr CommandTable kTables[] = {
       file_command_table,
       edit_and_fill_table,

@@ -10,6 +10,9 @@
 #include "cmd/charts/chart_support.hpp"
 #include "tabulon/engine/chart_from_range.hpp"
 #include "tabulon/jsonbook/records.hpp"
+#include "tabulon/jsonbook/workbook_json.hpp"
+#include "tabulon/xlsx/package.hpp"
+#include "tabulon/xlsx/zip_writer.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
 #include "tabulon/xlsx/xlsx_writer.hpp"
 #include "test_support.hpp"
@@ -747,6 +750,57 @@ TEST(ChartFiles, EveryKindSavesAndReopens) {
               jsonbook::to_json_value(as_the_file_keeps_it(made)).dump());
     EXPECT_EQ(read->workbook.sheets[0]->sparklines, active_doc(engine).workbook->sheets[0]->sparklines);
   }
+}
+
+// A drawing may place one chart part in a thousand frames, a few bytes each in the package;
+// each frame is a chart of its own in the JSON form, which stays a bounded multiple of the
+// package because a chart is written on one line with only what it holds.
+TEST(ChartJson, AThousandFramesOfOneChartStayNearThePackageSize) {
+  model::Workbook book;
+  model::Sheet& sheet = *book.sheet_mut(0);
+  for (std::uint32_t r = 0; r < 5; ++r) {
+    sheet.put_value(r, 0, core::Value::text_from_str("c" + std::to_string(r)));
+    sheet.put_value(r, 1, core::Value::number(r));
+  }
+  model::Chart chart;
+  chart.id = 1;
+  chart.anchor = {{0, 4}, 0, 0, 480, 288, model::AnchorMode::MoveOnly};
+  chart.series.push_back(model::Series{.name = "Sheet1!$B$1", .categories = "Sheet1!$A$2:$A$5",
+                                       .values = "Sheet1!$B$2:$B$5"});
+  sheet.charts.push_back(chart);
+  auto saved = xlsx::write_xlsx(book, xlsx::XlsxVariant::Xlsx);
+  ASSERT_TRUE(saved) << saved.error().display();
+
+  auto package = xlsx::open_package(saved->bytes);
+  ASSERT_TRUE(package);
+  xlsx::ZipWriter zip;
+  for (const std::string_view name : package->part_names()) {
+    auto part = xlsx::read_part_bytes(*package, name, 1 << 20);
+    ASSERT_TRUE(part && *part) << name;
+    std::string text = std::move(**part);
+    if (name == "xl/drawings/drawing1.xml") {
+      const std::size_t start = text.find("<xdr:twoCellAnchor");
+      const std::string end_tag = "</xdr:twoCellAnchor>";
+      const std::size_t end = text.find(end_tag);
+      ASSERT_TRUE(start != std::string::npos && end != std::string::npos);
+      const std::string frame = text.substr(start, end + end_tag.size() - start);
+      std::string frames;
+      for (int i = 0; i < 1000; ++i) frames += frame;
+      text.replace(start, frame.size(), frames);
+    }
+    ASSERT_TRUE(zip.add(name, text));
+  }
+  const std::string input = std::move(zip).finish();
+
+  auto opened = xlsx::read_xlsx(input);
+  ASSERT_TRUE(opened) << opened.error().display();
+  ASSERT_EQ(opened->workbook.sheets[0]->charts.size(), 1000u);
+  const std::string json = jsonbook::serialize_workbook_json(opened->workbook);
+  // Once 98 times the package, every default and blank of each chart written out.
+  EXPECT_LT(json.size(), 40 * input.size()) << json.size() << " bytes from " << input.size();
+  auto back = jsonbook::parse_workbook_json(json);
+  ASSERT_TRUE(back) << back.error().text();
+  EXPECT_EQ(back->sheets[0]->charts, opened->workbook.sheets[0]->charts);
 }
 
 }  // namespace

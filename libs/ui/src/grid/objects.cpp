@@ -378,7 +378,7 @@ std::optional<SlicerHit> slicer_hit(const GridGeometry& g, const model::Workbook
   for (auto s = sheet.slicers.rbegin(); s != sheet.slicers.rend(); ++s) {
     const RectF r = anchor_screen_rect(g, sheet, s->anchor);
     if (!inside(r, x, y)) continue;
-    const std::vector<std::string> items = engine::slicer_items(workbook, sheet_index, s->table, s->column);
+    const std::vector<std::string> items = engine::slicer_items(workbook, sheet_index, *s);
     const SlicerLayout layout = slicer_layout(r, g.scale, items.size(), s->columns);
     if (inside(layout.clear, x, y)) return SlicerHit{s->id, true, {}};
     for (std::size_t k = 0; k < items.size(); ++k)

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -143,6 +144,11 @@ class PackageWriter {
   bool cache_names_seeded = false;
   /// Slicer cache parts written so far, in order: each cache's name and part path.
   std::vector<std::pair<std::string, std::string>> slicer_caches;
+  /// The slicers of PivotTables whose caches wait for the PivotTables' caches to be numbered:
+  /// the sheet index, the slicer's position and its cache's name.
+  std::vector<std::tuple<std::size_t, std::size_t, std::string>> pivot_slicers;
+  /// Caches of PivotTable slicers written, in order: each cache's name and part path.
+  std::vector<std::pair<std::string, std::string>> pivot_slicer_caches;
   /// Slicer parts written so far; the next is slicer{n+1}.xml.
   std::uint32_t slicer_parts = 0;
   /// The 1-based value-metadata index of a picture placed in cells, by the identity of the

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "tabulon/core/cell_ref.hpp"
@@ -11,6 +13,10 @@
 #include "tabulon/model/workbook.hpp"
 #include "package/package_writer.hpp"
 #include "passthrough/passthrough.hpp"
+
+namespace tabulon::xlsx {
+struct PivotWriteState;
+}  // namespace tabulon::xlsx
 
 namespace tabulon::xlsx::detail {
 
@@ -69,6 +75,9 @@ void write_sheet_ext_list(const model::Sheet& sheet, const std::vector<std::uint
 /// The table a slicer's column lies in, when the sheet holds it and it is written; a slicer
 /// without one is not written.
 [[nodiscard]] const model::Table* slicer_table(const model::Sheet& sheet, const model::Slicer& slicer);
+/// Whether a slicer is saved: its table column is (`slicer_table`), or its PivotTable is on
+/// the sheet and computed from this workbook.
+[[nodiscard]] bool slicer_written(const model::Sheet& sheet, const model::Slicer& slicer);
 /// The workbook-wide names of a sheet's slicer (by position) and of its cache, given on first
 /// asking.
 const std::pair<std::string, std::string>& slicer_names(const model::Workbook& workbook, std::size_t sheet_index,
@@ -77,7 +86,11 @@ const std::pair<std::string, std::string>& slicer_names(const model::Workbook& w
 /// element that lists them, or nothing without slicers.
 [[nodiscard]] std::string write_sheet_slicers(const model::Workbook& workbook, std::size_t sheet_index,
                                               PackageWriter& package, Relationships& rels);
-/// The workbook's `ext` element listing the slicer caches written, or nothing.
+/// The caches of the PivotTable slicers the sheets named, once the PivotTables' caches are
+/// numbered; `sheet_ids` gives each sheet's id in the workbook part.
+void write_pivot_slicer_caches(const PivotWriteState& pivots, std::span<const std::uint32_t> sheet_ids,
+                               const model::Workbook& workbook, PackageWriter& package);
+/// The workbook's `ext` elements listing the slicer caches written, or nothing.
 [[nodiscard]] std::string slicer_caches_xml(const PackageWriter& package, Relationships& workbook_rels);
 /// The defined names the slicer caches written go by.
 [[nodiscard]] std::string slicer_cache_names_xml(const PackageWriter& package);

@@ -237,6 +237,7 @@ XlsxResult<SaveResult> write_xlsx(const model::Workbook& workbook, XlsxVariant v
 
   std::string sheets_xml;
   std::uint32_t sheet_id = 1;
+  std::vector<std::uint32_t> sheet_ids;
   for (std::size_t i = 0; i < workbook.sheet_count(); ++i) {
     sheets_xml += write_kept_chart_sheet_entries(kept.chart_sheets, i, false, sheet_id);
     Relationships sheet_rels;
@@ -248,6 +249,7 @@ XlsxResult<SaveResult> write_xlsx(const model::Workbook& workbook, XlsxVariant v
       package.add_part("xl/worksheets/_rels/" + file + ".rels", std::nullopt, sheet_rels.to_xml());
     const std::string id = workbook_rels.add_kind("worksheet", "worksheets/" + file);
     const model::Sheet& sheet = *workbook.sheet(i);
+    sheet_ids.push_back(sheet_id);
     sheets_xml += "<sheet name=\"" + xml_escape_attr(core::take_chars(sheet.name, 31)) +
                   "\" sheetId=\"" + std::to_string(sheet_id++) + "\"";
     if (!(all_hidden && i == 0)) {
@@ -257,6 +259,7 @@ XlsxResult<SaveResult> write_xlsx(const model::Workbook& workbook, XlsxVariant v
     sheets_xml += " r:id=\"" + id + "\"/>";
   }
   sheets_xml += write_kept_chart_sheet_entries(kept.chart_sheets, workbook.sheet_count(), true, sheet_id);
+  detail::write_pivot_slicer_caches(pivots, sheet_ids, workbook, package);
 
   std::string book(kXmlDeclaration);
   book +=

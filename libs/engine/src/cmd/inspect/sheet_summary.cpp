@@ -57,12 +57,14 @@ JsonValue slicer_json(const model::Slicer& slicer) {
     selected = JsonValue::array();
     for (const std::string& item : *slicer.selected) selected.push_back(item);
   }
-  return {{"id", slicer.id},
-          {"table", slicer.table},
-          {"column", slicer.column},
-          {"caption", slicer.caption},
-          {"at", slicer.anchor.cell.to_a1()},
-          {"selected", std::move(selected)}};
+  JsonValue out = {{"id", slicer.id},
+                   {"table", slicer.table},
+                   {"column", slicer.column},
+                   {"caption", slicer.caption},
+                   {"at", slicer.anchor.cell.to_a1()},
+                   {"selected", std::move(selected)}};
+  if (!slicer.pivot.empty()) out["pivot"] = slicer.pivot;
+  return out;
 }
 
 constexpr const char* kCriterionKinds[] = {"values", "custom", "top10", "aboveAverage", "fillColor", "fontColor", "icon"};

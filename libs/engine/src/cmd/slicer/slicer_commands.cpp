@@ -1,12 +1,14 @@
 // Slicers: buttons over one table column whose selected items filter the table's rows. A
 // slicer's selection is written into the sheet's AutoFilter as a value list on its column,
-// and the AutoFilter's recomputation hides and shows the rows.
+// and the AutoFilter's recomputation hides and shows the rows. A slicer of a PivotTable
+// filters one of its source fields instead, and the report is placed again.
 #include "cmd/slicer/slicer_commands.hpp"
 
 #include <algorithm>
 #include <limits>
 
 #include "helpers/autofilter.hpp"
+#include "helpers/pivot_slicers.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/engine.hpp"
@@ -23,12 +25,13 @@ struct InsertParams {
   AnyParam at;
   std::optional<double> width;
   std::optional<double> height;
+  std::optional<std::string> pivot;
   static const jsonbook::RecordSpec& record_spec() {
     using P = InsertParams;
     static const jsonbook::RecordTable table(
         "InsertSlicerParams", {param<&P::sheet>("sheet"), param<&P::table>("table"), param<&P::column>("column"),
                                param<&P::columns>("columns"), param<&P::at>("at"), param<&P::width>("width"),
-                               param<&P::height>("height")});
+                               param<&P::height>("height"), param<&P::pivot>("pivot")});
     return table.spec();
   }
 };
@@ -73,6 +76,28 @@ std::optional<std::uint32_t> filter_column(const model::Sheet& sheet, const mode
   return static_cast<std::uint32_t>(col);
 }
 
+std::optional<std::size_t> pivot_index(const model::Sheet& sheet, std::string_view name) {
+  for (std::size_t i = 0; i < sheet.pivots.size(); ++i) {
+    if (same_text(sheet.pivots[i].name, name)) return i;
+  }
+  return std::nullopt;
+}
+
+// Shows the selected items of a PivotTable slicer's field in its report; nothing when the
+// PivotTable is gone.
+EngineStatus filter_pivot(model::Workbook& workbook, std::size_t sheet_index, const model::Slicer& slicer,
+                          const std::optional<std::vector<std::string>>& selected) {
+  const model::Sheet* sheet = workbook.sheet(sheet_index);
+  const PivotSlicerService& pivots = pivot_slicer_service();
+  if (sheet == nullptr || pivots.filter == nullptr) return {};
+  const std::optional<std::size_t> index = pivot_index(*sheet, slicer.pivot);
+  if (!index) return {};
+  if (auto refused = pivots.filter(workbook, sheet_index, *index, slicer.column, selected)) {
+    return std::unexpected(failed_error_from_str(*refused));
+  }
+  return {};
+}
+
 EngineError outside_filter() {
   return failed_error_from_str(
       "The slicer's column lies left of the sheet's AutoFilter, so it can't filter it. Remove the AutoFilter "
@@ -86,6 +111,10 @@ EngineStatus apply_filter(model::Workbook& workbook, std::size_t sheet_index, st
   const model::Sheet& sheet = *workbook.sheets[sheet_index];
   const auto slicer = std::ranges::find_if(sheet.slicers, [&](const model::Slicer& s) { return s.id == id; });
   if (slicer == sheet.slicers.end()) return {};
+  if (!slicer->pivot.empty()) {
+    const model::Slicer copy = *slicer;
+    return filter_pivot(workbook, sheet_index, copy, copy.selected);
+  }
   const std::optional<std::uint32_t> col = filter_column(sheet, *slicer);
   if (!col) return {};
   const model::Table& table = *table_named(sheet, slicer->table);
@@ -135,6 +164,64 @@ EngineResult<model::Sheet*> active_sheet_for_writing(Txn& txn) {
   return &model::sheet_make_mut(txn.workbook.sheets[txn.workbook.active_sheet]);
 }
 
+// A slicer's size, columns and id from the insert parameters, at `cell` unless `at` is given.
+model::Slicer new_slicer(const model::Workbook& workbook, const InsertParams& p, std::optional<core::CellRef> at,
+                         core::CellRef cell) {
+  model::Slicer slicer;
+  slicer.id = workbook.next_object_id();
+  slicer.anchor.cell = at.value_or(cell);
+  slicer.anchor.dx = 4;
+  slicer.anchor.dy = 4;
+  slicer.anchor.width = static_cast<float>(std::clamp(p.width.value_or(168.0), 60.0, 10'000.0));
+  slicer.anchor.height = static_cast<float>(std::clamp(p.height.value_or(200.0), 60.0, 10'000.0));
+  slicer.anchor.mode = model::AnchorMode::MoveOnly;
+  slicer.columns = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(p.columns.value_or(1), 1, 10));
+  return slicer;
+}
+
+EngineResult<JsonValue> add_slicer(Engine& engine, std::size_t sheet_index, const model::Slicer& slicer) {
+  TB_TRY_STATUS(engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
+    if (sheet_index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
+    model::sheet_make_mut(txn.workbook.sheets[sheet_index]).slicers.push_back(slicer);
+    return JsonValue();
+  }));
+  return JsonValue{{"slicer", slicer.id}};
+}
+
+// A slicer of a PivotTable's source field: `column`, else its first row field, else its
+// first source field; beside the report unless `at` is given.
+EngineResult<JsonValue> insert_for_pivot(Engine& engine, std::size_t sheet_index, const model::PivotTable& pivot,
+                                         const InsertParams& p, std::optional<core::CellRef> at) {
+  TB_TRY(const Document* doc, engine.active_document());
+  const PivotSlicerService& pivots = pivot_slicer_service();
+  if (pivots.field_name == nullptr) return std::unexpected(failed_error_from_str("PivotTables are not available"));
+  std::optional<std::string> field;
+  if (p.column) {
+    field = pivots.field_name(*doc->workbook, sheet_index, pivot, *p.column);
+    if (!field) {
+      return std::unexpected(EngineError::invalid_params(kInsertSubject, "the PivotTable has no field `" + *p.column + "`"));
+    }
+  } else {
+    for (const model::PivotField& f : pivot.rows) {
+      if ((field = pivots.field_name(*doc->workbook, sheet_index, pivot, f.source_col))) break;
+    }
+    if (!field) {
+      return std::unexpected(EngineError::invalid_params(kInsertSubject, "pass the PivotTable field as `column`"));
+    }
+  }
+  const core::RangeRef report = pivot.last_range.value_or(core::RangeRef{pivot.anchor, pivot.anchor}).normalized();
+  model::Slicer slicer = new_slicer(*doc->workbook, p, at,
+                                    {report.start.row, std::min<std::uint32_t>(report.end.col + 2, core::kLastCol)});
+  slicer.pivot = pivot.name;
+  slicer.column = *field;
+  slicer.caption = *field;
+  // The field's current item filter is the slicer's selection.
+  for (const model::PivotFilter& f : pivot.filters) {
+    if (same_text(f.source_col, *field)) slicer.selected = f.selected;
+  }
+  return add_slicer(engine, sheet_index, slicer);
+}
+
 EngineResult<JsonValue> insert(Engine& engine, const JsonValue& params) {
   TB_TRY(const InsertParams p, read_params<InsertParams>(params));
   TB_TRY(const std::size_t sheet_index, resolve_sheet(engine, p.sheet, std::nullopt));
@@ -144,6 +231,21 @@ EngineResult<JsonValue> insert(Engine& engine, const JsonValue& params) {
   TB_TRY(const std::optional<core::CellRef> at, resolve_cell(engine, p.at, "at", sheet_index));
   const core::CellRef active = doc->selection.active;
   const model::Table* table = nullptr;
+  const model::PivotTable* pivot = nullptr;
+  if (p.pivot) {
+    if (const auto index = pivot_index(*sheet, *p.pivot)) pivot = &sheet->pivots[*index];
+    if (pivot == nullptr) {
+      return std::unexpected(EngineError::invalid_params(kInsertSubject, "no PivotTable `" + *p.pivot + "` on the sheet"));
+    }
+  } else if (!p.table && std::ranges::none_of(sheet->tables, [&](const model::Table& t) {
+               return t.range.normalized().contains(active);
+             })) {
+    const auto it = std::ranges::find_if(sheet->pivots, [&](const model::PivotTable& t) {
+      return t.last_range && t.last_range->normalized().contains(active);
+    });
+    if (it != sheet->pivots.end()) pivot = &*it;
+  }
+  if (pivot != nullptr) return insert_for_pivot(engine, sheet_index, *pivot, p, at);
   if (p.table) {
     table = table_named(*sheet, *p.table);
   } else {
@@ -165,24 +267,12 @@ EngineResult<JsonValue> insert(Engine& engine, const JsonValue& params) {
   } else if (active.col >= range.start.col && active.col <= range.end.col) {
     column = std::min<std::size_t>(active.col - range.start.col, table->columns.size() - 1);
   }
-  model::Slicer slicer;
-  slicer.id = doc->workbook->next_object_id();
+  model::Slicer slicer = new_slicer(*doc->workbook, p, at,
+                                    {range.start.row, std::min<std::uint32_t>(range.end.col + 2, core::kLastCol)});
   slicer.table = table->name;
   slicer.column = table->columns[column].name;
   slicer.caption = slicer.column;
-  slicer.anchor.cell = at.value_or(core::CellRef{range.start.row, std::min<std::uint32_t>(range.end.col + 2, core::kLastCol)});
-  slicer.anchor.dx = 4;
-  slicer.anchor.dy = 4;
-  slicer.anchor.width = static_cast<float>(std::clamp(p.width.value_or(168.0), 60.0, 10'000.0));
-  slicer.anchor.height = static_cast<float>(std::clamp(p.height.value_or(200.0), 60.0, 10'000.0));
-  slicer.anchor.mode = model::AnchorMode::MoveOnly;
-  slicer.columns = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(p.columns.value_or(1), 1, 10));
-  TB_TRY_STATUS(engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
-    if (sheet_index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
-    model::sheet_make_mut(txn.workbook.sheets[sheet_index]).slicers.push_back(slicer);
-    return JsonValue();
-  }));
-  return JsonValue{{"slicer", slicer.id}};
+  return add_slicer(engine, sheet_index, slicer);
 }
 
 // A new selection after toggling `value`: alone (single) or inside the current one (multi).
@@ -233,11 +323,12 @@ EngineResult<JsonValue> toggle(Engine& engine, const JsonValue& params) {
     return std::unexpected(EngineError::invalid_params_here("no slicer"));
   }
   const model::Slicer& slicer = sheet->slicers[found.position];
-  const std::vector<std::string> items = slicer_items(workbook, workbook.active_sheet, slicer.table, slicer.column);
+  const std::vector<std::string> items = slicer_items(workbook, workbook.active_sheet, slicer);
   if (std::ranges::none_of(items, [&](const std::string& item) { return same_text(item, *p.value); })) {
     return std::unexpected(EngineError::invalid_params_here("value is not in the column"));
   }
-  return store_selection(engine, found, toggled(slicer.selected, items, *p.value, p.multi.value_or(false)));
+  const std::optional<std::vector<std::string>> current = slicer_selection(workbook, workbook.active_sheet, slicer);
+  return store_selection(engine, found, toggled(current, items, *p.value, p.multi.value_or(false)));
 }
 
 EngineResult<JsonValue> select_all(Engine& engine, const JsonValue& params) {
@@ -251,8 +342,13 @@ EngineResult<JsonValue> remove(Engine& engine, const JsonValue& params) {
   TB_TRY(const Found found, find_slicer(engine, p.slicer));
   TB_TRY(const Document* doc, engine.active_document());
   const model::Sheet& sheet = *doc->workbook->sheet(doc->workbook->active_sheet);
-  const std::optional<std::uint32_t> col = filter_column(sheet, sheet.slicers[found.position]);
+  const model::Slicer gone = sheet.slicers[found.position];
+  const std::optional<std::uint32_t> col = filter_column(sheet, gone);
   TB_TRY_STATUS(engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
+    if (!gone.pivot.empty()) {
+      // The report shows every item of the field again.
+      TB_TRY_STATUS(filter_pivot(txn.workbook, txn.workbook.active_sheet, gone, std::nullopt));
+    }
     TB_TRY(model::Sheet * out, active_sheet_for_writing(txn));
     std::erase_if(out->slicers, [&](const model::Slicer& s) { return s.id == found.id; });
     // A column left of the AutoFilter never had a criterion there: leave the others alone.
@@ -270,12 +366,13 @@ EngineResult<JsonValue> remove(Engine& engine, const JsonValue& params) {
 }  // namespace
 
 std::vector<CommandSpec> slicer_command_table() {
-  const std::string_view insert_params = R"({table?, column?: "Region", columns?: 1, at?: "H2", width?, height?})";
+  const std::string_view insert_params =
+      R"({table?, column?: "Region", columns?: 1, at?: "H2", width?, height?, pivot?: "PivotTable1"})";
   return {
       {.id = "insert.slicer", .label = "Slicer", .menu = {"Insert", "Filters"}, .params = insert_params,
        .enabled = enabled_when_workbook_open, .run = insert, .params_spec = &InsertParams::record_spec},
       {.id = "table.insertSlicer", .label = "Insert Slicer", .menu = {"Table", "Tools"},
-       .params = R"({table?, column?: "Region", columns?: 1, at?, width?, height?})",
+       .params = R"({table?, column?: "Region", columns?: 1, at?, width?, height?, pivot?})",
        .enabled = enabled_when_workbook_open, .run = insert, .params_spec = &InsertParams::record_spec},
       {.id = "slicer.toggle", .label = "Toggle Slicer Value", .params = R"({slicer?: id, value: "East", multi?: false})",
        .enabled = enabled_when_workbook_open, .run = toggle, .params_spec = &ToggleParams::record_spec},

@@ -80,6 +80,11 @@ class JsonWriter {
   /// Appends text that is already JSON.
   void raw(std::string_view json) { out_ += json; }
 
+  /// The blanks per level, negative when compact; a record may be written on one line by
+  /// setting it to -1 for the record and back afterwards.
+  [[nodiscard]] int indent() const noexcept { return indent_; }
+  void set_indent(int indent) noexcept { indent_ = indent; }
+
   [[nodiscard]] const std::string& output() const noexcept { return out_; }
   [[nodiscard]] std::string take() noexcept { return std::move(out_); }
 

@@ -74,10 +74,13 @@ struct FieldSpec {
 /// A record described as data: its key table and one field per key, in the same order
 /// (both made from one `RecordTable`).
 /// `all_defaulted`: every key may be left out (the record then has no length text).
+/// `one_line`: a pretty writer writes the record on one line, for records a sheet may hold by
+/// the thousand, whose indentation would outweigh their content.
 struct RecordSpec {
   const KeyTable* keys = nullptr;
   std::span<const FieldSpec> fields;
   bool all_defaulted = false;
+  bool one_line = false;
 };
 
 /// Reads one record into `record` (already holding the record's defaults): the one reader of
@@ -221,6 +224,12 @@ bool member_is_empty(const void* record) {
     return value.empty();
   }
 }
+template <auto Member>
+bool member_is_default(const void* record) {
+  using M = MemberOf<decltype(Member)>;
+  static const typename M::Class kDefault{};
+  return static_cast<const typename M::Class*>(record)->*Member == kDefault.*Member;
+}
 }  // namespace detail
 
 /// The field held by `Member`, read, written and shown by its type's codec.
@@ -275,6 +284,14 @@ template <auto Member>
   return spec;
 }
 
+/// The field `spec` of `Member`, left out of a written record while the member holds the
+/// value of a default record (its key must then be `Defaulted`).
+template <auto Member>
+[[nodiscard]] constexpr FieldSpec left_out_when_default(FieldSpec spec) {
+  spec.left_out = &detail::member_is_default<Member>;
+  return spec;
+}
+
 /// One key and its field: a row of a record's table.
 struct NamedField {
   std::string_view key;
@@ -301,19 +318,27 @@ template <auto Member>
   return row;
 }
 
+/// The row `row`, left out of a written record while its member holds its default value.
+template <auto Member>
+[[nodiscard]] constexpr NamedField left_out_when_default(NamedField row) {
+  row.field = left_out_when_default<Member>(row.field);
+  return row;
+}
+
 /// A record's key table and fields made from its one table of rows, so that a key and the
 /// member it fills are written side by side. Keep it in a static (constexpr for the
 /// workbook's records): its description points into it.
 template <std::size_t N>
 class RecordTable {
  public:
-  constexpr RecordTable(std::string_view name, const NamedField (&fields)[N], bool all_defaulted = false) {
+  constexpr RecordTable(std::string_view name, const NamedField (&fields)[N], bool all_defaulted = false,
+                        bool one_line = false) {
     for (std::size_t i = 0; i < N; ++i) {
       keys_[i] = fields[i].key;
       fields_[i] = fields[i].field;
     }
     table_ = KeyTable{name, keys_};
-    spec_ = RecordSpec{&table_, fields_, all_defaulted};
+    spec_ = RecordSpec{&table_, fields_, all_defaulted, one_line};
   }
   RecordTable(const RecordTable&) = delete;
   RecordTable& operator=(const RecordTable&) = delete;

@@ -91,7 +91,7 @@ struct Sparkline {
   friend bool operator==(const Sparkline&, const Sparkline&) = default;
 };
 
-/// Buttons filtering one column of a table.
+/// Buttons filtering one column of a table, or one field of a PivotTable on the same sheet.
 struct Slicer {
   std::uint32_t id = 0;
   std::string table;
@@ -100,6 +100,9 @@ struct Slicer {
   Anchor anchor;
   std::optional<std::vector<std::string>> selected;  ///< absent: all items
   std::uint32_t columns = 1;                         ///< button columns
+  /// The PivotTable it filters, by name, `column` then naming one of its source fields;
+  /// empty for a slicer of a table.
+  std::string pivot;
   friend bool operator==(const Slicer&, const Slicer&) = default;
 };
 

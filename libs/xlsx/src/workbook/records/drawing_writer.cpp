@@ -185,7 +185,7 @@ void write_drawing(const model::Workbook& workbook, std::size_t sheet_index, con
   const model::Sheet& sheet = *workbook.sheet(sheet_index);
   const model::Theme& theme = workbook.theme;
   const std::string twins = kept_drawing_anchors_xml(kept);
-  const bool slicers = std::ranges::any_of(sheet.slicers, [&](const model::Slicer& s) { return slicer_table(sheet, s); });
+  const bool slicers = std::ranges::any_of(sheet.slicers, [&](const model::Slicer& s) { return slicer_written(sheet, s); });
   if (sheet.images.empty() && sheet.shapes.empty() && sheet.charts.empty() && !slicers && twins.empty()) return;
   const std::string d = std::to_string(++package.drawing_parts);
   Relationships drawing_rels;
@@ -238,11 +238,16 @@ void write_drawing(const model::Workbook& workbook, std::size_t sheet_index, con
   // A slicer's frame, for programs that know slicers; others show a plain box in its place.
   for (std::size_t i = 0; i < sheet.slicers.size(); ++i) {
     const model::Slicer& slicer = sheet.slicers[i];
-    if (slicer_table(sheet, slicer) == nullptr) continue;
+    if (!slicer_written(sheet, slicer)) continue;
     const std::string name = xml_escape_attr(slicer_names(workbook, sheet_index, i, package).first);
+    // Slicers of tables came later than those of PivotTables, and say so.
+    const bool of_table = slicer.pivot.empty();
     text += two_cell_anchor_open(sheet, slicer.anchor) +
-            "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
-            "<mc:Choice xmlns:sle15=\"http://schemas.microsoft.com/office/drawing/2012/slicer\" Requires=\"sle15\">"
+            "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">" +
+            (of_table ? "<mc:Choice xmlns:sle15=\"http://schemas.microsoft.com/office/drawing/2012/slicer\" "
+                        "Requires=\"sle15\">"
+                      : "<mc:Choice xmlns:a14=\"http://schemas.microsoft.com/office/drawing/2010/main\" "
+                        "Requires=\"a14\">") +
             "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"" + std::to_string(p + 2) +
             "\" name=\"" + name + "\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr>"
             "<xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/></xdr:xfrm><a:graphic>"
@@ -254,7 +259,8 @@ void write_drawing(const model::Workbook& workbook, std::size_t sheet_index, con
             "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom><a:solidFill><a:prstClr val=\"white\"/></a:solidFill>"
             "<a:ln w=\"1\"><a:solidFill><a:prstClr val=\"green\"/></a:solidFill></a:ln></xdr:spPr><xdr:txBody>"
             "<a:bodyPr vertOverflow=\"clip\" horzOverflow=\"clip\"/><a:lstStyle/><a:p><a:r><a:rPr lang=\"en-US\" "
-            "sz=\"1100\"/><a:t>A slicer of table " + xml_escape_text(slicer.table) +
+            "sz=\"1100\"/><a:t>A slicer of " + (of_table ? "table " : "PivotTable ") +
+            xml_escape_text(of_table ? slicer.table : slicer.pivot) +
             " filters this column: " + xml_escape_text(slicer.caption) +
             "</a:t></a:r></a:p></xdr:txBody></xdr:sp></mc:Fallback></mc:AlternateContent>"
             "<xdr:clientData/></xdr:twoCellAnchor>";

@@ -49,7 +49,9 @@ std::string shared_items_xml(const CacheField& f, bool uses_1904) {
   return out + "</sharedItems>";
 }
 
-std::string cache_definition_xml(const PivotCacheData& cache, const std::string& records_rel, bool uses_1904) {
+// `slicer_id`: the id a slicer's cache names this cache by, when a slicer filters the table.
+std::string cache_definition_xml(const PivotCacheData& cache, const std::string& records_rel, bool uses_1904,
+                                 std::optional<std::uint32_t> slicer_id) {
   std::string out(kXmlDeclaration);
   out += "<pivotCacheDefinition xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
@@ -79,7 +81,12 @@ std::string cache_definition_xml(const PivotCacheData& cache, const std::string&
     }
     out += "</cacheField>";
   }
-  return out + "</cacheFields></pivotCacheDefinition>";
+  out += "</cacheFields>";
+  if (slicer_id)
+    out += "<extLst><ext uri=\"{725AE2AE-9491-48be-B2B4-4EB974FC3084}\" "
+           "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\"><x14:pivotCacheDefinition "
+           "pivotCacheId=\"" + std::to_string(*slicer_id) + "\"/></ext></extLst>";
+  return out + "</pivotCacheDefinition>";
 }
 
 constexpr std::string_view kNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
@@ -336,6 +343,9 @@ void write_sheet_pivot_caches(PivotWriteState& state, const model::Workbook& wor
       continue;
     }
     const std::uint32_t n = static_cast<std::uint32_t>(state.caches.size() + 1);
+    const bool sliced = std::any_of(sheet->slicers.begin(), sheet->slicers.end(), [&](const model::Slicer& s) {
+      return !s.pivot.empty() && core::to_lower(s.pivot) == core::to_lower(pivot.name);
+    });
     const std::string num = std::to_string(n);
     std::string records_rel;
     if (cache->records) {
@@ -353,7 +363,7 @@ void write_sheet_pivot_caches(PivotWriteState& state, const model::Workbook& wor
     }
     package.add_part("xl/pivotCache/pivotCacheDefinition" + num + ".xml",
                      "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheDefinition+xml",
-                     cache_definition_xml(*cache, records_rel, uses_1904));
+                     cache_definition_xml(*cache, records_rel, uses_1904, sliced ? std::optional(n) : std::nullopt));
     state.caches.emplace_back(n, "pivotCache/pivotCacheDefinition" + num + ".xml");
     const std::string t = std::to_string(++state.table_count);
     sheet_rels.add_kind("pivotTable", "../pivotTables/pivotTable" + t + ".xml");
