@@ -19,6 +19,7 @@
 
 #include "workbook/cell_source.hpp"
 #include "workbook/sheet_writer.hpp"
+#include "tabulon/core/pieces.hpp"
 #include "tabulon/model/formula.hpp"
 #include "workbook/dynamic_array.hpp"
 #include "workbook/formula_convert.hpp"
@@ -566,6 +567,9 @@ void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index, 
     out += "</sheetData>";
     return;
   }
+  // The joining copies every piece into `out`: its pages are mapped side by side first, as
+  // mapping fresh pages is most of what a first copy costs.
+  core::map_pages(out.data() + out.size(), out.capacity() - out.size(), kMaxThreads);
   // Piece i holds the rows [first_row(i), first_row(i + 1)): the stored rows cut evenly.
   const std::uint64_t span = bounds->end.row - bounds->start.row + 1;
   auto first_row = [&](std::size_t i) -> std::uint64_t {
