@@ -413,7 +413,7 @@ class OdsReader {
       std::optional<OdsCell>& cell;
       ~Closed() { cell.reset(); }
     } closed{cell_};
-    OdsCellInput input{cell.value_type, cell.value, cell.text, cell.paragraphs, cell.has_formula, &cell.text};
+    OdsCellInput input{cell.value_type, cell.value, cell.text, cell.paragraphs, cell.has_formula, &cell.text, &recent_texts_};
     OdsCellValue decided = ods_cell_value(input, formats_, imported_.workbook.styles, imported_.warnings);
     if (cell.covered) cell.columns_spanned = cell.rows_spanned = 1;
     if (!row_) return {};
@@ -496,6 +496,7 @@ class OdsReader {
   std::vector<RowEntry> spare_entries_;  // the last row's list, emptied, for its room
   std::optional<OdsCell> cell_;
   OdsFormatStyles formats_;
+  OdsRecentTexts recent_texts_;
   std::uint64_t stored_ = 0;  // cells and merged ranges, repeats counted
   NameCache<OdsElement> elements_;
   NameCache<CellAttribute> cell_attributes_;
