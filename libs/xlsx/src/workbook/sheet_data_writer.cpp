@@ -648,6 +648,14 @@ void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index, 
         failure = failures[i];
         break;
       }
+      // A hole takes at most ten digits.
+      const std::size_t length = outputs[i].text.size() + 10 * outputs[i].holes.size();
+      if (const std::size_t wanted = out.size() + length; wanted > out.capacity()) {
+        // Grown once for the pieces still to come, taken to be as long as this one, rather
+        // than doubled piece by piece, each time copied into fresh pages.
+        out.reserve(std::max(wanted, out.size() + length * (pieces - i) / 8 * 9));
+        core::map_pages(out.data() + out.size(), out.capacity() - out.size(), kMaxThreads);
+      }
       join_piece(outputs[i], package, out);
       {
         const std::lock_guard lock(mutex);
