@@ -300,7 +300,7 @@ struct SheetDataWriter {
         const core::RangeRef ref = formula->array ? written_array_range(sheet, at, *formula->array) : reference;
         if (formula->array && ref.start == ref.end && formula->array->normalized() != ref)
           piece.warnings.push_back("the array formula at " + sheet.name + "!" + at.to_a1() +
-                                     " covered other values and was saved for its own cell only");
+                                   " covered other values and was saved for its own cell only");
         out += "<f t=\"array\" ref=\"" + ref.to_a1() + "\">" + text + "</f>";
       } else {
         out += "<f>" + text + "</f>";
@@ -427,8 +427,8 @@ SharedGroups find_groups(const model::Workbook& workbook, std::size_t sheet_inde
     SharedGroup& group = groups[formula.get()];
     core::RangeRef& b = group.bounds;
     const core::CellRef at{row, col};
-    if (sheet.spill_areas.empty() || !sheet.spill_areas.contains(at))
-      if (!group.first || at < *group.first) group.first = at;
+    const bool in_spill = !sheet.spill_areas.empty() && sheet.spill_areas.contains(at);
+    if (!in_spill && (!group.first || at < *group.first)) group.first = at;
     if (group.members++ == 0) {
       group.stored = formula;
       b = core::RangeRef::single(at);
