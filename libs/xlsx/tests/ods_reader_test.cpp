@@ -160,6 +160,27 @@ TEST(OdsImport, TextIsGatheredAsShown) {
   }
 }
 
+// A text met again shares the copy made when it was first met, whether written as the
+// paragraphs or as the string value; other texts, in whichever order, keep their own.
+TEST(OdsImport, RepeatedTextsShareOneCopy) {
+  std::string row;
+  const char* const texts[] = {"north", "south", "north", "a longer text than a short string holds", "south",
+                               "a longer text than a short string holds", "north"};
+  for (const char* text : texts) row += text_cell(text);
+  row += "<table:table-cell office:value-type=\"string\" office:string-value=\"north\"/>";
+  auto read = read_rows("<table:table-row>" + row + "</table:table-row>");
+  ASSERT_TRUE(read) << read.error().message;
+  const model::Sheet& sheet = *read->workbook.sheets[0];
+  for (std::uint32_t col = 0; col < std::size(texts); ++col)
+    EXPECT_EQ(sheet.cells.get(0, col)->value, core::Value::text_from_str(texts[col])) << col;
+  const auto bytes = [&](std::uint32_t col) { return sheet.cells.get(0, col)->value.as_text().data(); };
+  EXPECT_EQ(bytes(0), bytes(2));
+  EXPECT_EQ(bytes(0), bytes(6));
+  EXPECT_EQ(bytes(0), bytes(7));
+  EXPECT_EQ(bytes(3), bytes(5));
+  EXPECT_NE(bytes(0), bytes(1));
+}
+
 TEST(OdsImport, RepeatsAreCountedBeforeCopiesAreMade) {
   const std::string filler = "<table:table-row table:number-rows-repeated=\"1000\"><table:table-cell/></table:table-row>";
   struct Case {

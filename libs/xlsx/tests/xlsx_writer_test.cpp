@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "saved_package.hpp"
+#include "tabulon/model/formula.hpp"
+#include "workbook/sheet_writer.hpp"
 
 namespace tabulon::xlsx {
 namespace {
@@ -368,6 +370,89 @@ TEST(WriteXlsx, AnOversizedSpillIsCutAndReported) {
   ASSERT_EQ(saved.warnings.size(), 1u);
   EXPECT_EQ(saved.warnings[0],
             "the spilled result at Sheet1!A1 was saved only for its first 1,000,000 cells");
+}
+
+// A large sheet's cell data is written in row pieces side by side: the shared strings, the
+// shared formulas' indexes and first members, the pictures' and runs' numbers, the warnings
+// and the flags come out as one pass gives them, however the rows are cut.
+TEST(WriteXlsx, SheetDataInRowPiecesIsWhatOnePassWrites) {
+  model::Workbook workbook;
+  model::Sheet& sheet = first_sheet(workbook);
+  model::Style bold;
+  bold.font.bold = true;
+  const std::uint32_t bold_id = workbook.styles.intern(bold);
+  const model::FormulaPtr doubled = model::make_group(model::Formula::parse("=A1*2").cached, {0, 3});
+  const model::FormulaPtr later = model::make_group(model::Formula::parse("=B151+1").cached, {150, 4});
+  const model::FormulaPtr spilling = model::make_group(model::Formula::parse("=A1:A2").cached, {0, 5});
+  const model::RichTextPtr runs = model::share_rich_text({{"bold ", model::Font{.bold = true}}, {"words", std::nullopt}});
+  const auto logo = std::make_shared<const model::CellPicture>(model::CellPicture{{1, 2, 3}, "image/png", "logo"});
+  const auto other = std::make_shared<const model::CellPicture>(model::CellPicture{{4, 5}, "image/png", "other"});
+  for (std::uint32_t row = 0; row < 300; ++row) {
+    sheet.put_value(row, 0, Value::number(row));
+    // Texts met again and again, and one new in each tenth row.
+    sheet.put_value(row, 1, Value::text_from_str(row % 10 == 9 ? "new " + std::to_string(row) : "t" + std::to_string(row % 7)));
+    if (row % 5 == 0) sheet.set_cell(row, 2, {Value::text_from_str("bold words"), nullptr, bold_id, runs});
+    sheet.set_cell(row, 3, {Value::number(row * 2.0), doubled, 0});
+    if (row >= 150) sheet.set_cell(row, 4, {Value::number(row + 1.0), later, 0});
+    if (row % 40 == 0) sheet.set_cell(row, 5, {Value::number(row), spilling, 0});
+    if (row % 13 == 0) sheet.put_value(row, 6, Value::error(CellError::Spill));
+  }
+  sheet.set_cell(100, 7, formula_cell("SEQUENCE(3)", Value::number(1)));
+  sheet.spill_areas[{100, 7}] = *core::RangeRef::parse_a1("H101:H103");
+  sheet.spilled_values[{101, 7}] = Value::number(2);
+  sheet.spilled_values[{102, 7}] = Value::number(3);
+  sheet.set_cell(200, 8, formula_cell("{1,2}", Value::number(1)));
+  sheet.cells.set(200, 9, model::Cell{Value::number(5)});
+  // An array formula over a constant: written for its own cell, with a warning.
+  model::Formula array = model::Formula::parse("A1:B1");
+  array.array = *core::RangeRef::parse_a1("I202:J202");
+  sheet.set_cell(201, 8, {Value::number(1), model::share(std::move(array)), 0});
+  sheet.put_value(201, 9, Value::number(9));
+  sheet.place_picture_in_cell(20, 10, other);
+  sheet.place_picture_in_cell(260, 10, logo);
+  sheet.place_picture_in_cell(270, 10, other);
+  sheet.rows[50] = {.size = 30.0f, .custom = true};
+  sheet.rows[400] = {.hidden = true};
+
+  struct Written {
+    std::string text;
+    std::vector<std::string> strings, warnings;
+    std::uint64_t references = 0;
+    std::size_t rich_values = 0;
+    bool full_calc = false, dynamic = false;
+  };
+  auto write = [&](std::size_t cells_per_piece) {
+    PackageWriter package;
+    const detail::PreparedCells prepared = detail::prepare_sheet_cells(sheet, package);
+    Written written;
+    detail::write_sheet_data(workbook, 0, prepared, package, written.text, cells_per_piece);
+    written.strings = package.shared_strings.texts();
+    written.references = package.shared_strings.references();
+    written.warnings = package.warnings;
+    written.rich_values = package.cell_rich_values().size();
+    written.full_calc = package.full_calc_on_load;
+    written.dynamic = package.dynamic_array_written;
+    return written;
+  };
+  const Written whole = write(0);
+  EXPECT_TRUE(has_text(whole.text, "<c r=\"D1\"><f t=\"shared\" ref=\"D1:D300\" si=\"0\">A1*2</f>"));
+  EXPECT_TRUE(has_text(whole.text, "<c r=\"E151\"><f t=\"shared\" ref=\"E151:E300\" si=\"1\">B151+1</f>"));
+  EXPECT_TRUE(has_text(whole.text, "<c r=\"K261\" t=\"e\" vm=\"2\">"));
+  EXPECT_TRUE(has_text(whole.text, "<c r=\"K271\" t=\"e\" vm=\"1\">"));
+  EXPECT_EQ(whole.rich_values, 2u);
+  EXPECT_TRUE(whole.full_calc && whole.dynamic);
+  EXPECT_EQ(whole.warnings.size(), 1u);
+  for (const std::size_t cells_per_piece : {1, 7, 500}) {
+    SCOPED_TRACE(cells_per_piece);
+    const Written pieces = write(cells_per_piece);
+    EXPECT_EQ(pieces.text, whole.text);
+    EXPECT_EQ(pieces.strings, whole.strings);
+    EXPECT_EQ(pieces.references, whole.references);
+    EXPECT_EQ(pieces.warnings, whole.warnings);
+    EXPECT_EQ(pieces.rich_values, whole.rich_values);
+    EXPECT_EQ(pieces.full_calc, whole.full_calc);
+    EXPECT_EQ(pieces.dynamic, whole.dynamic);
+  }
 }
 
 }  // namespace

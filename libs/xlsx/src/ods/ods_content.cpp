@@ -413,7 +413,7 @@ class OdsReader {
       std::optional<OdsCell>& cell;
       ~Closed() { cell.reset(); }
     } closed{cell_};
-    OdsCellInput input{cell.value_type, cell.value, cell.text, cell.paragraphs, cell.has_formula, &cell.text};
+    OdsCellInput input{cell.value_type, cell.value, cell.text, cell.paragraphs, cell.has_formula, &cell.text, &recent_texts_};
     OdsCellValue decided = ods_cell_value(input, formats_, imported_.workbook.styles, imported_.warnings);
     if (cell.covered) cell.columns_spanned = cell.rows_spanned = 1;
     if (!row_) return {};
@@ -459,14 +459,21 @@ class OdsReader {
       if (last_col > kColumns - 1 || last_row > kRows) return std::unexpected(too_large("ODS merged cell exceeds worksheet bounds"));
       if ((entry.columns_repeated >= 2 && entry.columns_spanned >= 2) || (row.rows_repeated >= 2 && entry.rows_spanned >= 2))
         return std::unexpected(XlsxError::spreadsheet("repeated ODS cells have overlapping merges"));
+      if (!entry.is_merge()) continue;
       for (std::uint64_t r = next_row_; r < end_row; ++r) {
         for (std::uint64_t c = entry.column; c < std::uint64_t{entry.column} + entry.columns_repeated; ++c) {
           const auto rr = static_cast<std::uint32_t>(r);
           const auto cc = static_cast<std::uint32_t>(c);
-          if (has_value) sheet_->cells.set(rr, cc, entry.cell);
-          if (entry.is_merge())
-            sheet_->merges.push_back(core::RangeRef{{rr, cc}, {rr + entry.rows_spanned - 1, cc + entry.columns_spanned - 1}});
+          sheet_->merges.push_back(core::RangeRef{{rr, cc}, {rr + entry.rows_spanned - 1, cc + entry.columns_spanned - 1}});
         }
+      }
+    }
+    // Stored in row-major order, the order the store takes at its bulk speed.
+    for (std::uint64_t r = next_row_; r < end_row; ++r) {
+      for (RowEntry& entry : row.entries) {
+        if (entry.cell.value.is_empty()) continue;
+        for (std::uint64_t c = entry.column; c < std::uint64_t{entry.column} + entry.columns_repeated; ++c)
+          sheet_->cells.append(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c), entry.cell);
       }
     }
     next_row_ = static_cast<std::uint32_t>(end_row);
@@ -496,6 +503,7 @@ class OdsReader {
   std::vector<RowEntry> spare_entries_;  // the last row's list, emptied, for its room
   std::optional<OdsCell> cell_;
   OdsFormatStyles formats_;
+  OdsRecentTexts recent_texts_;
   std::uint64_t stored_ = 0;  // cells and merged ranges, repeats counted
   NameCache<OdsElement> elements_;
   NameCache<CellAttribute> cell_attributes_;

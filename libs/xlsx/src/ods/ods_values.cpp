@@ -25,6 +25,7 @@ constexpr double kMaxDurationDays = 2'958'465;
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 Value text_value(const OdsCellInput& input) {
+  if (input.recent_texts != nullptr) return input.recent_texts->get(input.text, input.owned_text);
   if (input.owned_text != nullptr) return Value::text_from_string(std::move(*input.owned_text));
   return Value::text_from_str(input.text);
 }
@@ -80,6 +81,15 @@ OdsCellValue fallback(const OdsCellInput& input, std::vector<std::string>& warni
 
 }  // namespace
 
+Value OdsRecentTexts::get(std::string_view text, std::string* owned) {
+  const auto make = [&] { return owned != nullptr ? Value::text_from_string(std::move(*owned)) : Value::text_from_str(text); };
+  if (text.size() > kLongest) return make();
+  Value& slot = slots_[std::hash<std::string_view>{}(text) % slots_.size()];
+  if (slot.is_text() && slot.as_text() == text) return slot;
+  slot = make();
+  return slot;
+}
+
 std::string_view ods_value_attribute(std::optional<std::string_view> value_type) noexcept {
   if (value_type == "date") return "date-value";
   if (value_type == "time") return "time-value";
@@ -122,7 +132,10 @@ OdsCellValue ods_cell_value(const OdsCellInput& input, OdsFormatStyles& formats,
     return fallback(input, warnings);
   }
   if (type == "string") {
-    if (input.value) return {Value::text_from_str(*input.value), 0};
+    if (input.value)
+      return {input.recent_texts != nullptr ? input.recent_texts->get(*input.value, nullptr)
+                                            : Value::text_from_str(*input.value),
+              0};
     if (input.paragraphs == 0 && input.has_formula) return fallback(input, warnings);
     return {text_value(input), 0};
   }

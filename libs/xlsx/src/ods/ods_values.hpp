@@ -6,6 +6,7 @@
 //   ods_duration_days("PT36H");   // 1.5
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,6 +20,19 @@
 namespace tabulon::xlsx {
 
 /// What the reader gathered for one cell.
+/// The texts an import met last, by a hash of the text: a text met again shares the copy
+/// made when it was first met, as the texts of a shared-string table do.
+class OdsRecentTexts {
+ public:
+  /// The text as a value; `owned`, when given, holds `text` and may be taken over.
+  core::Value get(std::string_view text, std::string* owned);
+
+ private:
+  // Longer texts are seldom met again and cost a hash of their whole length.
+  static constexpr std::size_t kLongest = 256;
+  std::array<core::Value, 1024> slots_{};
+};
+
 struct OdsCellInput {
   std::optional<std::string_view> value_type;
   std::optional<std::string_view> value;  ///< the value attribute that goes with the type, unescaped
@@ -28,6 +42,8 @@ struct OdsCellInput {
   /// The string `text` views, when the caller gives it up: a text value then takes it over
   /// instead of a copy.
   std::string* owned_text = nullptr;
+  /// Where the import's recent texts are kept; none: each text value is a copy of its own.
+  OdsRecentTexts* recent_texts = nullptr;
 };
 
 /// The number-format styles one import made, by code.

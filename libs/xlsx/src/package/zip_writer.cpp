@@ -37,8 +37,10 @@ constexpr std::size_t kPiece = std::size_t{1} << 20;
 constexpr std::size_t kWindow = 32768;
 constexpr unsigned kMaxThreads = 16;
 
+// `room` is the deflating's own output buffer, kept from piece to piece by the caller: a
+// fresh one for each piece costs its pages again.
 XlsxResult<std::string> deflate_piece(std::string_view data, std::size_t begin, std::size_t end,
-                                      int level) {
+                                      int level, std::string& room) {
   const bool last = end == data.size();
   z_stream zs{};
   if (deflateInit2(&zs, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
@@ -49,15 +51,15 @@ XlsxResult<std::string> deflate_piece(std::string_view data, std::size_t begin, 
                          static_cast<uInt>(begin - from));
   }
   // Room for the sync-flush marker beyond what a finished stream needs.
-  std::string out(deflateBound(&zs, static_cast<uLong>(end - begin)) + 64, '\0');
+  const std::size_t bound = deflateBound(&zs, static_cast<uLong>(end - begin)) + 64;
+  if (room.size() < bound) room.resize(bound);
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + begin));
   zs.avail_in = static_cast<uInt>(end - begin);
-  zs.next_out = reinterpret_cast<Bytef*>(out.data());
-  zs.avail_out = static_cast<uInt>(out.size());
+  zs.next_out = reinterpret_cast<Bytef*>(room.data());
+  zs.avail_out = static_cast<uInt>(bound);
   const int rc = deflate(&zs, last ? Z_FINISH : Z_SYNC_FLUSH);
   const bool done = last ? rc == Z_STREAM_END : rc == Z_OK && zs.avail_in == 0 && zs.avail_out > 0;
-  out.resize(zs.total_out);
-  out.shrink_to_fit();
+  std::string out(room.data(), zs.total_out);
   deflateEnd(&zs);
   if (!done) return std::unexpected(XlsxError::zip("compression failed"));
   return out;
@@ -73,7 +75,8 @@ XlsxResult<std::string> deflate_raw(std::string_view data, int level, std::uint3
   const std::size_t pieces = std::max<std::size_t>(1, (data.size() + kPiece - 1) / kPiece);
   if (pieces == 1) {
     crc = crc_of(data);
-    return deflate_piece(data, 0, data.size(), level);
+    std::string room;
+    return deflate_piece(data, 0, data.size(), level, room);
   }
   std::vector<XlsxResult<std::string>> packed(pieces, std::string());
   std::vector<std::uint32_t> crcs(pieces, 0);
@@ -82,11 +85,12 @@ XlsxResult<std::string> deflate_raw(std::string_view data, int level, std::uint3
   // this thread once every helper has stopped.
   std::vector<std::exception_ptr> failures(pieces);
   auto work = [&] {
+    std::string room;
     for (std::size_t i = next++; i < pieces; i = next++) {
       try {
         const std::size_t end = std::min(data.size(), (i + 1) * kPiece);
         crcs[i] = crc_of(data.substr(i * kPiece, end - i * kPiece));
-        packed[i] = deflate_piece(data, i * kPiece, end, level);
+        packed[i] = deflate_piece(data, i * kPiece, end, level, room);
       } catch (...) {
         failures[i] = std::current_exception();
       }

@@ -17,8 +17,9 @@ namespace tabulon::xlsx::detail {
 /// makes the member's own).
 class StoredCells {
  public:
-  explicit StoredCells(const model::Sheet& sheet)
-      : range_(sheet.cells.iter_range_stored(core::RangeRef::whole_sheet())), it_(range_.begin()) {
+  /// Those of the rows [first_row, last_row].
+  StoredCells(const model::Sheet& sheet, std::uint32_t first_row, std::uint32_t last_row)
+      : range_(sheet.cells.iter_range_stored({{first_row, 0}, {last_row, core::kLastCol}})), it_(range_.begin()) {
     load();
   }
 

@@ -1,13 +1,25 @@
 // The `sheetData` of a worksheet part: rows in order, and in each row the stored cells merged
 // with the cells the store does not hold (table header names, spilled values). The stored
-// cells are walked once in row order; the others are few and sit in ordered maps.
+// cells are walked once in row order; the others are few and sit in ordered maps. A large
+// sheet is written in row pieces side by side; the numbers the package hands out in
+// first-use order (shared strings, rich values) are left as holes in each piece and filled
+// in row order as the pieces join, so the text is the same as one pass writes.
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
+#include <variant>
 
 #include "workbook/cell_source.hpp"
 #include "workbook/sheet_writer.hpp"
+#include "tabulon/core/pieces.hpp"
 #include "tabulon/model/formula.hpp"
 #include "workbook/dynamic_array.hpp"
 #include "workbook/formula_convert.hpp"
@@ -37,12 +49,12 @@ void append_cell_name(std::string& out, std::uint32_t row, std::uint32_t col) {
 
 // Errors other programs do not know are written as ones they do, and a full calculation on
 // load is requested so the true result comes back.
-Value writable_value(const Value& value, PackageWriter& package) {
+Value writable_value(const Value& value, bool& full_calc_on_load) {
   const Value* shown = &value;
   while (shown->is_array() && shown->as_array().rows() != 0 && shown->as_array().cols() != 0)
     shown = &shown->as_array().at(0, 0);
   Value written = stored_value_form(value);
-  if (shown->is_error() && !(written == *shown)) package.full_calc_on_load = true;
+  if (shown->is_error() && !(written == *shown)) full_calc_on_load = true;
   return written;
 }
 
@@ -63,41 +75,94 @@ std::uint32_t style_or_default(std::uint32_t style, std::size_t style_count) {
 }
 
 // A formula group written as one shared formula: its first member in row order carries the
-// text and the bounds of the members, the others only the group's index.
+// text and the bounds of the members, the others only the group's index. Which member is
+// first and the index are settled before any row is written, so row pieces written side by
+// side agree on them.
 struct SharedGroup {
   core::RangeRef bounds;
   std::size_t members = 0;
-  std::optional<std::uint32_t> index;  // once the first member is written
+  model::FormulaPtr stored;
+  std::optional<core::CellRef> first;  // the first member in row order outside a spill area
+  model::FormulaPtr first_own;         // that member's own formula
+  std::uint32_t index = 0;
   bool each_alone = false;             // dynamic-array groups: every member writes its text
 };
+
+using SharedGroups = std::unordered_map<const model::Formula*, SharedGroup>;
+
+// A number the package hands out in first-use order, wanted at an offset of a piece's text:
+// a shared string (plain or in runs), a kept rich value or a picture placed in cells.
+struct Hole {
+  std::size_t at = 0;
+  std::variant<Value, model::RichTextPtr, std::shared_ptr<const KeptRichValue>,
+               std::shared_ptr<const model::CellPicture>>
+      what;
+};
+
+// What one row piece wrote: its text with its holes, and what it tells the package.
+struct PieceOutput {
+  std::string text;
+  std::vector<Hole> holes;
+  std::vector<std::string> warnings;
+  bool full_calc_on_load = false;
+  bool dynamic_array_written = false;
+};
+
+// Whether a formula is written as a dynamic array, and the range it is written with.
+bool written_dynamic(const model::Workbook& workbook, std::size_t sheet_index, std::uint32_t row, std::uint32_t col,
+                     const model::Formula& formula, core::RangeRef& reference) {
+  // A formula read without dynamic arrays goes back the same way: its "@" marks are dropped
+  // on writing and the reading puts them back.
+  if (formula.array || formula.legacy) return false;
+  const model::Sheet& sheet = *workbook.sheet(sheet_index);
+  if (!sheet.spill_areas.empty()) {
+    auto it = sheet.spill_areas.find({row, col});
+    if (it != sheet.spill_areas.end() && it->second.start != it->second.end) {
+      reference = it->second;
+      return true;
+    }
+  }
+  if (formula.dynamic_form || formula_needs_dynamic_array(workbook, sheet_index, row, col, formula)) {
+    reference = core::RangeRef::single({row, col});
+    return true;
+  }
+  return false;
+}
 
 struct SheetDataWriter {
   const model::Workbook& workbook;
   std::size_t sheet_index;
   const model::Sheet& sheet;
   const PreparedCells& prepared;
-  PackageWriter& package;
+  const SharedGroups& groups;
+  // The package when this writer alone writes the sheet's rows: its numbers are taken at once.
+  // Without it they are left as holes.
+  PackageWriter* direct;
   std::string& out;
+  PieceOutput& piece;
   std::size_t style_count = workbook.styles.size();
-  std::unordered_map<const model::Formula*, SharedGroup> groups{};
-  std::uint32_t next_shared_index = 0;
 
-  // The groups with more than one member the cells below will write, and their bounds.
-  void find_groups() {
-    for_each_stored_formula(sheet, [&](std::uint32_t row, std::uint32_t col, const model::FormulaPtr& formula) {
-      if (!formula || !formula->anchor || !formula->cached || prepared.header_names.contains({row, col})) return;
-      SharedGroup& group = groups[formula.get()];
-      core::RangeRef& b = group.bounds;
-      if (group.members++ == 0) {
-        b = core::RangeRef::single({row, col});
-        return;
-      }
-      b.start.row = std::min(b.start.row, row);
-      b.end.row = std::max(b.end.row, row);
-      b.start.col = std::min(b.start.col, col);
-      b.end.col = std::max(b.end.col, col);
-    });
-    std::erase_if(groups, [](const auto& entry) { return entry.second.members < 2; });
+  // Writes the package's number for `what`, or leaves a hole for it.
+  template <class What>
+  void write_number(What&& what) {
+    if (direct == nullptr) {
+      piece.holes.push_back({out.size(), std::forward<What>(what)});
+      return;
+    }
+    append_uint(out, take_number(*direct, what));
+  }
+
+  static std::uint32_t take_number(PackageWriter& package, const Value& text) {
+    return package.shared_strings.intern(text.as_text());
+  }
+  static std::uint32_t take_number(PackageWriter& package, const model::RichTextPtr& rich) {
+    return package.shared_strings.intern_rich(rich);
+  }
+  static std::uint32_t take_number(PackageWriter& package, const std::shared_ptr<const KeptRichValue>& kept) {
+    return package.intern_kept_rich_value(kept);
+  }
+  static std::uint32_t take_number(PackageWriter& package, const std::shared_ptr<const model::CellPicture>& picture) {
+    return package.intern_cell_image(picture);
   }
 
   // Writes the formula of a group member as a shared formula, when it can be one: the "<f>"
@@ -106,27 +171,17 @@ struct SheetDataWriter {
                            const Value& value) {
     const auto it = groups.find(stored.get());
     if (it == groups.end() || it->second.each_alone) return false;
-    SharedGroup& group = it->second;
+    const SharedGroup& group = it->second;
     if (!sheet.spill_areas.empty() && sheet.spill_areas.contains({row, col})) return false;
-    model::FormulaPtr own;
-    if (!group.index) {
-      own = model::formula_for_cell(stored, row, col);
-      core::RangeRef ignored{};
-      if (is_dynamic(row, col, *own, ignored)) {
-        group.each_alone = true;
-        return false;
-      }
-      group.index = next_shared_index++;
-    }
     write_value_type(value);
     out += "><f t=\"shared\"";
-    if (own) {
+    if (group.first == core::CellRef{row, col}) {
       out += " ref=\"" + group.bounds.to_a1() + "\" si=\"";
-      append_uint(out, *group.index);
-      out += "\">" + xml_escape_text(cell_formula_to_file(*own)) + "</f>";
+      append_uint(out, group.index);
+      out += "\">" + xml_escape_text(cell_formula_to_file(*group.first_own)) + "</f>";
     } else {
       out += " si=\"";
-      append_uint(out, *group.index);
+      append_uint(out, group.index);
       out += "\"/>";
     }
     write_value_element(value);
@@ -138,7 +193,7 @@ struct SheetDataWriter {
   void write_kept_value_link(core::CellRef at, const model::Cell& cell, const Value& written) {
     if (auto kept = kept_rich_value_of(sheet, at, cell, written)) {
       out += " vm=\"";
-      append_uint(out, package.intern_kept_rich_value(kept));
+      write_number(std::move(kept));
       out += '"';
     }
   }
@@ -173,21 +228,7 @@ struct SheetDataWriter {
 
   bool is_dynamic(std::uint32_t row, std::uint32_t col, const model::Formula& formula,
                   core::RangeRef& reference) const {
-    // A formula read without dynamic arrays goes back the same way: its "@" marks are dropped
-    // on writing and the reading puts them back.
-    if (formula.array || formula.legacy) return false;
-    if (!sheet.spill_areas.empty()) {
-      auto it = sheet.spill_areas.find({row, col});
-      if (it != sheet.spill_areas.end() && it->second.start != it->second.end) {
-        reference = it->second;
-        return true;
-      }
-    }
-    if (formula.dynamic_form || formula_needs_dynamic_array(workbook, sheet_index, row, col, formula)) {
-      reference = core::RangeRef::single({row, col});
-      return true;
-    }
-    return false;
+    return written_dynamic(workbook, sheet_index, row, col, formula, reference);
   }
 
   void write_value_element(const Value& value) {
@@ -209,7 +250,7 @@ struct SheetDataWriter {
         out += "</v>";
         break;
       default:
-        package.full_calc_on_load = true;
+        piece.full_calc_on_load = true;
         break;
     }
   }
@@ -228,7 +269,7 @@ struct SheetDataWriter {
     } else if (spilled != prepared.spilled.end()) {
       value = spilled->second;
     }
-    value = writable_value(value, package);
+    value = writable_value(value, piece.full_calc_on_load);
 
     out += "<c r=\"";
     append_cell_name(out, row, col);
@@ -249,7 +290,7 @@ struct SheetDataWriter {
       const bool dynamic = is_dynamic(row, col, *formula, reference);
       if (dynamic) {
         out += " cm=\"1\"";
-        package.dynamic_array_written = true;
+        piece.dynamic_array_written = true;
       }
       if (cell != nullptr && value.is_error()) write_kept_value_link(at, *cell, value);
       write_value_type(value);
@@ -258,8 +299,8 @@ struct SheetDataWriter {
       if (formula->array || dynamic) {
         const core::RangeRef ref = formula->array ? written_array_range(sheet, at, *formula->array) : reference;
         if (formula->array && ref.start == ref.end && formula->array->normalized() != ref)
-          package.warnings.push_back("the array formula at " + sheet.name + "!" + at.to_a1() +
-                                     " covered other values and was saved for its own cell only");
+          piece.warnings.push_back("the array formula at " + sheet.name + "!" + at.to_a1() +
+                                   " covered other values and was saved for its own cell only");
         out += "<f t=\"array\" ref=\"" + ref.to_a1() + "\">" + text + "</f>";
       } else {
         out += "<f>" + text + "</f>";
@@ -279,9 +320,9 @@ struct SheetDataWriter {
         // Runs go with the cell's own text only, not with a header or spilled text in its place.
         if (cell != nullptr && cell->rich && header == prepared.header_names.end() && !cell->formula &&
             cell->rich->text() == value.as_text()) {
-          append_uint(out, package.shared_strings.intern_rich(cell->rich));
+          write_number(cell->rich);
         } else {
-          append_uint(out, package.shared_strings.intern(value.as_text()));
+          write_number(std::move(value));
         }
         out += "</v></c>";
         break;
@@ -293,7 +334,7 @@ struct SheetDataWriter {
         if (auto picture = sheet.cell_pictures.empty() ? sheet.cell_pictures.end() : sheet.cell_pictures.find(at);
             picture != sheet.cell_pictures.end() && picture->second) {
           out += " vm=\"";
-          append_uint(out, package.intern_cell_image(picture->second));
+          write_number(picture->second);
           out += '"';
         } else if (cell != nullptr) {
           write_kept_value_link(at, *cell, value);
@@ -308,40 +349,34 @@ struct SheetDataWriter {
     }
   }
 
-  // The positions the store does not hold, in row-major order.
-  std::vector<core::CellRef> extra_positions() const {
-    std::vector<core::CellRef> extras;
-    extras.reserve(prepared.header_names.size() + prepared.spilled.size());
-    for (const auto& [at, name] : prepared.header_names) extras.push_back(at);
-    for (const auto& [at, value] : prepared.spilled) extras.push_back(at);
-    std::sort(extras.begin(), extras.end());
-    extras.erase(std::unique(extras.begin(), extras.end()), extras.end());
-    return extras;
-  }
-
   static bool row_worth_writing(const model::LineInfo& info) {
     return info.hidden || info.outline != 0 || info.collapsed || info.custom || info.size ||
            info.style;
   }
 
-  void run() {
+  // The rows [first_row, end_row); `extras` are the positions the store does not hold, in
+  // row-major order.
+  void run(std::uint32_t first_row, std::uint64_t end_row, const std::vector<core::CellRef>& extras) {
     constexpr std::uint32_t kNone = UINT32_MAX;
-    find_groups();
-    StoredCells stored(sheet);
-    const std::vector<core::CellRef> extras = extra_positions();
-    std::size_t extra = 0;
-    auto line = sheet.rows.begin();
-    out += "<sheetData>";
+    if (end_row <= first_row) return;
+    const auto last_row = static_cast<std::uint32_t>(end_row - 1);
+    StoredCells stored(sheet, first_row, std::min(last_row, core::kLastRow));
+    std::size_t extra = static_cast<std::size_t>(
+        std::lower_bound(extras.begin(), extras.end(), core::CellRef{first_row, 0}) - extras.begin());
+    const std::size_t extra_end = static_cast<std::size_t>(
+        std::upper_bound(extras.begin(), extras.end(), core::CellRef{last_row, core::kLastCol}) - extras.begin());
+    auto line = sheet.rows.lower_bound(first_row);
+    const auto line_end = sheet.rows.upper_bound(last_row);
     for (;;) {
       std::uint32_t row = kNone;
       if (!stored.done()) row = stored.current().row;
-      if (extra < extras.size()) row = std::min(row, extras[extra].row);
-      if (line != sheet.rows.end()) row = std::min(row, line->first);
+      if (extra < extra_end) row = std::min(row, extras[extra].row);
+      if (line != line_end) row = std::min(row, line->first);
       if (row == kNone) break;
       const model::LineInfo* info = nullptr;
-      if (line != sheet.rows.end() && line->first == row) info = &(line++)->second;
+      if (line != line_end && line->first == row) info = &(line++)->second;
       const bool has_cells = (!stored.done() && stored.current().row == row) ||
-                             (extra < extras.size() && extras[extra].row == row);
+                             (extra < extra_end && extras[extra].row == row);
       if (!has_cells) {
         if (info != nullptr && row_worth_writing(*info)) {
           write_row_open(row, info);
@@ -353,7 +388,7 @@ struct SheetDataWriter {
       out += '>';
       for (;;) {
         const bool stored_here = !stored.done() && stored.current().row == row;
-        const bool extra_here = extra < extras.size() && extras[extra].row == row;
+        const bool extra_here = extra < extra_end && extras[extra].row == row;
         if (!stored_here && !extra_here) break;
         if (stored_here && (!extra_here || stored.current().col <= extras[extra].col)) {
           const model::CellEntry& entry = stored.current();
@@ -367,9 +402,75 @@ struct SheetDataWriter {
       }
       out += "</row>";
     }
-    out += "</sheetData>";
   }
 };
+
+// The positions the store does not hold, in row-major order.
+std::vector<core::CellRef> extra_positions(const PreparedCells& prepared) {
+  std::vector<core::CellRef> extras;
+  extras.reserve(prepared.header_names.size() + prepared.spilled.size());
+  for (const auto& [at, name] : prepared.header_names) extras.push_back(at);
+  for (const auto& [at, value] : prepared.spilled) extras.push_back(at);
+  std::sort(extras.begin(), extras.end());
+  extras.erase(std::unique(extras.begin(), extras.end()), extras.end());
+  return extras;
+}
+
+// The groups with more than one member the cells will write, their bounds, their first
+// members and their indexes: numbered in the row order of their first members, leaving out
+// the groups whose members each write their own text.
+SharedGroups find_groups(const model::Workbook& workbook, std::size_t sheet_index, const PreparedCells& prepared) {
+  const model::Sheet& sheet = *workbook.sheet(sheet_index);
+  SharedGroups groups;
+  for_each_stored_formula(sheet, [&](std::uint32_t row, std::uint32_t col, const model::FormulaPtr& formula) {
+    if (!formula || !formula->anchor || !formula->cached || prepared.header_names.contains({row, col})) return;
+    SharedGroup& group = groups[formula.get()];
+    core::RangeRef& b = group.bounds;
+    const core::CellRef at{row, col};
+    const bool in_spill = !sheet.spill_areas.empty() && sheet.spill_areas.contains(at);
+    if (!in_spill && (!group.first || at < *group.first)) group.first = at;
+    if (group.members++ == 0) {
+      group.stored = formula;
+      b = core::RangeRef::single(at);
+      return;
+    }
+    b.start.row = std::min(b.start.row, row);
+    b.end.row = std::max(b.end.row, row);
+    b.start.col = std::min(b.start.col, col);
+    b.end.col = std::max(b.end.col, col);
+  });
+  std::erase_if(groups, [](const auto& entry) { return entry.second.members < 2; });
+  std::vector<SharedGroup*> written;
+  written.reserve(groups.size());
+  for (auto& [key, group] : groups) {
+    if (!group.first) continue;
+    group.first_own = model::formula_for_cell(group.stored, group.first->row, group.first->col);
+    core::RangeRef ignored{};
+    group.each_alone =
+        written_dynamic(workbook, sheet_index, group.first->row, group.first->col, *group.first_own, ignored);
+    if (!group.each_alone) written.push_back(&group);
+  }
+  std::sort(written.begin(), written.end(), [](const SharedGroup* a, const SharedGroup* b) { return *a->first < *b->first; });
+  for (std::size_t i = 0; i < written.size(); ++i) written[i]->index = static_cast<std::uint32_t>(i);
+  return groups;
+}
+
+// Appends a piece's text with its holes filled, taking the package's numbers in its order.
+void join_piece(PieceOutput& piece, PackageWriter& package, std::string& out) {
+  std::size_t from = 0;
+  for (const Hole& hole : piece.holes) {
+    out.append(piece.text, from, hole.at - from);
+    from = hole.at;
+    append_uint(out, std::visit([&](const auto& what) { return SheetDataWriter::take_number(package, what); }, hole.what));
+  }
+  out.append(piece.text, from, std::string::npos);
+  for (std::string& warning : piece.warnings) package.warnings.push_back(std::move(warning));
+  package.full_calc_on_load = package.full_calc_on_load || piece.full_calc_on_load;
+  package.dynamic_array_written = package.dynamic_array_written || piece.dynamic_array_written;
+  // Swapped out, not assigned: an assigned empty string keeps its room.
+  std::string().swap(piece.text);
+  std::vector<Hole>().swap(piece.holes);
+}
 
 }  // namespace
 
@@ -442,11 +543,129 @@ PreparedCells prepare_sheet_cells(const model::Sheet& sheet, PackageWriter& pack
   return prepared;
 }
 
-void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index,
-                      const PreparedCells& prepared, PackageWriter& package, std::string& out) {
+void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index, const PreparedCells& prepared,
+                      PackageWriter& package, std::string& out, std::size_t cells_per_piece) {
+  // Past every row, so that the last piece takes the row settings below the cells too.
+  constexpr std::uint64_t kPastRows = std::uint64_t{1} << 32;
+  constexpr std::size_t kMaxPieces = 256;
+  constexpr unsigned kMaxThreads = 8;
   const model::Sheet* sheet = workbook.sheet(sheet_index);
   if (sheet == nullptr) return;
-  SheetDataWriter{workbook, sheet_index, *sheet, prepared, package, out}.run();
+  const SharedGroups groups = find_groups(workbook, sheet_index, prepared);
+  const std::vector<core::CellRef> extras = extra_positions(prepared);
+  const std::optional<core::RangeRef> bounds = stored_bounds(*sheet);
+  const std::size_t cells = stored_count(*sheet);
+  std::size_t pieces = 1;
+  if (bounds && cells_per_piece != 0)
+    pieces = std::clamp<std::size_t>(cells / cells_per_piece, 1,
+                                     std::min<std::size_t>(kMaxPieces, bounds->end.row - bounds->start.row + 1));
+  out += "<sheetData>";
+  if (pieces == 1) {
+    PieceOutput piece;
+    SheetDataWriter{workbook, sheet_index, *sheet, prepared, groups, &package, out, piece}.run(0, kPastRows, extras);
+    join_piece(piece, package, out);
+    out += "</sheetData>";
+    return;
+  }
+  // The joining copies every piece into `out`: its pages are mapped side by side first, as
+  // mapping fresh pages is most of what a first copy costs.
+  core::map_pages(out.data() + out.size(), out.capacity() - out.size(), kMaxThreads);
+  // Piece i holds the rows [first_row(i), first_row(i + 1)): the stored rows cut evenly.
+  const std::uint64_t span = bounds->end.row - bounds->start.row + 1;
+  auto first_row = [&](std::size_t i) -> std::uint64_t {
+    if (i == 0) return 0;
+    if (i == pieces) return kPastRows;
+    return bounds->start.row + span * i / pieces;
+  };
+  std::vector<PieceOutput> outputs(pieces);
+  std::vector<std::exception_ptr> failures(pieces);
+  std::vector<char> finished(pieces, 0);
+  const unsigned threads =
+      std::min<unsigned>({kMaxThreads, std::max(1u, std::thread::hardware_concurrency()), static_cast<unsigned>(pieces)});
+  // Pieces are written at most this far ahead of the joining, so that a busy joining thread
+  // does not leave the whole text waiting beside `out`.
+  const std::size_t ahead = 2 * std::size_t{threads};
+  std::mutex mutex;
+  std::condition_variable piece_done, piece_joined;
+  std::size_t joined = 0;
+  bool stop = false;
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i = next++; i < pieces; i = next++) {
+      {
+        std::unique_lock lock(mutex);
+        piece_joined.wait(lock, [&] { return stop || i < joined + ahead; });
+        if (stop) return;
+      }
+      try {
+        PieceOutput& piece = outputs[i];
+        piece.text.reserve(40 * (cells / pieces) + 1024);  // about the size of a number cell
+        SheetDataWriter{workbook, sheet_index, *sheet, prepared, groups, nullptr, piece.text, piece}.run(
+            static_cast<std::uint32_t>(first_row(i)), first_row(i + 1), extras);
+      } catch (...) {
+        failures[i] = std::current_exception();
+      }
+      {
+        const std::lock_guard lock(mutex);
+        finished[i] = 1;
+      }
+      piece_done.notify_all();
+    }
+  };
+  std::exception_ptr failure;
+  {
+    // Declared last, so the helpers are joined before what they use goes.
+    std::vector<std::jthread> helpers;
+    // However the joining ends, the helpers take no further piece.
+    struct HaltOnLeave {
+      std::mutex& mutex;
+      bool& stop;
+      std::condition_variable& woken;
+      ~HaltOnLeave() {
+        {
+          const std::lock_guard lock(mutex);
+          stop = true;
+        }
+        woken.notify_all();
+      }
+    } halt_on_leave{mutex, stop, piece_joined};
+    try {
+      for (unsigned t = 0; t < threads; ++t) helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      if (helpers.empty()) {
+        // No thread to be had: every piece here, none held back.
+        joined = pieces;
+        work();
+      }
+    }
+    // The pieces join in row order as they are done, each freed once joined.
+    for (std::size_t i = 0; i < pieces; ++i) {
+      {
+        std::unique_lock lock(mutex);
+        piece_done.wait(lock, [&] { return finished[i] != 0; });
+      }
+      if (failures[i]) {
+        failure = failures[i];
+        break;
+      }
+      // A hole takes at most ten digits.
+      const std::size_t length = outputs[i].text.size() + 10 * outputs[i].holes.size();
+      if (const std::size_t wanted = out.size() + length; wanted > out.capacity()) {
+        // Grown once for the pieces still to come, taken to be as long as this one, rather
+        // than doubled piece by piece, each time copied into fresh pages.
+        out.reserve(std::max(wanted, out.size() + length * (pieces - i) / 8 * 9));
+        core::map_pages(out.data() + out.size(), out.capacity() - out.size(), kMaxThreads);
+      }
+      join_piece(outputs[i], package, out);
+      {
+        const std::lock_guard lock(mutex);
+        joined = i + 1;
+      }
+      piece_joined.notify_all();
+    }
+  }
+  if (failure) std::rethrow_exception(failure);
+  out += "</sheetData>";
 }
 
 }  // namespace tabulon::xlsx::detail

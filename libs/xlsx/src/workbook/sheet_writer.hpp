@@ -31,9 +31,15 @@ struct PreparedCells {
 
 [[nodiscard]] PreparedCells prepare_sheet_cells(const model::Sheet& sheet, PackageWriter& package);
 
-/// Appends the `sheetData` element.
+/// The stored cells a row piece of the cell data holds, about: a sheet of more is written in
+/// pieces side by side.
+inline constexpr std::size_t kCellsPerPiece = 16'384;
+
+/// Appends the `sheetData` element, in pieces of about `cells_per_piece` stored cells (0: in
+/// one); the text does not depend on the pieces.
 void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index,
-                      const PreparedCells& prepared, PackageWriter& package, std::string& out);
+                      const PreparedCells& prepared, PackageWriter& package, std::string& out,
+                      std::size_t cells_per_piece = kCellsPerPiece);
 
 /// The writers of the worksheet's elements, called in the worksheet's order from its element
 /// table (worksheet_elements.cpp); each appends nothing when the sheet has no such element.
