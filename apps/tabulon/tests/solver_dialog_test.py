@@ -103,11 +103,17 @@ with window_session(EXE, CLI, BOOK) as send:
     chosen = send("ui.inspect")["dialog"]["values"]
     check("first recommendation chosen", chosen.get("type") == "column", chosen)
     if box:
-        width, _, pixel = screenshot(send, CHART_SHOT)
-        k = width / send("ui.inspect")["window"][0]
-        x, y, w, h = box["rect"]
-        seen = any(near(pixel(int(px * k), int(py * k)), FIRST_SERIES, 6)
-                   for px in range(int(x) + 2, int(x + w) - 2, 2) for py in range(int(y) + 2, int(y + h) - 2, 2))
+        # On a busy machine the preview's first painting may come after the first shot.
+        seen = False
+        for _ in range(3):
+            width, _, pixel = screenshot(send, CHART_SHOT)
+            k = width / send("ui.inspect")["window"][0]
+            x, y, w, h = box["rect"]
+            seen = any(near(pixel(int(px * k), int(py * k)), FIRST_SERIES, 6)
+                       for px in range(int(x) + 2, int(x + w) - 2, 2) for py in range(int(y) + 2, int(y + h) - 2, 2))
+            if seen:
+                break
+            time.sleep(0.5)
         check("preview in the first series colour", seen, box["rect"])
     send("ui.dialog.cancel")
 
