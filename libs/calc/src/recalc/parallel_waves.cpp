@@ -56,10 +56,13 @@ constexpr std::size_t kMaxEdges = 32'000'000;
 // below which planning and the handing out cost more than a worker saves.
 constexpr std::size_t kSampleFormulas = 1024;
 constexpr std::size_t kSampledWave = 16 * kSampleFormulas;  // smaller waves plan cheaply anyway
-// Planning costs about 120 ns a formula, and cheap formulas gain little from workers (they
-// spend their time reading what others wrote): measured on the benchmark books, formulas
-// under a microsecond each ran no faster in levels than serially once the plan was paid.
-constexpr double kPlanWorthNanos = 1000;
+// Planning costs up to about 200 ns a formula, paid on the calling thread, and a worker
+// computes a formula at about half the calling thread's pace (it reads what others wrote).
+// A plan pays when the time the workers save beats it, so the cost a formula must have
+// rises as fewer workers get a processor: on the mix book (about 550 ns a formula) eight
+// idle workers more than halve the wave, two only break even.
+constexpr double kPlanNanos = 200;
+constexpr double kWorkerSlowdown = 2;
 // A level handed to workers must take less than this share of its serial estimate, or the
 // rest of the wave runs on the calling thread.
 constexpr double kSerialShare = 0.8;
@@ -77,6 +80,13 @@ constexpr double kFreeWorthNanos = 40;
 // first level, a level slower than the calling thread would have been leaves the rest to it.
 constexpr std::uint32_t kMinPiece = 4096;
 constexpr std::uint32_t kMaxPiece = 65536;
+
+// Whether a plan repays itself for formulas costing `per_formula` ns on one thread, with
+// `workers` threads (the calling one among them) that get a processor.
+bool plan_pays(double per_formula, unsigned workers) {
+  if (workers <= 1) return false;
+  return per_formula * (1 - kWorkerSlowdown / static_cast<double>(workers)) >= kPlanNanos;
+}
 
 }  // namespace
 
@@ -394,7 +404,7 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
     const double per_formula = spent / static_cast<double>(computed);
     detail::profile_line("  first %zu formulas %.0f ns each", computed, per_formula);
     sampled_nanos = per_formula;
-    worth_planning = sampled < cells.size() && per_formula >= kPlanWorthNanos;
+    worth_planning = sampled < cells.size() && plan_pays(per_formula, std::min(threads, detail::idle_threads()));
   }
   if (worth_planning) {
     const double t0 = detail::profile_clock();
