@@ -252,10 +252,13 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel() const 
   std::vector<bool> used(n, false);
   std::vector<std::pair<std::uint32_t, std::uint32_t>>* column = nullptr;
   std::pair<std::size_t, std::uint32_t> column_key;
+  // In key order a repeated cell follows its first slot, which is the one a look-up finds.
+  const bool in_order = keys_->in_order();
   for (std::uint32_t idx = 0; idx < n; ++idx) {
     const CellKey& cell = formulas_.cell(idx);
     // A duplicate is never computed; one computed already is only read.
-    if (find(cell) != idx || slots_[idx].state == SlotState::Done) continue;
+    const bool repeated = in_order ? idx > 0 && formulas_.cell(idx - 1) == cell : find(cell) != idx;
+    if (repeated || slots_[idx].state == SlotState::Done) continue;
     used[idx] = true;
     if (column == nullptr || column_key != std::pair{cell.sheet, cell.col}) {
       column_key = {cell.sheet, cell.col};
@@ -263,7 +266,10 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel() const 
     }
     column->emplace_back(cell.row, idx);
   }
-  for (auto& [key, rows] : columns) std::sort(rows.begin(), rows.end());
+  // Listed in key order, each column's rows ascend already.
+  for (auto& [key, rows] : columns) {
+    if (!std::is_sorted(rows.begin(), rows.end())) std::sort(rows.begin(), rows.end());
+  }
 
   // Node ids: slots first, then areas. Each node's reads as offsets into one list.
   std::vector<std::uint32_t> first(n + 1, 0);
