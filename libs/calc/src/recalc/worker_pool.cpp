@@ -25,7 +25,14 @@ KeptPool& kept_pool() {
 
 }  // namespace
 
+namespace {
+std::atomic<unsigned> g_assumed_idle{0};
+}  // namespace
+
+void assume_idle_threads(unsigned count) noexcept { g_assumed_idle.store(count, std::memory_order_relaxed); }
+
 unsigned idle_threads() {
+  if (const unsigned assumed = g_assumed_idle.load(std::memory_order_relaxed)) return assumed;
   constexpr std::int64_t kFreshMicros = 5'000;
   static std::atomic<std::int64_t> asked_at{0};
   static std::atomic<unsigned> idle{0};

@@ -35,6 +35,10 @@ inline unsigned hardware_threads() {
 /// busy, workers only queue behind it and the work is slower than on the calling thread.
 unsigned idle_threads();
 
+/// Tests of the parallel roads take every processor whatever the machine's load, so a busy
+/// test run still walks them; 0 gives the count back to the machine.
+void assume_idle_threads(unsigned count) noexcept;
+
 /// The workers a step uses when asked for `asked` threads: one per hardware thread when not
 /// told (0), at most 64.
 inline unsigned resolved_threads(unsigned asked) {
