@@ -132,6 +132,7 @@ void BM_ReadXlsx_NumbersAndRowSums(benchmark::State& state) {
   state.counters["calc_ms"] = calc_ms;
   state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
 }
-BENCHMARK(BM_ReadXlsx_NumbersAndRowSums)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Also a small book (44,000 cells), whose sheet part is read as one piece.
+BENCHMARK(BM_ReadXlsx_NumbersAndRowSums)->Arg(4'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

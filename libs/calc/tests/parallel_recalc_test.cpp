@@ -20,6 +20,13 @@ namespace {
 using core::Value;
 using testing::describe;
 
+// The parallel roads are walked whatever else the machine runs meanwhile.
+class ParallelRecalc : public ::testing::Test {
+ protected:
+  void SetUp() override { detail::assume_idle_threads(std::max(16u, detail::hardware_threads())); }
+  void TearDown() override { detail::assume_idle_threads(0); }
+};
+
 constexpr std::uint32_t kDataRows = 120;
 constexpr std::uint32_t kFormulaRows = 60;
 constexpr std::uint32_t kFirstFormulaCol = 4;  // E
@@ -131,7 +138,7 @@ Outcome recalc_with(std::uint32_t seed, unsigned threads) {
   return {dump(wb), graph.rng_state, circular};
 }
 
-TEST(ParallelRecalc, SameBookOnOneAndEightThreads) {
+TEST_F(ParallelRecalc, SameBookOnOneAndEightThreads) {
   for (std::uint32_t seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE(seed);
     const Outcome one = recalc_with(seed, 1);
@@ -148,7 +155,7 @@ TEST(ParallelRecalc, SameBookOnOneAndEightThreads) {
 // through them keeps the levels apart. Column E is one formula group, whose members share a
 // tree and differ only by their offset, evaluated on many threads at once. The wave is large
 // enough that its first formulas are computed serially before the rest are planned.
-TEST(ParallelRecalc, WideLevelsAndAChain) {
+TEST_F(ParallelRecalc, WideLevelsAndAChain) {
   constexpr std::uint32_t kRows = 1100;
   const auto build = [] {
     model::Workbook wb;
@@ -181,7 +188,7 @@ TEST(ParallelRecalc, WideLevelsAndAChain) {
   EXPECT_EQ(results[0], results[1]);
 }
 
-TEST(ParallelRecalc, CancelStopsEveryWorker) {
+TEST_F(ParallelRecalc, CancelStopsEveryWorker) {
   model::Workbook wb;
   model::Sheet& sheet = *wb.sheet_mut(0);
   for (std::uint32_t row = 0; row < 200; ++row) {
@@ -320,7 +327,7 @@ model::Workbook long_wave_book() {
 
 // A job for fewer workers than the pool has runs on the first of them only, and is not
 // held up by the others; the next job may take them all again.
-TEST(ParallelRecalc, PoolRunsAJobOnTheWorkersAskedFor) {
+TEST_F(ParallelRecalc, PoolRunsAJobOnTheWorkersAskedFor) {
   detail::WorkerPool pool(4);
   for (const unsigned active : {2u, 0u, 1u, 4u, 9u, 3u}) {
     SCOPED_TRACE(active);
@@ -333,7 +340,7 @@ TEST(ParallelRecalc, PoolRunsAJobOnTheWorkersAskedFor) {
 
 // Shares of one supply are each taken once, however many workers wake in time for them,
 // and a whole job after a shared one still runs on every worker asked for.
-TEST(ParallelRecalc, PoolHandsOutEveryShareOnce) {
+TEST_F(ParallelRecalc, PoolHandsOutEveryShareOnce) {
   detail::WorkerPool pool(4);
   for (const unsigned active : {0u, 1u, 3u, 9u}) {
     SCOPED_TRACE(active);
@@ -351,7 +358,7 @@ TEST(ParallelRecalc, PoolHandsOutEveryShareOnce) {
   }
 }
 
-TEST(ParallelRecalc, BenchmarkBooksSameToTheBitOnOneAndSixteenThreads) {
+TEST_F(ParallelRecalc, BenchmarkBooksSameToTheBitOnOneAndSixteenThreads) {
   const std::pair<const char*, model::Workbook (*)()> books[] = {{"sums", sums_book},
                                                                   {"chain", chain_book},
                                                                   {"mix", mix_book},
@@ -398,7 +405,7 @@ TEST(ParallelRecalc, BenchmarkBooksSameToTheBitOnOneAndSixteenThreads) {
 // A long wave is looked at for its shape in stretches on the workers: a block of two formula
 // columns is found one, and one whose second column misses two rows far down is not, the
 // formulas reading their neighbours right either way.
-TEST(ParallelRecalc, LongBlockShapeFoundOnThreads) {
+TEST_F(ParallelRecalc, LongBlockShapeFoundOnThreads) {
   constexpr std::uint32_t kRows = 70'000;
   for (const bool gap : {false, true}) {
     SCOPED_TRACE(gap);
@@ -446,7 +453,7 @@ model::Workbook long_group_book() {
   return wb;
 }
 
-TEST(ParallelRecalc, GraphRebuiltOnThreadsIsTheSame) {
+TEST_F(ParallelRecalc, GraphRebuiltOnThreadsIsTheSame) {
   const model::Workbook wb = long_group_book();
   CalcGraph graphs[2] = {CalcGraph(3), CalcGraph(3)};
   graphs[0].budget.threads = 1;

@@ -56,10 +56,13 @@ constexpr std::size_t kMaxEdges = 32'000'000;
 // below which planning and the handing out cost more than a worker saves.
 constexpr std::size_t kSampleFormulas = 1024;
 constexpr std::size_t kSampledWave = 16 * kSampleFormulas;  // smaller waves plan cheaply anyway
-// Planning costs about 120 ns a formula, and cheap formulas gain little from workers (they
-// spend their time reading what others wrote): measured on the benchmark books, formulas
-// under a microsecond each ran no faster in levels than serially once the plan was paid.
-constexpr double kPlanWorthNanos = 1000;
+// Planning costs up to about 200 ns a formula, paid on the calling thread, and a worker
+// computes a formula at about half the calling thread's pace (it reads what others wrote).
+// A plan pays when the time the workers save beats it, so the cost a formula must have
+// rises as fewer workers get a processor: on the mix book (about 550 ns a formula) eight
+// idle workers more than halve the wave, two only break even.
+constexpr double kPlanNanos = 200;
+constexpr double kWorkerSlowdown = 2;
 // A level handed to workers must take less than this share of its serial estimate, or the
 // rest of the wave runs on the calling thread.
 constexpr double kSerialShare = 0.8;
@@ -77,6 +80,13 @@ constexpr double kFreeWorthNanos = 40;
 // first level, a level slower than the calling thread would have been leaves the rest to it.
 constexpr std::uint32_t kMinPiece = 4096;
 constexpr std::uint32_t kMaxPiece = 65536;
+
+// Whether a plan repays itself for formulas costing `per_formula` ns on one thread, with
+// `workers` threads (the calling one among them) that get a processor.
+bool plan_pays(double per_formula, unsigned workers) {
+  if (workers <= 1) return false;
+  return per_formula * (1 - kWorkerSlowdown / static_cast<double>(workers)) >= kPlanNanos;
+}
 
 }  // namespace
 
@@ -242,10 +252,13 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel() const 
   std::vector<bool> used(n, false);
   std::vector<std::pair<std::uint32_t, std::uint32_t>>* column = nullptr;
   std::pair<std::size_t, std::uint32_t> column_key;
+  // In key order a repeated cell follows its first slot, which is the one a look-up finds.
+  const bool in_order = keys_->in_order();
   for (std::uint32_t idx = 0; idx < n; ++idx) {
     const CellKey& cell = formulas_.cell(idx);
     // A duplicate is never computed; one computed already is only read.
-    if (find(cell) != idx || slots_[idx].state == SlotState::Done) continue;
+    const bool repeated = in_order ? idx > 0 && formulas_.cell(idx - 1) == cell : find(cell) != idx;
+    if (repeated || slots_[idx].state == SlotState::Done) continue;
     used[idx] = true;
     if (column == nullptr || column_key != std::pair{cell.sheet, cell.col}) {
       column_key = {cell.sheet, cell.col};
@@ -253,7 +266,10 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel() const 
     }
     column->emplace_back(cell.row, idx);
   }
-  for (auto& [key, rows] : columns) std::sort(rows.begin(), rows.end());
+  // Listed in key order, each column's rows ascend already.
+  for (auto& [key, rows] : columns) {
+    if (!std::is_sorted(rows.begin(), rows.end())) std::sort(rows.begin(), rows.end());
+  }
 
   // Node ids: slots first, then areas. Each node's reads as offsets into one list.
   std::vector<std::uint32_t> first(n + 1, 0);
@@ -394,7 +410,7 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
     const double per_formula = spent / static_cast<double>(computed);
     detail::profile_line("  first %zu formulas %.0f ns each", computed, per_formula);
     sampled_nanos = per_formula;
-    worth_planning = sampled < cells.size() && per_formula >= kPlanWorthNanos;
+    worth_planning = sampled < cells.size() && plan_pays(per_formula, std::min(threads, detail::idle_threads()));
   }
   if (worth_planning) {
     const double t0 = detail::profile_clock();

@@ -1,6 +1,7 @@
 // The waves of one recalculation run: evaluate, iterate, write back, place spills, and
 // start another wave for the formulas that changed spills affect.
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <utility>
 
@@ -149,6 +150,17 @@ WaveFormulas formulas_in(const model::Workbook& workbook, std::span<const CellKe
   const model::Formula* last = nullptr;
   const formula::Expr* last_tree = nullptr;
   bool last_goes_on = false;  // a cell of `last` goes on the last run: `last` is a group's, listed
+  // The formulas held last: groups side by side in a row (a file's columns of fills) turn
+  // between the same few, each held once. Holding every turn would count references on one
+  // object from every thread that lists a piece, which then queue on it.
+  std::array<const model::Formula*, 8> held{};
+  std::size_t held_next = 0;
+  const auto hold = [&](const model::FormulaPtr& stored) {
+    if (std::find(held.begin(), held.end(), stored.get()) != held.end()) return;
+    held[held_next] = stored.get();
+    held_next = (held_next + 1) % held.size();
+    out.formulas.push_back(stored);
+  };
   for (std::size_t i = 0; i < cells.size(); ++i) {
     const CellKey& cell = cells[i];
     if (!in_band || cell.sheet != sheet || cell.row / model::kBandRows != band) {
@@ -180,7 +192,7 @@ WaveFormulas formulas_in(const model::Workbook& workbook, std::span<const CellKe
         last_tree = tree.get();
         if (tree) out.parsed_now.push_back(std::move(tree));
       }
-      out.formulas.push_back(stored);
+      hold(stored);
       if (last_tree == nullptr) continue;
     }
     // A group member evaluates its group's tree in place, at its offset.

@@ -25,7 +25,14 @@ KeptPool& kept_pool() {
 
 }  // namespace
 
+namespace {
+std::atomic<unsigned> g_assumed_idle{0};
+}  // namespace
+
+void assume_idle_threads(unsigned count) noexcept { g_assumed_idle.store(count, std::memory_order_relaxed); }
+
 unsigned idle_threads() {
+  if (const unsigned assumed = g_assumed_idle.load(std::memory_order_relaxed)) return assumed;
   constexpr std::int64_t kFreshMicros = 5'000;
   static std::atomic<std::int64_t> asked_at{0};
   static std::atomic<unsigned> idle{0};
@@ -41,12 +48,18 @@ unsigned idle_threads() {
   CPU_ZERO(&allowed);
   if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 0)
     count = std::min(count, static_cast<unsigned>(CPU_COUNT(&allowed)));
-  // The fourth field: threads runnable now, this one among them, over all threads.
+  // The fourth field: threads runnable now, this one among them, over all threads. A count
+  // taken at one instant swings widely on a shared machine (from a few to twice the
+  // processors within a second), so the last minute's load average counts too: workers
+  // planned on a lull that is over queue behind the others, and the wave is slower than on
+  // this thread alone.
   if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
     double one = 0, five = 0, fifteen = 0;
     unsigned runnable = 0, all = 0;
-    if (std::fscanf(file, "%lf %lf %lf %u/%u", &one, &five, &fifteen, &runnable, &all) == 5 && runnable > 0)
-      count = runnable >= count ? 1 : count - runnable + 1;
+    if (std::fscanf(file, "%lf %lf %lf %u/%u", &one, &five, &fifteen, &runnable, &all) == 5 && runnable > 0) {
+      const unsigned others = std::max(runnable - 1, static_cast<unsigned>(std::clamp(one, 0.0, 4096.0)));
+      count = others >= count ? 1 : count - others;
+    }
     std::fclose(file);
   }
   idle.store(count, std::memory_order_relaxed);

@@ -29,10 +29,15 @@ inline unsigned hardware_threads() {
 }
 
 /// The hardware threads this process may run on that no other runnable thread wants, the
-/// asking one's own counted (at least 1), from the system's count of runnable threads, asked
-/// again at most every few milliseconds; all of them where the system gives no count. On a machine other work keeps
+/// asking one's own counted (at least 1), from the system's count of runnable threads and
+/// its load over the last minute, whichever is higher, asked again at most every few
+/// milliseconds; all of them where the system gives no count. On a machine other work keeps
 /// busy, workers only queue behind it and the work is slower than on the calling thread.
 unsigned idle_threads();
+
+/// Tests of the parallel roads take every processor whatever the machine's load, so a busy
+/// test run still walks them; 0 gives the count back to the machine.
+void assume_idle_threads(unsigned count) noexcept;
 
 /// The workers a step uses when asked for `asked` threads: one per hardware thread when not
 /// told (0), at most 64.

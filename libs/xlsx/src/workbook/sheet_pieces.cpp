@@ -261,8 +261,9 @@ struct HeldPiece {
   PieceRows rows;
 };
 
-// The rows of the sheet's data cut at band starts into about `parts` pieces of bytes; empty
-// when the data cannot be cut safely (no plain <sheetData>, markup other than elements).
+// The rows of the sheet's data cut at band starts into about `parts` pieces of bytes (one,
+// all the rows, when `parts` is 1); empty when the data cannot be cut safely (no plain
+// <sheetData>, markup other than elements).
 std::vector<HeldPiece> cut_rows(std::string_view xml, unsigned parts) {
   std::vector<HeldPiece> pieces;
   const std::size_t open = xml.find("<sheetData>");
@@ -288,7 +289,7 @@ std::vector<HeldPiece> cut_rows(std::string_view xml, unsigned parts) {
       ++at;
     }
   }
-  if (cuts.size() < 2) return pieces;
+  if (cuts.size() < std::min<std::size_t>(parts, 2)) return pieces;
   for (std::size_t i = 0; i < cuts.size(); ++i) {
     HeldPiece piece;
     piece.begin = cuts[i].first;
@@ -302,7 +303,9 @@ std::vector<HeldPiece> cut_rows(std::string_view xml, unsigned parts) {
 
 // A sheet part under `ReadOptions::stream_bytes`: inflated whole (faster than in slices, and small),
 // then cut into one piece per thread read in place, as `read_rows_in_pieces` reads larger
-// ones. Read here in one pass when it is too small to cut or cannot be cut.
+// ones. A part too small to cut is one piece, so that its rows too are read by the scan
+// rather than as a tree of elements per row (a third of a small book's open). Read here in
+// one pass when it cannot be cut or a piece finds what only one pass settles.
 std::optional<XlsxResult<SheetRead>> read_held_rows_in_pieces(WorkbookReadContext& ctx, std::string_view part,
                                                               model::Sheet& sheet, SheetReader& whole,
                                                               unsigned threads, std::uint64_t& counted) {
@@ -318,14 +321,14 @@ std::optional<XlsxResult<SheetRead>> read_held_rows_in_pieces(WorkbookReadContex
   const std::string& text = **bytes;
   counted = text.size();
   const std::size_t piece_bytes = std::max<std::size_t>(ctx.options.piece_bytes, 1);
-  const auto parts = static_cast<unsigned>(std::min<std::size_t>(threads, text.size() / piece_bytes));
+  const auto parts = static_cast<unsigned>(std::clamp<std::size_t>(text.size() / piece_bytes, 1, std::max(threads, 1u)));
   const auto start = detail::utf8_text_start(text);
-  if (parts >= 2 && start) {
+  if (start) {
     const std::string_view xml = std::string_view(text).substr(*start);
     const std::size_t open = xml.find("<sheetData>");
     std::vector<HeldPiece> pieces;
     if (open != std::string_view::npos && !has_markup_after_lt(xml.substr(0, open), '!')) pieces = cut_rows(xml, parts);
-    if (pieces.size() >= 2) {
+    if (!pieces.empty()) {
       std::optional<PieceWorkers> workers(std::in_place, ctx, *ctx.pool);
       for (HeldPiece& piece : pieces) {
         auto job = std::make_unique<PieceJob>();
