@@ -6,7 +6,7 @@ path where a screenshot is kept for a person to look at."""
 import sys
 import time
 
-from window_session import check, finish, screenshot, wait_for, window_session
+from window_session import active_cell, cell_value, check, finish, screenshot, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -17,26 +17,20 @@ with window_session(EXE, CLI, BOOK) as send:
     send("command", {"command": "file.new"})
     time.sleep(0.3)
 
-    def active():
-        return send("cell.get", {}).get("cell")
-
-    def value(cell):
-        return send("cell.get", {"cell": cell}).get("value")
-
     # A row typed across with Tab, ended with Enter.
     send("ui.cell.click", {"cell": "C3"})
-    wait_for(lambda: active() == "C3")
+    wait_for(lambda: active_cell(send) == "C3")
     for text in ("1", "2", "3"):
         send("ui.text", {"text": text})
         send("ui.key", {"key": "Tab" if text != "3" else "Enter"})
-    check("the row typed", wait_for(lambda: value("E3") == 3), [value(c) for c in ("C3", "D3", "E3")])
-    check("Enter goes back to the run's first column", wait_for(lambda: active() == "C4"), active())
+    check("the row typed", wait_for(lambda: cell_value(send, "E3") == 3), [cell_value(send, c) for c in ("C3", "D3", "E3")])
+    check("Enter goes back to the run's first column", wait_for(lambda: active_cell(send) == "C4"), active_cell(send))
     # A run broken by a click starts again where the click put the active cell.
     send("ui.cell.click", {"cell": "G8"})
-    wait_for(lambda: active() == "G8")
+    wait_for(lambda: active_cell(send) == "G8")
     send("ui.key", {"key": "Tab"})
     send("ui.key", {"key": "Enter"})
-    check("a new run from G8", wait_for(lambda: active() == "G9"), active())
+    check("a new run from G8", wait_for(lambda: active_cell(send) == "G9"), active_cell(send))
 
     # The File view, and Escape back to the sheet.
     file_tab = wait_for(lambda: [c for c in send("ui.controls") if c["label"] == "File"])
@@ -54,9 +48,9 @@ with window_session(EXE, CLI, BOOK) as send:
     a5 = send("ui.cell.click", {"cell": "A5"})
     time.sleep(0.5)
     send("ui.click", {"x": grid[0] - 8, "y": a5["y"]})
-    wait_for(lambda: send("selection.stats").get("count", 0) >= 1 and active() == "A5")
+    wait_for(lambda: send("selection.stats").get("count", 0) >= 1 and active_cell(send) == "A5")
     send("ui.key", {"key": "Equals", "ctrl": True, "shift": True})
-    check("the row is inserted at once", wait_for(lambda: value("A6") == "moved"), [value("A5"), value("A6")])
+    check("the row is inserted at once", wait_for(lambda: cell_value(send, "A6") == "moved"), [cell_value(send, "A5"), cell_value(send, "A6")])
     check("no question asked", send("ui.inspect").get("dialog") is None, send("ui.inspect").get("dialog"))
     screenshot(send, KEEP_SHOT)
 

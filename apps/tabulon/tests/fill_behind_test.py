@@ -8,7 +8,7 @@ person to look at."""
 import sys
 import time
 
-from window_session import check, finish, screenshot, wait_for, window_session
+from window_session import active_cell, cell_value, check, finish, screenshot, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -20,21 +20,15 @@ with window_session(EXE, CLI, BOOK) as send:
     send("command", {"command": "file.new"})
     time.sleep(0.3)
 
-    def active():
-        return send("cell.get", {}).get("cell")
-
-    def value(cell):
-        return send("cell.get", {"cell": cell}).get("value")
-
     send("ui.cell.click", {"cell": "B1"})
-    wait_for(lambda: active() == "B1")
+    wait_for(lambda: active_cell(send) == "B1")
     send("ui.text", {"text": "7"})
     send("ui.key", {"key": "Enter"})
-    check("B1 typed", wait_for(lambda: value("B1") == 7), value("B1"))
+    check("B1 typed", wait_for(lambda: cell_value(send, "B1") == 7), cell_value(send, "B1"))
 
     # The whole column from L1 down, then the formula entered into every cell of it.
     send("ui.cell.click", {"cell": "L1"})
-    wait_for(lambda: active() == "L1")
+    wait_for(lambda: active_cell(send) == "L1")
     send("ui.key", {"key": "ArrowDown", "ctrl": True, "shift": True})
     def selection():
         return send("document.inspect").get("selection")
@@ -67,20 +61,20 @@ with window_session(EXE, CLI, BOOK) as send:
     frames = send("ui.inspect")["perf"]["frames"]
     check("frames drawn while the fill ran", frames.get("count", 0) >= 3, frames)
 
-    check("the last cell computed", value(f"L{LAST_ROW}") == 7 + LAST_ROW, value(f"L{LAST_ROW}"))
-    check("the first cell computed", value("L1") == 8, value("L1"))
+    check("the last cell computed", cell_value(send, f"L{LAST_ROW}") == 7 + LAST_ROW, cell_value(send, f"L{LAST_ROW}"))
+    check("the first cell computed", cell_value(send, "L1") == 8, cell_value(send, "L1"))
 
     # Ctrl+Down inside the filled column jumps to its last cell: the cells are there.
     send("ui.cell.click", {"cell": "L2"})
-    wait_for(lambda: active() == "L2")
+    wait_for(lambda: active_cell(send) == "L2")
     send("ui.key", {"key": "ArrowDown", "ctrl": True})
-    check("Ctrl+Down ends at the column's last cell", wait_for(lambda: active() == f"L{LAST_ROW}"), active())
+    check("Ctrl+Down ends at the column's last cell", wait_for(lambda: active_cell(send) == f"L{LAST_ROW}"), active_cell(send))
 
     # One step takes the million cells back.
     send("ui.key", {"key": "z", "ctrl": True})
-    check("Ctrl+Z takes the whole fill back", wait_for(lambda: value("L1") is None and value(f"L{LAST_ROW}") is None),
-          (value("L1"), value(f"L{LAST_ROW}")))
-    check("the typed B1 stays", value("B1") == 7, value("B1"))
+    check("Ctrl+Z takes the whole fill back", wait_for(lambda: cell_value(send, "L1") is None and cell_value(send, f"L{LAST_ROW}") is None),
+          (cell_value(send, "L1"), cell_value(send, f"L{LAST_ROW}")))
+    check("the typed B1 stays", cell_value(send, "B1") == 7, cell_value(send, "B1"))
     check("one step was undone", send("document.inspect").get("redo", [None])[0] is not None,
           send("document.inspect").get("redo"))
 

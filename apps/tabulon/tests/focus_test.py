@@ -8,7 +8,7 @@ is kept for a person to look at."""
 import sys
 import time
 
-from window_session import check, finish, screenshot, wait_for, window_session
+from window_session import active_cell, cell_value, check, finish, screenshot, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -21,12 +21,6 @@ with window_session(EXE, CLI, BOOK) as send:
                      "params": {"range": "A1:B3", "values": [["Item", "Price"], ["Figs", 4], ["Plums", 5]]}})
     send("command", {"command": "insert.table", "params": {"range": "A1:B3", "header": True}})
     time.sleep(0.3)
-
-    def value(cell):
-        return send("cell.get", {"cell": cell}).get("value")
-
-    def active():
-        return send("cell.get", {}).get("cell")
 
     def controls(role):
         return [c for c in send("ui.controls") if c["role"] == role]
@@ -49,17 +43,17 @@ with window_session(EXE, CLI, BOOK) as send:
     send("ui.click", {"x": b1_right - 8, "y": b1_middle})
     time.sleep(0.3)
     send("ui.cell.click", {"cell": "D5"})
-    wait_for(lambda: active() == "D5")
+    wait_for(lambda: active_cell(send) == "D5")
     send("ui.text", {"text": "7"})
     send("ui.key", {"key": "Enter"})
-    check("typing after the filter button", wait_for(lambda: value("D5") == 7), value("D5"))
+    check("typing after the filter button", wait_for(lambda: cell_value(send, "D5") == 7), cell_value(send, "D5"))
     send("ui.key", {"key": "z", "ctrl": True})
-    check("undo after the filter button", wait_for(lambda: value("D5") is None), value("D5"))
+    check("undo after the filter button", wait_for(lambda: cell_value(send, "D5") is None), cell_value(send, "D5"))
 
     # A double click on the tab and the new name typed at once.
     time.sleep(0.5)
     send("ui.cell.click", {"cell": "A5"})
-    wait_for(lambda: active() == "A5")
+    wait_for(lambda: active_cell(send) == "A5")
     double_click_tab()
     send("ui.text", {"text": "Plan"})
     box = wait_for(lambda: [c for c in controls("text box") if c["label"] == "Rename sheet"])
@@ -67,8 +61,8 @@ with window_session(EXE, CLI, BOOK) as send:
     screenshot(send, KEEP_SHOT)
     send("ui.key", {"key": "Enter"})
     check("renamed from its tab", wait_for(lambda: sheet_names() == ["Plan"]), sheet_names())
-    check("nothing typed into the cell", value("A5") is None and send("ui.inspect").get("editor") is None,
-          f"{value('A5')} {send('ui.inspect').get('editor')}")
+    check("nothing typed into the cell", cell_value(send, "A5") is None and send("ui.inspect").get("editor") is None,
+          f"{cell_value(send, 'A5')} {send('ui.inspect').get('editor')}")
 
     # Escape leaves the name as it was.
     renamed = sheet_names()
@@ -78,11 +72,11 @@ with window_session(EXE, CLI, BOOK) as send:
     send("ui.key", {"key": "Escape"})
     time.sleep(0.5)
     check("Escape keeps the name", sheet_names() == renamed, sheet_names())
-    check("Escape typed nothing into the cell", value("A5") is None, value("A5"))
+    check("Escape typed nothing into the cell", cell_value(send, "A5") is None, cell_value(send, "A5"))
 
     # Ctrl+A in the name box takes the box's text, and the word typed over it names the selection.
     send("ui.cell.click", {"cell": "B2"})
-    wait_for(lambda: active() == "B2")
+    wait_for(lambda: active_cell(send) == "B2")
     name_box = send("ui.inspect")["nameBox"]
     send("ui.click", {"x": name_box[0] + 30, "y": name_box[1] + name_box[3] / 2})
     time.sleep(0.3)
@@ -99,7 +93,7 @@ with window_session(EXE, CLI, BOOK) as send:
 
     # Shift+F2 opens the note form with the keyboard in its field.
     send("ui.cell.click", {"cell": "C2"})
-    wait_for(lambda: active() == "C2")
+    wait_for(lambda: active_cell(send) == "C2")
     send("ui.key", {"key": "F2", "shift": True})
     wait_for(lambda: (send("ui.inspect").get("dialog") or {}).get("name") == "note")
     send("ui.text", {"text": "ripe"})

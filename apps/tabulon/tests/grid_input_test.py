@@ -11,7 +11,7 @@ import subprocess
 import sys
 import time
 
-from window_session import check, finish, wait_for, window_session
+from window_session import active_cell, cell_value, check, finish, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -23,19 +23,13 @@ with window_session(EXE, CLI, BOOK) as send:
     wait_for(lambda: send("cell.get", {"cell": "A1"}).get("value") is None)
     time.sleep(0.3)
 
-    def value(cell):
-        return send("cell.get", {"cell": cell}).get("value")
-
-    def active():
-        return send("cell.get", {}).get("cell")
-
     # Typing an entry.
     send("ui.cell.click", {"cell": "B2"})
-    wait_for(lambda: active() == "B2")
+    wait_for(lambda: active_cell(send) == "B2")
     send("ui.text", {"text": "42"})
     send("ui.key", {"key": "Enter"})
-    check("entry stored", wait_for(lambda: value("B2") == 42), value("B2"))
-    check("moved down", wait_for(lambda: active() == "B3"), active())
+    check("entry stored", wait_for(lambda: cell_value(send, "B2") == 42), cell_value(send, "B2"))
+    check("moved down", wait_for(lambda: active_cell(send) == "B3"), active_cell(send))
 
     # A drag selects the block.
     send("command", {"command": "range.setValues",
@@ -55,10 +49,10 @@ with window_session(EXE, CLI, BOOK) as send:
                                                  text=True, timeout=10).stdout)
         check("the clipboard holds the block", copied.startswith("42\t1\t2"), repr(copied))
     send("ui.cell.click", {"cell": "F2"})
-    wait_for(lambda: active() == "F2")
+    wait_for(lambda: active_cell(send) == "F2")
     send("ui.key", {"key": "v", "ctrl": True})
-    check("block pasted", wait_for(lambda: value("H4") == 6), value("H4"))
-    check("block pasted at F2", value("F2") == 42, value("F2"))
+    check("block pasted", wait_for(lambda: cell_value(send, "H4") == 6), cell_value(send, "H4"))
+    check("block pasted at F2", cell_value(send, "F2") == 42, cell_value(send, "F2"))
     send("ui.key", {"key": "Escape"})
 
     shot = send("ui.screenshot")
@@ -68,19 +62,19 @@ with window_session(EXE, CLI, BOOK) as send:
 
     # A cut pasted once moves; the same clipboard again has nothing left to paste.
     send("ui.cell.click", {"cell": "B2"})
-    wait_for(lambda: active() == "B2")
+    wait_for(lambda: active_cell(send) == "B2")
     send("ui.key", {"key": "x", "ctrl": True})
     time.sleep(0.3)
     send("ui.cell.click", {"cell": "B8"})
-    wait_for(lambda: active() == "B8")
+    wait_for(lambda: active_cell(send) == "B8")
     send("ui.key", {"key": "v", "ctrl": True})
-    check("cut moved", wait_for(lambda: value("B8") == 42) and value("B2") is None, f"{value('B8')} {value('B2')}")
+    check("cut moved", wait_for(lambda: cell_value(send, "B8") == 42) and cell_value(send, "B2") is None, f"{cell_value(send, 'B8')} {cell_value(send, 'B2')}")
     send("ui.cell.click", {"cell": "B10"})
-    wait_for(lambda: active() == "B10")
+    wait_for(lambda: active_cell(send) == "B10")
     send("ui.key", {"key": "v", "ctrl": True})
     message = wait_for(lambda: send("ui.inspect").get("message"))
     check("nothing left to paste", message and message.get("text") == "Nothing to paste.", json.dumps(message))
-    check("no second paste", value("B10") is None, value("B10"))
+    check("no second paste", cell_value(send, "B10") is None, cell_value(send, "B10"))
     send("ui.message.dismiss")
 
     # Text another program copied is pasted as text, CR LF read as LF.
@@ -89,10 +83,10 @@ with window_session(EXE, CLI, BOOK) as send:
         feeder.communicate("from elsewhere\r\nsecond\r\n", timeout=10)
         time.sleep(0.3)
         send("ui.cell.click", {"cell": "J2"})
-        wait_for(lambda: active() == "J2")
+        wait_for(lambda: active_cell(send) == "J2")
         send("ui.key", {"key": "v", "ctrl": True})
-        check("other text pasted", wait_for(lambda: value("J2") == "from elsewhere"), value("J2"))
-        check("its second line", value("J3") == "second", value("J3"))
+        check("other text pasted", wait_for(lambda: cell_value(send, "J2") == "from elsewhere"), cell_value(send, "J2"))
+        check("its second line", cell_value(send, "J3") == "second", cell_value(send, "J3"))
 
 finish()
 print("grid input: all checks passed")

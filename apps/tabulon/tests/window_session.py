@@ -73,6 +73,16 @@ def screenshot(send, keep=None):
     return png_pixels(png)
 
 
+def active_cell(send):
+    """The active cell's address, "B3"."""
+    return send("cell.get", {}).get("cell")
+
+
+def cell_value(send, cell):
+    """A cell's value as the control channel gives it."""
+    return send("cell.get", {"cell": cell}).get("value")
+
+
 def wait_for(probe, timeout=10.0):
     """Polls until the probe holds (input lands over a few frames); returns its last value."""
     end = time.time() + timeout
