@@ -83,6 +83,25 @@ TEST_F(DialogsTest, ADialogWithoutCommandClosesOnOkAndConfirmSaysToUseItsOwnComm
   EXPECT_TRUE(ran.empty());
 }
 
+TEST_F(DialogsTest, ADialogsControlsAreListedOnlyWhereTheyAreDrawn) {
+  // Its first frame measures the window unseen, at a place it then leaves: a client clicking
+  // what that frame listed would miss the button.
+  app_.open_dialog("protectSheet", JsonValue::object());
+  frames(1);
+  const ControlDescription* first = control("button", kOk);
+  const std::optional<Rect> early = first ? std::optional<Rect>(first->rect) : std::nullopt;
+  frames(1);
+  const ControlDescription* shown = control("button", kOk);
+  ASSERT_TRUE(shown);
+  if (early) {
+    EXPECT_EQ(early->x, shown->rect.x);
+    EXPECT_EQ(early->y, shown->rect.y);
+  }
+  click("button", kOk);
+  EXPECT_FALSE(app_.dialog);
+  EXPECT_TRUE((*app_.engine.active_document())->workbook->sheets[0]->protection.has_value());
+}
+
 TEST_F(DialogsTest, ZoomPresetSetsPercentOnlyWhenNumeric) {
   DialogState zoom = DialogState::make("zoom", "Zoom", JsonValue::object());
   zoom.set_field("preset", "75");

@@ -1,5 +1,7 @@
 // The frame's control descriptions. The toolkit keeps no accessibility tree, so the widgets
 // describe themselves here and the App keeps the last drawn frame's list for `ui.controls`.
+#include <imgui_internal.h>
+
 #include <utility>
 
 #include "widgets/ribbon_widgets.hpp"
@@ -13,6 +15,9 @@ std::vector<ControlDescription> g_controls;  // the frame being drawn; interface
 
 void describe_control(std::string_view role, std::string_view label, bool enabled, std::optional<bool> checked,
                       ImVec2 min, ImVec2 max) {
+  // A window the toolkit hides while it measures its first frame is not where it will be
+  // drawn; a control in it can be neither seen nor clicked yet.
+  if (const ImGuiWindow* window = ImGui::GetCurrentWindowRead(); window && window->Hidden) return;
   g_controls.push_back(ControlDescription{std::string(role), std::string(label), enabled, checked,
                                           Rect{min.x, min.y, max.x - min.x, max.y - min.y}});
 }
