@@ -556,6 +556,7 @@ std::vector<ControlDescription> draw_alone(App& app, void (*body)(App&, FileView
   FileViewFrame frame{view};
   ImGui::NewFrame();
   begin_control_descriptions();
+  ImGui::SetNextWindowSize(ImVec2(400, 400));  // a window sized by the caller is drawn on its first frame
   ImGui::Begin("alone");
   body(app, frame);
   ImGui::End();

@@ -194,6 +194,7 @@ TEST(FormatChartSeries, UnbuiltSeriesAreNamedByPositionInGrey) {
   io.DeltaTime = 1.0f / 60.0f;
   ImGui::NewFrame();
   begin_control_descriptions();
+  ImGui::SetNextWindowSize(ImVec2(400, 400));  // a window sized by the caller is drawn on its first frame
   ImGui::Begin("series");
   chart_series_section(app, 1, record, nullptr, 0);
   const ImDrawList& draw = *ImGui::GetWindowDrawList();

@@ -375,7 +375,7 @@ TEST_F(PopupTest, FocusLossClosesHeaderMenusAndListsButNotTheCellMenu) {
   focus(true);
 
   app_.grid_panel.popups.list_dropdown = std::pair{1u, 1u};
-  frames();
+  frames(2);  // a pop-up's first frame measures it unseen
   EXPECT_EQ(labels("list item"), (std::vector<std::string>{"red", "green"}));
   focus(false);
   EXPECT_FALSE(app_.grid_panel.popups.list_dropdown);
