@@ -4,6 +4,8 @@
 
 For each book, at 1440 x 900 in software GL:
   - idle frames: the selection moved up and down by key, as a person would;
+  - paging frames: PageDown ten times, then PageUp ten times, the view moving each time;
+  - typing frames: a text typed into a cell a character at a time, then Escape;
   - an edit that recalculates many formulas behind the window, typed into the cell and
     committed with Enter, while the selection keeps moving so frames are drawn; the value's
     arrival is when `ui.inspect` stops reporting "calculating".
@@ -88,6 +90,25 @@ class Window:
         time.sleep(0.3)
         return self.inspect()["perf"]["frames"]
 
+    def paging_frames(self, presses=10):
+        self.inspect(reset=True)
+        for key in ["PageDown"] * presses + ["PageUp"] * presses:
+            self.send("ui.key", {"key": key})
+            time.sleep(0.05)
+        time.sleep(0.3)
+        return self.inspect()["perf"]["frames"]
+
+    def typing_frames(self, text="Quarterly figures, checked twice"):
+        self.inspect(reset=True)
+        for ch in text:
+            self.send("ui.text", {"text": ch})
+            time.sleep(0.03)
+        time.sleep(0.2)
+        frames = self.inspect()["perf"]["frames"]
+        self.send("ui.key", {"key": "Escape"})  # nothing is entered: the book stays as it was
+        self.settle()
+        return frames
+
     def while_calculating(self, commit, shot=None):
         """Commits an entry by the given keys, keeps moving the selection until the results are
         in; the frames' figures and the ms until the value arrived."""
@@ -148,6 +169,8 @@ def run_book(exe, cli, name, path, plan, shot):
               f"(window {state['window']}), load {loadavg()}")
         w.settle()
         show(f"{name} idle", w.idle_frames())
+        show(f"{name} PageDown and PageUp", w.paging_frames())
+        show(f"{name} typing into a cell", w.typing_frames())
         if plan:
             plan(w, name, shot)
 
