@@ -5,6 +5,7 @@
 #include <atomic>
 #include <utility>
 
+#include "kept_structure.hpp"
 #include "profile.hpp"
 #include "key_order.hpp"
 #include "recalc_internal.hpp"
@@ -497,6 +498,10 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
     ctx.set_dependency_index(&graph.deps);
     ctx.set_budget(budget);
     if (!ctx.iterative()) ctx.set_range_cache(graph.range_cache.get(), true);
+    // What was kept for another revision of the index no longer holds; a plan made over this
+    // one may fit the wave.
+    if (graph.kept && graph.kept->revision != graph.deps.revision()) graph.kept.reset();
+    if (graph.kept) ctx.set_kept_plan(graph.kept->plan);
     const double t0 = detail::profile_clock();
     detail::profile_line("  sort %.1f ms, formula list %.1f ms, context %.1f ms", t_sorted - t_list, t_listed - t_sorted,
                          t0 - t_listed);
@@ -508,6 +513,10 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
       detail::profile_line("  iterative calculation: %u passes over %zu formulas", passes, ctx.cycle_affected_count());
     }
     graph.rng_state = rng;
+    if (const std::shared_ptr<const KeptPlan>& made = ctx.made_plan()) {
+      graph.kept = std::make_shared<const KeptStructure>(
+          KeptStructure{made->revision, graph.kept ? graph.kept->formulas : nullptr, made});
+    }
     detail::profile_line("  eval %zu formulas %.1f ms", ctx.result_count(), detail::profile_clock() - t0);
     const double t1 = detail::profile_clock();
     graph.last_formula_count = ctx.result_count();
