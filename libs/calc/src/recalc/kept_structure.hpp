@@ -45,6 +45,9 @@ struct KeptStructure {
   std::shared_ptr<const FormulaFingerprint> formulas;
   /// The last wave's plan made over this revision; null for none.
   std::shared_ptr<const KeptPlan> plan;
+  /// The index lists its formula cells in key order without a repeat, as a full
+  /// recalculation found: the next one need not look again.
+  bool cells_in_order = false;
 };
 
 }  // namespace tabulon::calc

@@ -41,7 +41,9 @@ void recalc_all(CalcGraph& graph, model::Workbook& workbook) {
   std::vector<CellKey> cells = graph.deps.formula_cells(graph.budget.threads);
   detail::profile_line("recalc: graph %s %.1f ms, formula cells %.1f ms", unchanged ? "kept" : "rebuild", t1 - t0,
                        detail::profile_clock() - t1);
-  run_recalc(graph, workbook, std::move(cells));
+  const detail::ListOrder order =
+      unchanged && kept->cells_in_order ? detail::ListOrder::Ascending : detail::ListOrder::Remember;
+  detail::run_recalc_listed(graph, workbook, std::move(cells), order);
   detail::profile_line("recalc: all %.1f ms", detail::profile_clock() - t0);
 }
 

@@ -466,6 +466,11 @@ detail::WaveFormulas detail::wave_formulas(const model::Workbook& workbook, cons
 }
 
 void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey> cells) {
+  detail::run_recalc_listed(graph, workbook, std::move(cells), detail::ListOrder::Unknown);
+}
+
+void detail::run_recalc_listed(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey> cells,
+                               ListOrder order) {
   if (!graph.range_cache) graph.range_cache = std::make_shared<RangeCache>();
   // Nothing to compute: the kept ranges are checked by the next run that reads them (a check
   // walks every block of each, milliseconds for a range of millions of cells).
@@ -486,7 +491,16 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
   if (graph.budget.threads == 0 && threads > 1 && detail::idle_threads() <= 1) threads = 1;
   for (int wave = 0; wave < kMaxWaves && !cells.empty(); ++wave) {
     const double t_list = detail::profile_clock();
-    if (!in_key_order(cells, threads)) sort_unique(cells);
+    if (wave > 0 || order != ListOrder::Ascending) {
+      const bool ascending = in_key_order(cells, threads);
+      if (!ascending) sort_unique(cells);
+      if (wave == 0 && order == ListOrder::Remember && ascending && graph.kept &&
+          graph.kept->revision == graph.deps.revision()) {
+        KeptStructure kept = *graph.kept;
+        kept.cells_in_order = true;
+        graph.kept = std::make_shared<const KeptStructure>(std::move(kept));
+      }
+    }
     const double t_sorted = detail::profile_clock();
     // Borrows `cells`, which stays as it is until the next wave's list replaces it.
     WaveFormulas wave_formulas = formulas_of(workbook, cells, threads);
@@ -514,8 +528,10 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
     }
     graph.rng_state = rng;
     if (const std::shared_ptr<const KeptPlan>& made = ctx.made_plan()) {
-      graph.kept = std::make_shared<const KeptStructure>(
-          KeptStructure{made->revision, graph.kept ? graph.kept->formulas : nullptr, made});
+      KeptStructure kept = graph.kept ? *graph.kept : KeptStructure{};
+      kept.revision = made->revision;
+      kept.plan = made;
+      graph.kept = std::make_shared<const KeptStructure>(std::move(kept));
     }
     detail::profile_line("  eval %zu formulas %.1f ms", ctx.result_count(), detail::profile_clock() - t0);
     const double t1 = detail::profile_clock();
