@@ -1,5 +1,6 @@
 #include "kept_structure.hpp"
 
+#include <algorithm>
 #include <span>
 
 namespace tabulon::calc {
@@ -32,19 +33,29 @@ FormulaFingerprint FormulaFingerprint::of(const model::Workbook& workbook) {
   return out;
 }
 
-bool FormulaFingerprint::matches(const model::Workbook& workbook) const {
-  if (workbook.sheets.size() != sheet_names_.size()) return false;
+FormulaFingerprint::Match FormulaFingerprint::matches(const model::Workbook& workbook) const {
+  if (workbook.sheets.size() != sheet_names_.size()) return Match::Different;
   for (std::size_t sheet = 0; sheet < sheet_names_.size(); ++sheet) {
-    if (workbook.sheets[sheet]->name != sheet_names_[sheet]) return false;
+    if (workbook.sheets[sheet]->name != sheet_names_[sheet]) return Match::Different;
   }
   std::size_t at = 0;
+  bool copied = false;
   const bool same =
       for_each_formula_block(workbook, [&](std::size_t sheet, std::uint32_t band, const model::BandColumn& column) {
         if (at == blocks_.size()) return false;
         const Block& b = blocks_[at++];
-        return b.sheet == sheet && b.band == band && b.col == column.col && b.inputs.get() == column.inputs.get();
+        if (b.sheet != sheet || b.band != band || b.col != column.col) return false;
+        if (b.inputs.get() == column.inputs.get()) return true;
+        copied = true;
+        const model::ColumnInputs& was = *b.inputs;
+        const model::ColumnInputs& now = *column.inputs;
+        return was.formulas == now.formulas &&
+               std::equal(was.formula_data.begin(), was.formula_data.end(), now.formula_data.begin(),
+                          now.formula_data.end(),
+                          [](const model::FormulaPtr& x, const model::FormulaPtr& y) { return x.get() == y.get(); });
       });
-  return same && at == blocks_.size();
+  if (!same || at != blocks_.size()) return Match::Different;
+  return copied ? Match::SameFormulas : Match::Same;
 }
 
 }  // namespace tabulon::calc

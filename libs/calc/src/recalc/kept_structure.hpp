@@ -19,13 +19,22 @@ namespace tabulon::calc {
 
 /// The blocks holding a workbook's formulas (each band column storing one), with references
 /// that keep them shared, and the sheet names the scans resolved: blocks are copied on
-/// write while shared, so equal fingerprints mean the same formulas at the same places
-/// under the same sheet names, which a rebuild of the index turns into the same index.
+/// write while shared, so the same blocks at the same places mean the same formulas there.
+/// A block copied since (a number written beside a formula) still stores the same formulas
+/// when its formula rows and formula objects are those of the block held, as formulas are
+/// never changed once made and the held block keeps them alive. The same formulas at the
+/// same places under the same sheet names are what a rebuild turns into the same index.
 class FormulaFingerprint {
  public:
   [[nodiscard]] static FormulaFingerprint of(const model::Workbook& workbook);
-  /// Whether the workbook stores its formulas in these blocks under these sheet names.
-  [[nodiscard]] bool matches(const model::Workbook& workbook) const;
+
+  enum class Match : std::uint8_t {
+    Different,
+    Same,          ///< the same blocks at the same places under the same sheet names
+    SameFormulas,  ///< as Same, but some blocks were copied for another cell of theirs
+  };
+  /// Whether the workbook stores its formulas as these blocks did, under these sheet names.
+  [[nodiscard]] Match matches(const model::Workbook& workbook) const;
 
  private:
   struct Block {

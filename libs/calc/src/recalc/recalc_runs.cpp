@@ -22,10 +22,20 @@ void recalc_all(CalcGraph& graph, model::Workbook& workbook) {
   // the formulas the index was last rebuilt from, and nothing changed the index since, a
   // rebuild would make it again as it is.
   const KeptStructure* kept = graph.kept.get();
-  const bool unchanged = kept != nullptr && kept->revision == graph.deps.revision() && kept->formulas != nullptr &&
-                         kept->formulas->matches(workbook);
+  const FormulaFingerprint::Match match = kept != nullptr && kept->revision == graph.deps.revision() &&
+                                                  kept->formulas != nullptr
+                                              ? kept->formulas->matches(workbook)
+                                              : FormulaFingerprint::Match::Different;
+  const bool unchanged = match != FormulaFingerprint::Match::Different;
   if (unchanged) {
     record_stored_bounds(graph, workbook);
+    if (match == FormulaFingerprint::Match::SameFormulas) {
+      // The blocks copied since are held again as they are now, so that the old ones go.
+      KeptStructure renewed = *kept;
+      renewed.formulas = std::make_shared<const FormulaFingerprint>(FormulaFingerprint::of(workbook));
+      graph.kept = std::make_shared<const KeptStructure>(std::move(renewed));
+      kept = graph.kept.get();
+    }
   } else {
     rebuild_dependency_graph(graph, workbook);
     graph.kept = std::make_shared<const KeptStructure>(KeptStructure{
