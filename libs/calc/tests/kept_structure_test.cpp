@@ -5,6 +5,7 @@
 // and on eight, and must have kept the index exactly when the change left it valid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <functional>
 #include <string>
@@ -102,6 +103,17 @@ std::vector<std::string> exact_dump(const model::Workbook& wb) {
   return out;
 }
 
+// Fails at the first difference only, so that the next case still runs.
+void expect_same(const model::Workbook& got_book, const model::Workbook& want_book) {
+  const std::vector<std::string> got = exact_dump(got_book);
+  const std::vector<std::string> want = exact_dump(want_book);
+  const auto differ = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+  if (differ.first != got.end() || differ.second != want.end()) {
+    ADD_FAILURE() << (differ.first != got.end() ? *differ.first : "nothing") << " where a fresh graph gives "
+                  << (differ.second != want.end() ? *differ.second : "nothing");
+  }
+}
+
 CalcGraph graph_on(unsigned threads) {
   CalcGraph graph(11);
   graph.budget.threads = threads;
@@ -140,7 +152,7 @@ TEST_F(KeptAcrossRecalcs, EveryChangeBetweenFullRecalculations) {
   put_formula(edited, 0, 9, 2, "=F300+1");
   model::Workbook other = base;
   for (std::uint32_t row = 0; row < kRows; ++row) {
-    put_formula(other, 0, row, 2, "=A" + std::to_string(row + 1) + "*3");
+    put_formula(other, 0, row, 2, "=A" + std::to_string(row + 1) + "*3+$M$2");
     put_number(other, 0, row, 1, row % 7);
   }
   const Case cases[] = {
@@ -242,10 +254,28 @@ TEST_F(KeptAcrossRecalcs, EveryChangeBetweenFullRecalculations) {
       recalc_all(fresh, copy);
       recalc_all(graph, wb);
       EXPECT_EQ(graph.deps.revision() == revision, c.index_kept);
-      const std::vector<std::string> want = exact_dump(copy);
-      const std::vector<std::string> got = exact_dump(wb);
-      ASSERT_EQ(got.size(), want.size());
-      for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]);
+      expect_same(wb, copy);
+      // An edit after it finds its readers through the index the full recalculation left.
+      // (Iterated cycles are left out: a fresh full recalculation iterates them further.)
+      if (wb.calc.iterative) continue;
+      std::vector<CellKey> written;
+      for (std::size_t s = 0; s < wb.sheet_count(); ++s) {
+        if (wb.sheet(s)->name == "Main") {
+          for (const std::uint32_t row : {9u, 51u, 299u}) written.push_back({s, row, 0});
+          for (const std::uint32_t row : {4u, 6u}) written.push_back({s, row, 1});
+          written.push_back({s, 1, 12});
+        } else if (wb.sheet(s)->name == "Two") {
+          written.push_back({s, 0, 0});
+        }
+      }
+      for (const CellKey& at : written) put_number(wb, at.sheet, at.row, at.col, at.row + 0.25);
+      copy = wb;
+      recalc_from_cells(graph, wb, written);
+      fresh = graph_on(1);
+      fresh.fixed_now = graph.fixed_now;
+      recalc_all(fresh, copy);
+      SCOPED_TRACE("an edit after it");
+      expect_same(wb, copy);
     }
   }
 }
