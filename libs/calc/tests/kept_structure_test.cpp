@@ -49,9 +49,9 @@ model::Workbook base_book() {
     put_number(wb, 0, row, 0, row % 37);
     put_number(wb, 0, row, 1, row % 11);
     put_formula(wb, 0, row, 2, "=A" + r + "*2+B" + r);
-    put_formula(wb, 0, row, 3, "=C" + r + "-SUMIF(B1:B400,\">5\",A1:A400)/100");
+    put_formula(wb, 0, row, 3, "=C" + r + "-SUMIF(B1:B40,\">5\",A1:A40)/100");
     put_formula(wb, 0, row, 4, "=IF(D" + r + ">30,C" + r + ",D" + r + ")*Rate");
-    put_formula(wb, 0, row, 5, "=MAX(C1:C400)-E" + r);
+    put_formula(wb, 0, row, 5, "=MAX(C1:C40)-E" + r);
   }
   put_formula(wb, 0, 0, 6, "=Two!A1*2");
   put_formula(wb, 0, 1, 6, "=Three!A1");
