@@ -44,11 +44,14 @@ model::Workbook base_book() {
   EXPECT_TRUE(wb.rename_sheet(0, "Main"));
   EXPECT_TRUE(wb.insert_sheet(1, "Two"));
   wb.names.push_back({"Rate", std::nullopt, "=3", "", false});
+  // Column C one group, as a fill makes it: the index lists it apart from the lone
+  // formulas, so a full recalculation sorts the list, and keeps it sorted.
+  const model::FormulaPtr group = model::make_group(model::Formula::parse("=A1*2+B1").cached, {0, 2});
   for (std::uint32_t row = 0; row < kRows; ++row) {
     const std::string r = std::to_string(row + 1);
+    wb.sheet_mut(0)->set_cell(row, 2, model::Cell{Value(), group, 0});
     put_number(wb, 0, row, 0, row % 37);
     put_number(wb, 0, row, 1, row % 11);
-    put_formula(wb, 0, row, 2, "=A" + r + "*2+B" + r);
     put_formula(wb, 0, row, 3, "=C" + r + "-SUMIF(B1:B40,\">5\",A1:A40)/100");
     put_formula(wb, 0, row, 4, "=IF(D" + r + ">30,C" + r + ",D" + r + ")*Rate");
     put_formula(wb, 0, row, 5, "=MAX(C1:C40)-E" + r);
@@ -254,6 +257,9 @@ TEST_F(KeptAcrossRecalcs, EveryChangeBetweenFullRecalculations) {
       recalc_all(fresh, copy);
       recalc_all(graph, wb);
       EXPECT_EQ(graph.deps.revision() == revision, c.index_kept);
+      if (c.index_kept) {
+        EXPECT_NE(graph.kept->sorted_cells, nullptr) << "the sorted list kept";
+      }
       expect_same(wb, copy);
       // An edit after it finds its readers through the index the full recalculation left.
       // (Iterated cycles are left out: a fresh full recalculation iterates them further.)

@@ -57,6 +57,10 @@ struct KeptStructure {
   /// The index lists its formula cells in key order without a repeat, as a full
   /// recalculation found: the next one need not look again.
   bool cells_in_order = false;
+  /// The index's formula cells in key order, each once, when they had to be sorted: kept
+  /// so that the next full recalculation does not sort them again (the list is 16 bytes a
+  /// formula, so only a list that cost a sort is held).
+  std::shared_ptr<const std::vector<CellKey>> sorted_cells;
 };
 
 }  // namespace tabulon::calc

@@ -48,11 +48,12 @@ void recalc_all(CalcGraph& graph, model::Workbook& workbook) {
     writable.spill_areas.clear();
   }
   const double t1 = detail::profile_clock();
-  std::vector<CellKey> cells = graph.deps.formula_cells(graph.budget.threads);
+  const bool sorted = unchanged && kept->sorted_cells != nullptr;
+  std::vector<CellKey> cells = sorted ? *kept->sorted_cells : graph.deps.formula_cells(graph.budget.threads);
   detail::profile_line("recalc: graph %s %.1f ms, formula cells %.1f ms", unchanged ? "kept" : "rebuild", t1 - t0,
                        detail::profile_clock() - t1);
   const detail::ListOrder order =
-      unchanged && kept->cells_in_order ? detail::ListOrder::Ascending : detail::ListOrder::Remember;
+      sorted || (unchanged && kept->cells_in_order) ? detail::ListOrder::Ascending : detail::ListOrder::Remember;
   detail::run_recalc_listed(graph, workbook, std::move(cells), order);
   detail::profile_line("recalc: all %.1f ms", detail::profile_clock() - t0);
 }

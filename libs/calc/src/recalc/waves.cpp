@@ -494,10 +494,10 @@ void detail::run_recalc_listed(CalcGraph& graph, model::Workbook& workbook, std:
     if (wave > 0 || order != ListOrder::Ascending) {
       const bool ascending = in_key_order(cells, threads);
       if (!ascending) sort_unique(cells);
-      if (wave == 0 && order == ListOrder::Remember && ascending && graph.kept &&
-          graph.kept->revision == graph.deps.revision()) {
+      if (wave == 0 && order == ListOrder::Remember && graph.kept && graph.kept->revision == graph.deps.revision()) {
         KeptStructure kept = *graph.kept;
-        kept.cells_in_order = true;
+        kept.cells_in_order = ascending;
+        if (!ascending) kept.sorted_cells = std::make_shared<const std::vector<CellKey>>(cells);
         graph.kept = std::make_shared<const KeptStructure>(std::move(kept));
       }
     }
