@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "recalc/kept_structure.hpp"
 #include "recalc/worker_pool.hpp"
 #include "tabulon/calc/recalc.hpp"
 #include "tabulon/model/formula.hpp"
@@ -468,6 +469,106 @@ TEST_F(ParallelRecalc, GraphRebuiltOnThreadsIsTheSame) {
     EXPECT_FALSE(reached.empty());
     EXPECT_EQ(reached, dirty_closure(graphs[1], seeds));
   }
+}
+
+}  // namespace
+}  // namespace tabulon::calc
+
+namespace tabulon::calc {
+namespace {
+
+// A book a parallel plan is made for: data in A:B and four columns of formulas reading it,
+// each other, a column's range and a defined name.
+model::Workbook planned_book() {
+  constexpr std::uint32_t kRows = 400;
+  model::Workbook wb;
+  wb.names.push_back({"Rate", std::nullopt, "=3", "", false});
+  model::Sheet& sheet = *wb.sheet_mut(0);
+  for (std::uint32_t row = 0; row < kRows; ++row) {
+    const std::string r = std::to_string(row + 1);
+    sheet.put_value(row, 0, Value::number(row % 37));
+    sheet.put_value(row, 1, Value::number(row % 11));
+    const auto put = [&](std::uint32_t col, const std::string& text) {
+      sheet.set_cell(row, col, model::Cell::from_formula(model::Formula::parse(text)));
+    };
+    put(2, "=A" + r + "*2+B" + r);
+    put(3, "=C" + r + "-SUMIF(B1:B400,\">5\",A1:A400)/100");
+    put(4, "=IF(D" + r + ">30,C" + r + ",D" + r + ")*Rate");
+    put(5, "=MAX(C1:C400)-E" + r);
+  }
+  return wb;
+}
+
+// The one-thread road over a fresh graph: what every other road must give.
+std::vector<std::string> fresh_one_thread(const model::Workbook& book) {
+  model::Workbook wb = book;
+  CalcGraph graph(11);
+  graph.budget.threads = 1;
+  recalc_all(graph, wb);
+  return exact_dump(wb);
+}
+
+// A graph kept across full recalculations keeps its index and its plan only while the
+// formulas, the sheets and the index are those they were made from. After each change
+// below (a new dependency written in place, a defined name changed, a sheet inserted before
+// the formulas, a formula made volatile, an edit's own recalculation) the next full
+// recalculation on eight threads gives what the same steps give on one thread, and, until
+// random numbers are drawn, what a fresh graph gives on one thread.
+TEST_F(ParallelRecalc, KeptPlanAndIndexFollowEveryChange) {
+  model::Workbook books[2] = {planned_book(), planned_book()};
+  CalcGraph graphs[2] = {CalcGraph(11), CalcGraph(11)};
+  graphs[0].budget.threads = 1;
+  graphs[1].budget.threads = 8;
+  bool drawn = false;  // random numbers drawn: a fresh graph's draws differ
+  const auto step = [&](const char* name, const auto& change) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> got[2];
+    for (int i = 0; i < 2; ++i) {
+      change(books[i], graphs[i]);
+      const std::vector<std::string> fresh = drawn ? std::vector<std::string>{} : fresh_one_thread(books[i]);
+      recalc_all(graphs[i], books[i]);
+      got[i] = exact_dump(books[i]);
+      if (!drawn) {
+        ASSERT_EQ(got[i].size(), fresh.size());
+        for (std::size_t c = 0; c < fresh.size(); ++c) ASSERT_EQ(got[i][c], fresh[c]) << "on " << graphs[i].budget.threads;
+      }
+    }
+    ASSERT_EQ(got[0].size(), got[1].size());
+    for (std::size_t c = 0; c < got[0].size(); ++c) ASSERT_EQ(got[0][c], got[1][c]);
+  };
+  const auto nothing = [](model::Workbook&, CalcGraph&) {};
+  const auto formula = [](std::size_t sheet, std::uint32_t row, std::uint32_t col, const char* text) {
+    return [=](model::Workbook& wb, CalcGraph&) {
+      wb.sheet_mut(sheet)->set_cell(row, col, model::Cell::from_formula(model::Formula::parse(text)));
+    };
+  };
+  CalcGraph& eight = graphs[1];
+  step("first", nothing);
+  ASSERT_NE(eight.kept, nullptr);
+  ASSERT_NE(eight.kept->plan, nullptr);
+  EXPECT_TRUE(eight.kept->plan->planned);
+  const std::shared_ptr<const KeptPlan> plan = eight.kept->plan;
+  step("again", nothing);
+  EXPECT_EQ(eight.kept->plan, plan) << "an unchanged book is not planned again";
+
+  // Written in place, on a sheet no other copy holds: C10 now reads F300, far below it.
+  ASSERT_FALSE(books[1].sheets[0].is_shared());
+  step("a new dependency", formula(0, 9, 2, "=F300+1"));
+  EXPECT_NE(eight.kept->plan, plan);
+  step("a defined name", [](model::Workbook& wb, CalcGraph&) { wb.names[0].formula = "=5"; });
+  step("a sheet inserted", [](model::Workbook& wb, CalcGraph&) {
+    ASSERT_TRUE(wb.insert_sheet(0, "Before"));
+    wb.sheet_mut(0)->put_value(0, 0, Value::number(1));
+  });
+  step("a volatile", formula(1, 20, 1, "=RANDBETWEEN(1,9)"));
+  drawn = true;
+  step("a volatile again", nothing);
+  // An edit's own recalculation patches the index; the full one after it still agrees.
+  step("after an edit", [](model::Workbook& wb, CalcGraph& graph) {
+    wb.sheet_mut(1)->set_cell(30, 3, model::Cell::from_formula(model::Formula::parse("=C31+E1")));
+    const CellKey edited[] = {{1, 30, 3}};
+    recalc_from_cells(graph, wb, edited);
+  });
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST(Recalc, ProfileLines) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "recalc: graph rebuild 0.0 ms, formula cells 0.0 ms\n"
               "  sort 0.0 ms, formula list 0.0 ms, context 0.0 ms\n"
-              "  eval 2 formulas 0.0 ms\n  write-back 0.0 ms\n");
+              "  eval 2 formulas 0.0 ms\n  write-back 0.0 ms\nrecalc: all 0.0 ms\n");
 
     set_input(wb, 0, 0, "5");
     ::testing::internal::CaptureStderr();
@@ -80,8 +80,17 @@ TEST(Recalc, ProfileLines) {
               "recalc: graph rebuild 0.0 ms, formula cells 0.0 ms\n"
               "  sort 0.0 ms, formula list 0.0 ms, context 0.0 ms\n"
               "  iterative calculation: 11 passes over 2 formulas\n"
-              "  eval 4 formulas 0.0 ms\n  write-back 0.0 ms\n");
+              "  eval 4 formulas 0.0 ms\n  write-back 0.0 ms\nrecalc: all 0.0 ms\n");
     EXPECT_EQ(shown_at(wb, 1, 0), "1.9990234375");
+
+    // Nothing changed: the index is not rebuilt.
+    ::testing::internal::CaptureStderr();
+    recalc_all(graph, wb);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "recalc: graph kept 0.0 ms, formula cells 0.0 ms\n"
+              "  sort 0.0 ms, formula list 0.0 ms, context 0.0 ms\n"
+              "  iterative calculation: 1 passes over 2 formulas\n"
+              "  eval 4 formulas 0.0 ms\n  write-back 0.0 ms\nrecalc: all 0.0 ms\n");
   }
   ::testing::internal::CaptureStderr();
   recalc_all(graph, wb);

@@ -3,6 +3,7 @@
 #include "tabulon/calc/dependency_graph.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <tuple>
 #include <utility>
 
@@ -115,23 +116,48 @@ const DependencyIndex::Impl& DependencyIndex::impl() const noexcept {
   return impl_ ? *impl_ : kEmpty;
 }
 
+namespace {
+
+std::uint64_t next_revision() noexcept {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+}  // namespace
+
 DependencyIndex::Impl& DependencyIndex::impl_mut() {
+  // Every change goes through here, so a new revision on each call covers them all.
+  revision_ = next_revision();
   if (!impl_) impl_ = std::make_unique<Impl>();
   return *impl_;
 }
 
-DependencyIndex::DependencyIndex() : impl_(std::make_unique<Impl>()) {}
+DependencyIndex::DependencyIndex() : impl_(std::make_unique<Impl>()), revision_(next_revision()) {}
 DependencyIndex::~DependencyIndex() = default;
 DependencyIndex::DependencyIndex(const DependencyIndex& other)
-    : impl_(std::make_unique<Impl>(other.impl())) {}
+    : impl_(std::make_unique<Impl>(other.impl())), revision_(next_revision()) {}
 DependencyIndex& DependencyIndex::operator=(const DependencyIndex& other) {
-  if (this != &other) impl_ = std::make_unique<Impl>(other.impl());
+  if (this != &other) {
+    impl_ = std::make_unique<Impl>(other.impl());
+    revision_ = next_revision();
+  }
   return *this;
 }
-DependencyIndex::DependencyIndex(DependencyIndex&&) noexcept = default;
-DependencyIndex& DependencyIndex::operator=(DependencyIndex&&) noexcept = default;
+DependencyIndex::DependencyIndex(DependencyIndex&& other) noexcept
+    : impl_(std::move(other.impl_)), revision_(next_revision()) {
+  other.revision_ = next_revision();
+}
+DependencyIndex& DependencyIndex::operator=(DependencyIndex&& other) noexcept {
+  impl_ = std::move(other.impl_);
+  revision_ = next_revision();
+  other.revision_ = next_revision();
+  return *this;
+}
 
-void DependencyIndex::clear() { impl_ = std::make_unique<Impl>(); }
+void DependencyIndex::clear() {
+  impl_ = std::make_unique<Impl>();
+  revision_ = next_revision();
+}
 void DependencyIndex::rebuild(const model::Workbook& workbook, unsigned threads) {
   impl_mut().rebuild(*this, workbook, threads);
 }

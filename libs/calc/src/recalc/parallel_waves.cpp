@@ -19,6 +19,7 @@
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <span>
@@ -256,9 +257,10 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel() const 
   const bool in_order = keys_->in_order();
   for (std::uint32_t idx = 0; idx < n; ++idx) {
     const CellKey& cell = formulas_.cell(idx);
-    // A duplicate is never computed; one computed already is only read.
+    // A duplicate is never computed. One computed already is planned too, so that the plan
+    // holds for a later wave over the same cells; it is passed over when its level runs.
     const bool repeated = in_order ? idx > 0 && formulas_.cell(idx - 1) == cell : find(cell) != idx;
-    if (repeated || slots_[idx].state == SlotState::Done) continue;
+    if (repeated) continue;
     used[idx] = true;
     if (column == nullptr || column_key != std::pair{cell.sheet, cell.col}) {
       column_key = {cell.sheet, cell.col};
@@ -388,6 +390,24 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel() const 
   return plan;
 }
 
+bool RecalcContext::fits(const KeptPlan& plan) const {
+  return index_ != nullptr && plan.revision == index_->revision() && plan.cells.size() == formulas_.size() &&
+         std::equal(plan.cells.begin(), plan.cells.end(), formulas_.cells().begin());
+}
+
+void RecalcContext::keep_plan(const std::optional<ParallelPlan>& plan, double per_formula) {
+  auto kept = std::make_shared<KeptPlan>();
+  kept->revision = index_->revision();
+  kept->cells.assign(formulas_.cells().begin(), formulas_.cells().end());
+  kept->per_formula = per_formula;
+  kept->planned = plan.has_value();
+  if (plan) {
+    kept->level = plan->level;
+    kept->levels = plan->levels;
+  }
+  made_plan_ = std::move(kept);
+}
+
 void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads) {
   if (threads == 0) threads = detail::hardware_threads();
   threads = std::min(threads, kMaxThreads);
@@ -397,8 +417,23 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
   // runs that read no formula of the wave without a plan.
   const bool long_runs = formulas_.run_count() * kLongRun <= formulas_.size();
   // A plan costs a serial pass over the wave, repaid only by workers that get a processor.
-  bool worth_planning = threads > 1 && detail::idle_threads() > 1 && !iterative_ && index_ != nullptr && formulas_.size() >= kMinParallelWave &&
-                        !long_runs && !chained_beyond_plan();
+  bool worth_planning = threads > 1 && detail::idle_threads() > 1 && !iterative_ && index_ != nullptr &&
+                        formulas_.size() >= kMinParallelWave && !long_runs;
+  // The plan an earlier wave made over the same cells and the same index is the plan this
+  // one would make: it is taken as it is, with the cost sampled then.
+  const KeptPlan* kept = worth_planning && kept_plan_ && fits(*kept_plan_) ? kept_plan_.get() : nullptr;
+  if (kept != nullptr) {
+    sampled_nanos = kept->per_formula;
+    if (kept->planned && (sampled_nanos == 0 || plan_pays(sampled_nanos, std::min(threads, detail::idle_threads())))) {
+      const double t0 = detail::profile_clock();
+      ParallelPlan plan{kept->level, kept->levels};
+      eval_levels(plan, threads, sampled_nanos);
+      detail::profile_line("  kept plan, parallel levels %.1f ms, %zu formulas", detail::profile_clock() - t0,
+                           result_count_);
+    }
+    worth_planning = false;
+  }
+  worth_planning = worth_planning && !chained_beyond_plan();
   if (worth_planning && formulas_.size() >= kSampledWave) {
     // The first formulas, computed as the serial road would, show what a formula costs here:
     // below what planning and handing it to a worker cost, the plan cannot pay.
@@ -415,6 +450,7 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
   if (worth_planning) {
     const double t0 = detail::profile_clock();
     std::optional<ParallelPlan> plan = plan_parallel();
+    keep_plan(plan, sampled_nanos);
     detail::profile_line("  parallel plan %.1f ms, %zu levels", detail::profile_clock() - t0,
                          plan ? plan->levels.size() : std::size_t{0});
     if (plan) {
@@ -473,8 +509,16 @@ void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads, double ser
   std::mutex failure_mutex;
   std::exception_ptr failure;
 
+  std::vector<std::uint32_t> pending;  // a level's slots less those computed already
   for (std::uint32_t level = 0; level < plan.levels.size(); ++level) {
-    const std::vector<std::uint32_t>& slots = plan.levels[level];
+    std::span<const std::uint32_t> slots = plan.levels[level];
+    // A slot computed before the levels (sampled, or read by one sampled) keeps its result.
+    if (!std::all_of(slots.begin(), slots.end(), [&](std::uint32_t j) { return slots_[j].state == SlotState::Pending; })) {
+      pending.clear();
+      std::copy_if(slots.begin(), slots.end(), std::back_inserter(pending),
+                   [&](std::uint32_t j) { return slots_[j].state == SlotState::Pending; });
+      slots = pending;
+    }
     running_level_ = level;
     begin_level();
     const auto level_start = std::chrono::steady_clock::now();

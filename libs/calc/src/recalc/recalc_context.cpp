@@ -100,7 +100,13 @@ std::vector<Value> RecalcContext::range_values(std::size_t sheet, const RangeRef
   const auto at = [&](std::uint32_t row, std::uint32_t col) -> Value& {
     return out[(row - rect.start.row) * cols + (col - rect.start.col)];
   };
-  std::vector<core::CellRef> formula_cells;
+  // A formula of this context is found once and read by its slot afterwards (a range over a
+  // column of the wave's formulas holds as many of them as rows); others in the same order.
+  constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
+  struct FormulaAt {
+    std::uint32_t row, col, idx;
+  };
+  std::vector<FormulaAt> formula_cells;
   (void)s->cells.read_runs(
       rect,
       [&](const model::NumberRun& run) {
@@ -112,11 +118,17 @@ std::vector<Value> RecalcContext::range_values(std::size_t sheet, const RangeRef
       },
       [&](model::OtherCell&& cell) {
         // A formula this context does not compute reads its last result, which the walk holds.
-        if (cell.formula && (find({sheet, cell.row, cell.col}) || !spills_.empty())) {
-          formula_cells.push_back({cell.row, cell.col});
-        } else {
-          at(cell.row, cell.col) = std::move(cell.value);
+        if (cell.formula) {
+          if (const auto idx = find({sheet, cell.row, cell.col})) {
+            formula_cells.push_back({cell.row, cell.col, *idx});
+            return true;
+          }
+          if (!spills_.empty()) {
+            formula_cells.push_back({cell.row, cell.col, kNoSlot});
+            return true;
+          }
         }
+        at(cell.row, cell.col) = std::move(cell.value);
         return true;
       });
   if (!s->spilled_values.empty()) {
@@ -128,7 +140,9 @@ std::vector<Value> RecalcContext::range_values(std::size_t sheet, const RangeRef
       if (slot.is_empty()) slot = it->second;
     }
   }
-  for (const core::CellRef cell : formula_cells) at(cell.row, cell.col) = cell_value(sheet, cell.row, cell.col);
+  for (const FormulaAt& cell : formula_cells) {
+    at(cell.row, cell.col) = cell.idx != kNoSlot ? eval_slot(cell.idx) : cell_value(sheet, cell.row, cell.col);
+  }
   for (const auto& [idx, spill] : spills_) {
     const CellKey& anchor = formulas_.cell(idx);
     if (anchor.sheet != sheet) continue;

@@ -193,6 +193,18 @@ class FormulaList {
   Layout layout_;
 };
 
+/// A wave's parallel plan, kept so that a later wave over the same formula cells, while the
+/// dependency index keeps its revision, takes it without planning again. Never changed
+/// once made.
+struct KeptPlan {
+  std::uint64_t revision = 0;  // the dependency index's
+  std::vector<CellKey> cells;  // the wave's formula cells, in the list's order
+  double per_formula = 0;      // a formula's cost on one thread as sampled, in ns
+  bool planned = false;        // false: the wave is better computed serially
+  std::vector<std::uint32_t> level;                // per slot, as the plan's
+  std::vector<std::vector<std::uint32_t>> levels;  // each level's slots, ascending
+};
+
 /// One recalculation wave's (or one one-off evaluation's) view of the workbook. Borrows the
 /// workbook and the random state; both outlive it. Not copyable.
 class RecalcContext final : public EvalContext {
@@ -222,6 +234,12 @@ class RecalcContext final : public EvalContext {
     cache_ = cache;
     publish_ = publish;
   }
+
+  /// The plan an earlier wave made (null for none), taken when it was made for this wave's
+  /// formula cells over the index's current revision.
+  void set_kept_plan(std::shared_ptr<const KeptPlan> plan) noexcept { kept_plan_ = std::move(plan); }
+  /// The plan this wave made, for later waves; null when it made none.
+  [[nodiscard]] const std::shared_ptr<const KeptPlan>& made_plan() const noexcept { return made_plan_; }
 
   // EvalContext.
   [[nodiscard]] const model::Workbook& workbook() const override { return workbook_; }
@@ -310,6 +328,8 @@ class RecalcContext final : public EvalContext {
   void eval_free_members(std::uint32_t idx, std::uint32_t end, unsigned threads, bool later_runs);
   [[nodiscard]] bool chained_beyond_plan() const;
   [[nodiscard]] std::optional<ParallelPlan> plan_parallel() const;
+  [[nodiscard]] bool fits(const KeptPlan& plan) const;
+  void keep_plan(const std::optional<ParallelPlan>& plan, double per_formula);
   void eval_levels(ParallelPlan& plan, unsigned threads, double serial_nanos);
   void begin_level();
   void end_levels();
@@ -368,6 +388,8 @@ class RecalcContext final : public EvalContext {
   std::shared_mutex cache_mutex_;
   std::unique_ptr<detail::PoolLease> member_pool_;  // taken once per recalculation for member loops and levels
   std::vector<std::uint32_t> free_levels_;  // a slot's level for runs of free members; kept between runs
+  std::shared_ptr<const KeptPlan> kept_plan_;  // an earlier wave's
+  std::shared_ptr<const KeptPlan> made_plan_;  // this wave's
 };
 
 /// Fits a result to the range of a multi-cell array formula: a scalar fills it, an array

@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "kept_structure.hpp"
 #include "profile.hpp"
 #include "recalc_steps.hpp"
 #include "graph/dependency_index.hpp"
@@ -17,7 +18,29 @@ using core::Value;
 
 void recalc_all(CalcGraph& graph, model::Workbook& workbook) {
   const double t0 = detail::profile_clock();
-  rebuild_dependency_graph(graph, workbook);
+  // The index is a function of the formulas and the sheet names: while the workbook stores
+  // the formulas the index was last rebuilt from, and nothing changed the index since, a
+  // rebuild would make it again as it is.
+  const KeptStructure* kept = graph.kept.get();
+  const FormulaFingerprint::Match match = kept != nullptr && kept->revision == graph.deps.revision() &&
+                                                  kept->formulas != nullptr
+                                              ? kept->formulas->matches(workbook)
+                                              : FormulaFingerprint::Match::Different;
+  const bool unchanged = match != FormulaFingerprint::Match::Different;
+  if (unchanged) {
+    record_stored_bounds(graph, workbook);
+    if (match == FormulaFingerprint::Match::SameFormulas) {
+      // The blocks copied since are held again as they are now, so that the old ones go.
+      KeptStructure renewed = *kept;
+      renewed.formulas = std::make_shared<const FormulaFingerprint>(FormulaFingerprint::of(workbook));
+      graph.kept = std::make_shared<const KeptStructure>(std::move(renewed));
+      kept = graph.kept.get();
+    }
+  } else {
+    rebuild_dependency_graph(graph, workbook);
+    graph.kept = std::make_shared<const KeptStructure>(KeptStructure{
+        graph.deps.revision(), std::make_shared<const FormulaFingerprint>(FormulaFingerprint::of(workbook)), nullptr});
+  }
   for (auto& sheet : workbook.sheets) {
     if (sheet->spilled_values.empty() && sheet->spill_areas.empty()) continue;
     model::Sheet& writable = model::sheet_make_mut(sheet);
@@ -25,9 +48,14 @@ void recalc_all(CalcGraph& graph, model::Workbook& workbook) {
     writable.spill_areas.clear();
   }
   const double t1 = detail::profile_clock();
-  std::vector<CellKey> cells = graph.deps.formula_cells(graph.budget.threads);
-  detail::profile_line("recalc: graph rebuild %.1f ms, formula cells %.1f ms", t1 - t0, detail::profile_clock() - t1);
-  run_recalc(graph, workbook, std::move(cells));
+  const bool sorted = unchanged && kept->sorted_cells != nullptr;
+  std::vector<CellKey> cells = sorted ? *kept->sorted_cells : graph.deps.formula_cells(graph.budget.threads);
+  detail::profile_line("recalc: graph %s %.1f ms, formula cells %.1f ms", unchanged ? "kept" : "rebuild", t1 - t0,
+                       detail::profile_clock() - t1);
+  const detail::ListOrder order =
+      sorted || (unchanged && kept->cells_in_order) ? detail::ListOrder::Ascending : detail::ListOrder::Remember;
+  detail::run_recalc_listed(graph, workbook, std::move(cells), order);
+  detail::profile_line("recalc: all %.1f ms", detail::profile_clock() - t0);
 }
 
 namespace {

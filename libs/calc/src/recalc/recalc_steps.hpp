@@ -46,6 +46,16 @@ struct WaveFormulas {
 [[nodiscard]] WaveFormulas wave_formulas(const model::Workbook& workbook, const std::vector<CellKey>& cells,
                                          unsigned threads);
 
+/// What a run knows of the order of the list it is given.
+enum class ListOrder : std::uint8_t {
+  Unknown,
+  Ascending,  ///< in key order without a repeat
+  Remember,   ///< all the index's formula cells: the order found is kept for the next full run
+};
+
+/// `run_recalc`, told what is known of the list's order.
+void run_recalc_listed(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey> cells, ListOrder order);
+
 /// Whether a stored value is the #SPILL! error a blocked spill shows.
 [[nodiscard]] inline bool shows_spill_error(const std::optional<core::Value>& v) {
   return v && v->is_error() && v->as_error() == core::CellError::Spill;

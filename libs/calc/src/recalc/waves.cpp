@@ -5,6 +5,7 @@
 #include <atomic>
 #include <utility>
 
+#include "kept_structure.hpp"
 #include "profile.hpp"
 #include "key_order.hpp"
 #include "recalc_internal.hpp"
@@ -465,6 +466,11 @@ detail::WaveFormulas detail::wave_formulas(const model::Workbook& workbook, cons
 }
 
 void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey> cells) {
+  detail::run_recalc_listed(graph, workbook, std::move(cells), detail::ListOrder::Unknown);
+}
+
+void detail::run_recalc_listed(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey> cells,
+                               ListOrder order) {
   if (!graph.range_cache) graph.range_cache = std::make_shared<RangeCache>();
   // Nothing to compute: the kept ranges are checked by the next run that reads them (a check
   // walks every block of each, milliseconds for a range of millions of cells).
@@ -485,7 +491,16 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
   if (graph.budget.threads == 0 && threads > 1 && detail::idle_threads() <= 1) threads = 1;
   for (int wave = 0; wave < kMaxWaves && !cells.empty(); ++wave) {
     const double t_list = detail::profile_clock();
-    if (!in_key_order(cells, threads)) sort_unique(cells);
+    if (wave > 0 || order != ListOrder::Ascending) {
+      const bool ascending = in_key_order(cells, threads);
+      if (!ascending) sort_unique(cells);
+      if (wave == 0 && order == ListOrder::Remember && graph.kept && graph.kept->revision == graph.deps.revision()) {
+        KeptStructure kept = *graph.kept;
+        kept.cells_in_order = ascending;
+        if (!ascending) kept.sorted_cells = std::make_shared<const std::vector<CellKey>>(cells);
+        graph.kept = std::make_shared<const KeptStructure>(std::move(kept));
+      }
+    }
     const double t_sorted = detail::profile_clock();
     // Borrows `cells`, which stays as it is until the next wave's list replaces it.
     WaveFormulas wave_formulas = formulas_of(workbook, cells, threads);
@@ -497,6 +512,10 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
     ctx.set_dependency_index(&graph.deps);
     ctx.set_budget(budget);
     if (!ctx.iterative()) ctx.set_range_cache(graph.range_cache.get(), true);
+    // What was kept for another revision of the index no longer holds; a plan made over this
+    // one may fit the wave.
+    if (graph.kept && graph.kept->revision != graph.deps.revision()) graph.kept.reset();
+    if (graph.kept) ctx.set_kept_plan(graph.kept->plan);
     const double t0 = detail::profile_clock();
     detail::profile_line("  sort %.1f ms, formula list %.1f ms, context %.1f ms", t_sorted - t_list, t_listed - t_sorted,
                          t0 - t_listed);
@@ -508,6 +527,12 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
       detail::profile_line("  iterative calculation: %u passes over %zu formulas", passes, ctx.cycle_affected_count());
     }
     graph.rng_state = rng;
+    if (const std::shared_ptr<const KeptPlan>& made = ctx.made_plan()) {
+      KeptStructure kept = graph.kept ? *graph.kept : KeptStructure{};
+      kept.revision = made->revision;
+      kept.plan = made;
+      graph.kept = std::make_shared<const KeptStructure>(std::move(kept));
+    }
     detail::profile_line("  eval %zu formulas %.1f ms", ctx.result_count(), detail::profile_clock() - t0);
     const double t1 = detail::profile_clock();
     graph.last_formula_count = ctx.result_count();

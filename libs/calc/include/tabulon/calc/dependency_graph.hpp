@@ -137,6 +137,10 @@ class DependencyIndex {
   [[nodiscard]] std::size_t group_count() const;
   /// The formula cells whose formula is volatile, in no particular order.
   [[nodiscard]] std::span<const CellKey> volatile_cells() const;
+  /// A number that changes whenever the index may have changed (any change, copy, move or
+  /// clear), never shared with another index of the process: what was learnt from an index
+  /// of one revision holds while its revision stays.
+  [[nodiscard]] std::uint64_t revision() const noexcept { return revision_; }
 
   // Inspection (tracing commands, tests, benchmarks).
   /// Number of exact (precedent cell, formula cell) edges.
@@ -162,6 +166,7 @@ class DependencyIndex {
                         const core::RangeRef* listed) const;
 
   std::unique_ptr<Impl> impl_;
+  std::uint64_t revision_;
 };
 
 /// The state value a new graph uses when the seed it is given is 0, which would stall the
@@ -172,6 +177,7 @@ inline constexpr std::uint64_t kFallbackRngState = 0x9E3779B97F4A7C15ULL;
 [[nodiscard]] std::uint64_t system_random_seed() noexcept;
 
 class RangeCache;
+struct KeptStructure;
 
 /// The recalculation state of one document.
 struct CalcGraph {
@@ -203,6 +209,10 @@ struct CalcGraph {
   /// empty when not known. Reads of large areas stop at these bounds, so an edit that moves
   /// them reaches every such reader.
   std::vector<std::optional<core::RangeRef>> stored_bounds;
+  /// What the last full recalculations learnt of the workbook's formulas and the order of
+  /// their evaluation, kept while the formulas and the index stay as they were; never
+  /// changed once made, so copies of the graph may share it.
+  std::shared_ptr<const KeptStructure> kept;
 
   /// Sets the random state (0 is replaced by kFallbackRngState).
   void reseed(std::uint64_t seed) noexcept;
