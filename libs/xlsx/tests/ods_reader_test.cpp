@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
+#include "ods/ods_content.hpp"
 #include "ods/ods_values.hpp"
 #include "tabulon/core/date_serial.hpp"
 #include "tabulon/xlsx/ods_reader.hpp"
@@ -255,6 +257,66 @@ TEST(OdsImport, RepeatsAreCountedBeforeCopiesAreMade) {
       ASSERT_FALSE(read);
       EXPECT_EQ(read.error().message, c.error);
     }
+  }
+}
+
+// Every sheet's cells with their values and formats, its merges, then the notices.
+std::string workbook_dump(const ImportedWorkbook& imported) {
+  std::string dump;
+  const model::Workbook& book = imported.workbook;
+  for (const auto& sheet : book.sheets) {
+    dump += "sheet " + sheet->name + "\n";
+    for (const model::CellEntry& entry : sheet->cells.iter_range({{0, 0}, {1'048'575, 16'383}})) {
+      const core::Value& value = entry.cell.value;
+      char number[32] = "";
+      if (value.is_number()) std::snprintf(number, sizeof number, "%.17g", value.as_number());
+      dump += std::to_string(entry.row) + "," + std::to_string(entry.col) + " " +
+              (value.is_text() ? "t:" + std::string(value.as_text()) : value.is_bool() ? (value.as_bool() ? "TRUE" : "FALSE") : number) +
+              " " + std::string(book.styles.get(entry.cell.style).number_format()) + "\n";
+    }
+    for (const core::RangeRef& merge : sheet->merges) dump += "merge " + merge.to_a1() + "\n";
+  }
+  for (const std::string& warning : imported.warnings) dump += warning + "\n";
+  return dump;
+}
+
+// A row of cells in the shapes a table body is written in, plain and otherwise.
+std::string varied_row(int row) {
+  const std::string n = std::to_string(row);
+  std::string out = row % 7 == 3 ? "<table:table-row table:number-rows-repeated=\"2\" table:style-name=\"ro1\">" : "<table:table-row>";
+  if (row % 11 == 5) out += text_cell("m", " table:number-columns-spanned=\"2\" table:number-rows-spanned=\"1\"") + "<table:covered-table-cell/>";
+  out += "<table:table-cell office:value-type=\"float\" office:value=\"" + n + ".5\" calcext:value-type=\"float\"><text:p>" + n +
+         "</text:p></table:table-cell>" + text_cell("item  " + n + " of\trow ", " office:value-type=\"string\"") +
+         "<table:table-cell table:number-columns-repeated=\"3\"/>" +
+         text_cell("x", " office:value-type='percentage' office:value = \"0." + n + "\"") +
+         "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-02-" + std::to_string(10 + row % 19) + "\"/>" +
+         "<table:table-cell><text:p>one</text:p><text:p/><text:p>a&amp;b &#x20AC;</text:p></table:table-cell>" +
+         text_cell("a<text:s text:c=\"2\"/>b<text:span>c</text:span><text:tab/>", " table:number-columns-repeated=\"2\"") +
+         "<table:table-cell><office:annotation><text:p>note</text:p></office:annotation><text:p>v</text:p></table:table-cell>" +
+         "\n  <table:table-cell>\n  <text:p>pretty\r\n" + n + "</text:p><!-- c -->\n  </table:table-cell>\n" +
+         text_cell("caf\u00e9 \u65e5", std::string(" office:value-type=\"boolean\" office:boolean-value=\"") + (row % 2 ? "true" : "maybe") + "\"");
+  return out + "</table:table-row>";
+}
+
+TEST(OdsImport, SlicesReadAsTheWholeContent) {
+  std::string rows;
+  for (int row = 0; row < 4000; ++row) rows += varied_row(row);
+  const std::string content = ods_document(ods_table(rows) + ods_table(varied_row(1) + varied_row(5), "Two"));
+  ASSERT_GT(content.size(), std::size_t{3} << 20);
+  auto whole = read_ods_content(content);
+  ASSERT_TRUE(whole) << whole.error().message;
+  const std::string expected = workbook_dump(*whole);
+  EXPECT_NE(expected.find("merge A"), std::string::npos);
+  auto packaged = read_ods(ods_file(content));
+  ASSERT_TRUE(packaged) << packaged.error().message;
+  EXPECT_EQ(workbook_dump(*packaged), expected);
+  for (std::size_t slice : {997, 4093}) {
+    SCOPED_TRACE(slice);
+    OdsContentReader walk;
+    for (std::size_t at = 0; at < content.size(); at += slice) ASSERT_TRUE(walk.feed(std::string_view(content).substr(at, slice)));
+    auto sliced = walk.finish();
+    ASSERT_TRUE(sliced) << sliced.error().message;
+    EXPECT_EQ(workbook_dump(*sliced), expected);
   }
 }
 

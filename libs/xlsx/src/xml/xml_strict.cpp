@@ -164,7 +164,7 @@ XlsxError StrictXmlReader::fault(std::string_view what) const {
 
 std::optional<std::string_view> StrictXmlReader::namespace_of(std::string_view prefix) const noexcept {
   if (cache_made_at_ != bindings_changes_) {
-    cache_used_ = 0;
+    cache_used_ = cache_next_ = 0;
     cache_made_at_ = bindings_changes_;
   }
   for (std::size_t i = 0; i < cache_used_; ++i)
