@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <span>
 
 #include "ods/ods_names.hpp"
 #include "ods/ods_values.hpp"
 #include "tabulon/core/result.hpp"
 #include "tabulon/core/unicode.hpp"
+#include "tabulon/core/utf8.hpp"
 #include "workbook/reader_helpers.hpp"
 #include "xml/xml_strict.hpp"
 
@@ -109,6 +112,9 @@ class OdsReader {
   XlsxStatus read_content() {
     StrictXmlReader& reader = *reader_;
     for (;;) {
+      if (sheet_ && !row_ && direct_) {
+        TB_TRY_STATUS(read_rows_directly());
+      }
       auto next = reader.next();
       if (!next) return std::unexpected(ods_reader_fault(next.error()));
       const StrictXmlEvent& event = *next;
@@ -124,6 +130,7 @@ class OdsReader {
               return std::unexpected(ods_xml("expected one office:document-content root"));
             root_seen_ = true;
           }
+          attributes_ = reader.attributes();
           TB_TRY_STATUS(start_element(kind));
           if (event.kind == StrictXmlEventKind::Empty) {
             TB_TRY_STATUS(end_element());
@@ -188,14 +195,285 @@ class OdsReader {
     }
   };
 
+  // Whether the usual prefixes are bound to their namespaces, so that the names a table body
+  // is made of are known by their spelling alone.
+  struct Prefixes {
+    bool table = false, text = false, office = false, calcext = false;
+    std::uint64_t made_at = UINT64_MAX;
+  };
+
+  const Prefixes& prefixes() {
+    if (prefixes_.made_at != reader_->binding_changes()) {
+      const auto bound = [&](std::string_view qualified, std::string_view ns) {
+        return reader_->resolve_element(qualified).ns == ns;
+      };
+      prefixes_ = {bound("table:", kOdsTableNs), bound("text:", kOdsTextNs), bound("office:", kOdsOfficeNs),
+                   bound("calcext:", kOdsCalcextNs), reader_->binding_changes()};
+    }
+    return prefixes_;
+  }
+
   OdsElement classify(std::string_view qualified) {
+    const Prefixes& bound = prefixes();
+    if (bound.table) {
+      if (qualified == "table:table-cell") return OdsElement::TableCell;
+      if (qualified == "table:table-row") return OdsElement::TableRow;
+      if (qualified == "table:covered-table-cell") return OdsElement::CoveredTableCell;
+    }
+    if (bound.text) {
+      if (qualified == "text:p") return OdsElement::Paragraph;
+      if (qualified == "text:span") return OdsElement::Inline;
+      if (qualified == "text:s") return OdsElement::Space;
+    }
     return elements_.get(*reader_, qualified,
                          [&] { return classify_ods_element(reader_->resolve_element(qualified)); });
   }
 
   CellAttribute cell_attribute(std::string_view qualified) {
+    const Prefixes& bound = prefixes();
+    if (bound.office) {
+      if (qualified == "office:value-type") return CellAttribute::OfficeType;
+      if (qualified == "office:value") return CellAttribute::Value;
+      if (qualified == "office:string-value") return CellAttribute::StringValue;
+      if (qualified == "office:date-value") return CellAttribute::DateValue;
+      if (qualified == "office:boolean-value") return CellAttribute::BooleanValue;
+    }
+    if (bound.calcext && qualified == "calcext:value-type") return CellAttribute::CalcextType;
+    if (bound.table) {
+      if (qualified == "table:style-name") return CellAttribute::Other;
+      if (qualified == "table:number-columns-repeated") return CellAttribute::ColumnsRepeated;
+      if (qualified == "table:formula") return CellAttribute::Formula;
+    }
     return cell_attributes_.get(*reader_, qualified,
                                 [&] { return classify_cell_attribute(reader_->resolve_attribute(qualified)); });
+  }
+
+  // Whole rows read straight from the bytes in view instead of as events, for the shapes a
+  // table body is commonly written in: the same calls in the same order as the event walk
+  // would make. Anything else (a comment, a CDATA section, a carriage return, a namespace
+  // declaration, a tag or reference the reader would refuse, a row not whole in view) leaves
+  // the row to the event walk, which reads it from its start as if it had not been tried.
+  XlsxStatus read_rows_directly() {
+    for (std::size_t i = kTableDepth + 1; i < stack_.size(); ++i)
+      if (stack_[i] != OdsElement::RowGroup) return {};
+    const std::string_view in = reader_->unread();
+    struct Kept {
+      bool& flag;
+      ~Kept() { flag = false; }
+    } kept{views_stay_ = true};
+    std::size_t done = 0;
+    for (;;) {
+      std::size_t p = done;
+      while (p < in.size() && is_xml_space(in[p])) ++p;
+      if (p + 1 >= in.size() || in[p] != '<') break;
+      std::size_t q = p + 1;
+      while (q < in.size() && !ends_xml_name(in[q])) ++q;
+      if (classify(in.substr(p + 1, q - p - 1)) != OdsElement::TableRow) break;
+      TB_TRY(DirectRow row, read_row_directly(in, p));
+      if (row.outcome != DirectRow::Read) {
+        // Rows the walk meets in every slice are left to it once they fail often.
+        if (row.outcome == DirectRow::Unknown && ++direct_refusals_ > 64 && direct_refusals_ * 4 > direct_rows_)
+          direct_ = false;
+        break;
+      }
+      ++direct_rows_;
+      done = row.end;
+    }
+    if (done > 0) reader_->skip(done);
+    return {};
+  }
+
+  struct DirectRow {
+    enum Outcome : std::uint8_t { Read, Short, Unknown } outcome = Read;
+    std::size_t end = 0;
+  };
+
+  static bool ends_xml_name(char c) {
+    return is_xml_space(c) || c == '>' || c == '/' || c == '=' || c == '<' || c == '"' || c == '\'' || c == '&';
+  }
+
+  // The attributes of the tag whose name ends at `p`, as the reader would take them, up to
+  // and past its ">" or "/>"; false when the reader would take them otherwise or refuse them.
+  bool direct_attributes(std::string_view in, std::size_t& p, bool& empty) {
+    direct_attributes_.clear();
+    const std::size_t n = in.size();
+    for (;;) {
+      const bool spaced = p < n && is_xml_space(in[p]);
+      while (p < n && is_xml_space(in[p])) ++p;
+      if (p >= n) return false;
+      if (in[p] == '>') {
+        ++p;
+        return true;
+      }
+      if (in[p] == '/') {
+        if (p + 1 >= n || in[p + 1] != '>') return false;
+        p += 2;
+        empty = true;
+        return true;
+      }
+      if (!spaced) return false;
+      const std::size_t key_start = p;
+      while (p < n && !ends_xml_name(in[p])) ++p;
+      const std::string_view key = in.substr(key_start, p - key_start);
+      if (key.empty() || p >= n || in[p] != '=' || p + 1 >= n || (in[p + 1] != '"' && in[p + 1] != '\'')) return false;
+      const char quote = in[p + 1];
+      std::size_t close = p + 2;
+      while (close < n && in[close] != quote && in[close] != '<') ++close;
+      if (close >= n || in[close] == '<') return false;
+      if (key.starts_with("xmlns") || direct_attributes_.size() >= kDirectAttributes) return false;
+      for (const StrictXmlAttribute& seen : direct_attributes_)
+        if (seen.name == key) return false;
+      direct_attributes_.push_back({key, in.substr(p + 2, close - p - 2)});
+      p = close + 1;
+    }
+  }
+
+  // Character data between two tags of the row, split at its references as the reader splits it.
+  XlsxResult<bool> direct_text(std::string_view chars) {
+    while (!chars.empty()) {
+      const std::size_t amp = chars.find('&');
+      const std::string_view run = chars.substr(0, amp);
+      if (!run.empty()) {
+        if (run.find('\r') != std::string_view::npos || core::utf8_invalid_at(run) != std::string_view::npos) return false;
+        TB_TRY_STATUS(text(run));
+      }
+      if (amp == std::string_view::npos) break;
+      std::size_t semi = amp + 1;
+      const std::size_t limit = std::min(chars.size(), amp + 66);
+      while (semi < limit && chars[semi] != ';' && chars[semi] != '&' && !is_xml_space(chars[semi])) ++semi;
+      if (semi >= limit || chars[semi] != ';') return false;
+      auto cp = strict_reference(chars.substr(amp + 1, semi - amp - 1));
+      if (!cp) return false;
+      std::string one;
+      core::append_utf8(one, *cp);
+      TB_TRY_STATUS(text(one));
+      chars.remove_prefix(semi + 1);
+    }
+    return true;
+  }
+
+  // Where a cell whose start tag ends at `p` ends, when all it holds is plain paragraphs
+  // (without attributes, references, carriage returns or markup), which it records; else 0.
+  std::size_t plain_cell_end(std::string_view in, std::size_t p, std::string_view name, bool empty) {
+    plain_paragraphs_.clear();
+    if (empty) return p;
+    if (!prefixes().text) return 0;
+    constexpr std::string_view kOpen = "<text:p>", kEmpty = "<text:p/>", kClose = "</text:p>";
+    const std::string_view rest = in.substr(p);
+    std::size_t at = 0;
+    for (;;) {
+      const std::string_view here = rest.substr(at);
+      if (here.starts_with("</")) {
+        if (here.size() < name.size() + 3 || here.substr(2, name.size()) != name || here[name.size() + 2] != '>') return 0;
+        return p + at + name.size() + 3;
+      }
+      if (plain_paragraphs_.size() >= kPlainParagraphs) return 0;
+      if (here.starts_with(kEmpty)) {
+        plain_paragraphs_.emplace_back();
+        at += kEmpty.size();
+        continue;
+      }
+      if (!here.starts_with(kOpen)) return 0;
+      const std::size_t from = at + kOpen.size();
+      const void* lt = std::memchr(rest.data() + from, '<', rest.size() - from);
+      if (lt == nullptr) return 0;
+      const std::size_t to = static_cast<std::size_t>(static_cast<const char*>(lt) - rest.data());
+      const std::string_view run = rest.substr(from, to - from);
+      if (!rest.substr(to).starts_with(kClose)) return 0;
+      bool plain = true;
+      unsigned char high = 0;
+      for (const char c : run) {
+        plain &= c != '&' && c != '\r';
+        high |= static_cast<unsigned char>(c);
+      }
+      if (!plain || (high >= 0x80 && core::utf8_invalid_at(run) != std::string_view::npos)) return 0;
+      plain_paragraphs_.push_back(run);
+      at = to + kClose.size();
+    }
+  }
+
+  // The cell `plain_cell_end` measured, with the calls the event walk makes for it.
+  XlsxStatus read_plain_cell(OdsElement kind) {
+    TB_TRY_STATUS(start_element(kind));
+    for (const std::string_view run : plain_paragraphs_) {
+      TB_TRY_STATUS(start_paragraph());
+      stack_.push_back(OdsElement::Paragraph);
+      if (!run.empty()) {
+        TB_TRY_STATUS(cell_text(run));
+      }
+      stack_.pop_back();
+      cell_->in_paragraph = false;
+    }
+    return end_element();
+  }
+
+  // One row from its start tag at `p`, to just past its end tag.
+  XlsxResult<DirectRow> read_row_directly(std::string_view in, std::size_t p) {
+    const std::size_t n = in.size();
+    const std::size_t outer = stack_.size();
+    std::array<std::string_view, kDirectDepth> open;
+    std::size_t depth = 0;
+    const auto give_up = [&](DirectRow::Outcome outcome) {
+      stack_.resize(outer);
+      cell_.reset();
+      if (row_) {
+        row_->entries.clear();
+        spare_entries_ = std::move(row_->entries);
+        row_.reset();
+      }
+      return DirectRow{outcome, 0};
+    };
+    for (;;) {
+      if (p >= n) return give_up(DirectRow::Short);
+      if (in[p] != '<') {
+        const void* lt = std::memchr(in.data() + p, '<', n - p);
+        if (lt == nullptr) return give_up(DirectRow::Short);
+        const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(lt) - in.data());
+        TB_TRY(bool taken, direct_text(in.substr(p, end - p)));
+        if (!taken) return give_up(DirectRow::Unknown);
+        p = end;
+        continue;
+      }
+      if (p + 1 >= n) return give_up(DirectRow::Short);
+      if (in[p + 1] == '!' || in[p + 1] == '?') return give_up(DirectRow::Unknown);
+      if (in[p + 1] == '/') {
+        std::size_t q = p + 2;
+        while (q < n && !ends_xml_name(in[q])) ++q;
+        const std::string_view name = in.substr(p + 2, q - p - 2);
+        while (q < n && is_xml_space(in[q])) ++q;
+        if (q >= n) return give_up(DirectRow::Short);
+        if (in[q] != '>' || open[depth - 1] != name) return give_up(DirectRow::Unknown);
+        --depth;
+        TB_TRY_STATUS(end_element());
+        p = q + 1;
+        if (depth == 0) return DirectRow{DirectRow::Read, p};
+        continue;
+      }
+      std::size_t q = p + 1;
+      while (q < n && !ends_xml_name(in[q])) ++q;
+      const std::string_view name = in.substr(p + 1, q - p - 1);
+      bool empty = false;
+      if (!direct_attributes(in, q, empty)) return give_up(q >= n ? DirectRow::Short : DirectRow::Unknown);
+      if (name.empty() || stack_.size() >= kMaxOpen || (!empty && depth >= kDirectDepth)) return give_up(DirectRow::Unknown);
+      // An empty row adds no cells: too rare to be worth reading here.
+      if (depth == 0 && empty) return give_up(DirectRow::Unknown);
+      attributes_ = direct_attributes_;
+      const OdsElement kind = classify(name);
+      if (depth == 1 && (kind == OdsElement::TableCell || kind == OdsElement::CoveredTableCell)) {
+        if (const std::size_t end = plain_cell_end(in, q, name, empty)) {
+          TB_TRY_STATUS(read_plain_cell(kind));
+          p = end;
+          continue;
+        }
+      }
+      TB_TRY_STATUS(start_element(kind));
+      if (empty) {
+        TB_TRY_STATUS(end_element());
+      } else {
+        open[depth++] = name;
+      }
+      p = q;
+    }
   }
 
   bool stack_is(std::initializer_list<OdsElement> kinds) const {
@@ -228,14 +506,7 @@ class OdsReader {
           return start_cell(kind == OdsElement::CoveredTableCell);
         case OdsElement::Paragraph:
           if (!cell_ || stack_.size() != cell_->depth + 1) return {};
-          if (cell_->paragraphs > 0) {
-            TB_TRY_STATUS(append_paragraph_break());
-          }
-          ++cell_->paragraphs;
-          cell_->in_paragraph = true;
-          cell_->paragraph_depth = stack_.size();
-          cell_->has_content = cell_->pending_space = false;
-          return {};
+          return start_paragraph();
         case OdsElement::Space:
         case OdsElement::Tab:
         case OdsElement::LineBreak:
@@ -250,7 +521,7 @@ class OdsReader {
 
   XlsxStatus start_table() {
     if (imported_.workbook.sheets.size() >= kMaxSheets) return std::unexpected(too_large("ODS contains more than 1024 sheets"));
-    TB_TRY(std::optional<std::string> written, find_ods_attribute(*reader_, kOdsTableNs, "name"));
+    TB_TRY(std::optional<std::string> written, find_ods_attribute(*reader_, attributes_, kOdsTableNs, "name"));
     std::string_view proposed = written ? std::string_view(*written) : std::string_view();
     while (proposed.starts_with('\'')) proposed.remove_prefix(1);
     while (proposed.ends_with('\'')) proposed.remove_suffix(1);
@@ -267,7 +538,7 @@ class OdsReader {
     if (!sheet_) return {};
     for (std::size_t i = kTableDepth + 1; i < stack_.size(); ++i)
       if (stack_[i] != OdsElement::RowGroup) return {};
-    TB_TRY(std::optional<std::string> repeat, find_ods_attribute(*reader_, kOdsTableNs, "number-rows-repeated"));
+    TB_TRY(std::optional<std::string> repeat, find_ods_attribute(*reader_, attributes_, kOdsTableNs, "number-rows-repeated"));
     TB_TRY(std::uint32_t rows, parse_ods_count(repeat, UINT32_MAX));
     row_.emplace();
     row_->entries = std::move(spare_entries_);
@@ -278,7 +549,7 @@ class OdsReader {
 
   XlsxStatus start_cell(bool covered) {
     CellAttributes found;
-    for (const StrictXmlAttribute& attribute : reader_->attributes()) {
+    for (const StrictXmlAttribute& attribute : attributes_) {
       const CellAttribute which = cell_attribute(attribute.name);
       if (which == CellAttribute::Formula) found.has_formula = true;
       if (std::optional<std::string_view>* slot = found.slot(which)) *slot = attribute.raw;
@@ -290,11 +561,12 @@ class OdsReader {
       if (!raw) return std::optional<std::string_view>();
       return unescape_ods_attribute_into(*raw, storage);
     };
-    // The type and value are used when the cell ends, after the slice they came in is gone.
+    // The type and value are used when the cell ends, which may be after the slice they came
+    // in is gone; a row read whole in view keeps its slice.
     auto kept = [&](std::optional<std::string_view> raw,
                     std::string& storage) -> XlsxResult<std::optional<std::string_view>> {
       TB_TRY(std::optional<std::string_view> view, expanded(raw, storage));
-      if (view && view->data() != storage.data()) view = std::string_view(storage.assign(*view));
+      if (view && !views_stay_ && view->data() != storage.data()) view = std::string_view(storage.assign(*view));
       return view;
     };
     std::string scratch;
@@ -337,7 +609,7 @@ class OdsReader {
 
   // The spaces a text:s element stands for: its text:c, 1 when absent.
   XlsxResult<std::uint64_t> space_count() const {
-    auto written = find_ods_attribute(*reader_, kOdsTextNs, "c");
+    auto written = find_ods_attribute(*reader_, attributes_, kOdsTextNs, "c");
     if (!written) return std::unexpected(std::move(written).error());
     if (!written->has_value()) return 1u;
     std::string_view digits = **written;
@@ -364,6 +636,17 @@ class OdsReader {
     return {};
   }
 
+  XlsxStatus start_paragraph() {
+    if (cell_->paragraphs > 0) {
+      TB_TRY_STATUS(append_paragraph_break());
+    }
+    ++cell_->paragraphs;
+    cell_->in_paragraph = true;
+    cell_->paragraph_depth = stack_.size();
+    cell_->has_content = cell_->pending_space = false;
+    return {};
+  }
+
   XlsxStatus append_paragraph_break() {
     if (cell_->text.size() >= kOdsMaxText) return std::unexpected(too_large("ODS cell text exceeds 1 MiB"));
     cell_->text.push_back('\n');
@@ -373,7 +656,26 @@ class OdsReader {
   // Runs of white space become one space; white space at a paragraph's ends is dropped.
   XlsxStatus text(std::string_view chars) {
     if (!in_cell_text()) return {};
+    return cell_text(chars);
+  }
+
+  // A run of words each one space apart reads as itself.
+  static bool single_spaced(std::string_view chars) {
+    if (chars.empty() || is_xml_space(chars.front()) || is_xml_space(chars.back())) return false;
+    for (std::size_t i = 1; i + 1 < chars.size(); ++i)
+      if (is_xml_space(chars[i]) && (chars[i] != ' ' || chars[i + 1] == ' ')) return false;
+    return true;
+  }
+
+  XlsxStatus cell_text(std::string_view chars) {
     OdsCell& cell = *cell_;
+    if (single_spaced(chars)) {
+      TB_TRY_STATUS(flush_pending_space());
+      TB_TRY_STATUS(push_text_byte_check(chars.size()));
+      cell.text.append(chars);
+      cell.has_content = true;
+      return {};
+    }
     std::size_t i = 0;
     while (i < chars.size()) {
       const char c = chars[i];
@@ -490,6 +792,9 @@ class OdsReader {
   }
 
   static constexpr std::size_t kTableDepth = 3;
+  static constexpr std::size_t kDirectDepth = 32;
+  static constexpr std::size_t kDirectAttributes = 64;
+  static constexpr std::size_t kPlainParagraphs = 16;
 
   ImportedWorkbook imported_;
   StrictXmlReader* reader_;
@@ -507,6 +812,14 @@ class OdsReader {
   std::uint64_t stored_ = 0;  // cells and merged ranges, repeats counted
   NameCache<OdsElement> elements_;
   NameCache<CellAttribute> cell_attributes_;
+  Prefixes prefixes_;
+  // The attributes of the element being started, as the reader or the direct row read has them.
+  std::span<const StrictXmlAttribute> attributes_;
+  std::vector<StrictXmlAttribute> direct_attributes_;
+  std::vector<std::string_view> plain_paragraphs_;
+  bool views_stay_ = false;  // reading a row whole in view: attribute views outlive the cell
+  bool direct_ = true;
+  std::uint64_t direct_rows_ = 0, direct_refusals_ = 0;
 };
 
 }  // namespace

@@ -101,10 +101,11 @@ XlsxResult<std::string_view> unescape_ods_attribute_into(std::string_view raw, s
 }
 
 // A later attribute of the same name replaces an earlier one.
-XlsxResult<std::optional<std::string>> find_ods_attribute(const StrictXmlReader& reader, std::string_view ns,
-                                                          std::string_view local) {
+XlsxResult<std::optional<std::string>> find_ods_attribute(const StrictXmlReader& reader,
+                                                          std::span<const StrictXmlAttribute> attributes,
+                                                          std::string_view ns, std::string_view local) {
   std::optional<std::string> found;
-  for (const StrictXmlAttribute& attribute : reader.attributes()) {
+  for (const StrictXmlAttribute& attribute : attributes) {
     const ResolvedName name = reader.resolve_attribute(attribute.name);
     if (!name.ns || name.local != local || *name.ns != ns) continue;
     TB_TRY(found, unescape_ods_attribute(attribute.raw));
