@@ -293,11 +293,15 @@ std::string varied_row(int row) {
          "<table:table-cell><text:p>one</text:p><text:p/><text:p>a&amp;b &#x20AC;</text:p></table:table-cell>" +
          text_cell("a<text:s text:c=\"2\"/>b<text:span>c</text:span><text:tab/>", " table:number-columns-repeated=\"2\"") +
          "<table:table-cell><office:annotation><text:p>note</text:p></office:annotation><text:p>v</text:p></table:table-cell>" +
-         "\n  <table:table-cell>\n  <text:p>pretty\r\n" + n + "</text:p><!-- c -->\n  </table:table-cell>\n" +
+         "\n  <table:table-cell>\n  <text:p>pretty" + (row % 50 == 25 ? "\r\n" : " ") + n + "</text:p>" +
+         (row % 50 == 0 ? "<!-- c -->" : "") + "\n  </table:table-cell>\n" +
          text_cell("caf\u00e9 \u65e5", std::string(" office:value-type=\"boolean\" office:boolean-value=\"") + (row % 2 ? "true" : "maybe") + "\"");
   return out + "</table:table-row>";
 }
 
+// A content of many slices reads the same whole, in the package's slices and in slices too
+// small to be cut into pieces for several threads, that cut rows anywhere; now and then a row
+// holds what only the event walk reads.
 TEST(OdsImport, SlicesReadAsTheWholeContent) {
   std::string rows;
   for (int row = 0; row < 4000; ++row) rows += varied_row(row);

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <span>
+#include <thread>
 
 #include "ods/ods_names.hpp"
 #include "ods/ods_values.hpp"
@@ -45,22 +47,29 @@ bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
 
+// The values of a cell start's attributes as written, by kind; only those marked present
+// are set, so that a cell start costs no clearing of the absent ones.
 struct CellAttributes {
-  std::optional<std::string_view> calcext_type, office_type, columns_repeated, columns_spanned, rows_spanned;
-  std::optional<std::string_view> values[5];  // in the order of kOdsValueNames
-  bool has_formula = false;
+  static constexpr std::size_t kKinds = static_cast<std::size_t>(CellAttribute::BooleanValue) + 1;
+  // Left unmade (a view would clear itself): only the present ones are read.
+  struct Raw {
+    const char* data;
+    std::size_t size;
+  };
+  Raw raw[kKinds];
+  std::uint16_t present = 0;
 
-  std::optional<std::string_view>* slot(CellAttribute which) {
-    switch (which) {
-      case CellAttribute::CalcextType: return &calcext_type;
-      case CellAttribute::OfficeType: return &office_type;
-      case CellAttribute::ColumnsRepeated: return &columns_repeated;
-      case CellAttribute::ColumnsSpanned: return &columns_spanned;
-      case CellAttribute::RowsSpanned: return &rows_spanned;
-      case CellAttribute::Other:
-      case CellAttribute::Formula: return nullptr;
-      default: return &values[static_cast<std::size_t>(which) - static_cast<std::size_t>(CellAttribute::Value)];
-    }
+  void set(CellAttribute which, std::string_view value) {
+    raw[static_cast<std::size_t>(which)] = {value.data(), value.size()};
+    present |= static_cast<std::uint16_t>(1u << static_cast<unsigned>(which));
+  }
+  [[nodiscard]] bool has(CellAttribute which) const {
+    return (present >> static_cast<unsigned>(which) & 1u) != 0;
+  }
+  [[nodiscard]] std::optional<std::string_view> get(CellAttribute which) const {
+    if (!has(which)) return std::nullopt;
+    const Raw& value = raw[static_cast<std::size_t>(which)];
+    return std::string_view(value.data, value.size);
   }
 };
 
@@ -91,6 +100,39 @@ struct OdsCell {
   bool has_formula = false;
   bool has_content = false;
   bool pending_space = false;
+
+  // As made, but for the room of the strings.
+  void clear() noexcept {
+    in_paragraph = false;
+    paragraph_depth = 0;
+    text.clear();
+    value_type.reset();
+    value.reset();
+    depth = 0;
+    paragraphs = 0;
+    columns_repeated = columns_spanned = rows_spanned = 1;
+    covered = has_formula = has_content = pending_space = false;
+  }
+};
+
+// The open cell, kept from one cell to the next so that opening one clears its fields
+// instead of building them anew.
+class OpenCell {
+ public:
+  explicit operator bool() const noexcept { return open_; }
+  OdsCell* operator->() noexcept { return &cell_; }
+  const OdsCell* operator->() const noexcept { return &cell_; }
+  OdsCell& operator*() noexcept { return cell_; }
+  void reset() noexcept { open_ = false; }
+  OdsCell& emplace() noexcept {
+    cell_.clear();
+    open_ = true;
+    return cell_;
+  }
+
+ private:
+  OdsCell cell_;
+  bool open_ = false;
 };
 
 struct OdsRow {
@@ -106,6 +148,23 @@ class OdsReader {
   explicit OdsReader(StrictXmlReader& reader) : reader_(&reader) {
     imported_.workbook.sheets.clear();
     add_warning(imported_.warnings, std::string(kDataOnly));
+  }
+
+  // A reader of one piece of a table body, for another thread: it starts between rows where
+  // `main` stands, knows names only by the prefixes `main` has bound, and keeps the rows it
+  // reads for `main` to store. It reads nothing of `main`'s while it runs, and `main` changes
+  // nothing meanwhile.
+  struct PieceOf {
+    const OdsReader& main;
+  };
+  explicit OdsReader(PieceOf of)
+      : reader_(of.main.reader_), stack_(of.main.stack_), formats_(of.main.formats_), prefixes_(of.main.prefixes_),
+        piece_(true) {
+    imported_.workbook.sheets.clear();
+    imported_.workbook.styles = of.main.imported_.workbook.styles;
+    imported_.warnings = of.main.imported_.warnings;
+    warnings_before_ = imported_.warnings.size();
+    views_stay_ = true;
   }
 
   // Walks the events the reader has; a reader fed in slices may stop for more bytes.
@@ -203,7 +262,7 @@ class OdsReader {
   };
 
   const Prefixes& prefixes() {
-    if (prefixes_.made_at != reader_->binding_changes()) {
+    if (!piece_ && prefixes_.made_at != reader_->binding_changes()) {
       const auto bound = [&](std::string_view qualified, std::string_view ns) {
         return reader_->resolve_element(qualified).ns == ns;
       };
@@ -225,8 +284,45 @@ class OdsReader {
       if (qualified == "text:span") return OdsElement::Inline;
       if (qualified == "text:s") return OdsElement::Space;
     }
+    if (piece_) {
+      const std::optional<ResolvedName> name = piece_name(qualified, false);
+      if (!name) refused_ = true;
+      return name ? classify_ods_element(*name) : OdsElement::Other;
+    }
     return elements_.get(*reader_, qualified,
                          [&] { return classify_ods_element(reader_->resolve_element(qualified)); });
+  }
+
+  // A name as the prefixes a piece knows resolve it; none when they cannot.
+  std::optional<ResolvedName> piece_name(std::string_view qualified, bool attribute) const {
+    const std::size_t colon = qualified.find(':');
+    if (colon == std::string_view::npos) {
+      if (attribute) return ResolvedName{std::nullopt, qualified};
+      return std::nullopt;
+    }
+    const std::string_view prefix = qualified.substr(0, colon), local = qualified.substr(colon + 1);
+    if (prefix == "table" && prefixes_.table) return ResolvedName{kOdsTableNs, local};
+    if (prefix == "text" && prefixes_.text) return ResolvedName{kOdsTextNs, local};
+    if (prefix == "office" && prefixes_.office) return ResolvedName{kOdsOfficeNs, local};
+    if (prefix == "calcext" && prefixes_.calcext) return ResolvedName{kOdsCalcextNs, local};
+    return std::nullopt;
+  }
+
+  // The value of the element's last attribute of that name, expanded, as `find_ods_attribute`
+  // has it.
+  XlsxResult<std::optional<std::string>> find_attribute(std::string_view ns, std::string_view local) const {
+    if (!piece_) return find_ods_attribute(*reader_, attributes_, ns, local);
+    std::optional<std::string> found;
+    for (const StrictXmlAttribute& attribute : attributes_) {
+      const std::optional<ResolvedName> name = piece_name(attribute.name, true);
+      if (!name) {
+        refused_ = true;
+        return found;
+      }
+      if (!name->ns || name->local != local || *name->ns != ns) continue;
+      TB_TRY(found, unescape_ods_attribute(attribute.raw));
+    }
+    return found;
   }
 
   CellAttribute cell_attribute(std::string_view qualified) {
@@ -243,6 +339,11 @@ class OdsReader {
       if (qualified == "table:style-name") return CellAttribute::Other;
       if (qualified == "table:number-columns-repeated") return CellAttribute::ColumnsRepeated;
       if (qualified == "table:formula") return CellAttribute::Formula;
+    }
+    if (piece_) {
+      const std::optional<ResolvedName> name = piece_name(qualified, true);
+      if (!name) refused_ = true;
+      return name ? classify_cell_attribute(*name) : CellAttribute::Other;
     }
     return cell_attributes_.get(*reader_, qualified,
                                 [&] { return classify_cell_attribute(reader_->resolve_attribute(qualified)); });
@@ -262,6 +363,9 @@ class OdsReader {
       ~Kept() { flag = false; }
     } kept{views_stay_ = true};
     std::size_t done = 0;
+    if (in.size() >= 2 * kPieceBytes && prefixes().table) {
+      TB_TRY(done, read_pieces(in));
+    }
     for (;;) {
       std::size_t p = done;
       while (p < in.size() && is_xml_space(in[p])) ++p;
@@ -283,14 +387,90 @@ class OdsReader {
     return {};
   }
 
+  // Where a row start tag of the usual spelling begins at or after `from`; npos when none does.
+  static std::size_t next_row_tag(std::string_view in, std::size_t from) {
+    constexpr std::string_view kRowTag = "<table:table-row";
+    for (std::size_t at = in.find(kRowTag, from); at != std::string_view::npos; at = in.find(kRowTag, at + 1))
+      if (at + kRowTag.size() < in.size() && ends_xml_name(in[at + kRowTag.size()])) return at;
+    return std::string_view::npos;
+  }
+
+  // The rows of one piece, from `begin` until one ends at `bound` or past it, or until a row
+  // the direct read leaves to the walk: the walk's faults are found again by the walk.
+  void read_piece(std::string_view in, std::size_t begin, std::size_t bound) {
+    std::size_t p = begin;
+    piece_end_ = begin;
+    while (p < bound) {
+      while (p < in.size() && is_xml_space(in[p])) ++p;
+      if (p + 1 >= in.size() || in[p] != '<') return;
+      std::size_t q = p + 1;
+      while (q < in.size() && !ends_xml_name(in[q])) ++q;
+      if (classify(in.substr(p + 1, q - p - 1)) != OdsElement::TableRow || refused_) return;
+      auto row = read_row_directly(in, p);
+      if (!row || row->outcome != DirectRow::Read) return;
+      p = piece_end_ = row->end;
+    }
+  }
+
+  // The bytes in view from their start, cut at row start tags into pieces read at once on
+  // several threads, then stored here in order. A piece counts only when the one before it
+  // ended exactly where it begins, which proves it began between rows; the first piece that
+  // does not end where the next begins ends the run, and the rows after it are read here.
+  // Returns how far the rows stored reach.
+  XlsxResult<std::size_t> read_pieces(std::string_view in) {
+    const unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+    if (threads < 2) return 0;
+    const std::size_t pieces = std::min(kMostPieces, in.size() / kPieceBytes);
+    std::vector<std::size_t> cuts{0};
+    for (std::size_t i = 1; i < pieces; ++i) {
+      const std::size_t cut = next_row_tag(in, i * kPieceBytes);
+      if (cut == std::string_view::npos) break;
+      if (cut > cuts.back()) cuts.push_back(cut);
+    }
+    std::vector<std::unique_ptr<OdsReader>> readers(cuts.size());
+    {
+      std::atomic<std::size_t> next{0};
+      const auto run = [&] {
+        for (std::size_t i = next++; i < cuts.size(); i = next++) {
+          readers[i] = std::make_unique<OdsReader>(PieceOf{*this});
+          readers[i]->read_piece(in, cuts[i], i + 1 < cuts.size() ? cuts[i + 1] : in.size());
+        }
+      };
+      std::vector<std::jthread> workers;
+      for (unsigned t = 1; t < threads && t < cuts.size(); ++t) workers.emplace_back(run);
+      run();
+    }
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+      OdsReader& piece = *readers[i];
+      if (cuts[i] != at || piece.formats_.size() != formats_.size()) break;
+      for (PieceRow& kept : piece.piece_rows_) {
+        row_.emplace();
+        row_->entries = std::move(kept.entries);
+        row_->depth = stack_.size();
+        row_->rows_repeated = kept.rows_repeated;
+        TB_TRY_STATUS(end_row());
+      }
+      direct_rows_ += piece.piece_rows_.size();
+      for (std::size_t w = piece.warnings_before_; w < piece.imported_.warnings.size(); ++w)
+        add_warning(imported_.warnings, piece.imported_.warnings[w]);
+      at = piece.piece_end_;
+    }
+    return at;
+  }
+
   struct DirectRow {
     enum Outcome : std::uint8_t { Read, Short, Unknown } outcome = Read;
     std::size_t end = 0;
   };
 
-  static bool ends_xml_name(char c) {
-    return is_xml_space(c) || c == '>' || c == '/' || c == '=' || c == '<' || c == '"' || c == '\'' || c == '&';
-  }
+  // The bytes that end a name for the reader.
+  static constexpr std::array<bool, 256> kNameEnd = [] {
+    std::array<bool, 256> table{};
+    for (const unsigned char c : {' ', '\t', '\n', '\r', '>', '/', '=', '<', '"', '\'', '&'}) table[c] = true;
+    return table;
+  }();
+  static bool ends_xml_name(char c) { return kNameEnd[static_cast<unsigned char>(c)]; }
 
   // The attributes of the tag whose name ends at `p`, as the reader would take them, up to
   // and past its ">" or "/>"; false when the reader would take them otherwise or refuse them.
@@ -459,14 +639,17 @@ class OdsReader {
       if (depth == 0 && empty) return give_up(DirectRow::Unknown);
       attributes_ = direct_attributes_;
       const OdsElement kind = classify(name);
+      if (refused_) return give_up(DirectRow::Unknown);
       if (depth == 1 && (kind == OdsElement::TableCell || kind == OdsElement::CoveredTableCell)) {
         if (const std::size_t end = plain_cell_end(in, q, name, empty)) {
           TB_TRY_STATUS(read_plain_cell(kind));
+          if (refused_) return give_up(DirectRow::Unknown);
           p = end;
           continue;
         }
       }
       TB_TRY_STATUS(start_element(kind));
+      if (refused_) return give_up(DirectRow::Unknown);
       if (empty) {
         TB_TRY_STATUS(end_element());
       } else {
@@ -535,10 +718,10 @@ class OdsReader {
   }
 
   XlsxStatus start_row() {
-    if (!sheet_) return {};
+    if (!sheet_ && !piece_) return {};
     for (std::size_t i = kTableDepth + 1; i < stack_.size(); ++i)
       if (stack_[i] != OdsElement::RowGroup) return {};
-    TB_TRY(std::optional<std::string> repeat, find_ods_attribute(*reader_, attributes_, kOdsTableNs, "number-rows-repeated"));
+    TB_TRY(std::optional<std::string> repeat, find_attribute(kOdsTableNs, "number-rows-repeated"));
     TB_TRY(std::uint32_t rows, parse_ods_count(repeat, UINT32_MAX));
     row_.emplace();
     row_->entries = std::move(spare_entries_);
@@ -551,8 +734,7 @@ class OdsReader {
     CellAttributes found;
     for (const StrictXmlAttribute& attribute : attributes_) {
       const CellAttribute which = cell_attribute(attribute.name);
-      if (which == CellAttribute::Formula) found.has_formula = true;
-      if (std::optional<std::string_view>* slot = found.slot(which)) *slot = attribute.raw;
+      if (which != CellAttribute::Other) found.set(which, attribute.raw);
     }
     // Build in place: a failure below ends the whole import.
     OdsCell& cell = cell_.emplace();
@@ -570,25 +752,25 @@ class OdsReader {
       return view;
     };
     std::string scratch;
-    TB_TRY(std::optional<std::string_view> calcext_type, expanded(found.calcext_type, scratch));
+    TB_TRY(std::optional<std::string_view> calcext_type, expanded(found.get(CellAttribute::CalcextType), scratch));
     if (calcext_type == "error") {
       cell.value_type = "error";
     } else {
-      TB_TRY(cell.value_type, kept(found.office_type, cell.value_type_storage));
+      TB_TRY(cell.value_type, kept(found.get(CellAttribute::OfficeType), cell.value_type_storage));
     }
-    TB_TRY(std::optional<std::string_view> columns_repeated, expanded(found.columns_repeated, scratch));
-    TB_TRY(cell.columns_repeated, parse_ods_count(columns_repeated, UINT32_MAX));
-    TB_TRY(std::optional<std::string_view> columns_spanned, expanded(found.columns_spanned, scratch));
-    TB_TRY(cell.columns_spanned, parse_ods_count(columns_spanned, static_cast<std::uint32_t>(kColumns)));
-    TB_TRY(std::optional<std::string_view> rows_spanned, expanded(found.rows_spanned, scratch));
-    TB_TRY(cell.rows_spanned, parse_ods_count(rows_spanned, static_cast<std::uint32_t>(kRows)));
-    const std::string_view wanted = ods_value_attribute(cell.value_type);
-    for (std::size_t i = 0; i < 5; ++i) {
-      if (kOdsValueNames[i] == wanted) {
-        TB_TRY(cell.value, kept(found.values[i], cell.value_storage));
-      }
+    constexpr std::uint16_t kCounts = 1u << static_cast<unsigned>(CellAttribute::ColumnsRepeated) |
+                                      1u << static_cast<unsigned>(CellAttribute::ColumnsSpanned) |
+                                      1u << static_cast<unsigned>(CellAttribute::RowsSpanned);
+    if ((found.present & kCounts) != 0) {
+      TB_TRY(std::optional<std::string_view> columns_repeated, expanded(found.get(CellAttribute::ColumnsRepeated), scratch));
+      TB_TRY(cell.columns_repeated, parse_ods_count(columns_repeated, UINT32_MAX));
+      TB_TRY(std::optional<std::string_view> columns_spanned, expanded(found.get(CellAttribute::ColumnsSpanned), scratch));
+      TB_TRY(cell.columns_spanned, parse_ods_count(columns_spanned, static_cast<std::uint32_t>(kColumns)));
+      TB_TRY(std::optional<std::string_view> rows_spanned, expanded(found.get(CellAttribute::RowsSpanned), scratch));
+      TB_TRY(cell.rows_spanned, parse_ods_count(rows_spanned, static_cast<std::uint32_t>(kRows)));
     }
-    cell.has_formula = found.has_formula;
+    TB_TRY(cell.value, kept(found.get(ods_value_attribute(cell.value_type)), cell.value_storage));
+    cell.has_formula = found.has(CellAttribute::Formula);
     cell.depth = stack_.size();
     cell.covered = covered;
     return {};
@@ -609,7 +791,7 @@ class OdsReader {
 
   // The spaces a text:s element stands for: its text:c, 1 when absent.
   XlsxResult<std::uint64_t> space_count() const {
-    auto written = find_ods_attribute(*reader_, attributes_, kOdsTextNs, "c");
+    auto written = find_attribute(kOdsTextNs, "c");
     if (!written) return std::unexpected(std::move(written).error());
     if (!written->has_value()) return 1u;
     std::string_view digits = **written;
@@ -701,7 +883,7 @@ class OdsReader {
     const std::size_t depth = stack_.size();
     if (cell_ && cell_->in_paragraph && depth == cell_->paragraph_depth) cell_->in_paragraph = false;
     if (cell_ && depth == cell_->depth) return end_cell();
-    if (row_ && depth == row_->depth) return end_row();
+    if (row_ && depth == row_->depth) return piece_ ? keep_row() : end_row();
     if (sheet_ && depth == kTableDepth) {
       imported_.workbook.sheets.emplace_back(std::move(*sheet_));
       sheet_.reset();
@@ -712,7 +894,7 @@ class OdsReader {
   XlsxStatus end_cell() {
     OdsCell& cell = *cell_;
     struct Closed {
-      std::optional<OdsCell>& cell;
+      OpenCell& cell;
       ~Closed() { cell.reset(); }
     } closed{cell_};
     OdsCellInput input{cell.value_type, cell.value, cell.text, cell.paragraphs, cell.has_formula, &cell.text, &recent_texts_};
@@ -771,15 +953,31 @@ class OdsReader {
       }
     }
     // Stored in row-major order, the order the store takes at its bulk speed.
+    // The last copy of each entry takes its cell over.
     for (std::uint64_t r = next_row_; r < end_row; ++r) {
+      const bool last_row = r + 1 == end_row;
       for (RowEntry& entry : row.entries) {
         if (entry.cell.value.is_empty()) continue;
-        for (std::uint64_t c = entry.column; c < std::uint64_t{entry.column} + entry.columns_repeated; ++c)
-          sheet_->cells.append(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c), entry.cell);
+        const std::uint64_t end = std::uint64_t{entry.column} + entry.columns_repeated;
+        for (std::uint64_t c = entry.column; c < end; ++c) {
+          const auto rr = static_cast<std::uint32_t>(r), cc = static_cast<std::uint32_t>(c);
+          if (last_row && c + 1 == end) {
+            sheet_->cells.append(rr, cc, std::move(entry.cell));
+          } else {
+            sheet_->cells.append(rr, cc, entry.cell);
+          }
+        }
       }
     }
     next_row_ = static_cast<std::uint32_t>(end_row);
     return close_row();
+  }
+
+  // A piece's row, kept as it ends for the reader that stores it.
+  XlsxStatus keep_row() {
+    piece_rows_.push_back({row_->rows_repeated, std::move(row_->entries)});
+    row_.reset();
+    return {};
   }
 
   // The entry list keeps its room for the next row. A failed row ends the import, so only
@@ -795,6 +993,8 @@ class OdsReader {
   static constexpr std::size_t kDirectDepth = 32;
   static constexpr std::size_t kDirectAttributes = 64;
   static constexpr std::size_t kPlainParagraphs = 16;
+  static constexpr std::size_t kPieceBytes = 64 * 1024;
+  static constexpr std::size_t kMostPieces = 32;
 
   ImportedWorkbook imported_;
   StrictXmlReader* reader_;
@@ -806,7 +1006,7 @@ class OdsReader {
   std::uint32_t next_row_ = 0;
   std::optional<OdsRow> row_;
   std::vector<RowEntry> spare_entries_;  // the last row's list, emptied, for its room
-  std::optional<OdsCell> cell_;
+  OpenCell cell_;
   OdsFormatStyles formats_;
   OdsRecentTexts recent_texts_;
   std::uint64_t stored_ = 0;  // cells and merged ranges, repeats counted
@@ -817,6 +1017,17 @@ class OdsReader {
   std::span<const StrictXmlAttribute> attributes_;
   std::vector<StrictXmlAttribute> direct_attributes_;
   std::vector<std::string_view> plain_paragraphs_;
+  // A piece read on another thread: the rows it kept, where it stopped, and whether it met a
+  // name its prefixes cannot settle.
+  struct PieceRow {
+    std::uint32_t rows_repeated;
+    std::vector<RowEntry> entries;
+  };
+  bool piece_ = false;
+  mutable bool refused_ = false;
+  std::vector<PieceRow> piece_rows_;
+  std::size_t piece_end_ = 0;
+  std::size_t warnings_before_ = 0;
   bool views_stay_ = false;  // reading a row whole in view: attribute views outlive the cell
   bool direct_ = true;
   std::uint64_t direct_rows_ = 0, direct_refusals_ = 0;

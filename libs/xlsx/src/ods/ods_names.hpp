@@ -43,6 +43,8 @@ enum class CellAttribute : std::uint8_t {
 };
 
 [[nodiscard]] CellAttribute classify_cell_attribute(const ResolvedName& name);
+/// The office attribute that carries a value of this type.
+[[nodiscard]] CellAttribute ods_value_attribute(std::optional<std::string_view> value_type) noexcept;
 /// The office attribute names of the values, in the order of CellAttribute::Value on.
 inline constexpr std::string_view kOdsValueNames[5] = {"value", "date-value", "time-value", "string-value",
                                                        "boolean-value"};
