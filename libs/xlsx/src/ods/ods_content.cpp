@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <cstring>
 #include <span>
 #include <thread>
@@ -140,6 +142,78 @@ struct OdsRow {
   std::size_t depth = 0;
   std::uint32_t rows_repeated = 1;
   std::uint32_t next_column = 0;
+};
+
+// Threads kept for a whole walk, so that the pieces of each slice start without new ones.
+class PiecePool {
+ public:
+  explicit PiecePool(unsigned helpers) {
+    for (unsigned i = 0; i < helpers; ++i) threads_.emplace_back([this] { help(); });
+  }
+  PiecePool(const PiecePool&) = delete;
+  PiecePool& operator=(const PiecePool&) = delete;
+  ~PiecePool() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+  }
+
+  // Runs `job` for each number below `count`, on the helpers and the caller; returns once
+  // every one has ended. A job must not throw.
+  void run(std::size_t count, const std::function<void(std::size_t)>& job) {
+    {
+      std::lock_guard lock(mutex_);
+      job_ = &job;
+      count_ = count;
+      next_ = finished_ = 0;
+      ++round_;
+    }
+    wake_.notify_all();
+    take(round_);
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return finished_ == count_; });
+  }
+
+ private:
+  // Jobs of the round `seen`, claimed one at a time until none is left.
+  void take(std::uint64_t seen) {
+    for (;;) {
+      const std::function<void(std::size_t)>* job = nullptr;
+      std::size_t i = 0;
+      {
+        std::lock_guard lock(mutex_);
+        if (round_ != seen || next_ >= count_) return;
+        i = next_++;
+        job = job_;
+      }
+      (*job)(i);
+      std::lock_guard lock(mutex_);
+      if (++finished_ == count_) done_.notify_one();
+    }
+  }
+
+  void help() {
+    std::uint64_t seen = 0;
+    for (;;) {
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return stop_ || round_ != seen; });
+        if (stop_) return;
+        seen = round_;
+      }
+      take(seen);
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  const std::function<void(std::size_t)>* job_ = nullptr;
+  std::size_t count_ = 0, next_ = 0, finished_ = 0;
+  std::uint64_t round_ = 0;
+  bool stop_ = false;
+  std::vector<std::jthread> threads_;  // last: they end before what they use goes
 };
 
 class OdsReader {
@@ -418,7 +492,7 @@ class OdsReader {
   // does not end where the next begins ends the run, and the rows after it are read here.
   // Returns how far the rows stored reach.
   XlsxResult<std::size_t> read_pieces(std::string_view in) {
-    const unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+    const unsigned threads = std::min(kMostThreads, std::max(1u, std::thread::hardware_concurrency()));
     if (threads < 2) return 0;
     const std::size_t pieces = std::min(kMostPieces, in.size() / kPieceBytes);
     std::vector<std::size_t> cuts{0};
@@ -428,18 +502,11 @@ class OdsReader {
       if (cut > cuts.back()) cuts.push_back(cut);
     }
     std::vector<std::unique_ptr<OdsReader>> readers(cuts.size());
-    {
-      std::atomic<std::size_t> next{0};
-      const auto run = [&] {
-        for (std::size_t i = next++; i < cuts.size(); i = next++) {
-          readers[i] = std::make_unique<OdsReader>(PieceOf{*this});
-          readers[i]->read_piece(in, cuts[i], i + 1 < cuts.size() ? cuts[i + 1] : in.size());
-        }
-      };
-      std::vector<std::jthread> workers;
-      for (unsigned t = 1; t < threads && t < cuts.size(); ++t) workers.emplace_back(run);
-      run();
-    }
+    if (!pool_) pool_ = std::make_unique<PiecePool>(threads - 1);
+    pool_->run(cuts.size(), [&](std::size_t i) {
+      readers[i] = std::make_unique<OdsReader>(PieceOf{*this});
+      readers[i]->read_piece(in, cuts[i], i + 1 < cuts.size() ? cuts[i + 1] : in.size());
+    });
     std::size_t at = 0;
     for (std::size_t i = 0; i < cuts.size(); ++i) {
       OdsReader& piece = *readers[i];
@@ -995,6 +1062,7 @@ class OdsReader {
   static constexpr std::size_t kPlainParagraphs = 16;
   static constexpr std::size_t kPieceBytes = 64 * 1024;
   static constexpr std::size_t kMostPieces = 32;
+  static constexpr unsigned kMostThreads = 8;
 
   ImportedWorkbook imported_;
   StrictXmlReader* reader_;
@@ -1028,6 +1096,7 @@ class OdsReader {
   std::vector<PieceRow> piece_rows_;
   std::size_t piece_end_ = 0;
   std::size_t warnings_before_ = 0;
+  std::unique_ptr<PiecePool> pool_;  // made when a view is first cut into pieces
   bool views_stay_ = false;  // reading a row whole in view: attribute views outlive the cell
   bool direct_ = true;
   std::uint64_t direct_rows_ = 0, direct_refusals_ = 0;

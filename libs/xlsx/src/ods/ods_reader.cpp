@@ -3,6 +3,13 @@
 
 #include "tabulon/xlsx/ods_reader.hpp"
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
 #include "ods/ods_content.hpp"
 #include "ods/ods_names.hpp"
 #include "tabulon/core/result.hpp"
@@ -51,6 +58,39 @@ XlsxStatus walk_manifest(std::string_view bytes) {
   }
 }
 
+// The slices one thread inflates for another to walk, at most a few ahead.
+class SliceQueue {
+ public:
+  void push(std::string_view slice) {
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return slices_.size() < kMostAhead; });
+    slices_.emplace_back(slice);
+    ready_.notify_one();
+  }
+  void close() {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    ready_.notify_one();
+  }
+  // The next slice, or none once the last has been taken.
+  std::optional<std::string> pop() {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return !slices_.empty() || closed_; });
+    if (slices_.empty()) return std::nullopt;
+    std::string slice = std::move(slices_.front());
+    slices_.pop_front();
+    room_.notify_one();
+    return slice;
+  }
+
+ private:
+  static constexpr std::size_t kMostAhead = 3;
+  std::mutex mutex_;
+  std::condition_variable ready_, room_;
+  std::deque<std::string> slices_;
+  bool closed_ = false;
+};
+
 }  // namespace
 
 XlsxResult<ImportedWorkbook> read_ods(std::string_view bytes) {
@@ -60,17 +100,28 @@ XlsxResult<ImportedWorkbook> read_ods(std::string_view bytes) {
   if (manifest) {
     TB_TRY_STATUS(walk_manifest(*manifest));
   }
-  // The content is walked as it inflates, never held whole. It is inflated to its end even
-  // past a fault in it, so that damage to the package is reported first, as for a whole read.
+  // The content is walked as it inflates, never held whole: it inflates on a thread of its
+  // own, a few slices ahead of the walk. It is inflated to its end even past a fault in it, so
+  // that damage to the package is reported first, as for a whole read.
   OdsContentReader walk;
   XlsxStatus walked;
-  TB_TRY(std::optional<std::uint64_t> streamed, read_part_stream(package, "content.xml", kPartCap,
-                                                                 [&](std::string_view slice) {
-                                                                   if (walked) walked = walk.feed(slice);
-                                                                   return true;
-                                                                 },
-                                                                 0, 0));
-  if (!streamed) return std::unexpected(XlsxError::spreadsheet("ODS content.xml is missing"));
+  SliceQueue queue;
+  XlsxResult<std::optional<std::uint64_t>> streamed = std::optional<std::uint64_t>();
+  {
+    std::jthread inflater([&] {
+      streamed = read_part_stream(package, "content.xml", kPartCap,
+                                  [&](std::string_view slice) {
+                                    queue.push(slice);
+                                    return true;
+                                  },
+                                  0, 0);
+      queue.close();
+    });
+    while (std::optional<std::string> slice = queue.pop())
+      if (walked) walked = walk.feed(*slice);
+  }
+  TB_TRY(std::optional<std::uint64_t> read, std::move(streamed));
+  if (!read) return std::unexpected(XlsxError::spreadsheet("ODS content.xml is missing"));
   TB_TRY_STATUS(walked);
   TB_TRY(ImportedWorkbook imported, walk.finish());
   if (imported.workbook.sheets.empty()) return std::unexpected(XlsxError::spreadsheet("ODS contains no worksheets"));
