@@ -324,6 +324,31 @@ TEST(OdsImport, SlicesReadAsTheWholeContent) {
   }
 }
 
+// A fault deep in a large content is the one the event walk finds, at the same byte, whether
+// the rows before it were read on several threads or on one.
+TEST(OdsImport, FaultsInALargeContentReadAsInSmallSlices) {
+  std::string before;
+  for (int row = 0; row < 2000; ++row) before += varied_row(row);
+  const std::string faults[] = {
+      "<table:table-row><table:table-cell><text:p>x</text:span></table:table-cell></table:table-row>",
+      "<table:table-row table:number-rows-repeated=\"0\"><table:table-cell/></table:table-row>",
+      "<table:table-row><table:table-cell><text:p>&nbsp;</text:p></table:table-cell></table:table-row>",
+      "<table:table-row><table:table-cell office:value=\"1\" office:value=\"2\"/></table:table-row>",
+      "<table:table-row><table:table-cell table:number-columns-repeated=\"20000\"><text:p>x</text:p></table:table-cell></table:table-row>",
+  };
+  for (const std::string& fault : faults) {
+    SCOPED_TRACE(fault);
+    const std::string content = ods_document(ods_table(before + fault + varied_row(7)));
+    auto whole = read_ods_content(content);
+    ASSERT_FALSE(whole);
+    OdsContentReader walk;
+    XlsxStatus fed;
+    for (std::size_t at = 0; fed && at < content.size(); at += 4093) fed = walk.feed(std::string_view(content).substr(at, 4093));
+    const XlsxError sliced = fed ? walk.finish().error() : fed.error();
+    EXPECT_EQ(whole.error(), sliced);
+  }
+}
+
 TEST(OdsImport, SheetNames) {
   const std::string doc = ods_document(ods_table("", "'Q1'") + ods_table("", "") + ods_table("", "data") +
                                        "<table:table table:name=\"DATA\"/>");

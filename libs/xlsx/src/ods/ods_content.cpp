@@ -493,35 +493,51 @@ class OdsReader {
   // Returns how far the rows stored reach.
   XlsxResult<std::size_t> read_pieces(std::string_view in) {
     const unsigned threads = std::min(kMostThreads, std::max(1u, std::thread::hardware_concurrency()));
-    if (threads < 2) return 0;
-    const std::size_t pieces = std::min(kMostPieces, in.size() / kPieceBytes);
-    std::vector<std::size_t> cuts{0};
-    for (std::size_t i = 1; i < pieces; ++i) {
-      const std::size_t cut = next_row_tag(in, i * kPieceBytes);
-      if (cut == std::string_view::npos) break;
-      if (cut > cuts.back()) cuts.push_back(cut);
-    }
-    std::vector<std::unique_ptr<OdsReader>> readers(cuts.size());
-    if (!pool_) pool_ = std::make_unique<PiecePool>(threads - 1);
-    pool_->run(cuts.size(), [&](std::size_t i) {
-      readers[i] = std::make_unique<OdsReader>(PieceOf{*this});
-      readers[i]->read_piece(in, cuts[i], i + 1 < cuts.size() ? cuts[i + 1] : in.size());
-    });
     std::size_t at = 0;
-    for (std::size_t i = 0; i < cuts.size(); ++i) {
-      OdsReader& piece = *readers[i];
-      if (cuts[i] != at || piece.formats_.size() != formats_.size()) break;
-      for (PieceRow& kept : piece.piece_rows_) {
-        row_.emplace();
-        row_->entries = std::move(kept.entries);
-        row_->depth = stack_.size();
-        row_->rows_repeated = kept.rows_repeated;
-        TB_TRY_STATUS(end_row());
+    // Pieces read for nothing, past a row they leave to the walk, cost at most what they
+    // saved, and a little more; the rows they read are read here before pieces are cut again.
+    while (threads >= 2 && in.size() - at >= 2 * kPieceBytes && piece_waste_ <= piece_use_ + kPieceWaste &&
+           direct_rows_ >= pieces_resume_at_) {
+      const std::size_t begin = at, pieces = std::min(kMostPieces, (in.size() - at) / kPieceBytes);
+      std::vector<std::size_t> cuts{begin};
+      for (std::size_t i = 1; i < pieces; ++i) {
+        const std::size_t cut = next_row_tag(in, begin + i * kPieceBytes);
+        if (cut == std::string_view::npos) break;
+        if (cut > cuts.back()) cuts.push_back(cut);
       }
-      direct_rows_ += piece.piece_rows_.size();
-      for (std::size_t w = piece.warnings_before_; w < piece.imported_.warnings.size(); ++w)
-        add_warning(imported_.warnings, piece.imported_.warnings[w]);
-      at = piece.piece_end_;
+      // The last piece of the view reads to its end; of a longer view, to the round's.
+      const std::size_t round_end = pieces == kMostPieces ? begin + pieces * kPieceBytes : in.size();
+      std::vector<std::unique_ptr<OdsReader>> readers(cuts.size());
+      if (!pool_) pool_ = std::make_unique<PiecePool>(threads - 1);
+      pool_->run(cuts.size(), [&](std::size_t i) {
+        readers[i] = std::make_unique<OdsReader>(PieceOf{*this});
+        readers[i]->read_piece(in, cuts[i], i + 1 < cuts.size() ? cuts[i + 1] : std::max(round_end, cuts[i] + 1));
+      });
+      bool whole = true;
+      std::uint64_t wasted_rows = 0;
+      for (std::size_t i = 0; i < cuts.size(); ++i) {
+        OdsReader& piece = *readers[i];
+        if (!whole || cuts[i] != at || piece.formats_.size() != formats_.size()) {
+          whole = false;
+          piece_waste_ += piece.piece_end_ - cuts[i];
+          wasted_rows += piece.piece_rows_.size();
+          continue;
+        }
+        for (PieceRow& kept : piece.piece_rows_) {
+          row_.emplace();
+          row_->entries = std::move(kept.entries);
+          row_->depth = stack_.size();
+          row_->rows_repeated = kept.rows_repeated;
+          TB_TRY_STATUS(end_row());
+        }
+        direct_rows_ += piece.piece_rows_.size();
+        for (std::size_t w = piece.warnings_before_; w < piece.imported_.warnings.size(); ++w)
+          add_warning(imported_.warnings, piece.imported_.warnings[w]);
+        at = piece.piece_end_;
+      }
+      piece_use_ += at - begin;
+      if (!whole) pieces_resume_at_ = direct_rows_ + wasted_rows;
+      if (!whole || at == begin) break;
     }
     return at;
   }
@@ -1063,6 +1079,7 @@ class OdsReader {
   static constexpr std::size_t kPieceBytes = 64 * 1024;
   static constexpr std::size_t kMostPieces = 32;
   static constexpr unsigned kMostThreads = 8;
+  static constexpr std::uint64_t kPieceWaste = 8 * 1024 * 1024;
 
   ImportedWorkbook imported_;
   StrictXmlReader* reader_;
@@ -1097,6 +1114,8 @@ class OdsReader {
   std::size_t piece_end_ = 0;
   std::size_t warnings_before_ = 0;
   std::unique_ptr<PiecePool> pool_;  // made when a view is first cut into pieces
+  std::uint64_t piece_use_ = 0, piece_waste_ = 0;  // bytes of pieces stored, and read for nothing
+  std::uint64_t pieces_resume_at_ = 0;             // rows read directly before pieces are cut again
   bool views_stay_ = false;  // reading a row whole in view: attribute views outlive the cell
   bool direct_ = true;
   std::uint64_t direct_rows_ = 0, direct_refusals_ = 0;
