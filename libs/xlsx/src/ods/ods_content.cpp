@@ -8,11 +8,14 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <mutex>
-#include <cstring>
 #include <span>
 #include <thread>
+
+#include <sched.h>
 
 #include "ods/ods_names.hpp"
 #include "ods/ods_values.hpp"
@@ -219,7 +222,8 @@ class PiecePool {
 class OdsReader {
  public:
   // `reader` outlives the walk.
-  explicit OdsReader(StrictXmlReader& reader) : reader_(&reader) {
+  OdsReader(StrictXmlReader& reader, const OdsWalkOptions& options)
+      : reader_(&reader), threads_(options.threads), direct_(options.direct) {
     imported_.workbook.sheets.clear();
     add_warning(imported_.warnings, std::string(kDataOnly));
   }
@@ -437,7 +441,10 @@ class OdsReader {
       ~Kept() { flag = false; }
     } kept{views_stay_ = true};
     std::size_t done = 0;
-    if (in.size() >= 2 * kPieceBytes && prefixes().table) {
+    // Pieces are cut only where rows begin: the first one, read from here, would end at once
+    // at anything else, and every piece after it would have been read for nothing.
+    if (in.size() >= 2 * kPieceBytes && prefixes().table &&
+        next_row_tag(in, 0) == static_cast<std::size_t>(std::find_if_not(in.begin(), in.end(), is_xml_space) - in.begin())) {
       TB_TRY(done, read_pieces(in));
     }
     for (;;) {
@@ -492,7 +499,8 @@ class OdsReader {
   // does not end where the next begins ends the run, and the rows after it are read here.
   // Returns how far the rows stored reach.
   XlsxResult<std::size_t> read_pieces(std::string_view in) {
-    const unsigned threads = std::min(kMostThreads, std::max(1u, std::thread::hardware_concurrency()));
+    if (threads_ == 0) threads_ = ods_idle_threads();
+    const unsigned threads = std::min(kMostThreads, threads_);
     std::size_t at = 0;
     // Pieces read for nothing, past a row they leave to the walk, cost at most what they
     // saved, and a little more; the rows they read are read here before pieces are cut again.
@@ -723,7 +731,9 @@ class OdsReader {
       attributes_ = direct_attributes_;
       const OdsElement kind = classify(name);
       if (refused_) return give_up(DirectRow::Unknown);
-      if (depth == 1 && (kind == OdsElement::TableCell || kind == OdsElement::CoveredTableCell)) {
+      // Its paragraphs open one deeper, which the walk checks against the depth allowed.
+      if (depth == 1 && (kind == OdsElement::TableCell || kind == OdsElement::CoveredTableCell) &&
+          stack_.size() + 1 < kMaxOpen) {
         if (const std::size_t end = plain_cell_end(in, q, name, empty)) {
           TB_TRY_STATUS(read_plain_cell(kind));
           if (refused_) return give_up(DirectRow::Unknown);
@@ -1117,6 +1127,7 @@ class OdsReader {
   std::uint64_t piece_use_ = 0, piece_waste_ = 0;  // bytes of pieces stored, and read for nothing
   std::uint64_t pieces_resume_at_ = 0;             // rows read directly before pieces are cut again
   bool views_stay_ = false;  // reading a row whole in view: attribute views outlive the cell
+  unsigned threads_ = 0;  // the threads pieces may use; 0 until first asked of the machine
   bool direct_ = true;
   std::uint64_t direct_rows_ = 0, direct_refusals_ = 0;
 };
@@ -1130,20 +1141,42 @@ struct OdsContentReader::State {
 namespace {
 
 struct SliceWalk final : OdsContentReader::State {
+  explicit SliceWalk(const OdsWalkOptions& options) : reader(xml, options) {}
   StrictXmlReader xml;
-  OdsReader reader{xml};
+  OdsReader reader;
 };
 
 }  // namespace
 
-XlsxResult<ImportedWorkbook> read_ods_content(std::string_view content) {
+unsigned ods_idle_threads() {
+  unsigned count = std::max(1u, std::thread::hardware_concurrency());
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+    count = std::min(count, static_cast<unsigned>(CPU_COUNT(&allowed)));
+  // The threads runnable now (this one among them) swing widely on a shared machine, so the
+  // last minute's load counts too: pieces planned on a lull that is over queue behind the
+  // other work and read slower than this thread alone.
+  if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
+    double one = 0, five = 0, fifteen = 0;
+    unsigned runnable = 0, all = 0;
+    if (std::fscanf(file, "%lf %lf %lf %u/%u", &one, &five, &fifteen, &runnable, &all) == 5 && runnable > 0) {
+      const unsigned others = std::max(runnable - 1, static_cast<unsigned>(std::clamp(one, 0.0, 4096.0)));
+      count = others >= count ? 1 : count - others;
+    }
+    std::fclose(file);
+  }
+  return count;
+}
+
+XlsxResult<ImportedWorkbook> read_ods_content(std::string_view content, const OdsWalkOptions& options) {
   StrictXmlReader xml(content);
-  OdsReader reader(xml);
+  OdsReader reader(xml, options);
   TB_TRY_STATUS(reader.read_content());
   return reader.take();
 }
 
-OdsContentReader::OdsContentReader() : state_(std::make_unique<SliceWalk>()) {}
+OdsContentReader::OdsContentReader(const OdsWalkOptions& options) : state_(std::make_unique<SliceWalk>(options)) {}
 OdsContentReader::~OdsContentReader() = default;
 
 XlsxStatus OdsContentReader::feed(std::string_view slice) {

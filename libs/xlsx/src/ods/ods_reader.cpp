@@ -3,6 +3,7 @@
 
 #include "tabulon/xlsx/ods_reader.hpp"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -100,14 +101,24 @@ XlsxResult<ImportedWorkbook> read_ods(std::string_view bytes) {
   if (manifest) {
     TB_TRY_STATUS(walk_manifest(*manifest));
   }
-  // The content is walked as it inflates, never held whole: it inflates on a thread of its
-  // own, a few slices ahead of the walk. It is inflated to its end even past a fault in it, so
-  // that damage to the package is reported first, as for a whole read.
-  OdsContentReader walk;
+  // The content is walked as it inflates, never held whole: where the machine has a
+  // processor to spare it inflates on a thread of its own, a few slices ahead of the walk. It
+  // is inflated to its end even past a fault in it, so that damage to the package is reported
+  // first, as for a whole read.
+  const unsigned idle = ods_idle_threads();
+  OdsContentReader walk(OdsWalkOptions{.threads = std::max(1u, idle - 1)});
   XlsxStatus walked;
-  SliceQueue queue;
   XlsxResult<std::optional<std::uint64_t>> streamed = std::optional<std::uint64_t>();
-  {
+  if (idle <= 1) {
+    // Busy: a second thread would only take turns with this one.
+    streamed = read_part_stream(package, "content.xml", kPartCap,
+                                [&](std::string_view slice) {
+                                  if (walked) walked = walk.feed(slice);
+                                  return true;
+                                },
+                                0, 0);
+  } else {
+    SliceQueue queue;
     std::jthread inflater([&] {
       streamed = read_part_stream(package, "content.xml", kPartCap,
                                   [&](std::string_view slice) {
