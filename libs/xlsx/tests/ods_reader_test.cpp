@@ -624,7 +624,7 @@ TEST(OdsImport, DirectRowsReadAsTheEventWalk) {
   for (std::uint32_t seed = 0; seed < 300; ++seed) {
     SCOPED_TRACE(seed);
     OdsContentMaker maker(seed, seed % 3 == 0);
-    std::string content = maker.document(seed % 20 == 0 ? 1200 : 40);
+    std::string content = maker.document(seed % 30 == 0 || seed % 30 == 13 ? 1000 : 40);
     if (seed % 4 == 1 || seed % 40 == 0) maker.damage(content);
     const std::string expected = read_outcome(read_ods_content(content, walk_only));
     read_whole += !expected.starts_with("fault");

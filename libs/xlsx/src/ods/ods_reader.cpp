@@ -59,11 +59,17 @@ XlsxStatus walk_manifest(std::string_view bytes) {
   }
 }
 
-// The slices one thread inflates for another to walk, at most a few ahead.
+// The slices one thread inflates for another to walk, at most a few ahead. While the walk is
+// behind, slices waiting are joined, so that it is handed views long enough to be cut into a
+// whole round of pieces.
 class SliceQueue {
  public:
   void push(std::string_view slice) {
     std::unique_lock lock(mutex_);
+    if (!slices_.empty() && slices_.back().size() + slice.size() <= kJoinedBytes) {
+      slices_.back().append(slice);
+      return;
+    }
     room_.wait(lock, [&] { return slices_.size() < kMostAhead; });
     slices_.emplace_back(slice);
     ready_.notify_one();
@@ -86,6 +92,7 @@ class SliceQueue {
 
  private:
   static constexpr std::size_t kMostAhead = 3;
+  static constexpr std::size_t kJoinedBytes = std::size_t{2} << 20;
   std::mutex mutex_;
   std::condition_variable ready_, room_;
   std::deque<std::string> slices_;
