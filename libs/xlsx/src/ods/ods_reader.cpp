@@ -3,7 +3,6 @@
 
 #include "tabulon/xlsx/ods_reader.hpp"
 
-#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -113,7 +112,8 @@ XlsxResult<ImportedWorkbook> read_ods(std::string_view bytes) {
   // is inflated to its end even past a fault in it, so that damage to the package is reported
   // first, as for a whole read.
   const unsigned idle = ods_idle_threads();
-  OdsContentReader walk(OdsWalkOptions{.threads = std::max(1u, idle - 1)});
+  // The inflating thread mostly waits for the walk: it is not counted against the pieces.
+  OdsContentReader walk(OdsWalkOptions{.threads = idle});
   XlsxStatus walked;
   XlsxResult<std::optional<std::uint64_t>> streamed = std::optional<std::uint64_t>();
   if (idle <= 1) {
