@@ -4,9 +4,15 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <future>
+#include <memory>
+#include <new>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "ods/ods_content.hpp"
@@ -620,11 +626,12 @@ std::string first_difference(const std::string& a, const std::string& b) {
 
 TEST(OdsImport, DirectRowsReadAsTheEventWalk) {
   const OdsWalkOptions walk_only{.direct = false, .threads = 1};
-  int read_whole = 0;
+  int read_whole = 0, packaged = 0;
   for (std::uint32_t seed = 0; seed < 300; ++seed) {
     SCOPED_TRACE(seed);
     OdsContentMaker maker(seed, seed % 3 == 0);
-    std::string content = maker.document(seed % 30 == 0 || seed % 30 == 13 ? 1000 : 40);
+    const bool long_content = seed % 30 == 0 || seed % 30 == 13;
+    std::string content = maker.document(long_content ? 1000 : 40);
     if (seed % 4 == 1 || seed % 40 == 0) maker.damage(content);
     const std::string expected = read_outcome(read_ods_content(content, walk_only));
     read_whole += !expected.starts_with("fault");
@@ -634,6 +641,13 @@ TEST(OdsImport, DirectRowsReadAsTheEventWalk) {
     }
     const std::string sliced = read_outcome(read_in_slices(content, maker, {.threads = 4}));
     EXPECT_EQ(sliced, expected) << "in slices " << first_difference(sliced, expected);
+    // A long content once through the package, inflated on a thread of its own; a package
+    // without sheets is refused where the content alone is not.
+    if (long_content && !expected.starts_with("fault") && expected.find("sheet ") != std::string::npos) {
+      ++packaged;
+      const std::string threaded = read_outcome(read_ods(ods_file(content), OdsWalkOptions{.threads = 4}));
+      EXPECT_EQ(threaded, expected) << "inflated on its own thread " << first_difference(threaded, expected);
+    }
     if (seed % 7 == 0) {
       const std::string walked = read_outcome(read_in_slices(content, maker, walk_only));
       EXPECT_EQ(walked, expected) << "walked in slices " << first_difference(walked, expected);
@@ -641,6 +655,57 @@ TEST(OdsImport, DirectRowsReadAsTheEventWalk) {
   }
   // Most contents must read, or the comparison says little.
   EXPECT_GT(read_whole, 150);
+  EXPECT_GT(packaged, 3);
+}
+
+// What `read` gives, or "out of memory" for that exception; "hung" when it has not returned
+// after a time far past its own, so that a hang fails the test instead of the whole run.
+std::string outcome_within(std::function<XlsxResult<ImportedWorkbook>()> read) {
+  auto done = std::make_shared<std::promise<std::string>>();
+  std::future<std::string> outcome = done->get_future();
+  std::thread([done, read = std::move(read)] {
+    try {
+      done->set_value(read_outcome(read()));
+    } catch (const std::bad_alloc&) {
+      done->set_value("out of memory");
+    }
+  }).detach();
+  if (outcome.wait_for(std::chrono::minutes(2)) != std::future_status::ready) return "hung";
+  return outcome.get();
+}
+
+// Out of memory on any thread of the import (a hostile file) reaches the caller once the
+// other threads have stopped, as for .xlsx: it neither ends the program nor leaves the import
+// waiting for a thread that is gone.
+TEST(OdsImport, AnExceptionOnAnyThreadReachesTheCaller) {
+  // Long enough that slices the walk no longer takes would fill the queue between them.
+  std::string rows;
+  for (int row = 0; row < 12000; ++row) rows += varied_row(row);
+  const auto content = std::make_shared<const std::string>(ods_document(ods_table(rows)));
+  const auto file = std::make_shared<const std::string>(ods_file(*content));
+  struct Case {
+    const char* what;
+    bool packaged;
+    OdsWalkOptions options;
+  };
+  const Case cases[] = {
+      {"inflating on the walking thread", true, {.threads = 1, .throw_at_slice = 2}},
+      {"inflating on its own thread", true, {.threads = 4, .throw_at_slice = 1}},
+      {"inflating on its own thread, later", true, {.threads = 4, .throw_at_slice = 3}},
+      {"a piece, the inflating thread waiting", true, {.threads = 4, .throw_at_piece = 1}},
+      {"a later piece, the inflating thread waiting", true, {.threads = 8, .throw_at_piece = 20}},
+      {"a piece of a content held whole", false, {.threads = 4, .throw_at_piece = 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const OdsWalkOptions options = c.options;
+    const std::string outcome = c.packaged ? outcome_within([file, options] { return read_ods(*file, options); })
+                                           : outcome_within([content, options] { return read_ods_content(*content, options); });
+    EXPECT_EQ(outcome, "out of memory");
+  }
+  // The same reader reads the file whole on as many threads once nothing throws.
+  EXPECT_EQ(outcome_within([file] { return read_ods(*file, OdsWalkOptions{.threads = 8}); }),
+            read_outcome(read_ods_content(*content)));
 }
 
 TEST(OdsImport, SheetNames) {

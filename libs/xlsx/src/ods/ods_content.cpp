@@ -7,18 +7,21 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <span>
+#include <system_error>
 #include <thread>
-
-#include <sched.h>
+#include <utility>
 
 #include "ods/ods_names.hpp"
 #include "ods/ods_values.hpp"
+#include "tabulon/core/idle_threads.hpp"
 #include "tabulon/core/result.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/core/utf8.hpp"
@@ -150,8 +153,16 @@ struct OdsRow {
 // Threads kept for a whole walk, so that the pieces of each slice start without new ones.
 class PiecePool {
  public:
+  // Fewer helpers when the system refuses more threads.
   explicit PiecePool(unsigned helpers) {
-    for (unsigned i = 0; i < helpers; ++i) threads_.emplace_back([this] { help(); });
+    threads_.reserve(helpers);
+    for (unsigned i = 0; i < helpers; ++i) {
+      try {
+        threads_.emplace_back([this] { help(); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
   }
   PiecePool(const PiecePool&) = delete;
   PiecePool& operator=(const PiecePool&) = delete;
@@ -164,19 +175,22 @@ class PiecePool {
   }
 
   // Runs `job` for each number below `count`, on the helpers and the caller; returns once
-  // every one has ended. A job must not throw.
+  // every one has ended. The first exception a job throws (out of memory) is thrown here,
+  // once all have ended; the jobs not yet begun then are passed over.
   void run(std::size_t count, const std::function<void(std::size_t)>& job) {
     {
       std::lock_guard lock(mutex_);
       job_ = &job;
       count_ = count;
       next_ = finished_ = 0;
+      failure_ = nullptr;
       ++round_;
     }
     wake_.notify_all();
     take(round_);
     std::unique_lock lock(mutex_);
     done_.wait(lock, [&] { return finished_ == count_; });
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
   }
 
  private:
@@ -189,10 +203,19 @@ class PiecePool {
         std::lock_guard lock(mutex_);
         if (round_ != seen || next_ >= count_) return;
         i = next_++;
-        job = job_;
+        if (!failure_) job = job_;
       }
-      (*job)(i);
+      // An exception must not leave a helper, which would end the program.
+      std::exception_ptr failure;
+      if (job) {
+        try {
+          (*job)(i);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      }
       std::lock_guard lock(mutex_);
+      if (failure && !failure_) failure_ = std::move(failure);
       if (++finished_ == count_) done_.notify_one();
     }
   }
@@ -214,6 +237,7 @@ class PiecePool {
   std::condition_variable wake_, done_;
   const std::function<void(std::size_t)>* job_ = nullptr;
   std::size_t count_ = 0, next_ = 0, finished_ = 0;
+  std::exception_ptr failure_;  // the round's first
   std::uint64_t round_ = 0;
   bool stop_ = false;
   std::vector<std::jthread> threads_;  // last: they end before what they use goes
@@ -223,7 +247,7 @@ class OdsReader {
  public:
   // `reader` outlives the walk.
   OdsReader(StrictXmlReader& reader, const OdsWalkOptions& options)
-      : reader_(&reader), threads_(options.threads), direct_(options.direct) {
+      : reader_(&reader), threads_(options.threads), direct_(options.direct), throw_at_piece_(options.throw_at_piece) {
     imported_.workbook.sheets.clear();
     add_warning(imported_.warnings, std::string(kDataOnly));
   }
@@ -499,7 +523,7 @@ class OdsReader {
   // does not end where the next begins ends the run, and the rows after it are read here.
   // Returns how far the rows stored reach.
   XlsxResult<std::size_t> read_pieces(std::string_view in) {
-    if (threads_ == 0) threads_ = ods_idle_threads();
+    if (threads_ == 0) threads_ = core::idle_threads();
     const unsigned threads = std::min(kMostThreads, threads_);
     std::size_t at = 0;
     // Pieces read for nothing, past a row they leave to the walk, cost at most what they
@@ -518,6 +542,8 @@ class OdsReader {
       std::vector<std::unique_ptr<OdsReader>> readers(cuts.size());
       if (!pool_) pool_ = std::make_unique<PiecePool>(threads - 1);
       pool_->run(cuts.size(), [&](std::size_t i) {
+        if (throw_at_piece_ != 0 && pieces_begun_.fetch_add(1, std::memory_order_relaxed) + 1 == throw_at_piece_)
+          throw std::bad_alloc();
         readers[i] = std::make_unique<OdsReader>(PieceOf{*this});
         readers[i]->read_piece(in, cuts[i], i + 1 < cuts.size() ? cuts[i + 1] : std::max(round_end, cuts[i] + 1));
       });
@@ -1130,6 +1156,8 @@ class OdsReader {
   unsigned threads_ = 0;  // the threads pieces may use; 0 until first asked of the machine
   bool direct_ = true;
   std::uint64_t direct_rows_ = 0, direct_refusals_ = 0;
+  std::size_t throw_at_piece_ = 0;
+  std::atomic<std::size_t> pieces_begun_{0};  // counted only for `throw_at_piece_`
 };
 
 }  // namespace
@@ -1147,27 +1175,6 @@ struct SliceWalk final : OdsContentReader::State {
 };
 
 }  // namespace
-
-unsigned ods_idle_threads() {
-  unsigned count = std::max(1u, std::thread::hardware_concurrency());
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 0)
-    count = std::min(count, static_cast<unsigned>(CPU_COUNT(&allowed)));
-  // The threads runnable now (this one among them) swing widely on a shared machine, so the
-  // last minute's load counts too: pieces planned on a lull that is over queue behind the
-  // other work and read slower than this thread alone.
-  if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
-    double one = 0, five = 0, fifteen = 0;
-    unsigned runnable = 0, all = 0;
-    if (std::fscanf(file, "%lf %lf %lf %u/%u", &one, &five, &fifteen, &runnable, &all) == 5 && runnable > 0) {
-      const unsigned others = std::max(runnable - 1, static_cast<unsigned>(std::clamp(one, 0.0, 4096.0)));
-      count = others >= count ? 1 : count - others;
-    }
-    std::fclose(file);
-  }
-  return count;
-}
 
 XlsxResult<ImportedWorkbook> read_ods_content(std::string_view content, const OdsWalkOptions& options) {
   StrictXmlReader xml(content);

@@ -5,13 +5,16 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "ods/ods_content.hpp"
 #include "ods/ods_names.hpp"
+#include "tabulon/core/idle_threads.hpp"
 #include "tabulon/core/result.hpp"
 #include "xml/xml_strict.hpp"
 
@@ -63,15 +66,25 @@ XlsxStatus walk_manifest(std::string_view bytes) {
 // whole round of pieces.
 class SliceQueue {
  public:
-  void push(std::string_view slice) {
+  // False once the walk has stopped taking slices: inflating stops too.
+  bool push(std::string_view slice) {
     std::unique_lock lock(mutex_);
+    if (stopped_) return false;
     if (!slices_.empty() && slices_.back().size() + slice.size() <= kJoinedBytes) {
       slices_.back().append(slice);
-      return;
+      return true;
     }
-    room_.wait(lock, [&] { return slices_.size() < kMostAhead; });
+    room_.wait(lock, [&] { return slices_.size() < kMostAhead || stopped_; });
+    if (stopped_) return false;
     slices_.emplace_back(slice);
     ready_.notify_one();
+    return true;
+  }
+  // The walk takes no more slices (it threw): an inflating thread waiting for room goes on.
+  void stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    room_.notify_all();
   }
   void close() {
     std::lock_guard lock(mutex_);
@@ -95,12 +108,14 @@ class SliceQueue {
   std::mutex mutex_;
   std::condition_variable ready_, room_;
   std::deque<std::string> slices_;
-  bool closed_ = false;
+  bool closed_ = false, stopped_ = false;
 };
 
 }  // namespace
 
-XlsxResult<ImportedWorkbook> read_ods(std::string_view bytes) {
+XlsxResult<ImportedWorkbook> read_ods(std::string_view bytes) { return read_ods(bytes, OdsWalkOptions{}); }
+
+XlsxResult<ImportedWorkbook> read_ods(std::string_view bytes, const OdsWalkOptions& options) {
   TB_TRY(PackageReader package, open_package(bytes));
   if (!package_is_ods(bytes)) return std::unexpected(XlsxError::spreadsheet("missing or invalid ODS mimetype"));
   TB_TRY(std::optional<std::string> manifest, read_part_bytes(package, "META-INF/manifest.xml", kPartCap));
@@ -111,32 +126,54 @@ XlsxResult<ImportedWorkbook> read_ods(std::string_view bytes) {
   // processor to spare it inflates on a thread of its own, a few slices ahead of the walk. It
   // is inflated to its end even past a fault in it, so that damage to the package is reported
   // first, as for a whole read.
-  const unsigned idle = ods_idle_threads();
+  OdsWalkOptions walk_options = options;
+  if (walk_options.threads == 0) walk_options.threads = core::idle_threads();
+  const unsigned idle = walk_options.threads;
   // The inflating thread mostly waits for the walk: it is not counted against the pieces.
-  OdsContentReader walk(OdsWalkOptions{.threads = idle});
+  OdsContentReader walk(walk_options);
   XlsxStatus walked;
   XlsxResult<std::optional<std::uint64_t>> streamed = std::optional<std::uint64_t>();
+  std::size_t slices = 0;
+  const auto inflated = [&] {
+    if (options.throw_at_slice != 0 && ++slices == options.throw_at_slice) throw std::bad_alloc();
+  };
   if (idle <= 1) {
     // Busy: a second thread would only take turns with this one.
     streamed = read_part_stream(package, "content.xml", kPartCap,
                                 [&](std::string_view slice) {
+                                  inflated();
                                   if (walked) walked = walk.feed(slice);
                                   return true;
                                 },
                                 0, 0);
   } else {
+    // An exception on either thread (out of memory) stops the other, and is thrown here once
+    // the inflating thread has ended.
     SliceQueue queue;
+    std::exception_ptr inflate_failure;
     std::jthread inflater([&] {
-      streamed = read_part_stream(package, "content.xml", kPartCap,
-                                  [&](std::string_view slice) {
-                                    queue.push(slice);
-                                    return true;
-                                  },
-                                  0, 0);
+      try {
+        streamed = read_part_stream(package, "content.xml", kPartCap,
+                                    [&](std::string_view slice) {
+                                      inflated();
+                                      return queue.push(slice);
+                                    },
+                                    0, 0);
+      } catch (...) {
+        inflate_failure = std::current_exception();
+      }
       queue.close();
     });
-    while (std::optional<std::string> slice = queue.pop())
-      if (walked) walked = walk.feed(*slice);
+    try {
+      while (std::optional<std::string> slice = queue.pop())
+        if (walked) walked = walk.feed(*slice);
+    } catch (...) {
+      queue.stop();
+      inflater.join();
+      throw;
+    }
+    inflater.join();
+    if (inflate_failure) std::rethrow_exception(inflate_failure);
   }
   TB_TRY(std::optional<std::uint64_t> read, std::move(streamed));
   if (!read) return std::unexpected(XlsxError::spreadsheet("ODS content.xml is missing"));
