@@ -699,8 +699,9 @@ TEST(OdsImport, AnExceptionOnAnyThreadReachesTheCaller) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const OdsWalkOptions options = c.options;
-    const std::string outcome = c.packaged ? outcome_within([file, options] { return read_ods(*file, options); })
-                                           : outcome_within([content, options] { return read_ods_content(*content, options); });
+    const std::string outcome =
+        c.packaged ? outcome_within([file, options] { return read_ods(*file, options); })
+                   : outcome_within([content, options] { return read_ods_content(*content, options); });
     EXPECT_EQ(outcome, "out of memory");
   }
   // The same reader reads the file whole on as many threads once nothing throws.
