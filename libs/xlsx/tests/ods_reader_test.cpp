@@ -2,8 +2,21 @@
 // against the grid and the import limits, the strict XML it reads, and the package checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <functional>
+#include <future>
+#include <memory>
+#include <new>
+#include <random>
+#include <thread>
+#include <vector>
 
+#include "ods/ods_content.hpp"
+#include "ods/ods_names.hpp"
 #include "ods/ods_values.hpp"
 #include "tabulon/core/date_serial.hpp"
 #include "tabulon/xlsx/ods_reader.hpp"
@@ -256,6 +269,444 @@ TEST(OdsImport, RepeatsAreCountedBeforeCopiesAreMade) {
       EXPECT_EQ(read.error().message, c.error);
     }
   }
+}
+
+// Every sheet's cells with their values and formats, its merges, then the notices.
+std::string workbook_dump(const ImportedWorkbook& imported) {
+  std::string dump;
+  const model::Workbook& book = imported.workbook;
+  for (const auto& sheet : book.sheets) {
+    dump += "sheet " + sheet->name + "\n";
+    for (const model::CellEntry& entry : sheet->cells.iter_range({{0, 0}, {1'048'575, 16'383}})) {
+      const core::Value& value = entry.cell.value;
+      char number[32] = "";
+      if (value.is_number()) std::snprintf(number, sizeof number, "%.17g", value.as_number());
+      dump += std::to_string(entry.row) + "," + std::to_string(entry.col) + " " +
+              (value.is_text() ? "t:" + std::string(value.as_text()) : value.is_bool() ? (value.as_bool() ? "TRUE" : "FALSE") : number) +
+              " " + std::string(book.styles.get(entry.cell.style).number_format()) + "\n";
+    }
+    for (const core::RangeRef& merge : sheet->merges) dump += "merge " + merge.to_a1() + "\n";
+  }
+  for (const std::string& warning : imported.warnings) dump += warning + "\n";
+  return dump;
+}
+
+// A row of cells in the shapes a table body is written in, plain and otherwise.
+std::string varied_row(int row) {
+  const std::string n = std::to_string(row);
+  std::string out = row % 7 == 3 ? "<table:table-row table:number-rows-repeated=\"2\" table:style-name=\"ro1\">" : "<table:table-row>";
+  if (row % 11 == 5) out += text_cell("m", " table:number-columns-spanned=\"2\" table:number-rows-spanned=\"1\"") + "<table:covered-table-cell/>";
+  out += "<table:table-cell office:value-type=\"float\" office:value=\"" + n + ".5\" calcext:value-type=\"float\"><text:p>" + n +
+         "</text:p></table:table-cell>" + text_cell("item  " + n + " of\trow ", " office:value-type=\"string\"") +
+         "<table:table-cell table:number-columns-repeated=\"3\"/>" +
+         text_cell("x", " office:value-type='percentage' office:value = \"0." + n + "\"") +
+         "<table:table-cell office:value-type=\"date\" office:date-value=\"2024-02-" + std::to_string(10 + row % 19) + "\"/>" +
+         "<table:table-cell><text:p>one</text:p><text:p/><text:p>a&amp;b &#x20AC;</text:p></table:table-cell>" +
+         text_cell("a<text:s text:c=\"2\"/>b<text:span>c</text:span><text:tab/>", " table:number-columns-repeated=\"2\"") +
+         "<table:table-cell><office:annotation><text:p>note</text:p></office:annotation><text:p>v</text:p></table:table-cell>" +
+         "\n  <table:table-cell>\n  <text:p>pretty" + (row % 50 == 25 ? "\r\n" : " ") + n + "</text:p>" +
+         (row % 50 == 0 ? "<!-- c -->" : "") + "\n  </table:table-cell>\n" +
+         text_cell("caf\u00e9 \u65e5", std::string(" office:value-type=\"boolean\" office:boolean-value=\"") + (row % 2 ? "true" : "maybe") + "\"");
+  return out + "</table:table-row>";
+}
+
+// A content of many slices reads the same whole, in the package's slices and in slices too
+// small to be cut into pieces for several threads, that cut rows anywhere; now and then a row
+// holds what only the event walk reads.
+TEST(OdsImport, SlicesReadAsTheWholeContent) {
+  std::string rows;
+  for (int row = 0; row < 4000; ++row) rows += varied_row(row);
+  const std::string content = ods_document(ods_table(rows) + ods_table(varied_row(1) + varied_row(5), "Two"));
+  ASSERT_GT(content.size(), std::size_t{3} << 20);
+  auto whole = read_ods_content(content);
+  ASSERT_TRUE(whole) << whole.error().message;
+  const std::string expected = workbook_dump(*whole);
+  EXPECT_NE(expected.find("merge A"), std::string::npos);
+  auto packaged = read_ods(ods_file(content));
+  ASSERT_TRUE(packaged) << packaged.error().message;
+  EXPECT_EQ(workbook_dump(*packaged), expected);
+  for (std::size_t slice : {997, 4093}) {
+    SCOPED_TRACE(slice);
+    OdsContentReader walk;
+    for (std::size_t at = 0; at < content.size(); at += slice) ASSERT_TRUE(walk.feed(std::string_view(content).substr(at, slice)));
+    auto sliced = walk.finish();
+    ASSERT_TRUE(sliced) << sliced.error().message;
+    EXPECT_EQ(workbook_dump(*sliced), expected);
+  }
+}
+
+// A fault deep in a large content is the one the event walk finds, at the same byte, whether
+// the rows before it were read on several threads or on one.
+TEST(OdsImport, FaultsInALargeContentReadAsInSmallSlices) {
+  std::string before;
+  for (int row = 0; row < 2000; ++row) before += varied_row(row);
+  const std::string faults[] = {
+      "<table:table-row><table:table-cell><text:p>x</text:span></table:table-cell></table:table-row>",
+      "<table:table-row table:number-rows-repeated=\"0\"><table:table-cell/></table:table-row>",
+      "<table:table-row><table:table-cell><text:p>&nbsp;</text:p></table:table-cell></table:table-row>",
+      "<table:table-row><table:table-cell office:value=\"1\" office:value=\"2\"/></table:table-row>",
+      "<table:table-row><table:table-cell table:number-columns-repeated=\"20000\"><text:p>x</text:p></table:table-cell></table:table-row>",
+  };
+  for (const std::string& fault : faults) {
+    SCOPED_TRACE(fault);
+    const std::string content = ods_document(ods_table(before + fault + varied_row(7)));
+    auto whole = read_ods_content(content);
+    ASSERT_FALSE(whole);
+    OdsContentReader walk;
+    XlsxStatus fed;
+    for (std::size_t at = 0; fed && at < content.size(); at += 4093) fed = walk.feed(std::string_view(content).substr(at, 4093));
+    const XlsxError sliced = fed ? walk.finish().error() : fed.error();
+    EXPECT_EQ(whole.error(), sliced);
+  }
+}
+
+// Contents of many shapes, as programs and hands write them, now and then damaged: the rows
+// read straight from the bytes must give what the event walk alone gives.
+class OdsContentMaker {
+ public:
+  // `plain`: in the shapes a table body is most often written in, and no other.
+  OdsContentMaker(std::uint32_t seed, bool plain) : random_(seed), plain_(plain) {
+    odd_ = plain ? 0 : std::array{0, 3, 25}[pick(3)];
+    faulty_ = !plain && chance(15);
+    switch (plain ? 0 : pick(4)) {
+      case 0: break;
+      case 1: table_ = attr_table_ = "t:", text_ = "x:", office_ = "o:", calcext_ = "c:"; break;
+      case 2: table_ = attr_table_ = "tb:", decoys_ = true; break;  // "table:" names another namespace
+      default: table_ = "", attr_table_ = "tb:", default_table_ = true; break;
+    }
+  }
+
+  std::string document(int rows) {
+    const auto ns = [&](std::string prefix, std::string_view uri) {
+      if (!prefix.empty()) prefix.pop_back();
+      return " xmlns:" + prefix + "=\"" + std::string(uri) + "\"";
+    };
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<" + office_ + "document-content" +
+                      ns(office_, kOdsOfficeNs) + ns(attr_table_, kOdsTableNs) + ns(text_, kOdsTextNs) +
+                      ns(calcext_, kOdsCalcextNs) + " xmlns:dc=\"http://purl.org/dc/elements/1.1/\"";
+    if (default_table_) out += " xmlns=\"" + std::string(kOdsTableNs) + "\"";
+    if (decoys_) out += " xmlns:table=\"urn:not:the:table\"";
+    out += "><" + office_ + "automatic-styles/><" + office_ + "body><" + office_ + "spreadsheet>" + space();
+    // A plain content's long table is its second, after one that meets every number format.
+    const int tables = (plain_ ? 2 : 1) + pick(3), longest = plain_ ? 1 : 0;
+    for (int t = 0; t < tables; ++t) out += table(t, t == longest ? rows : 1 + rows / 10);
+    return out + "</" + office_ + "spreadsheet></" + office_ + "body></" + office_ + "document-content>";
+  }
+
+  // A cut, a byte changed or a few dropped, somewhere.
+  void damage(std::string& content) {
+    const std::size_t at = random_() % content.size();
+    switch (pick(3)) {
+      case 0: content.resize(at); break;
+      case 1: content[at] = "<>&\"'/=: \n\x80\xff"[pick(13)]; break;
+      default: content.erase(at, 1 + pick(20)); break;
+    }
+  }
+
+  std::size_t slice() { return std::array<std::size_t, 4>{1 + random_() % 64, 4093, 70'000, 300'000}[pick(4)]; }
+
+ private:
+  int pick(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
+  bool chance(int percent) { return pick(100) < percent; }
+  bool odd() { return chance(odd_); }
+  // Now and then, in a content meant to have faults.
+  bool faulty() { return faulty_ && chance(1); }
+
+  std::string space() {
+    if (odd()) return std::array<std::string, 2>{"\r\n", "\n \r\n"}[pick(2)];
+    if (chance(70)) return "";
+    return std::array<std::string, 4>{"\n", "\n  ", " ", "\t"}[pick(4)];
+  }
+
+  // The attributes in any order, each with either quote.
+  std::string attributes(std::vector<std::pair<std::string, std::string>> list) {
+    std::shuffle(list.begin(), list.end(), random_);
+    std::string out;
+    for (const auto& [name, value] : list) {
+      out += std::array<std::string, 3>{" ", "\n    ", "\t"}[odd() ? pick(3) : 0] + name;
+      out += odd() && chance(30) ? " = " : "=";
+      const char quote = chance(20) ? '\'' : '"';
+      out += quote + value + quote;
+    }
+    return out;
+  }
+
+  std::string table(int index, int rows) {
+    const std::string t = table_, a = attr_table_;
+    std::string out = "<" + t + "table" + attributes({{a + "name", "Sheet &amp; " + std::to_string(index)}, {a + "style-name", "ta1"}}) + ">";
+    for (int c = pick(3); c > 0; --c)
+      out += "<" + t + "table-column" +
+             attributes({{a + "style-name", "co1"}, {a + "default-cell-style-name", "ce" + std::to_string(c)},
+                         {a + "number-columns-repeated", std::to_string(1 + pick(4))}}) + "/>" + space();
+    // Each number format first met in a piece sends it back, and the rows after it.
+    if (plain_ && index == 0)
+      out += "<" + t + "table-row><" + t + "table-cell " + office_ + "value-type=\"percentage\" " + office_ + "value=\"0.5\"/><" + t +
+             "table-cell " + office_ + "value-type=\"date\" " + office_ + "date-value=\"2024-02-10\"/><" + t + "table-cell " + office_ +
+             "value-type=\"date\" " + office_ + "date-value=\"2024-02-10T10:00:00\"/><" + t + "table-cell " + office_ +
+             "value-type=\"time\" " + office_ + "time-value=\"PT1H\"/></" + t + "table-row>";
+    int grouped = 0;  // rows left in the open group
+    std::string group;
+    for (int r = 0; r < rows; ++r) {
+      if (grouped == 0 && chance(2)) {
+        group = t + (chance(50) ? "table-row-group" : "table-header-rows");
+        out += "<" + group + ">";
+        grouped = 1 + pick(20);
+      }
+      out += row() + space();
+      if (decoys_ && chance(3))
+        out += "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"9\"/></table:table-row>";
+      if (grouped > 0 && --grouped == 0) out += "</" + group + ">";
+    }
+    if (grouped > 0) out += "</" + group + ">";
+    if (chance(30))
+      out += "<" + t + "table-row" + attributes({{a + "number-rows-repeated", "1048000"}}) + "><" + t + "table-cell" +
+             attributes({{a + "number-columns-repeated", "1024"}}) + "/></" + t + "table-row>";
+    return out + "</" + t + "table>";
+  }
+
+  std::string row() {
+    const std::string t = table_, a = attr_table_;
+    std::vector<std::pair<std::string, std::string>> list;
+    if (chance(50)) list.emplace_back(a + "style-name", "ro1");
+    row_repeated_ = chance(10);
+    if (row_repeated_) list.emplace_back(a + "number-rows-repeated", std::to_string(std::array{2, 3, 17}[pick(3)]));
+    if (faulty() && chance(2)) list.emplace_back(a + "number-rows-repeated", "2000000");
+    std::string saved_text = text_;
+    if (odd() && chance(10)) {
+      list.emplace_back("xmlns:q", std::string(kOdsTextNs));
+      text_ = "q:";
+    }
+    if (odd() && chance(5)) return "<" + t + "table-row" + attributes(list) + "/>";
+    std::string out = "<" + t + "table-row" + attributes(list) + ">";
+    for (int c = 1 + pick(12); c > 0; --c) {
+      out += space() + cell();
+      if (odd() && chance(5)) out += chance(50) ? "<!-- between -->" : "<?mark here?>";
+    }
+    text_ = saved_text;
+    return out + space() + "</" + t + "table-row>";
+  }
+
+  std::string words() {
+    static const std::array<std::string, 8> kWords = {"item", "42", "caf\u00e9", "\u65e5\u672c", "a>b", "x", "of", "row 7"};
+    std::string out;
+    for (int n = pick(7); n > 0; --n) {
+      switch (odd() ? pick(22) : pick(plain_ ? 7 : 10)) {
+        case 0: case 1: case 2: case 3: case 4: case 5: out += kWords[pick(8)]; break;
+        case 6: out += " "; break;
+        case 7: out += "<" + text_ + "s/>"; break;
+        case 8: out += "<" + text_ + "span" + attributes({{text_ + "style-name", "T1"}}) + ">" + kWords[pick(8)] + "</" + text_ + "span>"; break;
+        case 9: out += "&amp;"; break;
+        case 10: out += "  "; break;
+        case 11: out += std::array<std::string, 3>{"\t", "\n", "\r\n"}[pick(3)]; break;
+        case 12: out += "<" + text_ + "s" + attributes({{text_ + "c", std::to_string(pick(5))}}) + "/>"; break;
+        case 13: out += "<" + text_ + "tab/>"; break;
+        case 14: out += "<" + text_ + "line-break/>"; break;
+        case 15: out += std::array<std::string, 4>{"&lt;", "&#65;", "&#x20AC;", "&quot;"}[pick(4)]; break;
+        case 16: out += "<![CDATA[a<b & c]]>"; break;
+        case 17: out += "<!-- note -->"; break;
+        case 18: out += "<" + text_ + "a xlink:href=\"http://x\">link</" + text_ + "a>"; break;
+        case 19: out += "<" + text_ + "span><" + text_ + "span>deep " + kWords[pick(8)] + "</" + text_ + "span></" + text_ + "span>"; break;
+        case 20: out += "<dc:date>2024</dc:date>"; break;
+        default: out += "&#10;&amp;&#xD;"; break;
+      }
+    }
+    return out;
+  }
+
+  // Paragraphs of text, mostly one.
+  std::string paragraphs() {
+    std::string out;
+    for (int n = chance(70) ? 1 : pick(4); n > 0; --n) {
+      const std::string p = text_ + (chance(95) ? "p" : "h");
+      if (chance(10)) {
+        out += "<" + p + "/>";
+        continue;
+      }
+      out += "<" + p + (chance(15) ? attributes({{text_ + "style-name", "P1"}}) : "") + ">" + words() + "</" + p + ">" + space();
+    }
+    return out;
+  }
+
+  std::string shown(std::string_view text) { return "<" + text_ + "p>" + std::string(text) + "</" + text_ + "p>"; }
+
+  std::string cell() {
+    const std::string t = table_, a = attr_table_, o = office_;
+    std::vector<std::pair<std::string, std::string>> list;
+    std::string content;
+    std::string name = "table-cell";
+    if (chance(30)) list.emplace_back(a + "style-name", "ce" + std::to_string(pick(4)));
+    const bool repeated = chance(8);
+    if (repeated) list.emplace_back(a + "number-columns-repeated", std::to_string(chance(5) ? 1000 : 2 + pick(4)));
+    const auto typed = [&](std::string type, std::string attribute, std::string value) {
+      list.emplace_back(o + "value-type", type);
+      if (chance(50)) list.emplace_back(calcext_ + "value-type", type);
+      if (!attribute.empty()) list.emplace_back(o + attribute, value);
+      content = chance(90) ? shown(value) : paragraphs();
+    };
+    constexpr int kPlain[] = {0, 1, 2, 4, 5, 7, 9, 10, 13};
+    switch (plain_ ? kPlain[pick(9)] : pick(14)) {
+      case 0: break;
+      case 1: typed("float", "value", std::array<std::string, 7>{"12.5", "-3", "1e3", "0.1", "abc", "1e400", "4"}[pick(7)]); break;
+      case 2: typed("percentage", "value", "0.125"); break;
+      case 3:
+        typed("currency", "value", "12.5");
+        list.emplace_back(o + "currency", "EUR");
+        break;
+      case 4: typed("date", "date-value", std::array<std::string, 5>{"2024-02-10", "2024-02-29T13:45:10", "1899-12-30", "2024-13-01", "20240210"}[pick(5)]); break;
+      case 5: typed("time", "time-value", std::array<std::string, 4>{"PT12H30M00S", "PT36H", "P1DT2H", "bad"}[pick(4)]); break;
+      case 6: typed("boolean", "boolean-value", std::array<std::string, 3>{"true", "false", "maybe"}[pick(3)]); break;
+      case 7:
+        list.emplace_back(o + "value-type", "string");
+        if (chance(30)) list.emplace_back(o + "string-value", "kept &amp; &#x41;&lt;");
+        content = paragraphs();
+        break;
+      case 8:
+        list.emplace_back(a + "formula", "of:=SUM([.A1:.B2])&amp;&quot;x&quot;");
+        if (chance(60)) typed("float", "value", "3");
+        else if (chance(50)) content = paragraphs();
+        break;
+      case 9:
+        name = "covered-table-cell";
+        if (chance(30)) content = paragraphs();
+        break;
+      case 10:
+        // Repeated cells may not span (the reader refuses overlapping merges): now and then.
+        list.emplace_back(a + "number-columns-spanned", std::to_string(repeated && !faulty() ? 1 : 1 + pick(3)));
+        list.emplace_back(a + "number-rows-spanned", std::to_string(row_repeated_ && !faulty() ? 1 : 1 + pick(3)));
+        content = paragraphs();
+        break;
+      case 11:
+        list.emplace_back(o + "value-type", "float");
+        list.emplace_back(o + "value", "0");
+        list.emplace_back(calcext_ + "value-type", "error");
+        content = shown("#DIV/0!");
+        break;
+      case 12:
+        content = "<" + o + "annotation><dc:creator>me</dc:creator>" + shown("note") + "</" + o + "annotation>" + paragraphs();
+        break;
+      default: content = paragraphs(); break;
+    }
+    // A later attribute of the same name, which the reader refuses.
+    if (faulty() && !list.empty()) list.push_back(list.front());
+    const std::string start = "<" + t + name + attributes(list);
+    if (content.empty() && chance(70)) return start + "/>";
+    return start + ">" + space() + content + "</" + t + name + ">";
+  }
+
+  std::mt19937 random_;
+  int odd_ = 0;  // percent of the rarer shapes
+  bool faulty_ = false;
+  bool plain_ = false;
+  std::string table_ = "table:", attr_table_ = "table:", text_ = "text:", office_ = "office:", calcext_ = "calcext:";
+  bool decoys_ = false, default_table_ = false;
+  bool row_repeated_ = false;
+};
+
+std::string read_outcome(const XlsxResult<ImportedWorkbook>& read) {
+  if (!read) return "fault " + std::to_string(static_cast<int>(read.error().kind)) + ": " + read.error().message;
+  return workbook_dump(*read);
+}
+
+XlsxResult<ImportedWorkbook> read_in_slices(std::string_view content, OdsContentMaker& maker, const OdsWalkOptions& options) {
+  OdsContentReader walk(options);
+  for (std::size_t at = 0; at < content.size();) {
+    const std::size_t size = maker.slice();
+    TB_TRY_STATUS(walk.feed(content.substr(at, size)));
+    at += size;
+  }
+  return walk.finish();
+}
+
+// Where two dumps first differ, with a little of each.
+std::string first_difference(const std::string& a, const std::string& b) {
+  const std::size_t at = static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
+  const std::size_t from = at < 80 ? 0 : at - 80;
+  return "at " + std::to_string(at) + ":\n" + a.substr(from, 200) + "\n----\n" + b.substr(from, 200);
+}
+
+TEST(OdsImport, DirectRowsReadAsTheEventWalk) {
+  const OdsWalkOptions walk_only{.direct = false, .threads = 1};
+  int read_whole = 0, packaged = 0;
+  for (std::uint32_t seed = 0; seed < 300; ++seed) {
+    SCOPED_TRACE(seed);
+    OdsContentMaker maker(seed, seed % 3 == 0);
+    const bool long_content = seed % 30 == 0 || seed % 30 == 13;
+    std::string content = maker.document(long_content ? 1000 : 40);
+    if (seed % 4 == 1 || seed % 40 == 0) maker.damage(content);
+    const std::string expected = read_outcome(read_ods_content(content, walk_only));
+    read_whole += !expected.starts_with("fault");
+    for (const unsigned threads : {1u, 4u}) {
+      const std::string direct = read_outcome(read_ods_content(content, {.threads = threads}));
+      EXPECT_EQ(direct, expected) << threads << " threads " << first_difference(direct, expected);
+    }
+    const std::string sliced = read_outcome(read_in_slices(content, maker, {.threads = 4}));
+    EXPECT_EQ(sliced, expected) << "in slices " << first_difference(sliced, expected);
+    // A long content once through the package, inflated on a thread of its own; a package
+    // without sheets is refused where the content alone is not.
+    if (long_content && !expected.starts_with("fault") && expected.find("sheet ") != std::string::npos) {
+      ++packaged;
+      const std::string threaded = read_outcome(read_ods(ods_file(content), OdsWalkOptions{.threads = 4}));
+      EXPECT_EQ(threaded, expected) << "inflated on its own thread " << first_difference(threaded, expected);
+    }
+    if (seed % 7 == 0) {
+      const std::string walked = read_outcome(read_in_slices(content, maker, walk_only));
+      EXPECT_EQ(walked, expected) << "walked in slices " << first_difference(walked, expected);
+    }
+  }
+  // Most contents must read, or the comparison says little.
+  EXPECT_GT(read_whole, 150);
+  EXPECT_GT(packaged, 3);
+}
+
+// What `read` gives, or "out of memory" for that exception; "hung" when it has not returned
+// after a time far past its own, so that a hang fails the test instead of the whole run.
+std::string outcome_within(std::function<XlsxResult<ImportedWorkbook>()> read) {
+  auto done = std::make_shared<std::promise<std::string>>();
+  std::future<std::string> outcome = done->get_future();
+  std::thread([done, read = std::move(read)] {
+    try {
+      done->set_value(read_outcome(read()));
+    } catch (const std::bad_alloc&) {
+      done->set_value("out of memory");
+    }
+  }).detach();
+  if (outcome.wait_for(std::chrono::minutes(2)) != std::future_status::ready) return "hung";
+  return outcome.get();
+}
+
+// Out of memory on any thread of the import (a hostile file) reaches the caller once the
+// other threads have stopped, as for .xlsx: it neither ends the program nor leaves the import
+// waiting for a thread that is gone.
+TEST(OdsImport, AnExceptionOnAnyThreadReachesTheCaller) {
+  // Long enough that slices the walk no longer takes would fill the queue between them.
+  std::string rows;
+  for (int row = 0; row < 12000; ++row) rows += varied_row(row);
+  const auto content = std::make_shared<const std::string>(ods_document(ods_table(rows)));
+  const auto file = std::make_shared<const std::string>(ods_file(*content));
+  struct Case {
+    const char* what;
+    bool packaged;
+    OdsWalkOptions options;
+  };
+  const Case cases[] = {
+      {"inflating on the walking thread", true, {.threads = 1, .throw_at_slice = 2}},
+      {"inflating on its own thread", true, {.threads = 4, .throw_at_slice = 1}},
+      {"inflating on its own thread, later", true, {.threads = 4, .throw_at_slice = 3}},
+      {"a piece, the inflating thread waiting", true, {.threads = 4, .throw_at_piece = 1}},
+      {"a later piece, the inflating thread waiting", true, {.threads = 8, .throw_at_piece = 20}},
+      {"a piece of a content held whole", false, {.threads = 4, .throw_at_piece = 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const OdsWalkOptions options = c.options;
+    const std::string outcome =
+        c.packaged ? outcome_within([file, options] { return read_ods(*file, options); })
+                   : outcome_within([content, options] { return read_ods_content(*content, options); });
+    EXPECT_EQ(outcome, "out of memory");
+  }
+  // The same reader reads the file whole on as many threads once nothing throws.
+  EXPECT_EQ(outcome_within([file] { return read_ods(*file, OdsWalkOptions{.threads = 8}); }),
+            read_outcome(read_ods_content(*content)));
 }
 
 TEST(OdsImport, SheetNames) {

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 
-#include <sched.h>
+#include "tabulon/core/idle_threads.hpp"
 
 namespace tabulon::calc::detail {
 namespace {
@@ -41,27 +40,7 @@ unsigned idle_threads() {
   if (const unsigned kept = idle.load(std::memory_order_relaxed);
       kept != 0 && now - asked_at.load(std::memory_order_relaxed) < kFreshMicros)
     return kept;
-  unsigned count = hardware_threads();
-  // The processors this process may run on, where the system says (a container's or a
-  // user's restriction): threads past them only take turns.
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 0)
-    count = std::min(count, static_cast<unsigned>(CPU_COUNT(&allowed)));
-  // The fourth field: threads runnable now, this one among them, over all threads. A count
-  // taken at one instant swings widely on a shared machine (from a few to twice the
-  // processors within a second), so the last minute's load average counts too: workers
-  // planned on a lull that is over queue behind the others, and the wave is slower than on
-  // this thread alone.
-  if (std::FILE* file = std::fopen("/proc/loadavg", "r")) {
-    double one = 0, five = 0, fifteen = 0;
-    unsigned runnable = 0, all = 0;
-    if (std::fscanf(file, "%lf %lf %lf %u/%u", &one, &five, &fifteen, &runnable, &all) == 5 && runnable > 0) {
-      const unsigned others = std::max(runnable - 1, static_cast<unsigned>(std::clamp(one, 0.0, 4096.0)));
-      count = others >= count ? 1 : count - others;
-    }
-    std::fclose(file);
-  }
+  const unsigned count = core::idle_threads();
   idle.store(count, std::memory_order_relaxed);
   asked_at.store(now, std::memory_order_relaxed);
   return count;

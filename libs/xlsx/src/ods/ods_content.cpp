@@ -7,11 +7,24 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <new>
+#include <span>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include "ods/ods_names.hpp"
 #include "ods/ods_values.hpp"
+#include "tabulon/core/idle_threads.hpp"
 #include "tabulon/core/result.hpp"
 #include "tabulon/core/unicode.hpp"
+#include "tabulon/core/utf8.hpp"
 #include "workbook/reader_helpers.hpp"
 #include "xml/xml_strict.hpp"
 
@@ -42,22 +55,29 @@ bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
 
+// The values of a cell start's attributes as written, by kind; only those marked present
+// are set, so that a cell start costs no clearing of the absent ones.
 struct CellAttributes {
-  std::optional<std::string_view> calcext_type, office_type, columns_repeated, columns_spanned, rows_spanned;
-  std::optional<std::string_view> values[5];  // in the order of kOdsValueNames
-  bool has_formula = false;
+  static constexpr std::size_t kKinds = static_cast<std::size_t>(CellAttribute::BooleanValue) + 1;
+  // Left unmade (a view would clear itself): only the present ones are read.
+  struct Raw {
+    const char* data;
+    std::size_t size;
+  };
+  Raw raw[kKinds];
+  std::uint16_t present = 0;
 
-  std::optional<std::string_view>* slot(CellAttribute which) {
-    switch (which) {
-      case CellAttribute::CalcextType: return &calcext_type;
-      case CellAttribute::OfficeType: return &office_type;
-      case CellAttribute::ColumnsRepeated: return &columns_repeated;
-      case CellAttribute::ColumnsSpanned: return &columns_spanned;
-      case CellAttribute::RowsSpanned: return &rows_spanned;
-      case CellAttribute::Other:
-      case CellAttribute::Formula: return nullptr;
-      default: return &values[static_cast<std::size_t>(which) - static_cast<std::size_t>(CellAttribute::Value)];
-    }
+  void set(CellAttribute which, std::string_view value) {
+    raw[static_cast<std::size_t>(which)] = {value.data(), value.size()};
+    present |= static_cast<std::uint16_t>(1u << static_cast<unsigned>(which));
+  }
+  [[nodiscard]] bool has(CellAttribute which) const {
+    return (present >> static_cast<unsigned>(which) & 1u) != 0;
+  }
+  [[nodiscard]] std::optional<std::string_view> get(CellAttribute which) const {
+    if (!has(which)) return std::nullopt;
+    const Raw& value = raw[static_cast<std::size_t>(which)];
+    return std::string_view(value.data, value.size);
   }
 };
 
@@ -88,6 +108,39 @@ struct OdsCell {
   bool has_formula = false;
   bool has_content = false;
   bool pending_space = false;
+
+  // As made, but for the room of the strings.
+  void clear() noexcept {
+    in_paragraph = false;
+    paragraph_depth = 0;
+    text.clear();
+    value_type.reset();
+    value.reset();
+    depth = 0;
+    paragraphs = 0;
+    columns_repeated = columns_spanned = rows_spanned = 1;
+    covered = has_formula = has_content = pending_space = false;
+  }
+};
+
+// The open cell, kept from one cell to the next so that opening one clears its fields
+// instead of building them anew.
+class OpenCell {
+ public:
+  explicit operator bool() const noexcept { return open_; }
+  OdsCell* operator->() noexcept { return &cell_; }
+  const OdsCell* operator->() const noexcept { return &cell_; }
+  OdsCell& operator*() noexcept { return cell_; }
+  void reset() noexcept { open_ = false; }
+  OdsCell& emplace() noexcept {
+    cell_.clear();
+    open_ = true;
+    return cell_;
+  }
+
+ private:
+  OdsCell cell_;
+  bool open_ = false;
 };
 
 struct OdsRow {
@@ -97,18 +150,132 @@ struct OdsRow {
   std::uint32_t next_column = 0;
 };
 
+// Threads kept for a whole walk, so that the pieces of each slice start without new ones.
+class PiecePool {
+ public:
+  // Fewer helpers when the system refuses more threads.
+  explicit PiecePool(unsigned helpers) {
+    threads_.reserve(helpers);
+    for (unsigned i = 0; i < helpers; ++i) {
+      try {
+        threads_.emplace_back([this] { help(); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+  }
+  PiecePool(const PiecePool&) = delete;
+  PiecePool& operator=(const PiecePool&) = delete;
+  ~PiecePool() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+  }
+
+  // Runs `job` for each number below `count`, on the helpers and the caller; returns once
+  // every one has ended. The first exception a job throws (out of memory) is thrown here,
+  // once all have ended; the jobs not yet begun then are passed over.
+  void run(std::size_t count, const std::function<void(std::size_t)>& job) {
+    {
+      std::lock_guard lock(mutex_);
+      job_ = &job;
+      count_ = count;
+      next_ = finished_ = 0;
+      failure_ = nullptr;
+      ++round_;
+    }
+    wake_.notify_all();
+    take(round_);
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return finished_ == count_; });
+    if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+  }
+
+ private:
+  // Jobs of the round `seen`, claimed one at a time until none is left.
+  void take(std::uint64_t seen) {
+    for (;;) {
+      const std::function<void(std::size_t)>* job = nullptr;
+      std::size_t i = 0;
+      {
+        std::lock_guard lock(mutex_);
+        if (round_ != seen || next_ >= count_) return;
+        i = next_++;
+        if (!failure_) job = job_;
+      }
+      // An exception must not leave a helper, which would end the program.
+      std::exception_ptr failure;
+      if (job) {
+        try {
+          (*job)(i);
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      }
+      std::lock_guard lock(mutex_);
+      if (failure && !failure_) failure_ = std::move(failure);
+      if (++finished_ == count_) done_.notify_one();
+    }
+  }
+
+  void help() {
+    std::uint64_t seen = 0;
+    for (;;) {
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return stop_ || round_ != seen; });
+        if (stop_) return;
+        seen = round_;
+      }
+      take(seen);
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  const std::function<void(std::size_t)>* job_ = nullptr;
+  std::size_t count_ = 0, next_ = 0, finished_ = 0;
+  std::exception_ptr failure_;  // the round's first
+  std::uint64_t round_ = 0;
+  bool stop_ = false;
+  std::vector<std::jthread> threads_;  // last: they end before what they use goes
+};
+
 class OdsReader {
  public:
   // `reader` outlives the walk.
-  explicit OdsReader(StrictXmlReader& reader) : reader_(&reader) {
+  OdsReader(StrictXmlReader& reader, const OdsWalkOptions& options)
+      : reader_(&reader), threads_(options.threads), direct_(options.direct), throw_at_piece_(options.throw_at_piece) {
     imported_.workbook.sheets.clear();
     add_warning(imported_.warnings, std::string(kDataOnly));
+  }
+
+  // A reader of one piece of a table body, for another thread: it starts between rows where
+  // `main` stands, knows names only by the prefixes `main` has bound, and keeps the rows it
+  // reads for `main` to store. It reads nothing of `main`'s while it runs, and `main` changes
+  // nothing meanwhile.
+  struct PieceOf {
+    const OdsReader& main;
+  };
+  explicit OdsReader(PieceOf of)
+      : reader_(of.main.reader_), stack_(of.main.stack_), formats_(of.main.formats_), prefixes_(of.main.prefixes_),
+        piece_(true) {
+    imported_.workbook.sheets.clear();
+    imported_.workbook.styles = of.main.imported_.workbook.styles;
+    imported_.warnings = of.main.imported_.warnings;
+    warnings_before_ = imported_.warnings.size();
+    views_stay_ = true;
   }
 
   // Walks the events the reader has; a reader fed in slices may stop for more bytes.
   XlsxStatus read_content() {
     StrictXmlReader& reader = *reader_;
     for (;;) {
+      if (sheet_ && !row_ && direct_) {
+        TB_TRY_STATUS(read_rows_directly());
+      }
       auto next = reader.next();
       if (!next) return std::unexpected(ods_reader_fault(next.error()));
       const StrictXmlEvent& event = *next;
@@ -124,6 +291,7 @@ class OdsReader {
               return std::unexpected(ods_xml("expected one office:document-content root"));
             root_seen_ = true;
           }
+          attributes_ = reader.attributes();
           TB_TRY_STATUS(start_element(kind));
           if (event.kind == StrictXmlEventKind::Empty) {
             TB_TRY_STATUS(end_element());
@@ -188,14 +356,426 @@ class OdsReader {
     }
   };
 
+  // Whether the usual prefixes are bound to their namespaces, so that the names a table body
+  // is made of are known by their spelling alone.
+  struct Prefixes {
+    bool table = false, text = false, office = false, calcext = false;
+    std::uint64_t made_at = UINT64_MAX;
+  };
+
+  const Prefixes& prefixes() {
+    if (!piece_ && prefixes_.made_at != reader_->binding_changes()) {
+      const auto bound = [&](std::string_view qualified, std::string_view ns) {
+        return reader_->resolve_element(qualified).ns == ns;
+      };
+      prefixes_ = {bound("table:", kOdsTableNs), bound("text:", kOdsTextNs), bound("office:", kOdsOfficeNs),
+                   bound("calcext:", kOdsCalcextNs), reader_->binding_changes()};
+    }
+    return prefixes_;
+  }
+
   OdsElement classify(std::string_view qualified) {
+    const Prefixes& bound = prefixes();
+    if (bound.table) {
+      if (qualified == "table:table-cell") return OdsElement::TableCell;
+      if (qualified == "table:table-row") return OdsElement::TableRow;
+      if (qualified == "table:covered-table-cell") return OdsElement::CoveredTableCell;
+    }
+    if (bound.text) {
+      if (qualified == "text:p") return OdsElement::Paragraph;
+      if (qualified == "text:span") return OdsElement::Inline;
+      if (qualified == "text:s") return OdsElement::Space;
+    }
+    if (piece_) {
+      const std::optional<ResolvedName> name = piece_name(qualified, false);
+      if (!name) refused_ = true;
+      return name ? classify_ods_element(*name) : OdsElement::Other;
+    }
     return elements_.get(*reader_, qualified,
                          [&] { return classify_ods_element(reader_->resolve_element(qualified)); });
   }
 
+  // A name as the prefixes a piece knows resolve it; none when they cannot.
+  std::optional<ResolvedName> piece_name(std::string_view qualified, bool attribute) const {
+    const std::size_t colon = qualified.find(':');
+    if (colon == std::string_view::npos) {
+      if (attribute) return ResolvedName{std::nullopt, qualified};
+      return std::nullopt;
+    }
+    const std::string_view prefix = qualified.substr(0, colon), local = qualified.substr(colon + 1);
+    if (prefix == "table" && prefixes_.table) return ResolvedName{kOdsTableNs, local};
+    if (prefix == "text" && prefixes_.text) return ResolvedName{kOdsTextNs, local};
+    if (prefix == "office" && prefixes_.office) return ResolvedName{kOdsOfficeNs, local};
+    if (prefix == "calcext" && prefixes_.calcext) return ResolvedName{kOdsCalcextNs, local};
+    return std::nullopt;
+  }
+
+  // The value of the element's last attribute of that name, expanded, as `find_ods_attribute`
+  // has it.
+  XlsxResult<std::optional<std::string>> find_attribute(std::string_view ns, std::string_view local) const {
+    if (!piece_) return find_ods_attribute(*reader_, attributes_, ns, local);
+    std::optional<std::string> found;
+    for (const StrictXmlAttribute& attribute : attributes_) {
+      const std::optional<ResolvedName> name = piece_name(attribute.name, true);
+      if (!name) {
+        refused_ = true;
+        return found;
+      }
+      if (!name->ns || name->local != local || *name->ns != ns) continue;
+      TB_TRY(found, unescape_ods_attribute(attribute.raw));
+    }
+    return found;
+  }
+
   CellAttribute cell_attribute(std::string_view qualified) {
+    const Prefixes& bound = prefixes();
+    if (bound.office) {
+      if (qualified == "office:value-type") return CellAttribute::OfficeType;
+      if (qualified == "office:value") return CellAttribute::Value;
+      if (qualified == "office:string-value") return CellAttribute::StringValue;
+      if (qualified == "office:date-value") return CellAttribute::DateValue;
+      if (qualified == "office:boolean-value") return CellAttribute::BooleanValue;
+    }
+    if (bound.calcext && qualified == "calcext:value-type") return CellAttribute::CalcextType;
+    if (bound.table) {
+      if (qualified == "table:style-name") return CellAttribute::Other;
+      if (qualified == "table:number-columns-repeated") return CellAttribute::ColumnsRepeated;
+      if (qualified == "table:formula") return CellAttribute::Formula;
+    }
+    if (piece_) {
+      const std::optional<ResolvedName> name = piece_name(qualified, true);
+      if (!name) refused_ = true;
+      return name ? classify_cell_attribute(*name) : CellAttribute::Other;
+    }
     return cell_attributes_.get(*reader_, qualified,
                                 [&] { return classify_cell_attribute(reader_->resolve_attribute(qualified)); });
+  }
+
+  // Whole rows read straight from the bytes in view instead of as events, for the shapes a
+  // table body is commonly written in: the same calls in the same order as the event walk
+  // would make. Anything else (a comment, a CDATA section, a carriage return, a namespace
+  // declaration, a tag or reference the reader would refuse, a row not whole in view) leaves
+  // the row to the event walk, which reads it from its start as if it had not been tried.
+  XlsxStatus read_rows_directly() {
+    for (std::size_t i = kTableDepth + 1; i < stack_.size(); ++i)
+      if (stack_[i] != OdsElement::RowGroup) return {};
+    const std::string_view in = reader_->unread();
+    struct Kept {
+      bool& flag;
+      ~Kept() { flag = false; }
+    } kept{views_stay_ = true};
+    std::size_t done = 0;
+    // Pieces are cut only where rows begin: the first one, read from here, would end at once
+    // at anything else, and every piece after it would have been read for nothing.
+    if (in.size() >= 2 * kPieceBytes && prefixes().table &&
+        next_row_tag(in, 0) == static_cast<std::size_t>(std::find_if_not(in.begin(), in.end(), is_xml_space) - in.begin())) {
+      TB_TRY(done, read_pieces(in));
+    }
+    for (;;) {
+      std::size_t p = done;
+      while (p < in.size() && is_xml_space(in[p])) ++p;
+      if (p + 1 >= in.size() || in[p] != '<') break;
+      std::size_t q = p + 1;
+      while (q < in.size() && !ends_xml_name(in[q])) ++q;
+      if (classify(in.substr(p + 1, q - p - 1)) != OdsElement::TableRow) break;
+      TB_TRY(DirectRow row, read_row_directly(in, p));
+      if (row.outcome != DirectRow::Read) {
+        // Rows the walk meets in every slice are left to it once they fail often.
+        if (row.outcome == DirectRow::Unknown && ++direct_refusals_ > 64 && direct_refusals_ * 4 > direct_rows_)
+          direct_ = false;
+        break;
+      }
+      ++direct_rows_;
+      done = row.end;
+    }
+    if (done > 0) reader_->skip(done);
+    return {};
+  }
+
+  // Where a row start tag of the usual spelling begins at or after `from`; npos when none does.
+  static std::size_t next_row_tag(std::string_view in, std::size_t from) {
+    constexpr std::string_view kRowTag = "<table:table-row";
+    for (std::size_t at = in.find(kRowTag, from); at != std::string_view::npos; at = in.find(kRowTag, at + 1))
+      if (at + kRowTag.size() < in.size() && ends_xml_name(in[at + kRowTag.size()])) return at;
+    return std::string_view::npos;
+  }
+
+  // The rows of one piece, from `begin` until one ends at `bound` or past it, or until a row
+  // the direct read leaves to the walk: the walk's faults are found again by the walk.
+  void read_piece(std::string_view in, std::size_t begin, std::size_t bound) {
+    std::size_t p = begin;
+    piece_end_ = begin;
+    while (p < bound) {
+      while (p < in.size() && is_xml_space(in[p])) ++p;
+      if (p + 1 >= in.size() || in[p] != '<') return;
+      std::size_t q = p + 1;
+      while (q < in.size() && !ends_xml_name(in[q])) ++q;
+      if (classify(in.substr(p + 1, q - p - 1)) != OdsElement::TableRow || refused_) return;
+      auto row = read_row_directly(in, p);
+      if (!row || row->outcome != DirectRow::Read) return;
+      p = piece_end_ = row->end;
+    }
+  }
+
+  // The bytes in view from their start, cut at row start tags into pieces read at once on
+  // several threads, then stored here in order. A piece counts only when the one before it
+  // ended exactly where it begins, which proves it began between rows; the first piece that
+  // does not end where the next begins ends the run, and the rows after it are read here.
+  // Returns how far the rows stored reach.
+  XlsxResult<std::size_t> read_pieces(std::string_view in) {
+    if (threads_ == 0) threads_ = core::idle_threads();
+    const unsigned threads = std::min(kMostThreads, threads_);
+    std::size_t at = 0;
+    // Pieces read for nothing, past a row they leave to the walk, cost at most what they
+    // saved, and a little more; the rows they read are read here before pieces are cut again.
+    while (threads >= 2 && in.size() - at >= 2 * kPieceBytes && piece_waste_ <= piece_use_ + kPieceWaste &&
+           direct_rows_ >= pieces_resume_at_) {
+      const std::size_t begin = at, pieces = std::min(kMostPieces, (in.size() - at) / kPieceBytes);
+      std::vector<std::size_t> cuts{begin};
+      for (std::size_t i = 1; i < pieces; ++i) {
+        const std::size_t cut = next_row_tag(in, begin + i * kPieceBytes);
+        if (cut == std::string_view::npos) break;
+        if (cut > cuts.back()) cuts.push_back(cut);
+      }
+      // The last piece of the view reads to its end; of a longer view, to the round's.
+      const std::size_t round_end = pieces == kMostPieces ? begin + pieces * kPieceBytes : in.size();
+      std::vector<std::unique_ptr<OdsReader>> readers(cuts.size());
+      if (!pool_) pool_ = std::make_unique<PiecePool>(threads - 1);
+      pool_->run(cuts.size(), [&](std::size_t i) {
+        if (throw_at_piece_ != 0 && pieces_begun_.fetch_add(1, std::memory_order_relaxed) + 1 == throw_at_piece_)
+          throw std::bad_alloc();
+        readers[i] = std::make_unique<OdsReader>(PieceOf{*this});
+        readers[i]->read_piece(in, cuts[i], i + 1 < cuts.size() ? cuts[i + 1] : std::max(round_end, cuts[i] + 1));
+      });
+      bool whole = true;
+      std::uint64_t wasted_rows = 0;
+      for (std::size_t i = 0; i < cuts.size(); ++i) {
+        OdsReader& piece = *readers[i];
+        if (!whole || cuts[i] != at || piece.formats_.size() != formats_.size()) {
+          whole = false;
+          piece_waste_ += piece.piece_end_ - cuts[i];
+          wasted_rows += piece.piece_rows_.size();
+          continue;
+        }
+        for (PieceRow& kept : piece.piece_rows_) {
+          row_.emplace();
+          row_->entries = std::move(kept.entries);
+          row_->depth = stack_.size();
+          row_->rows_repeated = kept.rows_repeated;
+          TB_TRY_STATUS(end_row());
+        }
+        direct_rows_ += piece.piece_rows_.size();
+        for (std::size_t w = piece.warnings_before_; w < piece.imported_.warnings.size(); ++w)
+          add_warning(imported_.warnings, piece.imported_.warnings[w]);
+        at = piece.piece_end_;
+      }
+      piece_use_ += at - begin;
+      if (!whole) pieces_resume_at_ = direct_rows_ + wasted_rows;
+      if (!whole || at == begin) break;
+    }
+    return at;
+  }
+
+  struct DirectRow {
+    enum Outcome : std::uint8_t { Read, Short, Unknown } outcome = Read;
+    std::size_t end = 0;
+  };
+
+  // The bytes that end a name for the reader.
+  static constexpr std::array<bool, 256> kNameEnd = [] {
+    std::array<bool, 256> table{};
+    for (const unsigned char c : {' ', '\t', '\n', '\r', '>', '/', '=', '<', '"', '\'', '&'}) table[c] = true;
+    return table;
+  }();
+  static bool ends_xml_name(char c) { return kNameEnd[static_cast<unsigned char>(c)]; }
+
+  // The attributes of the tag whose name ends at `p`, as the reader would take them, up to
+  // and past its ">" or "/>"; false when the reader would take them otherwise or refuse them.
+  bool direct_attributes(std::string_view in, std::size_t& p, bool& empty) {
+    direct_attributes_.clear();
+    const std::size_t n = in.size();
+    for (;;) {
+      const bool spaced = p < n && is_xml_space(in[p]);
+      while (p < n && is_xml_space(in[p])) ++p;
+      if (p >= n) return false;
+      if (in[p] == '>') {
+        ++p;
+        return true;
+      }
+      if (in[p] == '/') {
+        if (p + 1 >= n || in[p + 1] != '>') return false;
+        p += 2;
+        empty = true;
+        return true;
+      }
+      if (!spaced) return false;
+      const std::size_t key_start = p;
+      while (p < n && !ends_xml_name(in[p])) ++p;
+      const std::string_view key = in.substr(key_start, p - key_start);
+      if (key.empty() || p >= n || in[p] != '=' || p + 1 >= n || (in[p + 1] != '"' && in[p + 1] != '\'')) return false;
+      const char quote = in[p + 1];
+      std::size_t close = p + 2;
+      while (close < n && in[close] != quote && in[close] != '<') ++close;
+      if (close >= n || in[close] == '<') return false;
+      if (key.starts_with("xmlns") || direct_attributes_.size() >= kDirectAttributes) return false;
+      for (const StrictXmlAttribute& seen : direct_attributes_)
+        if (seen.name == key) return false;
+      direct_attributes_.push_back({key, in.substr(p + 2, close - p - 2)});
+      p = close + 1;
+    }
+  }
+
+  // Character data between two tags of the row, split at its references as the reader splits it.
+  XlsxResult<bool> direct_text(std::string_view chars) {
+    while (!chars.empty()) {
+      const std::size_t amp = chars.find('&');
+      const std::string_view run = chars.substr(0, amp);
+      if (!run.empty()) {
+        if (run.find('\r') != std::string_view::npos || core::utf8_invalid_at(run) != std::string_view::npos) return false;
+        TB_TRY_STATUS(text(run));
+      }
+      if (amp == std::string_view::npos) break;
+      std::size_t semi = amp + 1;
+      const std::size_t limit = std::min(chars.size(), amp + 66);
+      while (semi < limit && chars[semi] != ';' && chars[semi] != '&' && !is_xml_space(chars[semi])) ++semi;
+      if (semi >= limit || chars[semi] != ';') return false;
+      auto cp = strict_reference(chars.substr(amp + 1, semi - amp - 1));
+      if (!cp) return false;
+      std::string one;
+      core::append_utf8(one, *cp);
+      TB_TRY_STATUS(text(one));
+      chars.remove_prefix(semi + 1);
+    }
+    return true;
+  }
+
+  // Where a cell whose start tag ends at `p` ends, when all it holds is plain paragraphs
+  // (without attributes, references, carriage returns or markup), which it records; else 0.
+  std::size_t plain_cell_end(std::string_view in, std::size_t p, std::string_view name, bool empty) {
+    plain_paragraphs_.clear();
+    if (empty) return p;
+    if (!prefixes().text) return 0;
+    constexpr std::string_view kOpen = "<text:p>", kEmpty = "<text:p/>", kClose = "</text:p>";
+    const std::string_view rest = in.substr(p);
+    std::size_t at = 0;
+    for (;;) {
+      const std::string_view here = rest.substr(at);
+      if (here.starts_with("</")) {
+        if (here.size() < name.size() + 3 || here.substr(2, name.size()) != name || here[name.size() + 2] != '>') return 0;
+        return p + at + name.size() + 3;
+      }
+      if (plain_paragraphs_.size() >= kPlainParagraphs) return 0;
+      if (here.starts_with(kEmpty)) {
+        plain_paragraphs_.emplace_back();
+        at += kEmpty.size();
+        continue;
+      }
+      if (!here.starts_with(kOpen)) return 0;
+      const std::size_t from = at + kOpen.size();
+      const void* lt = std::memchr(rest.data() + from, '<', rest.size() - from);
+      if (lt == nullptr) return 0;
+      const std::size_t to = static_cast<std::size_t>(static_cast<const char*>(lt) - rest.data());
+      const std::string_view run = rest.substr(from, to - from);
+      if (!rest.substr(to).starts_with(kClose)) return 0;
+      bool plain = true;
+      unsigned char high = 0;
+      for (const char c : run) {
+        plain &= c != '&' && c != '\r';
+        high |= static_cast<unsigned char>(c);
+      }
+      if (!plain || (high >= 0x80 && core::utf8_invalid_at(run) != std::string_view::npos)) return 0;
+      plain_paragraphs_.push_back(run);
+      at = to + kClose.size();
+    }
+  }
+
+  // The cell `plain_cell_end` measured, with the calls the event walk makes for it.
+  XlsxStatus read_plain_cell(OdsElement kind) {
+    TB_TRY_STATUS(start_element(kind));
+    for (const std::string_view run : plain_paragraphs_) {
+      TB_TRY_STATUS(start_paragraph());
+      stack_.push_back(OdsElement::Paragraph);
+      if (!run.empty()) {
+        TB_TRY_STATUS(cell_text(run));
+      }
+      stack_.pop_back();
+      cell_->in_paragraph = false;
+    }
+    return end_element();
+  }
+
+  // One row from its start tag at `p`, to just past its end tag.
+  XlsxResult<DirectRow> read_row_directly(std::string_view in, std::size_t p) {
+    const std::size_t n = in.size();
+    const std::size_t outer = stack_.size();
+    std::array<std::string_view, kDirectDepth> open;
+    std::size_t depth = 0;
+    const auto give_up = [&](DirectRow::Outcome outcome) {
+      stack_.resize(outer);
+      cell_.reset();
+      if (row_) {
+        row_->entries.clear();
+        spare_entries_ = std::move(row_->entries);
+        row_.reset();
+      }
+      return DirectRow{outcome, 0};
+    };
+    for (;;) {
+      if (p >= n) return give_up(DirectRow::Short);
+      if (in[p] != '<') {
+        const void* lt = std::memchr(in.data() + p, '<', n - p);
+        if (lt == nullptr) return give_up(DirectRow::Short);
+        const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(lt) - in.data());
+        TB_TRY(bool taken, direct_text(in.substr(p, end - p)));
+        if (!taken) return give_up(DirectRow::Unknown);
+        p = end;
+        continue;
+      }
+      if (p + 1 >= n) return give_up(DirectRow::Short);
+      if (in[p + 1] == '!' || in[p + 1] == '?') return give_up(DirectRow::Unknown);
+      if (in[p + 1] == '/') {
+        std::size_t q = p + 2;
+        while (q < n && !ends_xml_name(in[q])) ++q;
+        const std::string_view name = in.substr(p + 2, q - p - 2);
+        while (q < n && is_xml_space(in[q])) ++q;
+        if (q >= n) return give_up(DirectRow::Short);
+        if (in[q] != '>' || open[depth - 1] != name) return give_up(DirectRow::Unknown);
+        --depth;
+        TB_TRY_STATUS(end_element());
+        p = q + 1;
+        if (depth == 0) return DirectRow{DirectRow::Read, p};
+        continue;
+      }
+      std::size_t q = p + 1;
+      while (q < n && !ends_xml_name(in[q])) ++q;
+      const std::string_view name = in.substr(p + 1, q - p - 1);
+      bool empty = false;
+      if (!direct_attributes(in, q, empty)) return give_up(q >= n ? DirectRow::Short : DirectRow::Unknown);
+      if (name.empty() || stack_.size() >= kMaxOpen || (!empty && depth >= kDirectDepth)) return give_up(DirectRow::Unknown);
+      // An empty row adds no cells: too rare to be worth reading here.
+      if (depth == 0 && empty) return give_up(DirectRow::Unknown);
+      attributes_ = direct_attributes_;
+      const OdsElement kind = classify(name);
+      if (refused_) return give_up(DirectRow::Unknown);
+      // Its paragraphs open one deeper, which the walk checks against the depth allowed.
+      if (depth == 1 && (kind == OdsElement::TableCell || kind == OdsElement::CoveredTableCell) &&
+          stack_.size() + 1 < kMaxOpen) {
+        if (const std::size_t end = plain_cell_end(in, q, name, empty)) {
+          TB_TRY_STATUS(read_plain_cell(kind));
+          if (refused_) return give_up(DirectRow::Unknown);
+          p = end;
+          continue;
+        }
+      }
+      TB_TRY_STATUS(start_element(kind));
+      if (refused_) return give_up(DirectRow::Unknown);
+      if (empty) {
+        TB_TRY_STATUS(end_element());
+      } else {
+        open[depth++] = name;
+      }
+      p = q;
+    }
   }
 
   bool stack_is(std::initializer_list<OdsElement> kinds) const {
@@ -228,14 +808,7 @@ class OdsReader {
           return start_cell(kind == OdsElement::CoveredTableCell);
         case OdsElement::Paragraph:
           if (!cell_ || stack_.size() != cell_->depth + 1) return {};
-          if (cell_->paragraphs > 0) {
-            TB_TRY_STATUS(append_paragraph_break());
-          }
-          ++cell_->paragraphs;
-          cell_->in_paragraph = true;
-          cell_->paragraph_depth = stack_.size();
-          cell_->has_content = cell_->pending_space = false;
-          return {};
+          return start_paragraph();
         case OdsElement::Space:
         case OdsElement::Tab:
         case OdsElement::LineBreak:
@@ -250,7 +823,7 @@ class OdsReader {
 
   XlsxStatus start_table() {
     if (imported_.workbook.sheets.size() >= kMaxSheets) return std::unexpected(too_large("ODS contains more than 1024 sheets"));
-    TB_TRY(std::optional<std::string> written, find_ods_attribute(*reader_, kOdsTableNs, "name"));
+    TB_TRY(std::optional<std::string> written, find_ods_attribute(*reader_, attributes_, kOdsTableNs, "name"));
     std::string_view proposed = written ? std::string_view(*written) : std::string_view();
     while (proposed.starts_with('\'')) proposed.remove_prefix(1);
     while (proposed.ends_with('\'')) proposed.remove_suffix(1);
@@ -264,10 +837,10 @@ class OdsReader {
   }
 
   XlsxStatus start_row() {
-    if (!sheet_) return {};
+    if (!sheet_ && !piece_) return {};
     for (std::size_t i = kTableDepth + 1; i < stack_.size(); ++i)
       if (stack_[i] != OdsElement::RowGroup) return {};
-    TB_TRY(std::optional<std::string> repeat, find_ods_attribute(*reader_, kOdsTableNs, "number-rows-repeated"));
+    TB_TRY(std::optional<std::string> repeat, find_attribute(kOdsTableNs, "number-rows-repeated"));
     TB_TRY(std::uint32_t rows, parse_ods_count(repeat, UINT32_MAX));
     row_.emplace();
     row_->entries = std::move(spare_entries_);
@@ -278,10 +851,9 @@ class OdsReader {
 
   XlsxStatus start_cell(bool covered) {
     CellAttributes found;
-    for (const StrictXmlAttribute& attribute : reader_->attributes()) {
+    for (const StrictXmlAttribute& attribute : attributes_) {
       const CellAttribute which = cell_attribute(attribute.name);
-      if (which == CellAttribute::Formula) found.has_formula = true;
-      if (std::optional<std::string_view>* slot = found.slot(which)) *slot = attribute.raw;
+      if (which != CellAttribute::Other) found.set(which, attribute.raw);
     }
     // Build in place: a failure below ends the whole import.
     OdsCell& cell = cell_.emplace();
@@ -290,33 +862,34 @@ class OdsReader {
       if (!raw) return std::optional<std::string_view>();
       return unescape_ods_attribute_into(*raw, storage);
     };
-    // The type and value are used when the cell ends, after the slice they came in is gone.
+    // The type and value are used when the cell ends, which may be after the slice they came
+    // in is gone; a row read whole in view keeps its slice.
     auto kept = [&](std::optional<std::string_view> raw,
                     std::string& storage) -> XlsxResult<std::optional<std::string_view>> {
       TB_TRY(std::optional<std::string_view> view, expanded(raw, storage));
-      if (view && view->data() != storage.data()) view = std::string_view(storage.assign(*view));
+      if (view && !views_stay_ && view->data() != storage.data()) view = std::string_view(storage.assign(*view));
       return view;
     };
     std::string scratch;
-    TB_TRY(std::optional<std::string_view> calcext_type, expanded(found.calcext_type, scratch));
+    TB_TRY(std::optional<std::string_view> calcext_type, expanded(found.get(CellAttribute::CalcextType), scratch));
     if (calcext_type == "error") {
       cell.value_type = "error";
     } else {
-      TB_TRY(cell.value_type, kept(found.office_type, cell.value_type_storage));
+      TB_TRY(cell.value_type, kept(found.get(CellAttribute::OfficeType), cell.value_type_storage));
     }
-    TB_TRY(std::optional<std::string_view> columns_repeated, expanded(found.columns_repeated, scratch));
-    TB_TRY(cell.columns_repeated, parse_ods_count(columns_repeated, UINT32_MAX));
-    TB_TRY(std::optional<std::string_view> columns_spanned, expanded(found.columns_spanned, scratch));
-    TB_TRY(cell.columns_spanned, parse_ods_count(columns_spanned, static_cast<std::uint32_t>(kColumns)));
-    TB_TRY(std::optional<std::string_view> rows_spanned, expanded(found.rows_spanned, scratch));
-    TB_TRY(cell.rows_spanned, parse_ods_count(rows_spanned, static_cast<std::uint32_t>(kRows)));
-    const std::string_view wanted = ods_value_attribute(cell.value_type);
-    for (std::size_t i = 0; i < 5; ++i) {
-      if (kOdsValueNames[i] == wanted) {
-        TB_TRY(cell.value, kept(found.values[i], cell.value_storage));
-      }
+    constexpr std::uint16_t kCounts = 1u << static_cast<unsigned>(CellAttribute::ColumnsRepeated) |
+                                      1u << static_cast<unsigned>(CellAttribute::ColumnsSpanned) |
+                                      1u << static_cast<unsigned>(CellAttribute::RowsSpanned);
+    if ((found.present & kCounts) != 0) {
+      TB_TRY(std::optional<std::string_view> columns_repeated, expanded(found.get(CellAttribute::ColumnsRepeated), scratch));
+      TB_TRY(cell.columns_repeated, parse_ods_count(columns_repeated, UINT32_MAX));
+      TB_TRY(std::optional<std::string_view> columns_spanned, expanded(found.get(CellAttribute::ColumnsSpanned), scratch));
+      TB_TRY(cell.columns_spanned, parse_ods_count(columns_spanned, static_cast<std::uint32_t>(kColumns)));
+      TB_TRY(std::optional<std::string_view> rows_spanned, expanded(found.get(CellAttribute::RowsSpanned), scratch));
+      TB_TRY(cell.rows_spanned, parse_ods_count(rows_spanned, static_cast<std::uint32_t>(kRows)));
     }
-    cell.has_formula = found.has_formula;
+    TB_TRY(cell.value, kept(found.get(ods_value_attribute(cell.value_type)), cell.value_storage));
+    cell.has_formula = found.has(CellAttribute::Formula);
     cell.depth = stack_.size();
     cell.covered = covered;
     return {};
@@ -337,7 +910,7 @@ class OdsReader {
 
   // The spaces a text:s element stands for: its text:c, 1 when absent.
   XlsxResult<std::uint64_t> space_count() const {
-    auto written = find_ods_attribute(*reader_, kOdsTextNs, "c");
+    auto written = find_attribute(kOdsTextNs, "c");
     if (!written) return std::unexpected(std::move(written).error());
     if (!written->has_value()) return 1u;
     std::string_view digits = **written;
@@ -364,6 +937,17 @@ class OdsReader {
     return {};
   }
 
+  XlsxStatus start_paragraph() {
+    if (cell_->paragraphs > 0) {
+      TB_TRY_STATUS(append_paragraph_break());
+    }
+    ++cell_->paragraphs;
+    cell_->in_paragraph = true;
+    cell_->paragraph_depth = stack_.size();
+    cell_->has_content = cell_->pending_space = false;
+    return {};
+  }
+
   XlsxStatus append_paragraph_break() {
     if (cell_->text.size() >= kOdsMaxText) return std::unexpected(too_large("ODS cell text exceeds 1 MiB"));
     cell_->text.push_back('\n');
@@ -373,7 +957,26 @@ class OdsReader {
   // Runs of white space become one space; white space at a paragraph's ends is dropped.
   XlsxStatus text(std::string_view chars) {
     if (!in_cell_text()) return {};
+    return cell_text(chars);
+  }
+
+  // A run of words each one space apart reads as itself.
+  static bool single_spaced(std::string_view chars) {
+    if (chars.empty() || is_xml_space(chars.front()) || is_xml_space(chars.back())) return false;
+    for (std::size_t i = 1; i + 1 < chars.size(); ++i)
+      if (is_xml_space(chars[i]) && (chars[i] != ' ' || chars[i + 1] == ' ')) return false;
+    return true;
+  }
+
+  XlsxStatus cell_text(std::string_view chars) {
     OdsCell& cell = *cell_;
+    if (single_spaced(chars)) {
+      TB_TRY_STATUS(flush_pending_space());
+      TB_TRY_STATUS(push_text_byte_check(chars.size()));
+      cell.text.append(chars);
+      cell.has_content = true;
+      return {};
+    }
     std::size_t i = 0;
     while (i < chars.size()) {
       const char c = chars[i];
@@ -399,7 +1002,7 @@ class OdsReader {
     const std::size_t depth = stack_.size();
     if (cell_ && cell_->in_paragraph && depth == cell_->paragraph_depth) cell_->in_paragraph = false;
     if (cell_ && depth == cell_->depth) return end_cell();
-    if (row_ && depth == row_->depth) return end_row();
+    if (row_ && depth == row_->depth) return piece_ ? keep_row() : end_row();
     if (sheet_ && depth == kTableDepth) {
       imported_.workbook.sheets.emplace_back(std::move(*sheet_));
       sheet_.reset();
@@ -410,7 +1013,7 @@ class OdsReader {
   XlsxStatus end_cell() {
     OdsCell& cell = *cell_;
     struct Closed {
-      std::optional<OdsCell>& cell;
+      OpenCell& cell;
       ~Closed() { cell.reset(); }
     } closed{cell_};
     OdsCellInput input{cell.value_type, cell.value, cell.text, cell.paragraphs, cell.has_formula, &cell.text, &recent_texts_};
@@ -469,15 +1072,31 @@ class OdsReader {
       }
     }
     // Stored in row-major order, the order the store takes at its bulk speed.
+    // The last copy of each entry takes its cell over.
     for (std::uint64_t r = next_row_; r < end_row; ++r) {
+      const bool last_row = r + 1 == end_row;
       for (RowEntry& entry : row.entries) {
         if (entry.cell.value.is_empty()) continue;
-        for (std::uint64_t c = entry.column; c < std::uint64_t{entry.column} + entry.columns_repeated; ++c)
-          sheet_->cells.append(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(c), entry.cell);
+        const std::uint64_t end = std::uint64_t{entry.column} + entry.columns_repeated;
+        for (std::uint64_t c = entry.column; c < end; ++c) {
+          const auto rr = static_cast<std::uint32_t>(r), cc = static_cast<std::uint32_t>(c);
+          if (last_row && c + 1 == end) {
+            sheet_->cells.append(rr, cc, std::move(entry.cell));
+          } else {
+            sheet_->cells.append(rr, cc, entry.cell);
+          }
+        }
       }
     }
     next_row_ = static_cast<std::uint32_t>(end_row);
     return close_row();
+  }
+
+  // A piece's row, kept as it ends for the reader that stores it.
+  XlsxStatus keep_row() {
+    piece_rows_.push_back({row_->rows_repeated, std::move(row_->entries)});
+    row_.reset();
+    return {};
   }
 
   // The entry list keeps its room for the next row. A failed row ends the import, so only
@@ -490,6 +1109,13 @@ class OdsReader {
   }
 
   static constexpr std::size_t kTableDepth = 3;
+  static constexpr std::size_t kDirectDepth = 32;
+  static constexpr std::size_t kDirectAttributes = 64;
+  static constexpr std::size_t kPlainParagraphs = 16;
+  static constexpr std::size_t kPieceBytes = 64 * 1024;
+  static constexpr std::size_t kMostPieces = 32;
+  static constexpr unsigned kMostThreads = 8;
+  static constexpr std::uint64_t kPieceWaste = 8 * 1024 * 1024;
 
   ImportedWorkbook imported_;
   StrictXmlReader* reader_;
@@ -501,12 +1127,37 @@ class OdsReader {
   std::uint32_t next_row_ = 0;
   std::optional<OdsRow> row_;
   std::vector<RowEntry> spare_entries_;  // the last row's list, emptied, for its room
-  std::optional<OdsCell> cell_;
+  OpenCell cell_;
   OdsFormatStyles formats_;
   OdsRecentTexts recent_texts_;
   std::uint64_t stored_ = 0;  // cells and merged ranges, repeats counted
   NameCache<OdsElement> elements_;
   NameCache<CellAttribute> cell_attributes_;
+  Prefixes prefixes_;
+  // The attributes of the element being started, as the reader or the direct row read has them.
+  std::span<const StrictXmlAttribute> attributes_;
+  std::vector<StrictXmlAttribute> direct_attributes_;
+  std::vector<std::string_view> plain_paragraphs_;
+  // A piece read on another thread: the rows it kept, where it stopped, and whether it met a
+  // name its prefixes cannot settle.
+  struct PieceRow {
+    std::uint32_t rows_repeated;
+    std::vector<RowEntry> entries;
+  };
+  bool piece_ = false;
+  mutable bool refused_ = false;
+  std::vector<PieceRow> piece_rows_;
+  std::size_t piece_end_ = 0;
+  std::size_t warnings_before_ = 0;
+  std::unique_ptr<PiecePool> pool_;  // made when a view is first cut into pieces
+  std::uint64_t piece_use_ = 0, piece_waste_ = 0;  // bytes of pieces stored, and read for nothing
+  std::uint64_t pieces_resume_at_ = 0;             // rows read directly before pieces are cut again
+  bool views_stay_ = false;  // reading a row whole in view: attribute views outlive the cell
+  unsigned threads_ = 0;  // the threads pieces may use; 0 until first asked of the machine
+  bool direct_ = true;
+  std::uint64_t direct_rows_ = 0, direct_refusals_ = 0;
+  std::size_t throw_at_piece_ = 0;
+  std::atomic<std::size_t> pieces_begun_{0};  // counted only for `throw_at_piece_`
 };
 
 }  // namespace
@@ -518,20 +1169,21 @@ struct OdsContentReader::State {
 namespace {
 
 struct SliceWalk final : OdsContentReader::State {
+  explicit SliceWalk(const OdsWalkOptions& options) : reader(xml, options) {}
   StrictXmlReader xml;
-  OdsReader reader{xml};
+  OdsReader reader;
 };
 
 }  // namespace
 
-XlsxResult<ImportedWorkbook> read_ods_content(std::string_view content) {
+XlsxResult<ImportedWorkbook> read_ods_content(std::string_view content, const OdsWalkOptions& options) {
   StrictXmlReader xml(content);
-  OdsReader reader(xml);
+  OdsReader reader(xml, options);
   TB_TRY_STATUS(reader.read_content());
   return reader.take();
 }
 
-OdsContentReader::OdsContentReader() : state_(std::make_unique<SliceWalk>()) {}
+OdsContentReader::OdsContentReader(const OdsWalkOptions& options) : state_(std::make_unique<SliceWalk>(options)) {}
 OdsContentReader::~OdsContentReader() = default;
 
 XlsxStatus OdsContentReader::feed(std::string_view slice) {

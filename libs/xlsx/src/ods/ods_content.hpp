@@ -8,6 +8,7 @@
 //   TB_TRY_STATUS(walk.feed(slice)); ... TB_TRY(ImportedWorkbook imported, walk.finish());
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
@@ -15,14 +16,34 @@
 
 namespace tabulon::xlsx {
 
+/// How the rows are read; whatever the settings, the workbook read is the same.
+struct OdsWalkOptions {
+  /// Rows in the common shapes are read straight from the bytes; false: every row as events.
+  bool direct = true;
+  /// Threads reading pieces of a long table body at once, the caller among them: 0 for those
+  /// the machine's load leaves idle (at most 8); 1 for none beside the caller.
+  unsigned threads = 0;
+  /// For tests: the piece read on another thread of this number (from 1) throws as out of
+  /// memory would; 0 for none.
+  std::size_t throw_at_piece = 0;
+  /// For tests, of `read_ods`: the slice of content.xml of this number (from 1) throws as
+  /// out of memory would while inflating; 0 for none.
+  std::size_t throw_at_slice = 0;
+};
+
 /// The workbook the content describes (possibly without sheets), its notices first the
 /// data-only one.
-[[nodiscard]] XlsxResult<ImportedWorkbook> read_ods_content(std::string_view content);
+[[nodiscard]] XlsxResult<ImportedWorkbook> read_ods_content(std::string_view content, const OdsWalkOptions& options = {});
+
+/// As the public `read_ods`, the content read with `options`: with `threads` above 1 it
+/// inflates on a thread of its own whatever the machine's load. An exception on any thread
+/// (out of memory) is thrown here once the others have stopped.
+[[nodiscard]] XlsxResult<ImportedWorkbook> read_ods(std::string_view bytes, const OdsWalkOptions& options);
 
 /// The same walk over the content handed over in slices, holding only the slice under way.
 class OdsContentReader {
  public:
-  OdsContentReader();
+  explicit OdsContentReader(const OdsWalkOptions& options = {});
   OdsContentReader(const OdsContentReader&) = delete;
   OdsContentReader& operator=(const OdsContentReader&) = delete;
   ~OdsContentReader();

@@ -62,6 +62,14 @@ CellAttribute classify_cell_attribute(const ResolvedName& name) {
   return CellAttribute::Other;
 }
 
+CellAttribute ods_value_attribute(std::optional<std::string_view> value_type) noexcept {
+  if (value_type == "date") return CellAttribute::DateValue;
+  if (value_type == "time") return CellAttribute::TimeValue;
+  if (value_type == "string") return CellAttribute::StringValue;
+  if (value_type == "boolean") return CellAttribute::BooleanValue;
+  return CellAttribute::Value;
+}
+
 XlsxError ods_xml(std::string_view message) { return XlsxError::xml("ODS: " + std::string(message)); }
 
 std::optional<std::uint32_t> parse_ods_u32(std::string_view text) {
@@ -101,10 +109,11 @@ XlsxResult<std::string_view> unescape_ods_attribute_into(std::string_view raw, s
 }
 
 // A later attribute of the same name replaces an earlier one.
-XlsxResult<std::optional<std::string>> find_ods_attribute(const StrictXmlReader& reader, std::string_view ns,
-                                                          std::string_view local) {
+XlsxResult<std::optional<std::string>> find_ods_attribute(const StrictXmlReader& reader,
+                                                          std::span<const StrictXmlAttribute> attributes,
+                                                          std::string_view ns, std::string_view local) {
   std::optional<std::string> found;
-  for (const StrictXmlAttribute& attribute : reader.attributes()) {
+  for (const StrictXmlAttribute& attribute : attributes) {
     const ResolvedName name = reader.resolve_attribute(attribute.name);
     if (!name.ns || name.local != local || *name.ns != ns) continue;
     TB_TRY(found, unescape_ods_attribute(attribute.raw));

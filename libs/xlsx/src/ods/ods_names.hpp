@@ -4,11 +4,12 @@
 //
 //   OdsElement kind = classify_ods_element(reader.resolve_element(event.name));
 //   TB_TRY(std::uint32_t repeat, parse_ods_count(value, UINT32_MAX));
-//   TB_TRY(auto name, find_ods_attribute(reader, kOdsTableNs, "name"));
+//   TB_TRY(auto name, find_ods_attribute(reader, reader.attributes(), kOdsTableNs, "name"));
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,8 @@ enum class CellAttribute : std::uint8_t {
 };
 
 [[nodiscard]] CellAttribute classify_cell_attribute(const ResolvedName& name);
+/// The office attribute that carries a value of this type.
+[[nodiscard]] CellAttribute ods_value_attribute(std::optional<std::string_view> value_type) noexcept;
 /// The office attribute names of the values, in the order of CellAttribute::Value on.
 inline constexpr std::string_view kOdsValueNames[5] = {"value", "date-value", "time-value", "string-value",
                                                        "boolean-value"};
@@ -57,8 +60,10 @@ inline constexpr std::string_view kOdsValueNames[5] = {"value", "date-value", "t
 /// The same as a view: of `raw` itself when it holds nothing to expand, else of `storage`,
 /// which receives the expanded value.
 [[nodiscard]] XlsxResult<std::string_view> unescape_ods_attribute_into(std::string_view raw, std::string& storage);
-/// The value of the element's last attribute of that namespace and local name, expanded.
-[[nodiscard]] XlsxResult<std::optional<std::string>> find_ods_attribute(const StrictXmlReader& reader,
-                                                                        std::string_view ns, std::string_view local);
+/// The value of the last of an element's attributes of that namespace and local name,
+/// expanded; prefixes resolve as `reader` has them in scope.
+[[nodiscard]] XlsxResult<std::optional<std::string>> find_ods_attribute(
+    const StrictXmlReader& reader, std::span<const StrictXmlAttribute> attributes, std::string_view ns,
+    std::string_view local);
 
 }  // namespace tabulon::xlsx

@@ -3,8 +3,18 @@
 
 #include "tabulon/xlsx/ods_reader.hpp"
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <string>
+#include <thread>
+
 #include "ods/ods_content.hpp"
 #include "ods/ods_names.hpp"
+#include "tabulon/core/idle_threads.hpp"
 #include "tabulon/core/result.hpp"
 #include "xml/xml_strict.hpp"
 
@@ -51,26 +61,122 @@ XlsxStatus walk_manifest(std::string_view bytes) {
   }
 }
 
+// The slices one thread inflates for another to walk, at most a few ahead. While the walk is
+// behind, slices waiting are joined, so that it is handed views long enough to be cut into a
+// whole round of pieces.
+class SliceQueue {
+ public:
+  // False once the walk has stopped taking slices: inflating stops too.
+  bool push(std::string_view slice) {
+    std::unique_lock lock(mutex_);
+    if (stopped_) return false;
+    if (!slices_.empty() && slices_.back().size() + slice.size() <= kJoinedBytes) {
+      slices_.back().append(slice);
+      return true;
+    }
+    room_.wait(lock, [&] { return slices_.size() < kMostAhead || stopped_; });
+    if (stopped_) return false;
+    slices_.emplace_back(slice);
+    ready_.notify_one();
+    return true;
+  }
+  // The walk takes no more slices (it threw): an inflating thread waiting for room goes on.
+  void stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    room_.notify_all();
+  }
+  void close() {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    ready_.notify_one();
+  }
+  // The next slice, or none once the last has been taken.
+  std::optional<std::string> pop() {
+    std::unique_lock lock(mutex_);
+    ready_.wait(lock, [&] { return !slices_.empty() || closed_; });
+    if (slices_.empty()) return std::nullopt;
+    std::string slice = std::move(slices_.front());
+    slices_.pop_front();
+    room_.notify_one();
+    return slice;
+  }
+
+ private:
+  static constexpr std::size_t kMostAhead = 3;
+  static constexpr std::size_t kJoinedBytes = std::size_t{2} << 20;
+  std::mutex mutex_;
+  std::condition_variable ready_, room_;
+  std::deque<std::string> slices_;
+  bool closed_ = false, stopped_ = false;
+};
+
 }  // namespace
 
-XlsxResult<ImportedWorkbook> read_ods(std::string_view bytes) {
+XlsxResult<ImportedWorkbook> read_ods(std::string_view bytes) { return read_ods(bytes, OdsWalkOptions{}); }
+
+XlsxResult<ImportedWorkbook> read_ods(std::string_view bytes, const OdsWalkOptions& options) {
   TB_TRY(PackageReader package, open_package(bytes));
   if (!package_is_ods(bytes)) return std::unexpected(XlsxError::spreadsheet("missing or invalid ODS mimetype"));
   TB_TRY(std::optional<std::string> manifest, read_part_bytes(package, "META-INF/manifest.xml", kPartCap));
   if (manifest) {
     TB_TRY_STATUS(walk_manifest(*manifest));
   }
-  // The content is walked as it inflates, never held whole. It is inflated to its end even
-  // past a fault in it, so that damage to the package is reported first, as for a whole read.
-  OdsContentReader walk;
+  // The content is walked as it inflates, never held whole: where the machine has a
+  // processor to spare it inflates on a thread of its own, a few slices ahead of the walk. It
+  // is inflated to its end even past a fault in it, so that damage to the package is reported
+  // first, as for a whole read.
+  OdsWalkOptions walk_options = options;
+  if (walk_options.threads == 0) walk_options.threads = core::idle_threads();
+  const unsigned idle = walk_options.threads;
+  // The inflating thread mostly waits for the walk: it is not counted against the pieces.
+  OdsContentReader walk(walk_options);
   XlsxStatus walked;
-  TB_TRY(std::optional<std::uint64_t> streamed, read_part_stream(package, "content.xml", kPartCap,
-                                                                 [&](std::string_view slice) {
-                                                                   if (walked) walked = walk.feed(slice);
-                                                                   return true;
-                                                                 },
-                                                                 0, 0));
-  if (!streamed) return std::unexpected(XlsxError::spreadsheet("ODS content.xml is missing"));
+  XlsxResult<std::optional<std::uint64_t>> streamed = std::optional<std::uint64_t>();
+  std::size_t slices = 0;
+  const auto inflated = [&] {
+    if (options.throw_at_slice != 0 && ++slices == options.throw_at_slice) throw std::bad_alloc();
+  };
+  if (idle <= 1) {
+    // Busy: a second thread would only take turns with this one.
+    streamed = read_part_stream(package, "content.xml", kPartCap,
+                                [&](std::string_view slice) {
+                                  inflated();
+                                  if (walked) walked = walk.feed(slice);
+                                  return true;
+                                },
+                                0, 0);
+  } else {
+    // An exception on either thread (out of memory) stops the other, and is thrown here once
+    // the inflating thread has ended.
+    SliceQueue queue;
+    std::exception_ptr inflate_failure;
+    std::jthread inflater([&] {
+      try {
+        streamed = read_part_stream(package, "content.xml", kPartCap,
+                                    [&](std::string_view slice) {
+                                      inflated();
+                                      return queue.push(slice);
+                                    },
+                                    0, 0);
+      } catch (...) {
+        inflate_failure = std::current_exception();
+      }
+      queue.close();
+    });
+    try {
+      while (std::optional<std::string> slice = queue.pop())
+        if (walked) walked = walk.feed(*slice);
+    } catch (...) {
+      queue.stop();
+      inflater.join();
+      throw;
+    }
+    inflater.join();
+    if (inflate_failure) std::rethrow_exception(inflate_failure);
+  }
+  TB_TRY(std::optional<std::uint64_t> read, std::move(streamed));
+  if (!read) return std::unexpected(XlsxError::spreadsheet("ODS content.xml is missing"));
   TB_TRY_STATUS(walked);
   TB_TRY(ImportedWorkbook imported, walk.finish());
   if (imported.workbook.sheets.empty()) return std::unexpected(XlsxError::spreadsheet("ODS contains no worksheets"));

@@ -90,14 +90,6 @@ Value OdsRecentTexts::get(std::string_view text, std::string* owned) {
   return slot;
 }
 
-std::string_view ods_value_attribute(std::optional<std::string_view> value_type) noexcept {
-  if (value_type == "date") return "date-value";
-  if (value_type == "time") return "time-value";
-  if (value_type == "string") return "string-value";
-  if (value_type == "boolean") return "boolean-value";
-  return "value";
-}
-
 OdsCellValue ods_cell_value(const OdsCellInput& input, OdsFormatStyles& formats, model::StyleTable& styles,
                             std::vector<std::string>& warnings) {
   if (!input.value_type) {

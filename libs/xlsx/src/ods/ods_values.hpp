@@ -54,9 +54,6 @@ struct OdsCellValue {
   std::uint32_t style = 0;
 };
 
-/// The name of the office attribute that carries a value of this type.
-[[nodiscard]] std::string_view ods_value_attribute(std::optional<std::string_view> value_type) noexcept;
-
 /// Never fails: a value it cannot take becomes text and adds the notice.
 [[nodiscard]] OdsCellValue ods_cell_value(const OdsCellInput& input, OdsFormatStyles& formats,
                                           model::StyleTable& styles, std::vector<std::string>& warnings);

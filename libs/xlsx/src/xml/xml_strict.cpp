@@ -164,7 +164,7 @@ XlsxError StrictXmlReader::fault(std::string_view what) const {
 
 std::optional<std::string_view> StrictXmlReader::namespace_of(std::string_view prefix) const noexcept {
   if (cache_made_at_ != bindings_changes_) {
-    cache_used_ = 0;
+    cache_used_ = cache_next_ = 0;
     cache_made_at_ = bindings_changes_;
   }
   for (std::size_t i = 0; i < cache_used_; ++i)
@@ -197,13 +197,28 @@ ResolvedName StrictXmlReader::resolve_attribute(std::string_view qualified) cons
   return {namespace_of(prefix), local_of(qualified)};
 }
 
+void StrictXmlReader::close_scope() noexcept {
+  if (!pop_scope_) return;
+  if (bindings_.size() != scope_marks_.back()) ++bindings_changes_;
+  bindings_.resize(scope_marks_.back());
+  scope_marks_.pop_back();
+  pop_scope_ = false;
+}
+
+std::string_view StrictXmlReader::unread() noexcept {
+  close_scope();
+  attributes_.clear();
+  if (pos_ >= in_.size() || (!finished_ && buffer_.size() - pos_ < retry_below_)) return {};
+  return in_.substr(pos_);
+}
+
+void StrictXmlReader::skip(std::size_t bytes) noexcept {
+  pos_ += bytes;
+  retry_below_ = 0;
+}
+
 XlsxResult<StrictXmlEvent> StrictXmlReader::next() {
-  if (pop_scope_) {
-    if (bindings_.size() != scope_marks_.back()) ++bindings_changes_;
-    bindings_.resize(scope_marks_.back());
-    scope_marks_.pop_back();
-    pop_scope_ = false;
-  }
+  close_scope();
   attributes_.clear();
   const StrictXmlEvent more{StrictXmlEventKind::Eof, {}, {}};
   if (finished_) {

@@ -89,6 +89,13 @@ class StrictXmlReader {
   /// true while this stays the same.
   [[nodiscard]] std::uint64_t binding_changes() const noexcept { return bindings_changes_; }
 
+  /// The bytes in view that no event has read, once the last event's element has closed;
+  /// empty while more bytes are awaited. A caller that reads a run of whole, balanced elements
+  /// itself (declaring no namespace in them) hands back how far it read with `skip`.
+  [[nodiscard]] std::string_view unread() noexcept;
+  /// Moves past the first `bytes` of `unread()`.
+  void skip(std::size_t bytes) noexcept;
+
   [[nodiscard]] ResolvedName resolve_element(std::string_view qualified) const noexcept;
   /// An unprefixed attribute has no namespace.
   [[nodiscard]] ResolvedName resolve_attribute(std::string_view qualified) const noexcept;
@@ -100,6 +107,7 @@ class StrictXmlReader {
     std::string uri;
   };
   XlsxResult<StrictXmlEvent> event();
+  void close_scope() noexcept;
   void set_window();
   XlsxResult<StrictXmlEvent> tag();
   XlsxResult<StrictXmlEvent> markup_declaration();
