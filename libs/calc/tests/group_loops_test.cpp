@@ -152,34 +152,51 @@ TEST(GroupLoops, MembersAgreeWithOwnFormulas) {
       {"a sum over a formula of the wave", "=SUM(F38:G38)", "E38:E737", {{"F400", "=A1+1"}}, 337},
       {"a sum over a spill of the wave", "=SUM(J38:K38)", "E38:E737", {{"J1", "=SEQUENCE(790)"}}, std::nullopt},
       {"a sum moved off the sheet", "=SUM(A1048000:B1048001)", "E1:E700", {}, std::nullopt},
+      // IF picks one branch: conditions of every kind (texts and an error give errors),
+      // branches left out or written as nothing, and IFs inside IFs and operators.
+      {"IF over every kind of condition", "=IF(B38,A38*2,C38-1)", "E38:E737", {}, 700},
+      {"IF without its else", "=IF(C38>3,A38)", "E38:E737", {}, 700},
+      {"IF with empty branches", "=IF(C38,,)+IF(A38>100,,1)", "E38:E737", {}, 700},
+      {"IFs nested and in operators", "=IF(C38>3,IF(B38=\"abc\",1,B38),-A38)&\"|\"&IF(A38,B38)", "E38:E737", {},
+       700},
+      {"a priced total", "=IF(A38>500,A38*C38,A38*C38*0.9)+C38", "E38:E737", {}, 700},
+      // Only the branch taken reads the member above.
+      {"IF reading the member above", "=IF(C38>2,E37+1,A38)", "E38:E737", {}, 700},
+      // A branch moved off the sheet gives #REF! only where it is taken.
+      {"IF with a branch moved off the sheet", "=IF(C38>3,A1048000,A38)", "E1:E700", {}, 700},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const core::RangeRef members = range_of(c.area);
     model::Workbook grouped = inputs(kRows);
     model::Workbook plain = inputs(kRows);
-    for (const bool is_grouped : {true, false}) {
-      model::Workbook& wb = is_grouped ? grouped : plain;
-      fill(wb, c.formula, members, is_grouped, c.legacy);
+    model::Workbook evaluated = inputs(kRows);
+    for (model::Workbook* wb : {&grouped, &plain, &evaluated}) {
+      fill(*wb, c.formula, members, wb == &grouped, c.legacy);
       for (const auto& [cell, input] : c.extra) {
         const auto at = core::CellRef::parse_a1(cell);
-        set(wb, at->row, at->col, input);
+        set(*wb, at->row, at->col, input);
       }
     }
     // One thread: a wave this small may otherwise be planned and computed level by level.
+    // A formula of its own runs its tree's program; under a budget of fewer than two checks'
+    // worth neither loops nor programs run, and the evaluator computes every formula.
     CalcGraph grouped_graph;
     CalcGraph plain_graph;
-    grouped_graph.budget.threads = 1;
-    plain_graph.budget.threads = 1;
+    CalcGraph evaluated_graph;
+    for (CalcGraph* graph : {&grouped_graph, &plain_graph, &evaluated_graph}) graph->budget.threads = 1;
+    evaluated_graph.budget.max_work = 2 * EvalMeter::kCheckInterval - 1;
     const std::size_t loops = looped([&] { recalc_all(grouped_graph, grouped); });
     EXPECT_EQ(looped([&] { recalc_all(plain_graph, plain); }), 0u);
+    EXPECT_EQ(looped([&] { recalc_all(evaluated_graph, evaluated); }), 0u);
     if (c.looped) {
       EXPECT_EQ(loops, *c.looped);
     }
-    expect_same(grouped, plain, members);
+    expect_same(grouped, evaluated, members);
+    expect_same(plain, evaluated, members);
 
     // Inputs changed in two bands: some members are dirty, the rest not.
-    for (model::Workbook* wb : {&grouped, &plain}) {
+    for (model::Workbook* wb : {&grouped, &plain, &evaluated}) {
       set(*wb, 99, 0, "0");
       set(*wb, 99, 2, "3");
       set(*wb, 600, 1, "-7");
@@ -187,7 +204,9 @@ TEST(GroupLoops, MembersAgreeWithOwnFormulas) {
     const std::vector<CellKey> changed = {{0, 99, 0}, {0, 99, 2}, {0, 600, 1}};
     recalc_from_cells(grouped_graph, grouped, changed);
     recalc_from_cells(plain_graph, plain, changed);
-    expect_same(grouped, plain, members);
+    recalc_from_cells(evaluated_graph, evaluated, changed);
+    expect_same(grouped, evaluated, members);
+    expect_same(plain, evaluated, members);
   }
 }
 

@@ -155,7 +155,9 @@ Value RecalcContext::formula_value(std::uint32_t idx, bool& out_of_time) {
     ev.ref_dc = fc.dc;
     ev.computes_cell = true;
     ev.reads_in_full = reads_in_full;
-    EvalResult result = eval_node(ev, *fc.tree);
+    // A tree of operators and IFs over single cells runs as its program.
+    std::optional<Value> compiled = fc.array_range == nullptr ? eval_compiled(ev, *fc.tree) : std::nullopt;
+    EvalResult result = compiled ? EvalResult(std::move(*compiled)) : eval_node(ev, *fc.tree);
     if (fc.legacy) result = single_value(ev, std::move(result));
     Value value = to_value(ev, result);
     // A formula cut short gives its budget's error even where it would have been caught.
