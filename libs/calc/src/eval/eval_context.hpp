@@ -141,6 +141,8 @@ class EvalContext {
   /// and kept while the context lives; null for a tree that has none. The tree must outlive
   /// the context. Safe from any thread.
   [[nodiscard]] const MemberProgram* program_of(const formula::Expr& tree);
+  /// Tells this context apart from every other one made in the process.
+  [[nodiscard]] std::uint64_t serial() const noexcept { return serial_; }
 
  private:
   [[nodiscard]] bool scan_for_no_formula(std::size_t sheet, const core::RangeRef& rect) const;
