@@ -2,7 +2,8 @@
 // the evaluator: each must come out exactly as the same cell with a formula of its own
 // (always evaluated one by one) does, bit for bit, whatever the inputs, the settings and the
 // thread count; and a member that reads a formula of the wave is looped only once that formula
-// is computed.
+// is computed. A member computed one by one runs its group tree's program or prepared call,
+// which must agree with the evaluator's road the same way.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -179,8 +180,9 @@ TEST(GroupLoops, MembersAgreeWithOwnFormulas) {
       }
     }
     // One thread: a wave this small may otherwise be planned and computed level by level.
-    // A formula of its own runs its tree's program; under a budget of fewer than two checks'
-    // worth neither loops nor programs run, and the evaluator computes every formula.
+    // A member computed one by one runs its tree's program; the third book's formulas are of
+    // their own, under a budget of fewer than two checks' worth, so the evaluator computes
+    // every one of them.
     CalcGraph grouped_graph;
     CalcGraph plain_graph;
     CalcGraph evaluated_graph;
@@ -313,6 +315,62 @@ TEST(GroupLoops, BudgetsAndIteration) {
     recalc_all(plain_graph, plain);
     expect_same(grouped, plain, members);
     EXPECT_EQ(grouped_graph.last_out_of_time_count, plain_graph.last_out_of_time_count);
+  }
+}
+
+}  // namespace
+}  // namespace tabulon::calc
+
+namespace tabulon::calc {
+namespace {
+
+// A formula that is one call of a library function over literals, cells and fixed ranges
+// goes through a call prepared once per tree; in parentheses the same call takes the
+// evaluator's road. Both must agree bit for bit, as a group and as formulas of their own.
+TEST(PreparedCalls, AgreeWithTheEvaluator) {
+  constexpr std::uint32_t kRows = 800;
+  const char* const formulas[] = {
+      "VLOOKUP(B38,Data!$C$1:$D$300,2,0)",      // exact: every kind of key, found and not
+      "VLOOKUP(A38,Data!$C$1:$D$300,2)",        // approximate, searched in place
+      "VLOOKUP(C38,Data!$C$1:$D$300,C38,FALSE)",  // the column from a cell: 0, too far
+      "HLOOKUP(C38,$A$1:$C$5,2,0)",
+      "MATCH(B38,Data!$C$1:$C$300,0)",
+      "ROUND(A38/7,C38)",
+      "LEN(B38)",
+      "ISBLANK(B38)",
+      "AND(B38,\"TRUE\")",                        // a typed text counts, a cell's text not
+      "TEXT(A38,\"0.00\")",
+      "ABS(A1048000)",                          // moved off the sheet from row 1
+      "VLOOKUP(E37,Data!$C$1:$D$300,2,0)",      // reads the member above
+      "VLOOKUP(B38,Nope!$C$1:$D$3,2,0)",        // a missing sheet
+      "VLOOKUP(B38,Data!$C$1:$D$300)",          // too few arguments
+  };
+  const auto book = [&](const std::string& text, bool grouped) {
+    model::Workbook wb = inputs(kRows);
+    model::Sheet& data = *wb.sheet_mut(1);
+    for (std::uint32_t row = 0; row < 300; ++row) {
+      Value key = row % 2 == 0 ? Value::number(row / 3.0) : Value::number(row);
+      if (row == 5) key = Value::text_from_str("ABC");
+      if (row == 7) key = Value::text_from_str("3");
+      if (row == 9) key = Value::boolean(true);
+      data.put_value(row, 2, key);
+      data.put_value(row, 3, Value::number(1000 + row));
+    }
+    fill(wb, text, range_of("E1:E700"), grouped);
+    return wb;
+  };
+  for (const char* call : formulas) {
+    SCOPED_TRACE(call);
+    model::Workbook grouped = book(std::string("=") + call, true);
+    model::Workbook plain = book(std::string("=") + call, false);
+    model::Workbook evaluated = book(std::string("=(") + call + ")", false);
+    for (model::Workbook* wb : {&grouped, &plain, &evaluated}) {
+      CalcGraph graph;
+      graph.budget.threads = 1;
+      recalc_all(graph, *wb);
+    }
+    expect_same(grouped, evaluated, range_of("E1:E700"));
+    expect_same(plain, evaluated, range_of("E1:E700"));
   }
 }
 

@@ -34,7 +34,7 @@ class Expr;
 
 namespace tabulon::calc {
 
-class MemberProgram;
+struct CompiledTree;
 
 /// A non-owning view of a callable `bool(const core::Value&)`, valid for one call.
 class CellVisitor {
@@ -137,10 +137,10 @@ class EvalContext {
   /// reads does not change while the context lives. Safe from any thread.
   [[nodiscard]] bool holds_no_formula(std::size_t sheet, const core::RangeRef& rect);
 
-  /// The program a formula's tree compiles to (member_program.hpp), compiled on first use
-  /// and kept while the context lives; null for a tree that has none. The tree must outlive
-  /// the context. Safe from any thread.
-  [[nodiscard]] const MemberProgram* program_of(const formula::Expr& tree);
+  /// What a formula's tree compiles to (compiled_tree.hpp), compiled on first use and kept
+  /// while the context lives; never null. The tree must outlive the context. Safe from any
+  /// thread.
+  [[nodiscard]] const CompiledTree* compiled_of(const formula::Expr& tree);
   /// Tells this context apart from every other one made in the process.
   [[nodiscard]] std::uint64_t serial() const noexcept { return serial_; }
 
@@ -154,8 +154,8 @@ class EvalContext {
   // Tells this context's programs apart from another's in each thread's table of the
   // programs it used last: a context may be made where one was freed.
   const std::uint64_t serial_;
-  std::mutex programs_mutex_;
-  std::unordered_map<const formula::Expr*, std::unique_ptr<const MemberProgram>> programs_;
+  std::mutex compiled_mutex_;
+  std::unordered_map<const formula::Expr*, std::unique_ptr<const CompiledTree>> compiled_;
 };
 
 }  // namespace tabulon::calc

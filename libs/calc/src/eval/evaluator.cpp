@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "eval_internal.hpp"
-#include "member_program.hpp"
+#include "compiled_tree.hpp"
 #include "operators.hpp"
 
 namespace tabulon::calc {
@@ -135,11 +135,14 @@ EvalResult eval_node(Evaluator& ev, const Expr& node) {
 }
 
 std::optional<Value> eval_compiled(Evaluator& ev, const Expr& tree) {
+  const CompiledTree& compiled = *ev.context.compiled_of(tree);
+  if (compiled.call) return eval_prepared_call(ev, *compiled.call);
+  const std::optional<MemberProgram>& program = compiled.program;
   // A program takes one step where the evaluator takes one per node: with a budget of at
   // least two checks' worth, no formula a program covers could run out between them.
-  if (ev.context.budget().max_work < 2 * EvalMeter::kCheckInterval) return std::nullopt;
-  const MemberProgram* program = ev.context.program_of(tree);
-  if (program == nullptr || program->reads_areas()) return std::nullopt;
+  if (!program || program->reads_areas() || ev.context.budget().max_work < 2 * EvalMeter::kCheckInterval) {
+    return std::nullopt;
+  }
   // The evaluator's first step looks at the budget; so does this one.
   if (program->takes_steps() && !ev.meter->step()) return Value::error(ev.refusal());
   MemberProgram::Stack stack;

@@ -101,10 +101,11 @@ struct Evaluator {
 [[nodiscard]] EvalResult eval_node(Evaluator& ev, const formula::Expr& node);
 /// eval_node under the nesting limit: #CALC! once more than kMaxEvalDepth are open.
 [[nodiscard]] EvalResult eval_guarded(Evaluator& ev, const formula::Expr& node);
-/// A formula's whole tree computed at the evaluator's cell by the tree's program, which
-/// gives what eval_node and to_value give: nothing where the evaluator must compute it (the
-/// tree has no program or one reading rectangles, a value met is an array, or the budget is
-/// too small for its steps to be skipped).
+/// A formula's whole tree computed at the evaluator's cell by what it compiles to (its
+/// program or prepared call), which gives what eval_node and to_value give: nothing where
+/// the evaluator must compute it (the tree compiles to neither or to a program reading
+/// rectangles, a value met is an array, or the budget is too small for a program's steps to
+/// be skipped).
 [[nodiscard]] std::optional<core::Value> eval_compiled(Evaluator& ev, const formula::Expr& tree);
 /// eval_guarded, then to_value.
 [[nodiscard]] core::Value eval_value(Evaluator& ev, const formula::Expr& node);
