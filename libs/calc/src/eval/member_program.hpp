@@ -201,6 +201,7 @@ class MemberProgram {
   std::vector<Op> ops_;
   std::vector<Operand> consts_;
   std::vector<CellRead> reads_;
+  std::size_t parens_ = 0;
   bool takes_steps_ = false;
   bool reads_areas_ = false;
   const model::Workbook* workbook_ = nullptr;
