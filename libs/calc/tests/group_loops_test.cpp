@@ -2,7 +2,8 @@
 // the evaluator: each must come out exactly as the same cell with a formula of its own
 // (always evaluated one by one) does, bit for bit, whatever the inputs, the settings and the
 // thread count; and a member that reads a formula of the wave is looped only once that formula
-// is computed.
+// is computed. A member computed one by one runs its group tree's program or prepared call,
+// which must agree with the evaluator's road the same way.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -152,34 +153,52 @@ TEST(GroupLoops, MembersAgreeWithOwnFormulas) {
       {"a sum over a formula of the wave", "=SUM(F38:G38)", "E38:E737", {{"F400", "=A1+1"}}, 337},
       {"a sum over a spill of the wave", "=SUM(J38:K38)", "E38:E737", {{"J1", "=SEQUENCE(790)"}}, std::nullopt},
       {"a sum moved off the sheet", "=SUM(A1048000:B1048001)", "E1:E700", {}, std::nullopt},
+      // IF picks one branch: conditions of every kind (texts and an error give errors),
+      // branches left out or written as nothing, and IFs inside IFs and operators.
+      {"IF over every kind of condition", "=IF(B38,A38*2,C38-1)", "E38:E737", {}, 700},
+      {"IF without its else", "=IF(C38>3,A38)", "E38:E737", {}, 700},
+      {"IF with empty branches", "=IF(C38,,)+IF(A38>100,,1)", "E38:E737", {}, 700},
+      {"IFs nested and in operators", "=IF(C38>3,IF(B38=\"abc\",1,B38),-A38)&\"|\"&IF(A38,B38)", "E38:E737", {},
+       700},
+      {"a priced total", "=IF(A38>500,A38*C38,A38*C38*0.9)+C38", "E38:E737", {}, 700},
+      // Only the branch taken reads the member above.
+      {"IF reading the member above", "=IF(C38>2,E37+1,A38)", "E38:E737", {}, 700},
+      // A branch moved off the sheet gives #REF! only where it is taken.
+      {"IF with a branch moved off the sheet", "=IF(C38>3,A1048000,A38)", "E1:E700", {}, 700},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const core::RangeRef members = range_of(c.area);
     model::Workbook grouped = inputs(kRows);
     model::Workbook plain = inputs(kRows);
-    for (const bool is_grouped : {true, false}) {
-      model::Workbook& wb = is_grouped ? grouped : plain;
-      fill(wb, c.formula, members, is_grouped, c.legacy);
+    model::Workbook evaluated = inputs(kRows);
+    for (model::Workbook* wb : {&grouped, &plain, &evaluated}) {
+      fill(*wb, c.formula, members, wb == &grouped, c.legacy);
       for (const auto& [cell, input] : c.extra) {
         const auto at = core::CellRef::parse_a1(cell);
-        set(wb, at->row, at->col, input);
+        set(*wb, at->row, at->col, input);
       }
     }
     // One thread: a wave this small may otherwise be planned and computed level by level.
+    // A member computed one by one runs its tree's program; the third book's formulas are of
+    // their own, under a budget of fewer than two checks' worth, so the evaluator computes
+    // every one of them.
     CalcGraph grouped_graph;
     CalcGraph plain_graph;
-    grouped_graph.budget.threads = 1;
-    plain_graph.budget.threads = 1;
+    CalcGraph evaluated_graph;
+    for (CalcGraph* graph : {&grouped_graph, &plain_graph, &evaluated_graph}) graph->budget.threads = 1;
+    evaluated_graph.budget.max_work = 2 * EvalMeter::kCheckInterval - 1;
     const std::size_t loops = looped([&] { recalc_all(grouped_graph, grouped); });
     EXPECT_EQ(looped([&] { recalc_all(plain_graph, plain); }), 0u);
+    EXPECT_EQ(looped([&] { recalc_all(evaluated_graph, evaluated); }), 0u);
     if (c.looped) {
       EXPECT_EQ(loops, *c.looped);
     }
-    expect_same(grouped, plain, members);
+    expect_same(grouped, evaluated, members);
+    expect_same(plain, evaluated, members);
 
     // Inputs changed in two bands: some members are dirty, the rest not.
-    for (model::Workbook* wb : {&grouped, &plain}) {
+    for (model::Workbook* wb : {&grouped, &plain, &evaluated}) {
       set(*wb, 99, 0, "0");
       set(*wb, 99, 2, "3");
       set(*wb, 600, 1, "-7");
@@ -187,7 +206,9 @@ TEST(GroupLoops, MembersAgreeWithOwnFormulas) {
     const std::vector<CellKey> changed = {{0, 99, 0}, {0, 99, 2}, {0, 600, 1}};
     recalc_from_cells(grouped_graph, grouped, changed);
     recalc_from_cells(plain_graph, plain, changed);
-    expect_same(grouped, plain, members);
+    recalc_from_cells(evaluated_graph, evaluated, changed);
+    expect_same(grouped, evaluated, members);
+    expect_same(plain, evaluated, members);
   }
 }
 
@@ -294,6 +315,62 @@ TEST(GroupLoops, BudgetsAndIteration) {
     recalc_all(plain_graph, plain);
     expect_same(grouped, plain, members);
     EXPECT_EQ(grouped_graph.last_out_of_time_count, plain_graph.last_out_of_time_count);
+  }
+}
+
+}  // namespace
+}  // namespace tabulon::calc
+
+namespace tabulon::calc {
+namespace {
+
+// A formula that is one call of a library function over literals, cells and fixed ranges
+// goes through a call prepared once per tree; in parentheses the same call takes the
+// evaluator's road. Both must agree bit for bit, as a group and as formulas of their own.
+TEST(PreparedCalls, AgreeWithTheEvaluator) {
+  constexpr std::uint32_t kRows = 800;
+  const char* const formulas[] = {
+      "VLOOKUP(B38,Data!$C$1:$D$300,2,0)",      // exact: every kind of key, found and not
+      "VLOOKUP(A38,Data!$C$1:$D$300,2)",        // approximate, searched in place
+      "VLOOKUP(C38,Data!$C$1:$D$300,C38,FALSE)",  // the column from a cell: 0, too far
+      "HLOOKUP(C38,$A$1:$C$5,2,0)",
+      "MATCH(B38,Data!$C$1:$C$300,0)",
+      "ROUND(A38/7,C38)",
+      "LEN(B38)",
+      "ISBLANK(B38)",
+      "AND(B38,\"TRUE\")",                        // a typed text counts, a cell's text not
+      "TEXT(A38,\"0.00\")",
+      "ABS(A1048000)",                          // moved off the sheet from row 1
+      "VLOOKUP(E37,Data!$C$1:$D$300,2,0)",      // reads the member above
+      "VLOOKUP(B38,Nope!$C$1:$D$3,2,0)",        // a missing sheet
+      "VLOOKUP(B38,Data!$C$1:$D$300)",          // too few arguments
+  };
+  const auto book = [&](const std::string& text, bool grouped) {
+    model::Workbook wb = inputs(kRows);
+    model::Sheet& data = *wb.sheet_mut(1);
+    for (std::uint32_t row = 0; row < 300; ++row) {
+      Value key = row % 2 == 0 ? Value::number(row / 3.0) : Value::number(row);
+      if (row == 5) key = Value::text_from_str("ABC");
+      if (row == 7) key = Value::text_from_str("3");
+      if (row == 9) key = Value::boolean(true);
+      data.put_value(row, 2, key);
+      data.put_value(row, 3, Value::number(1000 + row));
+    }
+    fill(wb, text, range_of("E1:E700"), grouped);
+    return wb;
+  };
+  for (const char* call : formulas) {
+    SCOPED_TRACE(call);
+    model::Workbook grouped = book(std::string("=") + call, true);
+    model::Workbook plain = book(std::string("=") + call, false);
+    model::Workbook evaluated = book(std::string("=(") + call + ")", false);
+    for (model::Workbook* wb : {&grouped, &plain, &evaluated}) {
+      CalcGraph graph;
+      graph.budget.threads = 1;
+      recalc_all(graph, *wb);
+    }
+    expect_same(grouped, evaluated, range_of("E1:E700"));
+    expect_same(plain, evaluated, range_of("E1:E700"));
   }
 }
 

@@ -2,13 +2,55 @@
 #include "eval_context.hpp"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <functional>
 #include <mutex>
 
+#include "compiled_tree.hpp"
 #include "tabulon/model/band.hpp"
 #include "tabulon/model/cell_store.hpp"
 
 namespace tabulon::calc {
+
+namespace {
+
+std::atomic<std::uint64_t> g_context_serials{0};
+
+}  // namespace
+
+EvalContext::EvalContext() : serial_(g_context_serials.fetch_add(1, std::memory_order_relaxed) + 1) {}
+
+EvalContext::~EvalContext() = default;
+
+const CompiledTree* EvalContext::compiled_of(const formula::Expr& tree) {
+  // The formulas of a wave take turns among a few trees (a row's columns): each thread
+  // remembers the trees it used last, so most formulas find theirs without the lock.
+  struct Remembered {
+    std::uint64_t serial = 0;
+    const formula::Expr* tree = nullptr;
+    const CompiledTree* compiled = nullptr;
+  };
+  constexpr std::size_t kRemembered = 64;
+  thread_local std::array<Remembered, kRemembered> remembered{};
+  const auto key = reinterpret_cast<std::uintptr_t>(&tree);
+  Remembered& slot = remembered[(key >> 4 ^ key >> 12) & (kRemembered - 1)];
+  if (slot.serial == serial_ && slot.tree == &tree) return slot.compiled;
+  const CompiledTree* compiled = nullptr;
+  {
+    const std::lock_guard lock(compiled_mutex_);
+    auto [it, first] = compiled_.try_emplace(&tree);
+    if (first) {
+      CompiledTree made;
+      made.program = MemberProgram::compile(tree, workbook());
+      if (!made.program) made.call = PreparedCall::prepare(tree, workbook());
+      it->second = std::make_unique<const CompiledTree>(std::move(made));
+    }
+    compiled = it->second.get();
+  }
+  slot = {serial_, &tree, compiled};
+  return compiled;
+}
 
 std::size_t EvalContext::RectKeyHash::operator()(const std::pair<std::size_t, core::RangeRef>& key) const noexcept {
   const core::RangeRef& r = key.second;

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <span>
@@ -26,7 +28,13 @@ class CriteriaIndex;
 class LookupIndex;
 }
 
+namespace tabulon::formula {
+class Expr;
+}
+
 namespace tabulon::calc {
+
+struct CompiledTree;
 
 /// A non-owning view of a callable `bool(const core::Value&)`, valid for one call.
 class CellVisitor {
@@ -66,7 +74,8 @@ class NumbersVisitor {
 /// the workbook's sheet list, and a position past the end reads as an empty sheet.
 class EvalContext {
  public:
-  virtual ~EvalContext() = default;
+  EvalContext();
+  virtual ~EvalContext();
 
   /// The workbook being evaluated.
   [[nodiscard]] virtual const model::Workbook& workbook() const = 0;
@@ -128,6 +137,13 @@ class EvalContext {
   /// reads does not change while the context lives. Safe from any thread.
   [[nodiscard]] bool holds_no_formula(std::size_t sheet, const core::RangeRef& rect);
 
+  /// What a formula's tree compiles to (compiled_tree.hpp), compiled on first use and kept
+  /// while the context lives; never null. The tree must outlive the context. Safe from any
+  /// thread.
+  [[nodiscard]] const CompiledTree* compiled_of(const formula::Expr& tree);
+  /// Tells this context apart from every other one made in the process.
+  [[nodiscard]] std::uint64_t serial() const noexcept { return serial_; }
+
  private:
   [[nodiscard]] bool scan_for_no_formula(std::size_t sheet, const core::RangeRef& rect) const;
   struct RectKeyHash {
@@ -135,6 +151,11 @@ class EvalContext {
   };
   std::shared_mutex formula_free_mutex_;  // the workers of a parallel level share a context
   std::unordered_map<std::pair<std::size_t, core::RangeRef>, bool, RectKeyHash> formula_free_;
+  // Tells this context's programs apart from another's in each thread's table of the
+  // programs it used last: a context may be made where one was freed.
+  const std::uint64_t serial_;
+  std::mutex compiled_mutex_;
+  std::unordered_map<const formula::Expr*, std::unique_ptr<const CompiledTree>> compiled_;
 };
 
 }  // namespace tabulon::calc

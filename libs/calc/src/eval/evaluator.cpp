@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "eval_internal.hpp"
+#include "compiled_tree.hpp"
 #include "operators.hpp"
 
 namespace tabulon::calc {
@@ -131,6 +132,24 @@ EvalResult eval_node(Evaluator& ev, const Expr& node) {
       return eval_guarded(ev, *node.get_if<Expr::Paren>()->inner);
   }
   return EvalResult::error(CellError::Value);
+}
+
+std::optional<Value> eval_compiled(Evaluator& ev, const Expr& tree) {
+  const CompiledTree& compiled = *ev.context.compiled_of(tree);
+  if (compiled.call) return eval_prepared_call(ev, *compiled.call);
+  const std::optional<MemberProgram>& program = compiled.program;
+  // A program takes one step where the evaluator takes one per node: with a budget of at
+  // least two checks' worth, no formula a program covers could run out between them.
+  if (!program || program->reads_areas() || ev.context.budget().max_work < 2 * EvalMeter::kCheckInterval) {
+    return std::nullopt;
+  }
+  // The evaluator's first step looks at the budget; so does this one.
+  if (program->takes_steps() && !ev.meter->step()) return Value::error(ev.refusal());
+  MemberProgram::Stack stack;
+  const auto read = [&ev](std::size_t sheet, std::uint32_t row, std::uint32_t col, MemberProgram::Operand& out) {
+    out.set(ev.context.cell_value(sheet, row, col));
+  };
+  return program->run(ev.sheet, ev.ref_dr, ev.ref_dc, ev.uses_1904(), read, stack);
 }
 
 EvalResult eval_guarded(Evaluator& ev, const Expr& node) {

@@ -101,6 +101,12 @@ struct Evaluator {
 [[nodiscard]] EvalResult eval_node(Evaluator& ev, const formula::Expr& node);
 /// eval_node under the nesting limit: #CALC! once more than kMaxEvalDepth are open.
 [[nodiscard]] EvalResult eval_guarded(Evaluator& ev, const formula::Expr& node);
+/// A formula's whole tree computed at the evaluator's cell by what it compiles to (its
+/// program or prepared call), which gives what eval_node and to_value give: nothing where
+/// the evaluator must compute it (the tree compiles to neither or to a program reading
+/// rectangles, a value met is an array, or the budget is too small for a program's steps to
+/// be skipped).
+[[nodiscard]] std::optional<core::Value> eval_compiled(Evaluator& ev, const formula::Expr& tree);
 /// eval_guarded, then to_value.
 [[nodiscard]] core::Value eval_value(Evaluator& ev, const formula::Expr& node);
 /// A value unchanged; a one-area reference its area's value; other references #VALUE!;

@@ -67,6 +67,9 @@ bool MemberProgram::add(const Expr& node, const model::Workbook& workbook, std::
       return true;
     }
     case formula::ExprKind::Paren:
+      // Parentheses take no step of the program but a level of the evaluator's nesting
+      // limit: few enough of them keep a program's formula clear of it.
+      if (++parens_ > kMaxOps) return false;
       return add(*node.get_if<Expr::Paren>()->inner, workbook, depth);
     case formula::ExprKind::Unary: {
       const auto& unary = *node.get_if<Expr::Unary>();
@@ -84,13 +87,44 @@ bool MemberProgram::add(const Expr& node, const model::Workbook& workbook, std::
       return true;
     }
     case formula::ExprKind::Call: {
-      if (!add_aggregate(*node.get_if<Expr::Call>(), workbook)) return false;
+      const auto& call = *node.get_if<Expr::Call>();
+      if (call.name == "IF") return add_if(call, workbook, depth);
+      if (!add_aggregate(call, workbook)) return false;
       reads_areas_ = true;
       return true;
     }
     default:
       return false;
   }
+}
+
+// IF(test, then[, else]) as the evaluator's lazy form computes it: the test, then one
+// branch; a branch written as nothing gives 0, a missing else FALSE.
+bool MemberProgram::add_if(const Expr::Call& call, const model::Workbook& workbook, std::size_t depth) {
+  if (call.args.size() < 2 || call.args.size() > 3) return false;
+  const auto add_branch = [&](const Expr& arg) {
+    if (!arg.is<Expr::Missing>()) return add(arg, workbook, depth);
+    ops_.push_back({OpKind::Const, 0, static_cast<std::uint16_t>(consts_.size())});
+    consts_.emplace_back().set(Value::number(0.0));
+    return true;
+  };
+  if (!add(call.args[0], workbook, depth)) return false;
+  const std::size_t test = ops_.size();
+  ops_.push_back({OpKind::Test, 0, 0, 0});
+  if (!add_branch(call.args[1])) return false;
+  const std::size_t jump = ops_.size();
+  ops_.push_back({OpKind::Jump, 0, 0, 0});
+  ops_[test].index = static_cast<std::uint16_t>(ops_.size());
+  if (call.args.size() == 3) {
+    if (!add_branch(call.args[2])) return false;
+  } else {
+    ops_.push_back({OpKind::Const, 0, static_cast<std::uint16_t>(consts_.size())});
+    consts_.emplace_back().set(Value::boolean(false));
+  }
+  if (ops_.size() > kMaxOps) return false;
+  ops_[test].end = static_cast<std::uint16_t>(ops_.size());
+  ops_[jump].end = static_cast<std::uint16_t>(ops_.size());
+  return true;
 }
 
 // SUM, COUNT or AVERAGE of one rectangle of a few cells on one sheet, written as a plain

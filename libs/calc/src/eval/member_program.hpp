@@ -4,7 +4,8 @@
 // operators, the same #REF! for a reference moved off the sheet, the same coercions.
 // SUM, COUNT and AVERAGE of one small rectangle (a row's total) are steps of it too, read
 // from the stored cells in the order the evaluator's streaming sum reads them, so their
-// sums come out the same to the bit.
+// sums come out the same to the bit. IF is a test and a jump, so only its chosen branch
+// is computed and read, as the evaluator's lazy IF does.
 //
 //   auto program = MemberProgram::compile(tree, workbook);          // nothing: not such a tree
 //   auto v = program->run(sheet, dr, dc, uses_1904, read_stored);   // one member's result
@@ -52,7 +53,8 @@ class MemberProgram {
 
   /// The program of a tree made only of numbers, texts, logicals, error literals, single-cell
   /// references (no 3-D ones), parentheses, the unary -, + and %, the ordinary binary
-  /// operators, and SUM, COUNT or AVERAGE of one small rectangle; nothing for any other tree
+  /// operators, IF with two or three arguments, and SUM, COUNT or AVERAGE of one small
+  /// rectangle; nothing for any other tree
   /// or one too large to be worth a program. The workbook must outlive the program.
   [[nodiscard]] static std::optional<MemberProgram> compile(const formula::Expr& tree, const model::Workbook& workbook);
 
@@ -92,7 +94,8 @@ class MemberProgram {
   [[nodiscard]] std::optional<core::Value> run(std::size_t sheet, std::int32_t dr, std::int32_t dc, bool uses_1904,
                                                Read&& read, Stack& stack) const {
     std::size_t top = 0;
-    for (const Op& op : ops_) {
+    for (std::size_t pc = 0; pc < ops_.size(); ++pc) {
+      const Op& op = ops_[pc];
       switch (op.kind) {
         case OpKind::Const: {
           const Operand& c = consts_[op.index];
@@ -134,6 +137,27 @@ class MemberProgram {
           left.set(std::move(v));
           break;
         }
+        case OpKind::Test: {
+          // IF's condition: an array one is the evaluator's to pick cell by cell; an error
+          // is the IF's result; else the branch it chooses runs.
+          Operand& condition = stack[--top];
+          if (condition.is_number) {
+            if (condition.number == 0.0) pc = op.index - 1;
+            break;
+          }
+          if (condition.value.is_array()) return std::nullopt;
+          const core::CellResult<bool> truth = condition.value.to_bool();
+          if (!truth) {
+            stack[top++].set(core::Value::error(truth.error()));
+            pc = op.end - 1;
+          } else if (!*truth) {
+            pc = op.index - 1;
+          }
+          break;
+        }
+        case OpKind::Jump:
+          pc = op.end - 1;
+          break;
         case OpKind::Aggregate: {
           std::optional<core::Value> v =
               aggregate(reads_[op.index], r_sheet(reads_[op.index], sheet), dr, dc, static_cast<Aggregate>(op.code));
@@ -149,17 +173,19 @@ class MemberProgram {
  private:
   static constexpr std::size_t kMaxStack = std::tuple_size_v<Stack>;
   static constexpr std::size_t kMaxOps = 64;
-  enum class OpKind : std::uint8_t { Const, Read, Unary, Binary, Aggregate };
+  enum class OpKind : std::uint8_t { Const, Read, Unary, Binary, Aggregate, Test, Jump };
   enum class Aggregate : std::uint8_t { Sum, Count, Average };
   // Cells an aggregate's rectangle may hold: a row's total, not a column's.
   static constexpr std::uint64_t kMaxAreaCells = 64;
   struct Op {
     OpKind kind;
     std::uint8_t code = 0;    // the operator
-    std::uint16_t index = 0;  // into consts_ or reads_
+    std::uint16_t index = 0;  // into consts_ or reads_; a Test's false branch
+    std::uint16_t end = 0;    // where a Test's error and a Jump go on
   };
   [[nodiscard]] bool add(const formula::Expr& node, const model::Workbook& workbook, std::size_t depth);
   [[nodiscard]] bool add_aggregate(const formula::Expr::Call& call, const model::Workbook& workbook);
+  [[nodiscard]] bool add_if(const formula::Expr::Call& call, const model::Workbook& workbook, std::size_t depth);
   [[nodiscard]] static std::size_t r_sheet(const CellRead& r, std::size_t sheet) noexcept {
     return r.own_sheet ? sheet : r.sheet;
   }
@@ -175,6 +201,7 @@ class MemberProgram {
   std::vector<Op> ops_;
   std::vector<Operand> consts_;
   std::vector<CellRead> reads_;
+  std::size_t parens_ = 0;
   bool takes_steps_ = false;
   bool reads_areas_ = false;
   const model::Workbook* workbook_ = nullptr;

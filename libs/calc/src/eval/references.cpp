@@ -1,11 +1,13 @@
 // References: resolving A1 and 3-D references to areas, reading areas as values (with
 // narrowing of large areas to the used range), implicit intersection and spill references.
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <variant>
 #include <vector>
 
 #include "eval_internal.hpp"
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/core/cell_ref.hpp"
 
 namespace tabulon::calc {
@@ -18,7 +20,27 @@ using formula::Expr;
 namespace detail {
 
 std::optional<std::size_t> find_sheet(const Evaluator& ev, std::string_view name) {
-  return ev.context.workbook().sheet_index(name);
+  // Every reference to another sheet names it: each thread remembers where the names it met
+  // last were found. The workbook stays as it is while its context lives, so a name found at
+  // a sheet that still bears it is found there again.
+  struct Found {
+    std::uint64_t context = 0;
+    const char* name = nullptr;
+    std::size_t size = 0;
+    std::size_t index = 0;
+  };
+  constexpr std::size_t kFound = 16;
+  thread_local std::array<Found, kFound> found{};
+  const model::Workbook& workbook = ev.context.workbook();
+  const auto key = reinterpret_cast<std::uintptr_t>(name.data());
+  Found& slot = found[(key >> 3 ^ key >> 11) & (kFound - 1)];
+  if (slot.context == ev.context.serial() && slot.name == name.data() && slot.size == name.size() &&
+      slot.index < workbook.sheet_count() && core::eq_ignore_ascii_case(workbook.sheet(slot.index)->name, name)) {
+    return slot.index;
+  }
+  const std::optional<std::size_t> index = workbook.sheet_index(name);
+  if (index) slot = {ev.context.serial(), name.data(), name.size(), *index};
+  return index;
 }
 
 core::CellResult<SheetSpan> resolve_sheets(const Evaluator& ev, const formula::SheetPrefix& prefix) {

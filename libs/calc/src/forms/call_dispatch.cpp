@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "eval/compiled_tree.hpp"
+#include "eval/operators.hpp"
 #include "eval_function_context.hpp"
 #include "forms_internal.hpp"
 #include "tabulon/core/result.hpp"
@@ -136,6 +138,20 @@ bool defers_searched_range(const functions::FunctionSpec& spec, std::span<const 
   return std::all_of(args.begin() + 2, args.end(), detail::is_inert);
 }
 
+// The call itself once the slots are made: a searched range left unread is probed in
+// place, else read into its slot.
+Value call_with_slots(Evaluator& ev, const functions::FunctionSpec& spec, SlotBuffer& slots,
+                      const std::optional<Area>& searched, const std::optional<Area>& criteria) {
+  if (searched) {
+    if (auto found = detail::probe_sorted_search(ev, spec.eval.sorted_search, *searched, slots.view())) {
+      return std::move(*found);
+    }
+    slots.set(1, {area_value(ev, *searched), true});
+  }
+  detail::EvalFunctionContext fctx(ev, criteria);
+  return spec.call(slots.view(), fctx);
+}
+
 // A registered function called through the library, its arguments evaluated into slots.
 EvalResult call_registered(Evaluator& ev, const functions::FunctionSpec& spec,
                            std::span<const formula::Expr> args) {
@@ -179,14 +195,7 @@ EvalResult call_registered(Evaluator& ev, const functions::FunctionSpec& spec,
     if (std::cmp_equal(i, traits.criteria_arg) && is_one_area(r)) criteria = r.as_refs().front();
     slots.push_back(detail::argument_slot(ev, std::move(r)));
   }
-  if (searched) {
-    if (auto found = detail::probe_sorted_search(ev, spec.eval.sorted_search, *searched, slots.view())) {
-      return std::move(*found);
-    }
-    slots.set(1, {area_value(ev, *searched), true});
-  }
-  detail::EvalFunctionContext fctx(ev, criteria);
-  return spec.call(slots.view(), fctx);
+  return call_with_slots(ev, spec, slots, searched, criteria);
 }
 
 }  // namespace
@@ -275,6 +284,119 @@ EvalResult call_function(Evaluator& ev, std::string_view name, std::span<const f
   if (!target.is_lambda()) return EvalResult::error(CellError::Name);
   const LambdaPtr fn = target.as_lambda();
   return apply_lambda(ev, *fn, args);
+}
+
+namespace {
+
+// The sheet a prepared reference reads, and whether it exists, as resolve_sheets finds it.
+bool prepare_sheet(const formula::SheetPrefix& prefix, const model::Workbook& workbook,
+                   MemberProgram::CellRead& read) {
+  if (std::holds_alternative<formula::NoSheet>(prefix)) return true;
+  const auto* one = std::get_if<formula::SingleSheet>(&prefix);
+  if (one == nullptr) return false;
+  const auto index = workbook.sheet_index(one->name);
+  if (!index) return false;  // #REF!, left to the evaluator
+  read.own_sheet = false;
+  read.sheet = *index;
+  return true;
+}
+
+std::optional<PreparedCall::Arg> prepare_arg(const formula::Expr& arg, const model::Workbook& workbook) {
+  using Kind = PreparedCall::Arg::Kind;
+  switch (arg.kind()) {
+    case formula::ExprKind::Number:
+      return PreparedCall::Arg{Kind::Literal, finite_number(arg.get_if<formula::Expr::Number>()->value), {}};
+    case formula::ExprKind::Text:
+      return PreparedCall::Arg{Kind::Literal, arg.get_if<formula::Expr::Text>()->value, {}};
+    case formula::ExprKind::Bool:
+      return PreparedCall::Arg{Kind::Literal, Value::boolean(arg.get_if<formula::Expr::Bool>()->value), {}};
+    case formula::ExprKind::Ref:
+      break;
+    default:
+      return std::nullopt;
+  }
+  const auto& ref = *arg.get_if<formula::Reference>();
+  PreparedCall::Arg out{Kind::Cell, Value(), {}};
+  if (const auto* cell = std::get_if<formula::CellArea>(&ref.area)) {
+    out.read = {cell->start.row, cell->start.col, cell->start.row_abs, cell->start.col_abs};
+  } else if (const auto* range = std::get_if<formula::RangeArea>(&ref.area)) {
+    // Only a rectangle that never moves: its area is the same for every member.
+    if (!range->start.row_abs || !range->start.col_abs || !range->end.row_abs || !range->end.col_abs) {
+      return std::nullopt;
+    }
+    out.kind = Kind::Rect;
+    out.read = {std::min(range->start.row, range->end.row), std::min(range->start.col, range->end.col), true, true};
+    out.read.end_row = std::max(range->start.row, range->end.row);
+    out.read.end_col = std::max(range->start.col, range->end.col);
+  } else {
+    return std::nullopt;
+  }
+  if (!prepare_sheet(ref.sheet, workbook, out.read)) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
+std::optional<PreparedCall> PreparedCall::prepare(const formula::Expr& tree, const model::Workbook& workbook) {
+  const auto* call = tree.get_if<formula::Expr::Call>();
+  if (call == nullptr) return std::nullopt;
+  const functions::FunctionSpec* spec = functions::FunctionSpec::lookup(call->name);
+  if (spec == nullptr || spec->eval.by_form || !spec->accepts_arg_count(call->args.size())) return std::nullopt;
+  const functions::EvalTraits& traits = spec->eval;
+  if (traits.streams || traits.criteria_arg != functions::kNoArg ||
+      (call->args.size() == 3 && traits.widened_arg != functions::kNoArg)) {
+    return std::nullopt;
+  }
+  PreparedCall out;
+  out.spec = spec;
+  out.defers = defers_searched_range(*spec, call->args);
+  out.args.reserve(call->args.size());
+  for (const formula::Expr& arg : call->args) {
+    auto prepared = prepare_arg(arg, workbook);
+    if (!prepared) return std::nullopt;
+    out.args.push_back(std::move(*prepared));
+  }
+  return out;
+}
+
+// As eval_call and call_registered go for such a tree: each argument one guarded step, a
+// reference read straight to its slot (a searched one left for after the others).
+Value eval_prepared_call(Evaluator& ev, const PreparedCall& call) {
+  const functions::FunctionSpec& spec = *call.spec;
+  if (spec.is_volatile) ev.context.mark_volatile();
+  SlotBuffer slots(call.args.size());
+  std::optional<Area> searched;
+  for (std::size_t i = 0; i < call.args.size(); ++i) {
+    const PreparedCall::Arg& arg = call.args[i];
+    std::optional<Area> area;
+    {
+      detail::DepthGuard guard(ev);
+      if (!guard.entered()) {
+        slots.push_back({Value::error(ev.refusal()), false});
+        continue;
+      }
+      if (arg.kind == PreparedCall::Arg::Kind::Literal) {
+        slots.push_back({arg.literal, false});
+        continue;
+      }
+      const MemberProgram::CellRead& r = arg.read;
+      const std::optional<core::CellRef> start = r.at(ev.ref_dr, ev.ref_dc);
+      if (!start) {
+        slots.push_back({Value::error(CellError::Ref), false});
+        continue;
+      }
+      const std::size_t sheet = r.own_sheet ? ev.sheet : r.sheet;
+      const core::CellRef end = arg.kind == PreparedCall::Arg::Kind::Rect ? core::CellRef{r.end_row, r.end_col} : *start;
+      area = Area::from_range(sheet, core::RangeRef{*start, end});
+    }
+    if (call.defers && i == 1) {
+      searched = area;
+      slots.push_back({Value(), true});
+      continue;
+    }
+    slots.push_back({area_value(ev, *area), true});
+  }
+  return call_with_slots(ev, spec, slots, searched, std::nullopt);
 }
 
 }  // namespace tabulon::calc

@@ -155,7 +155,13 @@ Value RecalcContext::formula_value(std::uint32_t idx, bool& out_of_time) {
     ev.ref_dc = fc.dc;
     ev.computes_cell = true;
     ev.reads_in_full = reads_in_full;
-    EvalResult result = eval_node(ev, *fc.tree);
+    // A group member's tree, shared by many cells, runs as what it compiles to (a program of
+    // operators and IFs, or a prepared call); a formula of its own would pay for compiling
+    // a tree used once.
+    const bool shared = fc.dr != 0 || fc.dc != 0;
+    std::optional<Value> compiled =
+        shared && fc.array_range == nullptr ? eval_compiled(ev, *fc.tree) : std::nullopt;
+    EvalResult result = compiled ? EvalResult(std::move(*compiled)) : eval_node(ev, *fc.tree);
     if (fc.legacy) result = single_value(ev, std::move(result));
     Value value = to_value(ev, result);
     // A formula cut short gives its budget's error even where it would have been caught.
