@@ -127,7 +127,7 @@ endfunction()
 set(TABULON_LIB_PCH_engine <nlohmann/json.hpp> <tabulon/model/workbook.hpp> <tabulon/engine/json.hpp>
     <functional> <map> <memory> <optional> <sstream> <string> <string_view> <vector>)
 # Most interface sources read the application's header (the engine's and the model's behind
-# it) and the immediate-mode toolkit's: two fifths of each batch's compile was reading them.
+# it) and the immediate-mode toolkit's: a quarter of each batch's compile was reading them.
 set(TABULON_LIB_PCH_ui <tabulon/ui/app.hpp> <imgui.h> <tabulon/ui/tr.hpp> <tabulon/ui/fonts.hpp>
     <algorithm> <array> <cmath> <string> <vector>)
 
