@@ -126,6 +126,10 @@ endfunction()
 # and precompiled they take a sixth off its heavy sources' compile.
 set(TABULON_LIB_PCH_engine <nlohmann/json.hpp> <tabulon/model/workbook.hpp> <tabulon/engine/json.hpp>
     <functional> <map> <memory> <optional> <sstream> <string> <string_view> <vector>)
+# Most interface sources read the application's header (the engine's and the model's behind
+# it) and the immediate-mode toolkit's: a quarter of each batch's compile was reading them.
+set(TABULON_LIB_PCH_ui <tabulon/ui/app.hpp> <imgui.h> <tabulon/ui/tr.hpp> <tabulon/ui/fonts.hpp>
+    <algorithm> <array> <cmath> <string> <vector>)
 
 # The heaviest public header of each library, precompiled into that library's tests.
 set(TABULON_TEST_PCH_core tabulon/core/value.hpp)
@@ -136,15 +140,14 @@ set(TABULON_TEST_PCH_functions tabulon/functions/args.hpp)
 set(TABULON_TEST_PCH_calc tabulon/calc/recalc.hpp)
 set(TABULON_TEST_PCH_engine tabulon/engine/engine.hpp)
 
-# Test programs and fuzz replays are compiled at -O1 with line tables only: their own code is
+# Test programs and fuzz replays are compiled at -Og with line tables only: their own code is
 # checks and fixtures, which full optimisation does not serve, and a failure report or a
-# backtrace needs no more. The libraries and the programs keep -O2 (./run.sh runs those).
-# Under the sanitizers they compile at -Og, two fifths less than -O1 there (the checks multiply
-# what the optimiser works through); the libraries stay at -O1, where the tests spend their time.
-if(TABULON_SANITIZE)
+# backtrace needs no more. -Og takes a fifth less than -O1 (two fifths under the sanitizers,
+# whose checks multiply what the optimiser works through) and keeps the flow analysis the
+# warnings need. The libraries and the programs keep -O2 (./run.sh runs those); under the
+# sanitizers the libraries stay at -O1, where the tests spend their time.
+if(TABULON_SANITIZE OR CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
   set(TABULON_TEST_OPT -Og -g1)
-elseif(CMAKE_BUILD_TYPE MATCHES "^(RelWithDebInfo|Release)$")
-  set(TABULON_TEST_OPT -O1 -g1)
 endif()
 
 # Precompiles the headers after `kind` for `target`, or reuses the precompiled header of the

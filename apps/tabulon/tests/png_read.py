@@ -19,10 +19,15 @@ def png_pixels(data):
     channels = 4 if kind == 6 else 3
     raw = zlib.decompress(idat)
     stride = width * channels
-    rows, prev = [], bytearray(stride)
-    for y in range(height):
+    # Rows are undone when a pixel of theirs is first asked for: a test reads a few regions, and
+    # undoing every row byte by byte in Python took a second per screenshot. A row filtered
+    # against the one above needs that one first; the window's writer filters each row on its own.
+    rows, zero = {}, bytearray(stride)
+
+    def unfilter(y):
         filt = raw[y * (stride + 1)]
         line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        prev = rows[y - 1] if y > 0 and filt in (2, 3, 4) else zero
         for i in range(stride):
             a = line[i - channels] if i >= channels else 0
             b = prev[i]
@@ -37,6 +42,15 @@ def png_pixels(data):
                 p = a + b - c
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
-        rows.append(line)
-        prev = line
-    return width, height, lambda x, y: tuple(rows[y][x * channels:x * channels + 3])
+        rows[y] = line
+
+    def row(y):
+        if y not in rows:
+            first = y
+            while first > 0 and first - 1 not in rows and raw[first * (stride + 1)] in (2, 3, 4):
+                first -= 1
+            for k in range(first, y + 1):
+                unfilter(k)
+        return rows[y]
+
+    return width, height, lambda x, y: tuple(row(y)[x * channels:x * channels + 3])

@@ -3,7 +3,7 @@
 #include "chart_fixture.hpp"
 #include "kinds.hpp"
 
-namespace tabulon::chart {
+namespace tabulon::chart::area_charts_test {
 namespace {
 
 using testing::FixedMeasure;
@@ -121,4 +121,4 @@ TEST(Treemap, LabelsByTileSize) {
 }
 
 }  // namespace
-}  // namespace tabulon::chart
+}  // namespace tabulon::chart::area_charts_test

@@ -6,7 +6,7 @@
 #include "axes.hpp"
 #include "chart_fixture.hpp"
 
-namespace tabulon::chart {
+namespace tabulon::chart::axes_test {
 namespace {
 
 using testing::FixedMeasure;
@@ -153,4 +153,4 @@ TEST(AxesFrame, HorizontalCategoriesRunUpwards) {
 }
 
 }  // namespace
-}  // namespace tabulon::chart
+}  // namespace tabulon::chart::axes_test

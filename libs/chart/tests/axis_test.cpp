@@ -6,7 +6,7 @@
 #include "axis.hpp"
 #include "tabulon/core/unicode.hpp"
 
-namespace tabulon::chart {
+namespace tabulon::chart::axis_test {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -108,4 +108,4 @@ TEST(AxisLabelText, FormattedLabels) {
 }
 
 }  // namespace
-}  // namespace tabulon::chart
+}  // namespace tabulon::chart::axis_test

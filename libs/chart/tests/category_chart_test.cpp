@@ -7,7 +7,7 @@
 #include "chart_fixture.hpp"
 #include "kinds.hpp"
 
-namespace tabulon::chart {
+namespace tabulon::chart::category_chart_test {
 namespace {
 
 using model::ChartKind;
@@ -230,9 +230,9 @@ TEST(CategoryChart, HorizontalBarsStartAtTheBottom) {
 }
 
 }  // namespace
-}  // namespace tabulon::chart
+}  // namespace tabulon::chart::category_chart_test
 
-namespace tabulon::chart {
+namespace tabulon::chart::category_chart_test {
 namespace {
 
 // A measurer that counts its calls.
@@ -266,4 +266,4 @@ TEST(CategoryChart, WorkIsCapped) {
 }
 
 }  // namespace
-}  // namespace tabulon::chart
+}  // namespace tabulon::chart::category_chart_test

@@ -4,7 +4,7 @@
 #include "chart_fixture.hpp"
 #include "scene_ops.hpp"
 
-namespace tabulon::chart {
+namespace tabulon::chart::chart_data_test {
 namespace {
 
 using core::Value;
@@ -263,4 +263,4 @@ TEST(ChartData, ASheetOutsideTheWorkbookGivesGaps) {
 }
 
 }  // namespace
-}  // namespace tabulon::chart
+}  // namespace tabulon::chart::chart_data_test

@@ -6,7 +6,7 @@
 #include "chart_fixture.hpp"
 #include "kinds.hpp"
 
-namespace tabulon::chart {
+namespace tabulon::chart::distribution_test {
 namespace {
 
 using testing::FixedMeasure;
@@ -161,4 +161,4 @@ TEST(BoxWhisker, BoxesSideBySide) {
 }
 
 }  // namespace
-}  // namespace tabulon::chart
+}  // namespace tabulon::chart::distribution_test

@@ -8,7 +8,7 @@
 #include "chart_fixture.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
 
-namespace tabulon::chart {
+namespace tabulon::chart::file_charts_test {
 namespace {
 
 using testing::FixedMeasure;
@@ -86,4 +86,4 @@ TEST_F(FileCharts, LayoutsFromTheRecords) {
 }
 
 }  // namespace
-}  // namespace tabulon::chart
+}  // namespace tabulon::chart::file_charts_test

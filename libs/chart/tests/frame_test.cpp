@@ -8,7 +8,7 @@
 #include "frame.hpp"
 #include "legend.hpp"
 
-namespace tabulon::chart {
+namespace tabulon::chart::frame_test {
 namespace {
 
 using model::ChartKind;
@@ -318,4 +318,4 @@ TEST(LegendEntries, ByKind) {
 }
 
 }  // namespace
-}  // namespace tabulon::chart
+}  // namespace tabulon::chart::frame_test

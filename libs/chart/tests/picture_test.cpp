@@ -17,7 +17,7 @@
 #include "tabulon/core/picture.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
 
-namespace tabulon::chart {
+namespace tabulon::chart::picture_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -138,4 +138,4 @@ TEST_F(Picture_, LineSparkline) {
 }
 
 }  // namespace
-}  // namespace tabulon::chart
+}  // namespace tabulon::chart::picture_test

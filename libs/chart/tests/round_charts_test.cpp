@@ -7,7 +7,7 @@
 #include "axis.hpp"
 #include "kinds.hpp"
 
-namespace tabulon::chart {
+namespace tabulon::chart::round_charts_test {
 namespace {
 
 using model::ChartKind;
@@ -226,4 +226,4 @@ TEST(Radar, MissingValueSitsAtTheScaleMinimum) {
 }
 
 }  // namespace
-}  // namespace tabulon::chart
+}  // namespace tabulon::chart::round_charts_test

@@ -6,7 +6,7 @@
 #include "chart_fixture.hpp"
 #include "kinds.hpp"
 
-namespace tabulon::chart {
+namespace tabulon::chart::scatter_stock_test {
 namespace {
 
 using model::ChartKind;
@@ -144,9 +144,9 @@ TEST(StockChart, TicksAndDots) {
 }
 
 }  // namespace
-}  // namespace tabulon::chart
+}  // namespace tabulon::chart::scatter_stock_test
 
-namespace tabulon::chart {
+namespace tabulon::chart::scatter_stock_test {
 namespace {
 
 TEST(ScatterChart, AtMost5000Bubbles) {
@@ -160,4 +160,4 @@ TEST(ScatterChart, AtMost5000Bubbles) {
 }
 
 }  // namespace
-}  // namespace tabulon::chart
+}  // namespace tabulon::chart::scatter_stock_test

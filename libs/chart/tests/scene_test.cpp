@@ -7,7 +7,7 @@
 #include "scene_ops.hpp"
 #include "tabulon/model/color.hpp"
 
-namespace tabulon::chart {
+namespace tabulon::chart::scene_test {
 namespace {
 
 using testing::FixedMeasure;
@@ -137,4 +137,4 @@ TEST(SceneText, OneLinePerItem) {
 }
 
 }  // namespace
-}  // namespace tabulon::chart
+}  // namespace tabulon::chart::scene_test

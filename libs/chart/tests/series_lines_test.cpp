@@ -6,7 +6,7 @@
 #include "chart_fixture.hpp"
 #include "series_lines.hpp"
 
-namespace tabulon::chart {
+namespace tabulon::chart::series_lines_test {
 namespace {
 
 using testing::FixedMeasure;
@@ -146,4 +146,4 @@ TEST(CategoryLabel, NumbersPastTheTexts) {
 }
 
 }  // namespace
-}  // namespace tabulon::chart
+}  // namespace tabulon::chart::series_lines_test

@@ -8,7 +8,7 @@
 #include "chart_data_parts.hpp"
 #include "chart_fixture.hpp"
 
-namespace tabulon::chart {
+namespace tabulon::chart::sparkline_test {
 namespace {
 
 using model::SparklineKind;
@@ -134,4 +134,4 @@ TEST(Sparkline, SourceEvaluatedThroughChartReferences) {
 }
 
 }  // namespace
-}  // namespace tabulon::chart
+}  // namespace tabulon::chart::sparkline_test

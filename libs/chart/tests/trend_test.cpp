@@ -7,7 +7,7 @@
 #include "chart_fixture.hpp"
 #include "trend.hpp"
 
-namespace tabulon::chart {
+namespace tabulon::chart::trend_test {
 namespace {
 
 using model::TrendlineKind;
@@ -215,4 +215,4 @@ TEST(TrendFit, AgreesWithWorksheetRegression) {
 }
 
 }  // namespace
-}  // namespace tabulon::chart
+}  // namespace tabulon::chart::trend_test
