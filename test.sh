@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the programs and the tests (not the benchmarks, which no
-# test runs) and runs every test; then builds again with AddressSanitizer and UBSan in a folder
-# of its own and runs the tests there too.
+# Installs what is missing, builds everything and runs every test; then builds again with
+# AddressSanitizer and UBSan in a folder of its own and runs the tests there too.
 # Window tests (CTest label "gui") open the desktop program's window on a virtual X server of
 # their own (apps/tabulon/tests/xvfb.py, software OpenGL) in both passes.
 # The MCP client suite (tests/mcp-client) runs with Node.js after the first pass.
@@ -19,8 +18,7 @@ banner() { printf '\n==== %s ====\n\n' "$1"; }
 banner "build and tests"
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-# The benchmarks are left out: no test runs them (`cmake --build build` builds them too).
-cmake --build "$build_dir" -j"$jobs" --target all_but_bench
+cmake --build "$build_dir" -j"$jobs"
 ctest --test-dir "$build_dir" --output-on-failure -j"$jobs"
 
 banner "MCP client tests"
