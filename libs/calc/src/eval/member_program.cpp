@@ -69,8 +69,9 @@ bool MemberProgram::add(const Expr& node, const model::Workbook& workbook, std::
     case formula::ExprKind::Paren:
       // Parentheses take no step of the program but a level of the evaluator's nesting
       // limit: few enough of them keep a program's formula clear of it.
-      if (++parens_ > kMaxOps) return false;
-      return add(*node.get_if<Expr::Paren>()->inner, workbook, depth);
+      if (const auto* paren = node.get_if<Expr::Paren>(); paren != nullptr && ++parens_ <= kMaxOps)
+        return add(*paren->inner, workbook, depth);
+      return false;
     case formula::ExprKind::Unary: {
       const auto& unary = *node.get_if<Expr::Unary>();
       using formula::UnaryOp;
