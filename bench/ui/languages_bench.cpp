@@ -1,7 +1,7 @@
-// The interface in another language: `tr` per call (a table hit, a miss, a Japanese hit
-// scanned from its list), a whole ribbon frame in Japanese against English, and start-up to
-// the first drawn frame with the fonts each language needs. `tr` must not allocate: the
-// counting allocator below aborts the run when a call does.
+// The interface in another language: `tr` per call (a table hit, a miss, Japanese hits), a
+// whole ribbon frame in Japanese against English, and start-up to the first drawn frame with
+// the fonts each language needs. `tr` must not allocate: the counting allocator below aborts
+// the run when a call does.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
@@ -37,8 +37,8 @@ struct TrCase {
   Language language;
   std::string_view key, expected;
 };
-// A hit in a sorted table, a key of a length the table holds but not the key, and a Japanese
-// key in the middle of its list (the scan's average) and at its end (its longest).
+// A hit, a key one byte off one the table holds, and Japanese keys from the middle and the end
+// of its list (the list's order once cost a lookup; the slots make every place alike).
 const TrCase kTrCases[] = {
     {Language::German, "Page Layout|Orientation", "Seitenausrichtung"},
     {Language::German, "Page Layout|Orientatiom", "Orientatiom"},

@@ -176,6 +176,7 @@ TEST(TranslationTables, OnlyTheWholeKeyByteForByteIsFound) {
       "Browse...",             // three full stops for "…"
       "(password)",            // Portuguese holds it with its leading space
       "Options|general",
+      std::string_view("Options|General\0", 16),  // a byte past the key
       "",
       long_key,
   };
@@ -188,6 +189,25 @@ TEST(TranslationTables, OnlyTheWholeKeyByteForByteIsFound) {
   EXPECT_EQ(tr(L::English, "Format Cells|Fill"), "Fill");
   // The result is the table's own text, never a copy.
   EXPECT_EQ(tr(L::Japanese, "Options|General").data(), table_text(L::Japanese, "Options|General")->data());
+}
+
+// The atlas skips noting a text that lies in a table's block, so only the table's own texts may
+// be found there: a copy, a text with its placeholders filled, or a key's English part is not.
+TEST(TranslationTables, OnlyATableTextLiesInItsTable) {
+  for (L language : kTabled) {
+    for (const i18n::Pair& p : translation_table(language)) {
+      ASSERT_EQ(table_holding(p.text), language) << language_code(language) << ": " << p.key;
+      ASSERT_EQ(table_holding(p.text.substr(p.text.size() / 2)), language) << p.key;
+    }
+    const std::string copy(translation_table(language).front().text);
+    EXPECT_EQ(table_holding(copy), std::nullopt) << language_code(language);
+  }
+  std::string filled(tr(L::Japanese, "{n} years ago"));
+  filled.replace(filled.find("{n}"), 3, "3");
+  EXPECT_EQ(table_holding(filled), std::nullopt);
+  EXPECT_EQ(table_holding(tr(L::Japanese, "Format Cells|Fill")), std::nullopt);  // the key's own "Fill"
+  EXPECT_EQ(table_holding(tr(L::English, "Options|General")), std::nullopt);
+  EXPECT_TRUE(table_texts(L::English).empty());
 }
 
 }  // namespace

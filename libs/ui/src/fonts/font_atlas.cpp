@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "fonts/font_internal.hpp"
+#include "i18n/translations.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/ui/fonts.hpp"
 
@@ -68,6 +69,9 @@ struct AtlasState {
   // Japanese or Korean is all such characters, so the test for one must be a bit, not a search.
   std::bitset<0x10000> extra_bits;
   bool extra_grew = false;
+  // The languages whose whole table of texts has been noted: a text drawn from one needs no
+  // decoding of its own.
+  std::bitset<16> tables_noted;
   std::vector<ImWchar> ranges;  // the toolkit reads the ranges while it builds
 };
 
@@ -105,14 +109,29 @@ bool in_base_ranges(std::uint32_t c) {
 void note_characters(AtlasState& s, std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
-    if (static_cast<unsigned char>(text[i]) < 0x80) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
       ++i;
       continue;
     }
-    const char32_t c = core::decode_utf8(text, i);
-    if (c > 0xFFFF || in_base_ranges(c)) continue;  // the toolkit holds 16-bit characters
+    // Chinese, Japanese and Korean are three-byte characters, all of a text: those decode here
+    // and are tested against the bits first, as nearly all were noted on an earlier frame.
+    char32_t c = 0;
+    if ((lead & 0xF0) == 0xE0 && i + 2 < text.size()) {
+      const auto b1 = static_cast<unsigned char>(text[i + 1]);
+      const auto b2 = static_cast<unsigned char>(text[i + 2]);
+      c = (char32_t{lead & 0x0Fu} << 12) | (char32_t{b1 & 0x3Fu} << 6) | char32_t{b2 & 0x3Fu};
+      const bool well_formed = (b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80 && c >= 0x800 && (c < 0xD800 || c > 0xDFFF);
+      if (well_formed)
+        i += 3;
+      else
+        c = core::decode_utf8(text, i);
+    } else {
+      c = core::decode_utf8(text, i);
+    }
+    if (c > 0xFFFF) continue;  // the toolkit holds 16-bit characters
     const auto ch = static_cast<ImWchar>(c);
-    if (s.extra_bits.test(ch) || s.extra.size() >= kMaxExtraCharacters) continue;
+    if (s.extra_bits.test(ch) || in_base_ranges(c) || s.extra.size() >= kMaxExtraCharacters) continue;
     s.extra.insert(ch);
     s.extra_bits.set(ch);
     s.extra_grew = true;
@@ -220,6 +239,7 @@ void set_fonts(FontDefinitions definitions) {
   } else {
     s.extra.clear();
     s.extra_bits.reset();
+    s.tables_noted.reset();
     wanted = {{{"ui", size_step(kBodySize, s.scale)}, kBodySize}, {{"ui-bold", size_step(kBodySize, s.scale)}, kBodySize}};
   }
   std::erase_if(wanted, [&](const auto& e) { return !s.defs.families.contains(e.first.first); });
@@ -273,7 +293,19 @@ ImFont* font_for_family(std::string_view family) { return font_for_family(family
 
 void note_drawn_text(std::string_view text) {
   AtlasState& s = state();
-  if (is_current(s)) note_characters(s, text);
+  if (!is_current(s)) return;
+  // Most labels come straight from the language's table: the first of them notes the whole
+  // table's characters, and the rest are not decoded again frame after frame. A text filled in
+  // from a table text is a new string, outside the table, and is noted as any other.
+  if (const std::optional<Language> table = table_holding(text)) {
+    const auto bit = static_cast<std::size_t>(*table);
+    if (!s.tables_noted.test(bit)) {
+      note_characters(s, table_texts(*table));
+      s.tables_noted.set(bit);
+    }
+    return;
+  }
+  note_characters(s, text);
 }
 
 ImFont* font_for_text(std::string_view family, float size, std::string_view text) {

@@ -1,7 +1,8 @@
 // Build step: turns the translation tables (one UTF-8 file per language, "key<TAB>text" per
 // line, "\n" "\t" "\\" escaped) into constant lookup data, and refuses a table that would show
 // a wrong text: a duplicate key, a key outside 2..77 bytes, an empty text, a "|" in a text, a
-// placeholder lost or doubled, or a Cyrillic letter in the Latin-script table.
+// placeholder lost or doubled, or a Cyrillic letter in the Latin-script table. Each table's
+// texts go into one block, and its keys into hashed slots.
 //
 //   make_tables OUT.cpp es=tables/es.txt … ja=tables/ja.txt …
 #include <algorithm>
@@ -13,6 +14,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+// The same hash and slot layout the lookup probes; a sibling file, as the tool builds alone.
+#include "table_data.hpp"
 
 namespace {
 
@@ -139,50 +143,55 @@ int main(int argc, char** argv) {
   std::ostringstream out;
   out << "// Made by make_tables from the files in tables/; edit those, not this.\n"
          "#include \"i18n/table_data.hpp\"\n\nnamespace tabulon::ui::i18n {\nnamespace {\n\n";
-  // starts[n] is the first of the sorted entries whose key is n bytes or longer.
-  auto write_starts = [&](const std::string& name, const std::vector<const Entry*>& sorted) {
-    out << "constexpr std::uint16_t " << name << "Starts[kLengthSlots] = {";
-    std::size_t at = 0;
-    for (std::size_t n = 0; n <= kMaxKey + 1; ++n) {
-      while (at < sorted.size() && sorted[at]->key.size() < n) ++at;
-      out << (n ? ", " : "") << at;
-    }
-    out << "};\n\n";
-  };
   auto by_length_then_bytes = [](const Entry* a, const Entry* b) {
     return a->key.size() != b->key.size() ? a->key.size() < b->key.size() : a->key < b->key;
   };
   for (auto& [code, entries] : tables) {
     const std::string name = std::string("k") + char(code[0] - 'a' + 'A') + code[1];
-    std::vector<const Entry*> sorted;
-    for (const Entry& e : entries) sorted.push_back(&e);
-    std::ranges::sort(sorted, by_length_then_bytes);
-    if (code == "ja") {
-      // The ordered pair list it is written as, with an index sorted as the other tables are:
-      // the keys are distinct, so the index finds what a scan of the list would.
-      out << "constexpr Pair " << name << "[] = {\n";
-      for (const Entry& e : entries) out << "    {" << literal(e.key) << ", " << literal(e.text) << "},\n";
-      out << "};\nconstexpr std::uint16_t " << name << "Index[] = {";
-      for (std::size_t i = 0; i < sorted.size(); ++i) out << (i ? ", " : "") << (sorted[i] - entries.data());
-      out << "};\n";
-    } else {
-      out << "constexpr Pair " << name << "[] = {\n";
-      for (const Entry* e : sorted) out << "    {" << literal(e->key) << ", " << literal(e->text) << "},\n";
-      out << "};\n";
+    // The Japanese table keeps the order it is written in; the others are sorted.
+    std::vector<const Entry*> listed;
+    for (const Entry& e : entries) listed.push_back(&e);
+    if (code != "ja") std::ranges::sort(listed, by_length_then_bytes);
+    if (listed.size() >= 0xFFFF) {
+      std::cerr << code << ": more entries than a slot can number\n";
+      return 1;
     }
-    write_starts(name, sorted);
+
+    // All texts in one block, each pair's text a view into it.
+    out << "constexpr char " << name << "Texts[] =";
+    for (const Entry* e : listed) out << "\n    " << literal(e->text);
+    if (listed.empty()) out << " \"\"";
+    out << ";\n\nconstexpr Pair " << name << "[] = {\n";
+    std::size_t offset = 0;
+    for (const Entry* e : listed) {
+      out << "    {" << literal(e->key) << ", {" << name << "Texts + " << offset << ", " << e->text.size() << "}},\n";
+      offset += e->text.size();
+    }
+    out << "};\n\n";
+
+    // Open addressing over a power of two at least twice the entries, so a probe meets a gap.
+    std::size_t size = 2;
+    while (size < 2 * listed.size()) size *= 2;
+    std::vector<std::uint32_t> slots(size, 0);
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+      const std::uint64_t hash = tabulon::ui::i18n::key_hash(listed[i]->key);
+      std::size_t at = hash & (size - 1);
+      while (slots[at] != 0) at = (at + 1) & (size - 1);
+      slots[at] = (tabulon::ui::i18n::slot_tag(hash) << 16) | static_cast<std::uint32_t>(i + 1);
+    }
+    out << "constexpr std::uint32_t " << name << "Slots[] = {";
+    for (std::size_t i = 0; i < slots.size(); ++i) out << (i == 0 ? "" : i % 8 == 0 ? ",\n    " : ", ") << slots[i];
+    out << "};\n\n";
   }
   out << "}  // namespace\n\n";
   for (auto& [code, entries] : tables) {
     const std::string name = std::string("k") + char(code[0] - 'a' + 'A') + code[1];
-    if (code == "ja")
-      out << "std::span<const Pair> ja_pairs() noexcept { return " << name << "; }\n"
-          << "std::optional<std::string_view> tr_ja(std::string_view key) noexcept {\n  return find_indexed("
-          << name << ", " << name << "Index, " << name << "Starts, key);\n}\n";
-    else
-      out << "std::optional<std::string_view> tr_" << code << "(std::string_view key) noexcept {\n  return find_sorted("
-          << name << ", " << name << "Starts, key);\n}\n"
-          << "std::span<const Pair> " << code << "_entries() noexcept { return " << name << "; }\n";
+    out << "std::optional<std::string_view> tr_" << code << "(std::string_view key) noexcept {\n  return find_hashed("
+        << name << ", " << name << "Slots, key);\n}\n"
+        << "std::span<const Pair> " << (code == "ja" ? "ja_pairs" : code + "_entries") << "() noexcept { return "
+        << name << "; }\n"
+        << "std::string_view " << code << "_texts() noexcept { return {" << name << "Texts, sizeof " << name
+        << "Texts - 1}; }\n";
   }
   out << "\n}  // namespace tabulon::ui::i18n\n";
 

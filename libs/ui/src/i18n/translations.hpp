@@ -20,6 +20,12 @@ namespace tabulon::ui {
 /// A language's entries: sorted by length then bytes, Japanese in its list order; empty for English.
 [[nodiscard]] std::span<const i18n::Pair> translation_table(Language language) noexcept;
 
+/// Every text of a language's table, one after another, in one block; empty for English.
+[[nodiscard]] std::string_view table_texts(Language language) noexcept;
+/// The language whose table's texts hold these bytes, so the text came straight from a table
+/// (a text filled in or copied is elsewhere); none for any other text.
+[[nodiscard]] std::optional<Language> table_holding(std::string_view text) noexcept;
+
 /// Called with every key `tr` looks up while set; nullptr stops it. For the coverage walk only.
 using KeyRecorder = void (*)(std::string_view key);
 void set_key_recorder(KeyRecorder recorder) noexcept;
