@@ -127,7 +127,12 @@ XlsxResult<ImportedWorkbook> read_ods(std::string_view bytes, const OdsWalkOptio
   // is inflated to its end even past a fault in it, so that damage to the package is reported
   // first, as for a whole read.
   OdsWalkOptions walk_options = options;
-  if (walk_options.threads == 0) walk_options.threads = core::idle_threads();
+  if (walk_options.threads == 0) {
+    // A small content is read in less time than starting threads takes.
+    constexpr std::uint64_t kSmallContent = std::uint64_t{1} << 20;
+    const std::optional<std::uint64_t> declared = part_declared_size(package, "content.xml");
+    walk_options.threads = declared && *declared < kSmallContent ? 1 : core::idle_threads();
+  }
   const unsigned idle = walk_options.threads;
   // The inflating thread mostly waits for the walk: it is not counted against the pieces.
   OdsContentReader walk(walk_options);
