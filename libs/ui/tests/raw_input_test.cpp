@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <vector>
+
 #include "tabulon/ui/raw_input.hpp"
 
 namespace tabulon::ui {
@@ -40,6 +42,44 @@ TEST_F(InputApplierTest, AClickStaysWhereItWasPressed) {
   EXPECT_FALSE(applier_.apply(io(), {}));
   EXPECT_EQ(io().MousePos.x, 30.0f);
   EXPECT_FALSE(io().MouseDown[0]);
+}
+
+TEST_F(InputApplierTest, ADoubleClickHandedOnOverSlowFramesStaysADoubleClick) {
+  io().IniFilename = nullptr;  // the frames save no window settings beside the test
+  io().DisplaySize = ImVec2(800, 600);
+  unsigned char* pixels = nullptr;
+  int width = 0, height = 0;
+  io().Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+  // As the window does: the frame's events first, then the toolkit's frame. Frames of a fifth
+  // of a second, as on a machine loaded past its processors, and frames of a sixtieth.
+  for (const float frame_s : {0.2f, 1.0f / 60.0f}) {
+    std::vector<RawEvent> events = {PointerMoved{10, 20}, PointerButton{0, true}, PointerButton{0, false},
+                                    PointerButton{0, true}, PointerButton{0, false}};
+    int doubles = 0, clicks = 0;
+    for (int frame = 0; frame < 8; ++frame) {
+      applier_.apply(io(), frame == 0 ? std::move(events) : std::vector<RawEvent>{});
+      io().DeltaTime = frame_s;
+      ImGui::NewFrame();
+      doubles += ImGui::IsMouseDoubleClicked(0) ? 1 : 0;
+      clicks += ImGui::IsMouseClicked(0) ? 1 : 0;
+      ImGui::EndFrame();
+    }
+    EXPECT_EQ(clicks, 2) << frame_s;
+    EXPECT_EQ(doubles, 1) << frame_s;
+  }
+  // Two clicks a second apart are two clicks, on slow frames too.
+  for (const std::vector<RawEvent>& click : {std::vector<RawEvent>{PointerButton{0, true}, PointerButton{0, false}},
+                                             std::vector<RawEvent>{PointerButton{0, true}, PointerButton{0, false}}}) {
+    int doubles = 0;
+    for (int frame = 0; frame < 5; ++frame) {
+      applier_.apply(io(), frame == 0 ? click : std::vector<RawEvent>{});
+      io().DeltaTime = 0.2f;
+      ImGui::NewFrame();
+      doubles += ImGui::IsMouseDoubleClicked(0) ? 1 : 0;
+      ImGui::EndFrame();
+    }
+    EXPECT_EQ(doubles, 0);
+  }
 }
 
 TEST_F(InputApplierTest, DifferentKeysAndModifiersGoTogether) {

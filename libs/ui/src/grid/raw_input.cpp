@@ -38,6 +38,9 @@ void correct_modifier_key(const ImGuiIO& io, KeyEvent& e) {
   }
 }
 
+// The toolkit's own double-click time.
+constexpr float kDoubleClickS = 0.30f;
+
 // What one frame has changed so far.
 struct FrameChanges {
   std::bitset<512> keys;
@@ -113,6 +116,13 @@ void InputApplier::configure(ImGuiIO& io) {
 }
 
 bool InputApplier::apply(ImGuiIO& io, std::vector<RawEvent> events) {
+  // Events held back reach the toolkit a frame later each, and it tells a double click by
+  // the frames' time: on slow frames a double click's second press, held back behind the
+  // first press and release, came past the double-click time and counted as a click of its
+  // own. The frames spent handing on held-back events (and one more, as the toolkit reads the
+  // time a frame after the event is applied) are not counted against it.
+  holding_s_ = pending_.empty() ? 0.0f : holding_s_ + io.DeltaTime;
+  io.MouseDoubleClickTime = kDoubleClickS + (holding_s_ > 0.0f ? holding_s_ + io.DeltaTime : 0.0f);
   for (RawEvent& event : events) pending_.push_back(std::move(event));
   FrameChanges changes;
   applied_.clear();

@@ -125,6 +125,8 @@ class InputApplier {
  private:
   std::deque<RawEvent> pending_;
   std::vector<RawEvent> applied_;
+  /// The time of the frames spent handing on events held back, up to now.
+  float holding_s_ = 0.0f;
 };
 
 }  // namespace tabulon::ui
