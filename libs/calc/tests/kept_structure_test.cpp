@@ -24,6 +24,7 @@ namespace kept {
 
 using core::Value;
 using calc::testing::describe;
+using calc::testing::exact_dump;
 
 constexpr std::uint32_t kRows = 400;  // several bands, and waves large enough to plan
 constexpr double kNow = 45'000.25;
@@ -87,23 +88,6 @@ model::Workbook base_book() {
   for (std::uint32_t row = 0; row < 10; ++row) put_number(wb, 1, row, 0, row + 0.5);
   put_formula(wb, 1, 0, 1, "=Main!C5+A1");
   return wb;
-}
-
-// Every stored value, numbers by their bits.
-std::vector<std::string> exact_dump(const model::Workbook& wb) {
-  std::vector<std::string> out;
-  for (std::size_t s = 0; s < wb.sheet_count(); ++s) {
-    for (const model::CellEntry entry : wb.sheet(s)->cells.iter()) {
-      const Value& v = entry.cell.value;
-      out.push_back(wb.sheet(s)->name + "!" + std::to_string(entry.row) + ":" + std::to_string(entry.col) + " " +
-                    (v.is_number() ? std::to_string(std::bit_cast<std::uint64_t>(v.as_number())) : describe(v)));
-    }
-    for (const auto& [at, v] : wb.sheet(s)->spilled_values) {
-      out.push_back(wb.sheet(s)->name + "!" + std::to_string(at.row) + ":" + std::to_string(at.col) + " spilled " +
-                    describe(v));
-    }
-  }
-  return out;
 }
 
 // Fails at the first difference only, so that the next case still runs.

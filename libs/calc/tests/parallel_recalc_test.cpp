@@ -20,6 +20,7 @@ namespace {
 
 using core::Value;
 using testing::describe;
+using testing::exact_dump;
 
 // The parallel roads are walked whatever else the machine runs meanwhile.
 class ParallelRecalc : public ::testing::Test {
@@ -286,19 +287,6 @@ model::Workbook sheets_book() {
     put_sums(*wb.sheet_mut(s), 10'000);
   }
   return wb;
-}
-
-// Every stored value, numbers by their bits.
-std::vector<std::string> exact_dump(const model::Workbook& wb) {
-  std::vector<std::string> out;
-  for (std::size_t s = 0; s < wb.sheet_count(); ++s) {
-    for (const model::CellEntry entry : wb.sheet(s)->cells.iter()) {
-      const Value& v = entry.cell.value;
-      out.push_back(std::to_string(s) + "!" + cell_name(entry.row, entry.col) + " " +
-                    (v.is_number() ? std::to_string(std::bit_cast<std::uint64_t>(v.as_number())) : describe(v)));
-    }
-  }
-  return out;
 }
 
 // A wave just long enough (over 65,536 formulas) to be listed and written back in pieces on
