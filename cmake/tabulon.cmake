@@ -212,7 +212,11 @@ function(tabulon_test)
   endif()
 endfunction()
 
-# tabulon_bench(NAME core_bench SRCS x_bench.cpp DEPS core)
+# tabulon_bench(NAME core_bench SRCS x_bench.cpp y_bench.cpp DEPS core)
+# A folder's benchmarks are one program, its sources compiled in unity batches: a benchmark
+# source is mostly the headers it reads and the library templates it instantiates, which a
+# batch reads and generates once. Benchmarks that replace operator new (to count allocations)
+# form a program apart, so the others keep the plain allocator.
 function(tabulon_bench)
   cmake_parse_arguments(ARG "" "NAME" "SRCS;DEPS;LIBS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SRCS})
@@ -223,17 +227,8 @@ function(tabulon_bench)
     target_link_libraries(${ARG_NAME} PRIVATE tabulon::${dep})
   endforeach()
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
-  # Most of a benchmark's compile is the headers it reads: those of the libraries it measures
-  # are precompiled once for every benchmark of the same list, as for the test programs.
-  if(TABULON_PCH)
-    set(pch <benchmark/benchmark.h> <string> <string_view> <vector>)
-    foreach(dep IN LISTS ARG_DEPS)
-      if(TABULON_TEST_PCH_${dep})
-        list(APPEND pch <${TABULON_TEST_PCH_${dep}}>)
-      endif()
-    endforeach()
-    tabulon_shared_pch(${ARG_NAME} "bench " ${pch})
-  endif()
+  # No precompiled header: with a folder in one or two batches, compiling one cost more than
+  # it saved.
   # Figures, not stack traces, are what a benchmark run is for.
   target_link_options(${ARG_NAME} PRIVATE -Wl,--strip-debug)
   set_property(GLOBAL APPEND PROPERTY TABULON_BENCH_TARGETS ${ARG_NAME})

@@ -18,7 +18,7 @@
 namespace tabulon::calc {
 namespace {
 
-using bench::abort_if;
+using tabulon::bench::abort_if;
 
 using core::Value;
 

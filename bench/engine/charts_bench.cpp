@@ -8,7 +8,7 @@
 #include "bench_support.hpp"
 #include "tabulon/engine/engine.hpp"
 
-namespace tabulon::engine {
+namespace tabulon::engine::charts_bench {
 namespace {
 
 using bench::engine_with;
@@ -65,4 +65,4 @@ BENCHMARK(BM_ChartRecommendations_1MCells)->Unit(benchmark::kMillisecond)->Repet
 BENCHMARK(BM_SwitchRowColumn_WholeColumns100kRows)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
-}  // namespace tabulon::engine
+}  // namespace tabulon::engine::charts_bench

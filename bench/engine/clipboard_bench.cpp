@@ -12,7 +12,7 @@
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/model/formula.hpp"
 
-namespace tabulon::engine {
+namespace tabulon::engine::clipboard_bench {
 namespace {
 
 using bench::doc;
@@ -91,4 +91,4 @@ void BM_Painter_2M(benchmark::State& state) {
 BENCHMARK(BM_Painter_2M)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
-}  // namespace tabulon::engine
+}  // namespace tabulon::engine::clipboard_bench

@@ -15,7 +15,7 @@
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/model/formula.hpp"
 
-namespace tabulon::engine {
+namespace tabulon::engine::data_bench {
 namespace {
 
 using bench::fail;
@@ -149,4 +149,4 @@ void BM_Data_Validate_10000Calls(benchmark::State& state) {
 BENCHMARK(BM_Data_Validate_10000Calls)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-}  // namespace tabulon::engine
+}  // namespace tabulon::engine::data_bench

@@ -25,6 +25,7 @@
 #include "tabulon/engine/headless.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
 
+namespace file_path_bench {
 namespace {
 
 using namespace tabulon;
@@ -211,3 +212,4 @@ BENCHMARK(BM_Save)->Apply(books);
 BENCHMARK(BM_Csv)->Apply(books);
 
 }  // namespace
+}  // namespace file_path_bench

@@ -12,7 +12,7 @@
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/model/formula.hpp"
 
-namespace tabulon::engine {
+namespace tabulon::engine::fill_bench {
 namespace {
 
 using bench::engine_with;
@@ -109,4 +109,4 @@ void BM_FlashFill(benchmark::State& state) {
 BENCHMARK(BM_FlashFill)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-}  // namespace tabulon::engine
+}  // namespace tabulon::engine::fill_bench

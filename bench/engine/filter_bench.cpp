@@ -13,7 +13,7 @@
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/engine/filter_lists.hpp"
 
-namespace tabulon::engine {
+namespace tabulon::engine::filter_bench {
 namespace {
 
 using bench::fail;
@@ -129,4 +129,4 @@ void BM_Subtotal(benchmark::State& state) {
 BENCHMARK(BM_Subtotal)->Arg(1'000)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
-}  // namespace tabulon::engine
+}  // namespace tabulon::engine::filter_bench

@@ -11,7 +11,7 @@
 #include "tabulon/engine/engine.hpp"
 #include "../support/check.hpp"
 
-namespace tabulon::engine {
+namespace tabulon::engine::format_bench {
 namespace {
 
 using bench::fail;
@@ -91,4 +91,4 @@ void BM_Format_WholeColumns(benchmark::State& state) {
 BENCHMARK(BM_Format_WholeColumns)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-}  // namespace tabulon::engine
+}  // namespace tabulon::engine::format_bench

@@ -12,7 +12,7 @@
 #include "bench_support.hpp"
 #include "tabulon/engine/engine.hpp"
 
-namespace tabulon::engine {
+namespace tabulon::engine::format_layout_bench {
 namespace {
 
 using bench::doc;
@@ -92,4 +92,4 @@ void BM_Merge_Cells(benchmark::State& state) {
 BENCHMARK(BM_Merge_Cells)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-}  // namespace tabulon::engine
+}  // namespace tabulon::engine::format_layout_bench

@@ -13,7 +13,7 @@
 #include "../support/check.hpp"
 #include "bench_support.hpp"
 
-namespace tabulon::engine {
+namespace tabulon::engine::formulas_bench {
 namespace {
 
 using bench::abort_if;
@@ -143,4 +143,4 @@ void BM_FunctionCatalog_FilterPerKeystroke(benchmark::State& state) {
 BENCHMARK(BM_FunctionCatalog_FilterPerKeystroke)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-}  // namespace tabulon::engine
+}  // namespace tabulon::engine::formulas_bench

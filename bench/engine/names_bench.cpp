@@ -11,7 +11,7 @@
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/model/formula.hpp"
 
-namespace tabulon::engine {
+namespace tabulon::engine::names_bench {
 namespace {
 
 using bench::fail;
@@ -87,4 +87,4 @@ void BM_NamesFromSelection_10kLabels(benchmark::State& state) {
 BENCHMARK(BM_NamesFromSelection_10kLabels)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
-}  // namespace tabulon::engine
+}  // namespace tabulon::engine::names_bench

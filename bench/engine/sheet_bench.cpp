@@ -16,7 +16,7 @@
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/model/formula.hpp"
 
-namespace tabulon::engine {
+namespace tabulon::engine::sheet_bench {
 namespace {
 
 using bench::fail;
@@ -167,4 +167,4 @@ void BM_CopySheet_1MCells(benchmark::State& state) {
 BENCHMARK(BM_CopySheet_1MCells)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-}  // namespace tabulon::engine
+}  // namespace tabulon::engine::sheet_bench

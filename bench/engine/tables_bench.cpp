@@ -11,7 +11,7 @@
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/model/formula.hpp"
 
-namespace tabulon::engine {
+namespace tabulon::engine::tables_bench {
 namespace {
 
 using bench::engine_with;
@@ -114,4 +114,4 @@ BENCHMARK(BM_RenameColumn_100kFormulas)->Unit(benchmark::kMillisecond)->Repetiti
 BENCHMARK(BM_CreateTable_1Mx10)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
-}  // namespace tabulon::engine
+}  // namespace tabulon::engine::tables_bench

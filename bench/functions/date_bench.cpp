@@ -1,7 +1,7 @@
 // Date functions at scale: DATE lifted over a million cells, and the working-day counts
 // across the whole calendar (1900 to 9999) with ten thousand holidays.
 //
-//   date_bench --benchmark_min_time=0.2
+//   functions_bench --benchmark_filter='BM_(Date|Networkdays|Workday)' --benchmark_min_time=0.2
 // time_per_item is the time of one DATE cell, or of one whole NETWORKDAYS/WORKDAY call.
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,8 @@
 // The distributions at their most expensive: quantiles found by bisection over the incomplete
 // gamma and beta, and the cumulative sums at their term limits.
 //
-//   distribution_bench --benchmark_min_time=0.2
+//   functions_bench --benchmark_filter='BM_(BinomInv|HypgeomCumulative|Quantile)'
+//     --benchmark_min_time=0.2
 // Each iteration is one worksheet call through the registry.
 #include <benchmark/benchmark.h>
 

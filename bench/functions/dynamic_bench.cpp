@@ -1,7 +1,8 @@
 // Dynamic-array hot paths through the registry: SORT by three keys, UNIQUE and GROUPBY over a
 // million rows, and the heap a 10,000,000-cell HSTACK takes while it runs.
 //
-//   dynamic_bench --benchmark_min_time=0.5
+//   functions_memory_bench --benchmark_filter='BM_(GroupBy|HStack|Sort|Unique)'
+//     --benchmark_min_time=0.5
 // time_per_item is the time per input row (per result cell for HSTACK); peak_bytes_per_cell
 // is the most heap held during one HSTACK call beyond its inputs, per result cell.
 #include <benchmark/benchmark.h>

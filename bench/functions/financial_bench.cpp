@@ -2,7 +2,7 @@
 // every flow per residual), YIELD of a long quarterly bond (bisection over the coupon sum)
 // and CUMIPMT over a long span of periods.
 //
-//   financial_bench --benchmark_min_time=0.2
+//   functions_bench --benchmark_filter='BM_(Cumipmt|Xirr|Yield)' --benchmark_min_time=0.2
 // time_per_item is the time of one call.
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,7 @@
 // Function registry hot paths: name lookup, and a call lifted over a million-cell array.
 //
-//   functions_bench --benchmark_min_time=0.2
+//   functions_memory_bench --benchmark_filter='BM_(LiftedIdentity|LiftedRound|LookupByName)'
+//     --benchmark_min_time=0.2
 // time_per_item is the time of one lookup or one array element; peak_bytes is the most
 // memory the lifted call held at once beyond what existed before it.
 #include <benchmark/benchmark.h>

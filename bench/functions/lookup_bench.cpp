@@ -1,6 +1,7 @@
 // Lookup, criteria and wildcard hot paths, called through the registry as formulas call them.
 //
-//   lookup_bench --benchmark_min_time=0.5
+//   functions_bench --benchmark_filter='BM_(CountIf|MatchSorted|VLookupExact|WildcardNoMatch)'
+//     --benchmark_min_time=0.5
 // time_per_item is the time of one lookup (VLOOKUP, MATCH), one row of three criteria
 // (COUNTIFS) or one text character (wildcards).
 #include <benchmark/benchmark.h>

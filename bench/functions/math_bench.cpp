@@ -1,7 +1,7 @@
 // Math family hot paths through the registry: SUMPRODUCT over two million-cell ranges, and
 // MMULT and MINVERSE of 500 x 500 matrices.
 //
-//   math_bench --benchmark_min_time=0.2
+//   functions_bench --benchmark_filter='BM_(MInverse|MMult|SumProduct)' --benchmark_min_time=0.2
 // time_per_item is the time per cell pair (SUMPRODUCT) or per multiply-add (n^3, MMULT and
 // MINVERSE).
 #include <benchmark/benchmark.h>

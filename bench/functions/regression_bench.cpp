@@ -1,7 +1,7 @@
 // Regression and exponential-smoothing forecasts over large ranges, called through the
 // registry as a formula would.
 //
-//   regression_bench --benchmark_min_time=0.5
+//   functions_bench --benchmark_filter='BM_(ForecastEts|Linest)' --benchmark_min_time=0.5
 // time_per_item is the time per observation.
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Statistical functions over large ranges, called through the registry as a formula would.
 //
-//   stat_bench --benchmark_min_time=0.5
+//   functions_bench --benchmark_filter='BM_(Large|Median|ModeSngl|StdevS)' --benchmark_min_time=0.5
 // time_per_item is the time per number of the range (per k value for the lifted LARGE).
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,8 @@
 // Text-family hot paths: SUBSTITUTE over a long text, TEXTSPLIT into a million-cell grid,
 // REGEXREPLACE lifted over a column, and patterns that would backtrack, over growing texts.
 //
-//   text_bench --benchmark_min_time=0.2
+//   functions_bench --benchmark_filter='BM_(Regex|RegexReplace|Substitute|TextSplit)'
+//     --benchmark_min_time=0.2
 // time_per_item is the time per character (SUBSTITUTE, the regex patterns) or per
 // result cell (TEXTSPLIT, REGEXREPLACE).
 #include <benchmark/benchmark.h>

@@ -1,6 +1,7 @@
 // The control channel against the real program: round trips to an idle window, a screenshot,
 // and the memory eight clients sending maximal lines cost. Needs an X display:
-//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" control_bench
+//   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" desktop_bench
+//     --benchmark_filter='BM_(CellGetRoundTrips|EightMaximalLines|Screenshot)'
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>

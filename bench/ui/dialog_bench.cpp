@@ -12,7 +12,7 @@
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
 
-namespace tabulon::ui {
+namespace tabulon::ui::dialog_bench {
 namespace {
 
 // 1,000,000 numbers, ten columns wide.
@@ -148,4 +148,4 @@ const int kRegistered = [] {
 }();
 
 }  // namespace
-}  // namespace tabulon::ui
+}  // namespace tabulon::ui::dialog_bench

@@ -17,7 +17,7 @@
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
 
-namespace tabulon::ui {
+namespace tabulon::ui::fileview_bench {
 namespace {
 
 namespace fs = std::filesystem;
@@ -137,4 +137,4 @@ void BM_FileView_FramesWhileTheWorkerReads(benchmark::State& state) {
 BENCHMARK(BM_FileView_FramesWhileTheWorkerReads)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
-}  // namespace tabulon::ui
+}  // namespace tabulon::ui::fileview_bench

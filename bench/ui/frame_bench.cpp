@@ -13,7 +13,7 @@
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
 
-namespace tabulon::ui {
+namespace tabulon::ui::frame_bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -132,4 +132,4 @@ void BM_Frame_FillMillionFormulas(benchmark::State& state) {
 BENCHMARK(BM_Frame_FillMillionFormulas)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-}  // namespace tabulon::ui
+}  // namespace tabulon::ui::frame_bench

@@ -8,7 +8,7 @@
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
 
-namespace tabulon::ui {
+namespace tabulon::ui::paper_view_bench {
 namespace {
 
 void abort_unless(bool ok) {
@@ -69,4 +69,4 @@ void BM_PaperView_MarginDragFrame(benchmark::State& state) {
 BENCHMARK(BM_PaperView_MarginDragFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace tabulon::ui
+}  // namespace tabulon::ui::paper_view_bench

@@ -18,7 +18,7 @@
 #include "tabulon/ui/headless_platform.hpp"
 #include "widgets/ribbon_widgets.hpp"
 
-namespace tabulon::ui {
+namespace tabulon::ui::popups_bench {
 namespace {
 
 void abort_unless(bool ok) {
@@ -154,4 +154,4 @@ void BM_Overlays_Frame(benchmark::State& state) {
 BENCHMARK(BM_Overlays_Frame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-}  // namespace tabulon::ui
+}  // namespace tabulon::ui::popups_bench

@@ -14,7 +14,7 @@
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
 
-namespace tabulon::ui {
+namespace tabulon::ui::print_page_bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -148,4 +148,4 @@ void BM_PrintSubmit_FramesWhileSpooling(benchmark::State& state) {
 BENCHMARK(BM_PrintSubmit_FramesWhileSpooling)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-}  // namespace tabulon::ui
+}  // namespace tabulon::ui::print_page_bench

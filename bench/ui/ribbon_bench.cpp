@@ -16,7 +16,7 @@
 #include "tabulon/ui/panels.hpp"
 #include "widgets/combo_popup.hpp"
 
-namespace tabulon::ui {
+namespace tabulon::ui::ribbon_bench {
 namespace {
 
 template <class Draw>
@@ -189,4 +189,4 @@ void BM_Ribbon_FunctionListOpened(benchmark::State& state) {
 BENCHMARK(BM_Ribbon_FunctionListOpened)->DenseRange(0, std::size(kCategories) - 1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-}  // namespace tabulon::ui
+}  // namespace tabulon::ui::ribbon_bench

@@ -14,7 +14,7 @@
 #include "tabulon/ui/headless_platform.hpp"
 #include "tabulon/ui/png.hpp"
 
-namespace tabulon::ui {
+namespace tabulon::ui::sheet_objects_bench {
 namespace {
 
 constexpr grid::RectF kArea{0.0f, 150.0f, 1426.0f, 850.0f};
@@ -130,4 +130,4 @@ void BM_Objects_InkStrokes(benchmark::State& state) {
 BENCHMARK(BM_Objects_InkStrokes)->Args({1000, 200})->Unit(benchmark::kMillisecond);
 
 }  // namespace
-}  // namespace tabulon::ui
+}  // namespace tabulon::ui::sheet_objects_bench

@@ -60,5 +60,3 @@ void BM_OpenConditionalFormats(benchmark::State& state) {
 BENCHMARK(BM_OpenConditionalFormats)->Args({10'000, 0})->Args({10'000, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -15,6 +15,7 @@
 #include "tabulon/xlsx/xlsb_reader.hpp"
 #include "xlsb_bytes.hpp"
 
+namespace foreign_bench {
 namespace {
 
 using namespace tabulon;
@@ -152,3 +153,4 @@ void BM_RefuseOds_GridFillingRepeats(benchmark::State& state) {
 BENCHMARK(BM_RefuseOds_GridFillingRepeats)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+}  // namespace foreign_bench

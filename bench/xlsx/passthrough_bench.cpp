@@ -58,5 +58,3 @@ void BM_OpenKeptParts(benchmark::State& state) {
 BENCHMARK(BM_OpenKeptParts)->Arg(4'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -11,6 +11,7 @@
 #include "tabulon/model/formula.hpp"
 #include "tabulon/xlsx/xlsx_writer.hpp"
 
+namespace write_bench {
 namespace {
 
 using namespace tabulon;
@@ -104,3 +105,4 @@ void BM_SaveDefinedNames(benchmark::State& state) {
 BENCHMARK(BM_SaveDefinedNames)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+}  // namespace write_bench
