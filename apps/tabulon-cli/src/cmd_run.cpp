@@ -2,6 +2,8 @@
 #include "subcommand.hpp"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -20,27 +22,25 @@ struct ScriptStep {
   std::string source;
 };
 
-Outcome cmd_run(Args args) {
-  static constexpr std::string_view kOptions[] = {"in",  "sample", "cmd",  "script",
-                                                  "out", "print",  "sheet", kPasswordFile};
-  static constexpr std::string_view kFlags[] = {"quiet", "csv", "formulas", kPasswordStdin};
-  auto parsed = parse_checked(args, kOptions, kFlags, {}, 0);
-  if (!parsed) return fail(parsed.error());
-  const auto in = parsed->option("in");
-  const auto sample = parsed->option("sample");
+// The workbook is made in `engine`, which the caller holds: it is never freed (see cmd_run).
+Outcome run_steps(const ParsedArgs& parsed, std::optional<Engine>& engine) {
+  const auto in = parsed.option("in");
+  const auto sample = parsed.option("sample");
   if (in && sample) return fail("give --in or --sample, not both");
-  std::expected<Engine, std::string> engine = new_workbook_engine();
   if (sample) {
-    engine = Engine{};
+    engine.emplace();
     if (auto made = cli_execute(*engine, "file.new", JsonValue{{"sample", *sample}}); !made)
       return fail(made.error());
   } else if (in) {
-    engine = open_input_workbook(*in, *parsed);
-    if (!engine) return fail(engine.error());
+    auto opened = open_input_workbook(*in, parsed);
+    if (!opened) return fail(opened.error());
+    engine = std::move(*opened);
+  } else {
+    engine = new_workbook_engine();
   }
-  const bool quiet = parsed->flag("quiet");
+  const bool quiet = parsed.flag("quiet");
   std::size_t step_number = 0;
-  for (const auto& [name, value] : parsed->options) {
+  for (const auto& [name, value] : parsed.options) {
     if (name != "cmd" && name != "script") continue;
     std::vector<ScriptStep> steps;
     if (name == "cmd") {
@@ -78,20 +78,36 @@ Outcome cmd_run(Args args) {
       }
     }
   }
-  if (const auto path = parsed->option("out")) {
+  if (const auto path = parsed.option("out")) {
     if (auto saved = save_output(*engine, *path); !saved) return saved;
   }
-  for (const auto& [name, value] : parsed->options) {
+  for (const auto& [name, value] : parsed.options) {
     if (name != "print") continue;
     std::optional<std::string> range;
     if (!value.empty() && value != "used") range = value;
-    if (auto done = cmd_cat(*engine, range, parsed->option("sheet"), parsed->flag("formulas"),
-                            parsed->flag("csv"));
+    if (auto done = cmd_cat(*engine, range, parsed.option("sheet"), parsed.flag("formulas"),
+                            parsed.flag("csv"));
         !done) {
       return done;
     }
   }
   return {};
+}
+
+Outcome cmd_run(Args args) {
+  static constexpr std::string_view kOptions[] = {"in",  "sample", "cmd",  "script",
+                                                  "out", "print",  "sheet", kPasswordFile};
+  static constexpr std::string_view kFlags[] = {"quiet", "csv", "formulas", kPasswordStdin};
+  auto parsed = parse_checked(args, kOptions, kFlags, {}, 0);
+  if (!parsed) return fail(parsed.error());
+  std::optional<Engine> engine;
+  const Outcome done = run_steps(*parsed, engine);
+  // Every result is printed and every file written (each save syncs and closes its file),
+  // and the program has nothing left to do but free the workbook, which for a large one
+  // takes longer than the system's reclaiming it at exit.
+  const int status = exit_status(done);  // flushes standard output
+  std::fflush(stderr);
+  std::_Exit(status);
 }
 
 }  // namespace

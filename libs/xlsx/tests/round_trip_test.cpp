@@ -3,6 +3,7 @@
 #include <expat.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -287,6 +288,21 @@ TEST(RoundTrip, PiecesReadAsOnePass) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     expect_same_reads(one_sheet_package(c.sheet));
+  }
+  {
+    // Pieces streamed are checked against the part's CRC only once all are read: a sheet
+    // whose bytes do not make it up is the damage a streamed pass reports, not a model read
+    // as whole. (Held whole, such a part is not read at all.)
+    SCOPED_TRACE("a sheet with a wrong CRC");
+    std::string damaged = one_sheet_package(rows_xml(600, number));
+    damaged[testing::central_record(damaged, 2) + 16] ^= 1;
+    const auto streamed = read_xlsx(damaged, {.threads = 1, .stream_bytes = 0});
+    const auto read = read_xlsx(damaged, {.piece_bytes = 1, .threads = 4, .stream_bytes = 0});
+    ASSERT_TRUE(expect_same_read(streamed, read));
+    EXPECT_TRUE(std::ranges::any_of(read->warnings, [](const std::string& warning) {
+      return warning.find("is damaged (the file is not a valid zip package: xl/worksheets/sheet1.xml: CRC "
+                          "mismatch); kept 600 rows") != std::string::npos;
+    })) << ::testing::PrintToString(read->warnings);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/model/formula.hpp"
@@ -144,6 +145,26 @@ float measured_height(const model::Workbook& workbook, const model::Sheet& sheet
   return height;
 }
 
+// The blocks of a large sheet lie all over the heap, and a walk that reads one word of each
+// waits on memory at every column: each is asked for a few bands ahead, a step at a time
+// (the band, its list of columns, each column's blocks), so that the waits overlap. Inlined
+// by force: a function that only asks ahead has no effect the compiler keeps a call for.
+[[gnu::always_inline]] inline void ask_ahead(std::span<const model::BandSlot> slots, std::size_t at) {
+  if (at + 12 < slots.size()) __builtin_prefetch(slots[at + 12].band.get());
+  if (at + 8 < slots.size()) {
+    const std::span<const model::BandColumn> columns = slots[at + 8].band->columns();
+    const auto* first = reinterpret_cast<const char*>(columns.data());
+    for (std::size_t offset = 0; offset < columns.size_bytes(); offset += 64) __builtin_prefetch(first + offset);
+  }
+  if (at + 4 < slots.size()) {
+    for (const model::BandColumn& column : slots[at + 4].band->columns()) {
+      __builtin_prefetch(&column.inputs->others);
+      __builtin_prefetch(&column.inputs->rich);
+      if (column.results) __builtin_prefetch(column.results.get());
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> rows_needing_fit(const model::Workbook& workbook, const model::Sheet& sheet) {
@@ -157,7 +178,10 @@ std::vector<std::uint32_t> rows_needing_fit(const model::Workbook& workbook, con
     // Only a text can need a height here: a kept one, a formula's text result or a text in
     // larger runs. They are read straight from the blocks that hold texts, so the numbers and
     // formulas of a large sheet cost nothing.
-    for (const model::BandSlot& slot : sheet.cells.bands()) {
+    const std::span<const model::BandSlot> slots = sheet.cells.bands();
+    for (std::size_t slot_idx = 0; slot_idx < slots.size(); ++slot_idx) {
+      ask_ahead(slots, slot_idx);
+      const model::BandSlot& slot = slots[slot_idx];
       const std::uint32_t base = slot.index * model::kBandRows;
       for (const model::BandColumn& column : slot.band->columns()) {
         const model::ColumnInputs& in = *column.inputs;

@@ -6,12 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -121,6 +124,68 @@ void clear_stale_temporaries(const std::string& folder) {
 
 namespace {
 
+struct ReadSpan {
+  std::size_t size = 0;  // bytes read from the start, up to the first short read
+  int error = 0;         // errno of a failed read
+};
+
+// `size` bytes from offset `at`, up to the end of the file; never moves the file position.
+ReadSpan read_span(int fd, char* data, std::size_t at, std::size_t size) {
+  ReadSpan out;
+  while (out.size < size) {
+    const ssize_t n = ::pread(fd, data + out.size, size - out.size, static_cast<off_t>(at + out.size));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      out.error = errno;
+      return out;
+    }
+    if (n == 0) break;
+    out.size += static_cast<std::size_t>(n);
+  }
+  return out;
+}
+
+// The first `size` bytes of the file into `data`. A large file is read in a few spans at once:
+// filling a fresh buffer costs a page fault per page, which on one thread takes as long as
+// the copy. What comes back is what one read from the start would give: the bytes up to the
+// first span cut short (the file shrank), or the first error.
+ReadSpan read_spans(int fd, char* data, std::size_t size) {
+  constexpr std::size_t kSpanBytes = std::size_t{8} << 20;
+  constexpr std::size_t kMostSpans = 4;
+  const std::size_t spans = std::min(kMostSpans, size / kSpanBytes);
+  if (spans < 2) return read_span(fd, data, 0, size);
+  const std::size_t step = (size / spans + 4095) & ~std::size_t{4095};
+  std::vector<ReadSpan> read(spans);
+  std::vector<std::size_t> wanted(spans);
+  {
+    std::vector<std::jthread> readers;
+    for (std::size_t i = 0; i < spans; ++i) {
+      const std::size_t at = std::min(size, i * step);
+      wanted[i] = i + 1 == spans ? size - at : std::min(step, size - at);
+      const auto job = [&read, &wanted, fd, data, at, i] { read[i] = read_span(fd, data + at, at, wanted[i]); };
+      if (i + 1 == spans) {
+        job();  // this thread takes the last span
+      } else {
+        try {
+          readers.emplace_back(job);
+        } catch (const std::system_error&) {
+          job();  // no thread to be had: read here
+        }
+      }
+    }
+  }
+  ReadSpan out;
+  for (std::size_t i = 0; i < spans; ++i) {
+    out.size += read[i].size;
+    if (read[i].error != 0) {
+      out.error = read[i].error;
+      return out;
+    }
+    if (read[i].size < wanted[i]) return out;
+  }
+  return out;
+}
+
 // The whole file into a string or a byte vector, so a caller that keeps bytes never holds a
 // second copy of a large file.
 template <class Buffer>
@@ -147,17 +212,13 @@ EngineResult<Buffer> read_whole_file(std::string_view path, std::uint64_t limit)
   } else {
     bytes.resize(static_cast<std::size_t>(st.st_size));
   }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::read(fd.get(), reinterpret_cast<char*>(bytes.data()) + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::unexpected(os_error(path, errno));
-    }
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  const auto read_at = reinterpret_cast<char*>(bytes.data());
+  const ReadSpan whole = read_spans(fd.get(), read_at, bytes.size());
+  if (whole.error != 0) return std::unexpected(os_error(path, whole.error));
+  std::size_t done = whole.size;
   bytes.resize(done);
+  // Read by offset: what follows reads from the end of what was read.
+  if (::lseek(fd.get(), static_cast<off_t>(done), SEEK_SET) < 0) return std::unexpected(os_error(path, errno));
   // The file may have grown since stat: read on, still bounded. A small buffer asks first,
   // so a file read whole is never copied into a larger string just to find its end.
   char more[65'536];

@@ -39,6 +39,23 @@ TEST_F(FileBytes, ReadsWholeFilesAndNamesThePathOnFailure) {
   EXPECT_EQ(missing.error().text(), path("none") + ": No such file or directory");
 }
 
+// A large file is read in spans at once; every byte must come back in its place, whatever
+// the size's remainder past the spans.
+TEST_F(FileBytes, LargeFilesComeBackWholeAndInOrder) {
+  for (const std::size_t size : {std::size_t{16} << 20, (std::size_t{33} << 20) + 12'345, (std::size_t{40} << 20) + 1}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    for (std::size_t at = 0; at < size; ++at) bytes[at] = static_cast<char>((at >> 12) * 31 + at);
+    ASSERT_TRUE(write_file_atomic(path("large.bin"), bytes));
+    const auto read = read_file_bytes(path("large.bin"));
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(*read == bytes);
+    const auto data = read_file_data(path("large.bin"));
+    ASSERT_TRUE(data);
+    EXPECT_TRUE(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()) == bytes);
+  }
+}
+
 // Only regular files are read: a pipe would wait for a writer and a device never ends.
 TEST_F(FileBytes, ReadsOnlyRegularFilesAndRefusesOthersAtOnce) {
   ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);

@@ -153,7 +153,9 @@ XlsxResult<std::optional<std::uint64_t>> read_part_stream(PackageReader& reader,
                                                           std::uint64_t limit,
                                                           const std::function<bool(std::string_view)>& sink,
                                                           std::uint64_t counted_before, std::uint64_t whole_below,
-                                                          const std::function<std::span<char>()>& room) {
+                                                          const std::function<std::span<char>()>& room,
+                                                          std::optional<std::uint32_t>* crc_left) {
+  if (crc_left != nullptr) crc_left->reset();
   const PackageLimits& limits = reader.limits_;
   reader.refund(counted_before);
   const std::uint64_t effective = std::min(limit, limits.max_read);
@@ -202,7 +204,7 @@ XlsxResult<std::optional<std::uint64_t>> read_part_stream(PackageReader& reader,
     handed += slice.size();
     stopped = !sink(slice);
     return !stopped;
-  }, room);
+  }, room, crc_left);
   settle();
   if (refused) return std::unexpected(over_budget());
   if (!produced) return std::unexpected(XlsxError::zip(std::string(name) + ": " + produced.error().message));

@@ -138,9 +138,10 @@ struct FastInflate {
 
 // Inflates raw deflate data with ISA-L (several times zlib's speed), handing `sink` slices of
 // `out` as `ZipArchive::stream` does. Damaged or cut-off data ends it unfinished, with what
-// was handed over before.
+// was handed over before. Without `with_crc` the CRC is left to the caller.
 FastInflate inflate_fast(std::string_view data, std::string& out, std::uint64_t cap,
-                         const std::function<bool(std::string_view)>& sink, const StreamRoom& room) {
+                         const std::function<bool(std::string_view)>& sink, const StreamRoom& room,
+                         bool with_crc) {
   FastInflate result;
   auto state = std::make_unique<inflate_state>();
   isal_inflate_init(state.get());
@@ -178,7 +179,7 @@ FastInflate inflate_fast(std::string_view data, std::string& out, std::uint64_t 
     state->avail_out = static_cast<std::uint32_t>(free);
     const int rc = isal_inflate(state.get());
     const std::size_t fresh = free - state->avail_out;
-    result.crc = libdeflate_crc32(result.crc, area.data() + filled, fresh);
+    if (with_crc) result.crc = libdeflate_crc32(result.crc, area.data() + filled, fresh);
     filled += fresh;
     if (rc < 0) return result;  // damaged: the caller names the fault
     if (state->block_state == ISAL_BLOCK_FINISH) break;
@@ -331,7 +332,8 @@ XlsxResult<std::string> ZipArchive::read(const ZipEntry& entry, std::uint64_t ca
 
 XlsxResult<std::uint64_t> ZipArchive::stream(const ZipEntry& entry, std::uint64_t cap,
                                               const std::function<bool(std::string_view)>& sink,
-                                              const StreamRoom& room) const {
+                                              const StreamRoom& room, std::optional<std::uint32_t>* crc_left) const {
+  if (crc_left != nullptr) crc_left->reset();
   if (entry.flags & 0x0001) return std::unexpected(zip_error("encrypted entries are not supported"));
   if (entry.method != 0 && entry.method != 8)
     return std::unexpected(zip_error("unsupported compression method " + std::to_string(entry.method)));
@@ -361,9 +363,14 @@ XlsxResult<std::uint64_t> ZipArchive::stream(const ZipEntry& entry, std::uint64_
     // The fast inflater goes first; whatever it cannot finish (damage, a cut-off entry) is
     // inflated again by zlib, which names the fault, and only its bytes past the ones
     // already handed over go on.
-    const FastInflate fast = inflate_fast(data, out, cap, sink, room);
+    const bool leave_crc = crc_left != nullptr && room;
+    const FastInflate fast = inflate_fast(data, out, cap, sink, room, !leave_crc);
     if (fast.stopped) return fast.produced;
     if (fast.finished && !cut_off) {
+      if (leave_crc) {
+        *crc_left = entry.crc;
+        return fast.produced;
+      }
       if (fast.crc != entry.crc) return std::unexpected(zip_error("CRC mismatch"));
       return fast.produced;
     }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,9 +52,13 @@ class ZipArchive {
   /// With `room`, the fast inflater writes straight into the spans it gives (asked for each
   /// time the last is full), and a slice handed over then lies at the start of the last span;
   /// a slice from anywhere else (stored data, the slower inflater after damage) does not.
+  /// With `room` and `crc_left` as well, the fast inflater does not check the CRC: when it
+  /// inflates the entry to its end, `crc_left` gets the entry's CRC, which the caller checks
+  /// over every byte handed over; otherwise it is checked here and `crc_left` is left empty.
   [[nodiscard]] XlsxResult<std::uint64_t> stream(const ZipEntry& entry, std::uint64_t cap,
                                                  const std::function<bool(std::string_view)>& sink,
-                                                 const StreamRoom& room = {}) const;
+                                                 const StreamRoom& room = {},
+                                                 std::optional<std::uint32_t>* crc_left = nullptr) const;
 
  private:
   std::string_view bytes_;

@@ -16,6 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include <libdeflate.h>
+#include <zlib.h>
+
 #include "workbook/read_pool.hpp"
 #include "workbook/sheet_data_scanner.hpp"
 #include "xml/text_numbers.hpp"
@@ -108,6 +111,8 @@ class PieceBuffer {
 // One piece of a sheet's rows, cut at a band start, read on a worker into a sheet of its own.
 struct PieceJob {
   std::string_view text;  // the piece's bytes: `bytes`, or part of a text held whole
+  bool wants_crc = false;  // the text's CRC is taken on the worker, into `crc`
+  std::uint32_t crc = 0;
   PieceBuffer bytes;
   PieceRows rows;
   model::Sheet sheet;
@@ -167,6 +172,7 @@ class PieceWorkers {
   }
 
   void work(PieceJob& job) {
+    if (!unsure_ && job.wants_crc) job.crc = libdeflate_crc32(0, job.text.data(), job.text.size());
     if (!unsure_) {
       // An exception must not escape a worker, which would end the program.
       try {
@@ -254,6 +260,21 @@ bool join_pieces(std::vector<std::unique_ptr<PieceJob>> jobs, model::Sheet& shee
     }
   }
   return true;
+}
+
+// Whether the pieces' CRCs, between the bytes before the first and after the last, make up
+// the part's CRC (`expected`, when the inflater left the check to the reader).
+bool crc_matches(std::optional<std::uint32_t> expected, std::uint32_t lead_crc, std::uint64_t lead_bytes,
+                 const std::vector<std::unique_ptr<PieceJob>>& jobs, std::string_view tail, std::uint64_t handed) {
+  if (!expected) return true;
+  uLong crc = lead_crc;
+  std::uint64_t bytes = lead_bytes;
+  for (const auto& job : jobs) {
+    crc = crc32_combine(crc, job->crc, static_cast<z_off_t>(job->text.size()));
+    bytes += job->text.size();
+  }
+  crc = crc32_combine(crc, libdeflate_crc32(0, tail.data(), tail.size()), static_cast<z_off_t>(tail.size()));
+  return bytes + tail.size() == handed && crc == *expected;
 }
 
 struct HeldPiece {
@@ -388,9 +409,19 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
   std::size_t scan_from = 0;
   std::uint32_t last_cut_row = 0;
   std::optional<PieceWorkers> workers;
+  // The inflating thread only inflates: each piece's CRC is taken by its worker and the CRCs
+  // joined at the end. Here: that of the bytes before the rows (a byte-order mark, the head).
+  std::optional<std::uint32_t> crc_left;
+  std::uint32_t lead_crc = 0;
+  std::uint64_t lead_bytes = 0;
+  const auto lead = [&](std::string_view bytes) {
+    lead_crc = libdeflate_crc32(lead_crc, bytes.data(), bytes.size());
+    lead_bytes += bytes.size();
+  };
   const auto send = [&](std::size_t at, std::uint32_t end_row) {
     if (!workers) workers.emplace(ctx, *ctx.pool);
     auto job = std::make_unique<PieceJob>();
+    job->wants_crc = true;
     // The piece keeps the buffer; only the bytes past the cut move to the next.
     PieceBuffer next = workers->take_buffer(std::max(buffer_bytes, buffer.size() - at + (std::size_t{1} << 20)));
     next.take(buffer.view().substr(at));
@@ -443,12 +474,14 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
         decided = true;
         const auto start = detail::utf8_text_start(buffer.view());
         if (!start) return !(give_up = true);
+        lead(buffer.view().substr(0, *start));
         buffer.drop_front(*start);
       }
       const std::size_t open = buffer.view().find("<sheetData>");
       if (open == std::string_view::npos) return buffer.size() <= most_uncut || !(give_up = true);
       if (!decided) return true;  // a part of fewer than 1,024 bytes: read below
       head.assign(buffer.view().substr(0, open + 11));
+      lead(head);
       buffer.drop_front(open + 11);
       in_rows = true;
       if (has_markup_after_lt(head, '!')) return !(give_up = true);
@@ -456,7 +489,7 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
     cut();
     if ((workers && workers->unsure()) || buffer.size() > most_uncut) return !(give_up = true);
     return true;
-  }, 0, ctx.options.stream_bytes, room);
+  }, 0, ctx.options.stream_bytes, room, &crc_left);
   if (!give_up) counted = handed;
   if (!streamed && streamed.error().kind != XlsxErrorKind::Zip) return std::unexpected(std::move(streamed).error());
   if (give_up || !streamed || !*streamed) return std::nullopt;  // one pass, from the start
@@ -465,8 +498,11 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
     if (!decided) {
       const auto start = detail::utf8_text_start(buffer.view());
       if (!start) return std::nullopt;
+      lead(buffer.view().substr(0, *start));
       buffer.drop_front(*start);
     }
+    // A part whose bytes do not make up its CRC is damaged: the one pass reads and reports it.
+    if (!crc_matches(crc_left, lead_crc, lead_bytes, {}, buffer.view(), handed)) return std::nullopt;
     XmlStreamParser parser(
         kRowElement, [&](XmlElement&& row) { return whole.read_row(row); },
         [&](const XmlElement& child) { return whole.keep_row_child(child); });
@@ -484,7 +520,9 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
   const std::size_t close = buffer.view().rfind("</sheetData>");
   if (close == std::string_view::npos) return std::nullopt;
   send(close, kMaxRow + 1);
-  if (!join_pieces(workers->finish(), sheet, whole)) return std::nullopt;
+  std::vector<std::unique_ptr<PieceJob>> pieces = workers->finish();
+  if (!crc_matches(crc_left, lead_crc, lead_bytes, pieces, buffer.view(), handed)) return std::nullopt;
+  if (!join_pieces(std::move(pieces), sheet, whole)) return std::nullopt;
   // The rows are in; the rest of the part is read around them.
   XmlStreamParser rest(kRowElement, [&](XmlElement&& row) { return whole.read_row(row); });
   SheetRead out;

@@ -68,7 +68,8 @@ class PackageReader {
   friend XlsxResult<std::optional<std::uint64_t>> read_part_stream(PackageReader&, std::string_view, std::uint64_t,
                                                                    const std::function<bool(std::string_view)>&,
                                                                    std::uint64_t, std::uint64_t,
-                                                                   const std::function<std::span<char>()>&);
+                                                                   const std::function<std::span<char>()>&,
+                                                                   std::optional<std::uint32_t>*);
   friend XlsxResult<std::optional<XmlElement>> read_part_as_xml(PackageReader&, std::string_view,
                                                                 std::span<const std::string_view>, const XmlVisitor&);
 
@@ -116,11 +117,15 @@ class PackageReader {
 /// not counted twice. A part declaring less than `whole_below` bytes is inflated whole first
 /// (faster) and handed over in slices of that. A larger one is inflated straight into the
 /// spans `room` gives, if given: a slice that begins where the last span began is already in
-/// the caller's buffer; any other (a part stored, or read again after damage) is not.
+/// the caller's buffer; any other (a part stored, or read again after damage) is not. With
+/// `room`, `crc_left` may take the check of the part's CRC off the inflating thread: when it
+/// is given back set, the caller checks that CRC over every byte handed over (and treats a
+/// mismatch as the damage it is); when left empty, the part was checked here.
 [[nodiscard]] XlsxResult<std::optional<std::uint64_t>> read_part_stream(
     PackageReader& reader, std::string_view name, std::uint64_t limit,
     const std::function<bool(std::string_view)>& sink, std::uint64_t counted_before = 0,
-    std::uint64_t whole_below = std::uint64_t{64} << 20, const std::function<std::span<char>()>& room = {});
+    std::uint64_t whole_below = std::uint64_t{64} << 20, const std::function<std::span<char>()>& room = {},
+    std::optional<std::uint32_t>* crc_left = nullptr);
 /// A part parsed as XML (optionally with intercepted elements), or nothing when missing. The
 /// elements a tree may hold must fit what is left of the budget (TooLarge when they do not).
 [[nodiscard]] XlsxResult<std::optional<XmlElement>> read_part_as_xml(
