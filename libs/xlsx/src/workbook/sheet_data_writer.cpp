@@ -456,14 +456,27 @@ SharedGroups find_groups(const model::Workbook& workbook, std::size_t sheet_inde
 }
 
 // Appends a piece's text with its holes filled, taking the package's numbers in its order.
-void join_piece(PieceOutput& piece, PackageWriter& package, std::string& out) {
-  std::size_t from = 0;
-  for (const Hole& hole : piece.holes) {
-    out.append(piece.text, from, hole.at - from);
-    from = hole.at;
-    append_uint(out, std::visit([&](const auto& what) { return SheetDataWriter::take_number(package, what); }, hole.what));
+// With a `stream`, a piece without holes goes to it as it is, after what `out` holds.
+void join_piece(PieceOutput& piece, PackageWriter& package, std::string& out, EntryDeflater* stream) {
+  // What `out` holds at most before it goes to the stream.
+  constexpr std::size_t kStreamedText = std::size_t{1} << 20;
+  if (stream != nullptr && piece.holes.empty()) {
+    stream->append(out);
+    out.clear();
+    stream->append(piece.text);
+  } else {
+    std::size_t from = 0;
+    for (const Hole& hole : piece.holes) {
+      out.append(piece.text, from, hole.at - from);
+      from = hole.at;
+      append_uint(out, std::visit([&](const auto& what) { return SheetDataWriter::take_number(package, what); }, hole.what));
+    }
+    out.append(piece.text, from, std::string::npos);
+    if (stream != nullptr && out.size() >= kStreamedText) {
+      stream->append(out);
+      out.clear();
+    }
   }
-  out.append(piece.text, from, std::string::npos);
   for (std::string& warning : piece.warnings) package.warnings.push_back(std::move(warning));
   package.full_calc_on_load = package.full_calc_on_load || piece.full_calc_on_load;
   package.dynamic_array_written = package.dynamic_array_written || piece.dynamic_array_written;
@@ -544,10 +557,13 @@ PreparedCells prepare_sheet_cells(const model::Sheet& sheet, PackageWriter& pack
 }
 
 void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index, const PreparedCells& prepared,
-                      PackageWriter& package, std::string& out, std::size_t cells_per_piece) {
+                      PackageWriter& package, std::string& out, std::size_t cells_per_piece,
+                      EntryDeflater* stream) {
   // Past every row, so that the last piece takes the row settings below the cells too.
   constexpr std::uint64_t kPastRows = std::uint64_t{1} << 32;
-  constexpr std::size_t kMaxPieces = 256;
+  // Streamed, the pieces written ahead of the joining are most of what the cell data holds:
+  // many short pieces keep that small.
+  const std::size_t max_pieces = stream != nullptr ? 1024 : 256;
   constexpr unsigned kMaxThreads = 8;
   const model::Sheet* sheet = workbook.sheet(sheet_index);
   if (sheet == nullptr) return;
@@ -558,18 +574,18 @@ void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index, 
   std::size_t pieces = 1;
   if (bounds && cells_per_piece != 0)
     pieces = std::clamp<std::size_t>(cells / cells_per_piece, 1,
-                                     std::min<std::size_t>(kMaxPieces, bounds->end.row - bounds->start.row + 1));
+                                     std::min<std::size_t>(max_pieces, bounds->end.row - bounds->start.row + 1));
   out += "<sheetData>";
   if (pieces == 1) {
     PieceOutput piece;
     SheetDataWriter{workbook, sheet_index, *sheet, prepared, groups, &package, out, piece}.run(0, kPastRows, extras);
-    join_piece(piece, package, out);
+    join_piece(piece, package, out, stream);
     out += "</sheetData>";
     return;
   }
-  // The joining copies every piece into `out`: its pages are mapped side by side first, as
-  // mapping fresh pages is most of what a first copy costs.
-  core::map_pages(out.data() + out.size(), out.capacity() - out.size(), kMaxThreads);
+  // Without a stream the joining copies every piece into `out`: its pages are mapped side by
+  // side first, as mapping fresh pages is most of what a first copy costs.
+  if (stream == nullptr) core::map_pages(out.data() + out.size(), out.capacity() - out.size(), kMaxThreads);
   // Piece i holds the rows [first_row(i), first_row(i + 1)): the stored rows cut evenly.
   const std::uint64_t span = bounds->end.row - bounds->start.row + 1;
   auto first_row = [&](std::size_t i) -> std::uint64_t {
@@ -650,13 +666,13 @@ void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index, 
       }
       // A hole takes at most ten digits.
       const std::size_t length = outputs[i].text.size() + 10 * outputs[i].holes.size();
-      if (const std::size_t wanted = out.size() + length; wanted > out.capacity()) {
+      if (const std::size_t wanted = out.size() + length; stream == nullptr && wanted > out.capacity()) {
         // Grown once for the pieces still to come, taken to be as long as this one, rather
         // than doubled piece by piece, each time copied into fresh pages.
         out.reserve(std::max(wanted, out.size() + length * (pieces - i) / 8 * 9));
         core::map_pages(out.data() + out.size(), out.capacity() - out.size(), kMaxThreads);
       }
-      join_piece(outputs[i], package, out);
+      join_piece(outputs[i], package, out, stream);
       {
         const std::lock_guard lock(mutex);
         joined = i + 1;
