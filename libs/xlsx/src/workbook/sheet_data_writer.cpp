@@ -190,8 +190,8 @@ struct SheetDataWriter {
   }
 
   // The details kept for an error value, while the cell is as it was read.
-  void write_kept_value_link(core::CellRef at, const model::Cell& cell, const Value& written) {
-    if (auto kept = kept_rich_value_of(sheet, at, cell, written)) {
+  void write_kept_value_link(core::CellRef at, const StoredCellView& cell, const Value& written) {
+    if (auto kept = kept_rich_value_of(sheet, at, cell.cell(), written)) {
       out += " vm=\"";
       write_number(std::move(kept));
       out += '"';
@@ -255,7 +255,7 @@ struct SheetDataWriter {
     }
   }
 
-  void write_cell(std::uint32_t row, std::uint32_t col, const model::Cell* cell) {
+  void write_cell(std::uint32_t row, std::uint32_t col, const StoredCellView* cell) {
     const core::CellRef at{row, col};
     const auto header = prepared.header_names.find(at);
     const auto spilled = prepared.spilled.find(at);
@@ -264,7 +264,7 @@ struct SheetDataWriter {
     if (header != prepared.header_names.end()) {
       value = Value::text_from_str(header->second);
     } else if (cell != nullptr) {
-      formula = cell->formula.get();
+      formula = cell->formula ? cell->formula->get() : nullptr;
       value = spilled != prepared.spilled.end() ? spilled->second : cell->value;
     } else if (spilled != prepared.spilled.end()) {
       value = spilled->second;
@@ -281,8 +281,8 @@ struct SheetDataWriter {
     }
     model::FormulaPtr own;  // a group member's own formula, made only when it is written alone
     if (formula != nullptr && formula->anchor) {
-      if (write_shared_member(row, col, cell->formula, value)) return;
-      own = model::formula_for_cell(cell->formula, row, col);
+      if (write_shared_member(row, col, *cell->formula, value)) return;
+      own = model::formula_for_cell(*cell->formula, row, col);
       formula = own.get();
     }
     if (formula != nullptr) {
@@ -319,8 +319,8 @@ struct SheetDataWriter {
         out += " t=\"s\"><v>";
         // Runs go with the cell's own text only, not with a header or spilled text in its place.
         if (cell != nullptr && cell->rich && header == prepared.header_names.end() && !cell->formula &&
-            cell->rich->text() == value.as_text()) {
-          write_number(cell->rich);
+            (*cell->rich)->text() == value.as_text()) {
+          write_number(*cell->rich);
         } else {
           write_number(std::move(value));
         }
@@ -391,9 +391,9 @@ struct SheetDataWriter {
         const bool extra_here = extra < extra_end && extras[extra].row == row;
         if (!stored_here && !extra_here) break;
         if (stored_here && (!extra_here || stored.current().col <= extras[extra].col)) {
-          const model::CellEntry& entry = stored.current();
+          const StoredCellView& entry = stored.current();
           if (extra_here && extras[extra].col == entry.col) ++extra;
-          write_cell(row, entry.col, &entry.cell);
+          write_cell(row, entry.col, &entry);
           stored.next();
         } else {
           write_cell(row, extras[extra].col, nullptr);
