@@ -255,7 +255,34 @@ struct SheetDataWriter {
     }
   }
 
+  // The common cell, a stored number with nothing else in its place, made in a buffer and
+  // appended in three pieces rather than seven.
+  void write_number_cell(std::uint32_t row, std::uint32_t col, std::uint32_t style, double number) {
+    char buf[96];  // past the longest: 6 + 3 + 7 + 5 + 10 + 5
+    char* at = buf;
+    auto put = [&](std::string_view text) { at = std::copy(text.begin(), text.end(), at); };
+    put("<c r=\"");
+    char letters[4];
+    int len = 0;
+    for (std::uint32_t c = col + 1; c > 0; c = (c - 1) / 26) letters[len++] = static_cast<char>('A' + (c - 1) % 26);
+    while (len > 0) *at++ = letters[--len];
+    at = std::to_chars(at, at + 10, std::uint64_t{row} + 1).ptr;
+    if (style != 0) {
+      put("\" s=\"");
+      at = std::to_chars(at, at + 10, style).ptr;
+    }
+    put("\"><v>");
+    out.append(buf, at);
+    append_xml_number(out, number);
+    out.append("</v></c>");
+  }
+
   void write_cell(std::uint32_t row, std::uint32_t col, const StoredCellView* cell) {
+    if (cell != nullptr && cell->formula == nullptr && cell->value.is_number() && prepared.header_names.empty() &&
+        prepared.spilled.empty()) {
+      write_number_cell(row, col, style_or_default(cell->style, style_count), cell->value.as_number());
+      return;
+    }
     const core::CellRef at{row, col};
     const auto header = prepared.header_names.find(at);
     const auto spilled = prepared.spilled.find(at);
