@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -207,6 +208,18 @@ TEST_F(FileCommands, APackageWrittenInPiecesIsTheWholePackage) {
   EXPECT_EQ(back.cells.size(), 2u * kRows);
   EXPECT_EQ(back.value_at(kRows - 1, 0).as_number(), (kRows - 1) * 1.25 + 0.1);
   EXPECT_EQ(back.value_at(kRows - 1, 1).as_text(), "item " + std::to_string((kRows - 1) % 977));
+}
+
+// A sheet long enough for its text to be written in runs side by side is exported whole.
+TEST_F(FileCommands, ALongSheetIsExportedWhole) {
+  model::Sheet& sheet = *workbook_make_mut(engine_.documents[0].workbook).sheet_mut(0);
+  constexpr std::uint32_t kRows = 40'000;
+  for (std::uint32_t row = 0; row < kRows; ++row) sheet.cells.set(row, 0, model::Cell{core::Value::number(row)});
+  const JsonValue exported = run("file.exportCsv", {{"path", path("long")}});
+  const std::string text = slurp(path("long.csv"));
+  EXPECT_EQ(exported["bytes"], text.size());
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kRows);
+  EXPECT_TRUE(text.ends_with("\r\n39999\r\n"));
 }
 
 TEST_F(FileCommands, JsonWorkbooksOpenAndHostileOnesLoseNothing) {
