@@ -355,7 +355,7 @@ struct EntryDeflater::State {
     }
     while (held.size() - held_window > kPiece) {
       std::string next;
-      next.reserve(kWindow + kPiece + kPiece / 4);
+      next.reserve(kWindow + kPiece + 1);
       const std::size_t end = held_window + kPiece;
       next.assign(held, end - kWindow, std::string::npos);
       held.resize(end);
@@ -375,8 +375,10 @@ void EntryDeflater::append(std::string_view bytes) {
   State& s = *state_;
   s.size += bytes.size();
   while (!bytes.empty()) {
-    // Taken in slices, so what waits stays a few pieces long however much comes at once.
-    const std::size_t slice = std::min(bytes.size(), kPiece);
+    // Taken in slices, so what waits stays a few pieces long however much comes at once; once
+    // the entry is large, up to a byte past the piece being filled, which then goes as it is.
+    const std::size_t room = s.large ? s.held_window + kPiece + 1 - s.held.size() : kPiece;
+    const std::size_t slice = std::min(bytes.size(), room);
     s.held.append(bytes.substr(0, slice));
     bytes.remove_prefix(slice);
     s.hand_over();
