@@ -59,9 +59,12 @@ std::string Relationships::to_xml() const {
 // A flat table of indexes into the texts: a book of a million distinct texts would otherwise
 // copy each text into a map node of its own and free them all again after the save.
 std::uint32_t SharedStrings::intern(std::string_view text) {
+  return intern(text, std::hash<std::string_view>{}(text));
+}
+
+std::uint32_t SharedStrings::intern(std::string_view text, std::size_t hash) {
   ++references_;
   if (2 * (texts_.size() + 1) > slots_.size()) grow();
-  const std::size_t hash = std::hash<std::string_view>{}(text);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
     const std::uint32_t slot = slots_[at];

@@ -79,6 +79,8 @@ class SharedStrings {
  public:
   /// Counts one reference and returns the text's 0-based index (exact comparison).
   std::uint32_t intern(std::string_view text);
+  /// The same with the text's `std::hash`, taken beforehand (on the thread that wrote the cell).
+  std::uint32_t intern(std::string_view text, std::size_t hash);
   /// As `intern` for a text in runs: one entry per shared run list, never the entry of the
   /// same text without runs.
   std::uint32_t intern_rich(const model::RichTextPtr& rich);

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <variant>
 
@@ -97,6 +98,7 @@ struct Hole {
   std::variant<Value, model::RichTextPtr, std::shared_ptr<const KeptRichValue>,
                std::shared_ptr<const model::CellPicture>>
       what;
+  std::size_t hash = 0;  // of a plain text, taken by the piece's thread rather than the joining
 };
 
 // What one row piece wrote: its text with its holes, and what it tells the package.
@@ -146,7 +148,9 @@ struct SheetDataWriter {
   template <class What>
   void write_number(What&& what) {
     if (direct == nullptr) {
-      piece.holes.push_back({out.size(), std::forward<What>(what)});
+      std::size_t hash = 0;
+      if constexpr (std::is_same_v<std::decay_t<What>, Value>) hash = std::hash<std::string_view>{}(what.as_text());
+      piece.holes.push_back({out.size(), std::forward<What>(what), hash});
       return;
     }
     append_uint(out, take_number(*direct, what));
@@ -496,7 +500,14 @@ void join_piece(PieceOutput& piece, PackageWriter& package, std::string& out, En
     for (const Hole& hole : piece.holes) {
       out.append(piece.text, from, hole.at - from);
       from = hole.at;
-      append_uint(out, std::visit([&](const auto& what) { return SheetDataWriter::take_number(package, what); }, hole.what));
+      append_uint(out, std::visit(
+                           [&](const auto& what) -> std::uint32_t {
+                             if constexpr (std::is_same_v<std::decay_t<decltype(what)>, Value>)
+                               return package.shared_strings.intern(what.as_text(), hole.hash);
+                             else
+                               return SheetDataWriter::take_number(package, what);
+                           },
+                           hole.what));
     }
     out.append(piece.text, from, std::string::npos);
     if (stream != nullptr && out.size() >= kStreamedText) {

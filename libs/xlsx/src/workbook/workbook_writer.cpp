@@ -179,7 +179,9 @@ std::string shared_strings_xml(const SharedStrings& strings) {
          std::to_string(strings.texts().size()) + "\">";
   for (std::size_t i = 0; i < strings.texts().size(); ++i) {
     const model::RichText* runs = strings.runs(i);
-    out += "<si>" + (runs ? rich_string_item_body(*runs) : write_t_element(strings.texts()[i])) + "</si>";
+    out += "<si>";
+    out += runs ? rich_string_item_body(*runs) : write_t_element(strings.texts()[i]);
+    out += "</si>";
   }
   out += "</sst>";
   return out;
