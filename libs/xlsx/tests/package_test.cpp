@@ -484,5 +484,61 @@ TEST(ZipWriter, OutputIsDeterministicAndReadsBack) {
   EXPECT_EQ((*read_part_bytes(*package, "xl/\xC3\xA9.xml", 1u << 20))->size(), 70000u);
 }
 
+// Text like generated sheet data, or bytes that do not compress at all.
+std::string sample_bytes(std::size_t size, bool compressible) {
+  std::string out;
+  out.reserve(size + 64);
+  std::uint32_t seed = 7;
+  while (out.size() < size) {
+    seed = seed * 1664525u + 1013904223u;
+    if (compressible)
+      out += "<c r=\"B" + std::to_string(seed % 100000) + "\"><v>" + std::to_string(seed >> 8) + "</v></c>";
+    else
+      out.push_back(static_cast<char>(seed >> 24));
+  }
+  out.resize(size);
+  return out;
+}
+
+// An entry handed over in slices deflates to the archive the whole text gives, on either side
+// of the size past which entries are deflated on helpers as they come, and reads back whole.
+TEST(EntryDeflater, SlicesGiveTheArchiveOfTheWholeText) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  struct Case {
+    const char* name;
+    std::size_t size;
+    std::size_t slice;
+    bool compressible;
+  };
+  const Case kCases[] = {
+      {"empty", 0, 1, true},
+      {"under a piece", 70'000, 999, true},
+      {"several pieces", 3 * kMiB + 12'345, 65'537, true},
+      {"large", 17 * kMiB + 5, 3 * kMiB + 1, true},
+      {"large, whole pieces", 18 * kMiB, kMiB, true},
+      {"large, incompressible", 16 * kMiB + 100, 5 * kMiB, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string data = sample_bytes(c.size, c.compressible);
+    EntryDeflater deflater;
+    for (std::size_t at = 0; at < data.size(); at += c.slice)
+      deflater.append(std::string_view(data).substr(at, c.slice));
+    EXPECT_EQ(deflater.size(), data.size());
+    auto entry = std::move(deflater).finish();
+    ASSERT_TRUE(entry);
+    ZipWriter streamed, whole;
+    ASSERT_TRUE(streamed.add("xl/worksheets/sheet1.xml", std::move(*entry)));
+    ASSERT_TRUE(whole.add("xl/worksheets/sheet1.xml", data));
+    const std::string archive = std::move(streamed).finish();
+    EXPECT_TRUE(archive == std::move(whole).finish());
+    auto package = open_package(archive);
+    ASSERT_TRUE(package);
+    auto read = read_part_bytes(*package, "xl/worksheets/sheet1.xml", 64 * kMiB);
+    ASSERT_TRUE(read && *read);
+    EXPECT_TRUE(**read == data);
+  }
+}
+
 }  // namespace
 }  // namespace tabulon::xlsx

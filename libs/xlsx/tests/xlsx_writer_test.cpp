@@ -5,6 +5,8 @@
 
 #include "saved_package.hpp"
 #include "tabulon/model/formula.hpp"
+#include "tabulon/xlsx/package.hpp"
+#include "tabulon/xlsx/zip_writer.hpp"
 #include "workbook/sheet_writer.hpp"
 
 namespace tabulon::xlsx {
@@ -421,11 +423,25 @@ TEST(WriteXlsx, SheetDataInRowPiecesIsWhatOnePassWrites) {
     std::size_t rich_values = 0;
     bool full_calc = false, dynamic = false;
   };
-  auto write = [&](std::size_t cells_per_piece) {
+  // Streamed, the text goes to a deflater as it is made: it is read back from the entry.
+  auto write = [&](std::size_t cells_per_piece, bool streamed = false) {
     PackageWriter package;
     const detail::PreparedCells prepared = detail::prepare_sheet_cells(sheet, package);
     Written written;
-    detail::write_sheet_data(workbook, 0, prepared, package, written.text, cells_per_piece);
+    EntryDeflater deflater;
+    detail::write_sheet_data(workbook, 0, prepared, package, written.text, cells_per_piece,
+                             streamed ? &deflater : nullptr);
+    if (streamed) {
+      deflater.append(written.text);
+      auto entry = std::move(deflater).finish();
+      ZipWriter zip;
+      written.text = "unreadable";
+      if (!entry || !zip.add("sheet.xml", std::move(*entry))) return written;
+      const std::string archive = std::move(zip).finish();
+      auto reader = open_package(archive);
+      if (!reader) return written;
+      if (auto text = read_part_bytes(*reader, "sheet.xml", 1u << 24); text && *text) written.text = **text;
+    }
     written.strings = package.shared_strings.texts();
     written.references = package.shared_strings.references();
     written.warnings = package.warnings;
@@ -442,9 +458,10 @@ TEST(WriteXlsx, SheetDataInRowPiecesIsWhatOnePassWrites) {
   EXPECT_EQ(whole.rich_values, 2u);
   EXPECT_TRUE(whole.full_calc && whole.dynamic);
   EXPECT_EQ(whole.warnings.size(), 1u);
-  for (const std::size_t cells_per_piece : {1, 7, 500}) {
-    SCOPED_TRACE(cells_per_piece);
-    const Written pieces = write(cells_per_piece);
+  for (const auto& [cells_per_piece, streamed] :
+       {std::pair<std::size_t, bool>{1, false}, {7, false}, {500, false}, {0, true}, {7, true}, {500, true}}) {
+    SCOPED_TRACE(std::to_string(cells_per_piece) + (streamed ? " streamed" : ""));
+    const Written pieces = write(cells_per_piece, streamed);
     EXPECT_EQ(pieces.text, whole.text);
     EXPECT_EQ(pieces.strings, whole.strings);
     EXPECT_EQ(pieces.references, whole.references);

@@ -169,6 +169,10 @@ TEST(XmlEscaping, TextAttributesAndTElements) {
       {"", "<t></t>"},
       {"a<b", "<t>a&lt;b</t>"},
       {"\x01", "<t>_x0001_</t>"},
+      {"Item 42 (plain)", "<t>Item 42 (plain)</t>"},
+      {"a_x0041_b", "<t>a_x005F_x0041_b</t>"},
+      {"a_b", "<t>a_b</t>"},
+      {"caf\xC3\xA9", "<t>caf\xC3\xA9</t>"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.text);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "tabulon/jsonbook/workbook_json.hpp"
 #include "tabulon/model/formula.hpp"
 #include "tabulon/xlsx/package.hpp"
+#include "tabulon/xlsx/workbook_reader.hpp"
 #include "tabulon/xlsx/xlsx_writer.hpp"
 #include "tabulon/xlsx/zip_writer.hpp"
 #include "scratch_folder.hpp"
@@ -180,6 +182,44 @@ TEST_F(FileCommands, FailedOpenAndSaveLoseNothing) {
   EXPECT_EQ(fail("file.save", {{"path", path("link.xlsx")}}), path("link.xlsx") + " is not a regular file; nothing was saved");
   EXPECT_TRUE(fs::is_fifo(path("pipe.xlsx")));
   EXPECT_TRUE(engine_.documents[0].is_dirty());
+}
+
+// A package the writer hands over in pieces (its sheet part alone is several) goes to the file
+// whole, byte for byte the package of the workbook, and reads back with every cell.
+TEST_F(FileCommands, APackageWrittenInPiecesIsTheWholePackage) {
+  model::Workbook& workbook = workbook_make_mut(engine_.documents[0].workbook);
+  model::Sheet& sheet = *workbook.sheet_mut(0);
+  constexpr std::uint32_t kRows = 60'000;
+  for (std::uint32_t row = 0; row < kRows; ++row) {
+    sheet.cells.set(row, 0, model::Cell{core::Value::number(row * 1.25 + 0.1)});
+    sheet.cells.set(row, 1, model::Cell{core::Value::text_from_str("item " + std::to_string(row % 977))});
+  }
+  const auto pieces = xlsx::write_xlsx_pieces(workbook, xlsx::XlsxVariant::Xlsx);
+  ASSERT_TRUE(pieces);
+  ASSERT_GT(pieces->pieces.size(), 2u);
+  const std::string book = path("big.xlsx");
+  const JsonValue saved = run("file.save", {{"path", book}});
+  const std::string bytes = slurp(book);
+  EXPECT_EQ(saved["bytes"], bytes.size());
+  EXPECT_TRUE(bytes == xlsx::write_xlsx(*engine_.documents[0].workbook, xlsx::XlsxVariant::Xlsx)->bytes);
+  auto read = xlsx::read_xlsx(bytes);
+  ASSERT_TRUE(read);
+  const model::Sheet& back = *read->workbook.sheet(0);
+  EXPECT_EQ(back.cells.size(), 2u * kRows);
+  EXPECT_EQ(back.value_at(kRows - 1, 0).as_number(), (kRows - 1) * 1.25 + 0.1);
+  EXPECT_EQ(back.value_at(kRows - 1, 1).as_text(), "item " + std::to_string((kRows - 1) % 977));
+}
+
+// A sheet long enough for its text to be written in runs side by side is exported whole.
+TEST_F(FileCommands, ALongSheetIsExportedWhole) {
+  model::Sheet& sheet = *workbook_make_mut(engine_.documents[0].workbook).sheet_mut(0);
+  constexpr std::uint32_t kRows = 40'000;
+  for (std::uint32_t row = 0; row < kRows; ++row) sheet.cells.set(row, 0, model::Cell{core::Value::number(row)});
+  const JsonValue exported = run("file.exportCsv", {{"path", path("long")}});
+  const std::string text = slurp(path("long.csv"));
+  EXPECT_EQ(exported["bytes"], text.size());
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kRows);
+  EXPECT_TRUE(text.ends_with("\r\n39999\r\n"));
 }
 
 TEST_F(FileCommands, JsonWorkbooksOpenAndHostileOnesLoseNothing) {

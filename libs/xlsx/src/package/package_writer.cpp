@@ -59,9 +59,12 @@ std::string Relationships::to_xml() const {
 // A flat table of indexes into the texts: a book of a million distinct texts would otherwise
 // copy each text into a map node of its own and free them all again after the save.
 std::uint32_t SharedStrings::intern(std::string_view text) {
+  return intern(text, std::hash<std::string_view>{}(text));
+}
+
+std::uint32_t SharedStrings::intern(std::string_view text, std::size_t hash) {
   ++references_;
   if (2 * (texts_.size() + 1) > slots_.size()) grow();
-  const std::size_t hash = std::hash<std::string_view>{}(text);
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
     const std::uint32_t slot = slots_[at];
@@ -123,6 +126,12 @@ void PackageWriter::add_part(std::string path, std::optional<std::string_view> c
   parts_.emplace_back(std::move(path), std::move(bytes));
 }
 
+void PackageWriter::add_part(std::string path, std::optional<std::string_view> content_type,
+                             DeflatedEntry entry) {
+  deflated_.insert_or_assign(path, std::move(entry));
+  add_part(std::move(path), content_type, std::string());
+}
+
 bool PackageWriter::has_part(std::string_view path) const { return part_keys_.contains(part_key(path)); }
 
 std::uint32_t PackageWriter::intern_cell_image(const std::shared_ptr<const model::CellPicture>& picture) {
@@ -155,15 +164,23 @@ std::string PackageWriter::content_types_xml() const {
 }
 
 XlsxResult<std::string> PackageWriter::finish() && {
-  ZipWriter zip(6);
+  auto pieces = std::move(*this).finish_pieces();
+  if (!pieces) return std::unexpected(pieces.error());
+  return join_pieces(std::move(*pieces));
+}
+
+XlsxResult<std::vector<std::string>> PackageWriter::finish_pieces() && {
+  ZipWriter zip(kPartDeflateLevel);
   if (auto added = zip.add("[Content_Types].xml", content_types_xml()); !added)
     return std::unexpected(added.error());
   sort_parts_for_writing(parts_);
   for (auto& [path, bytes] : parts_) {
-    if (auto added = zip.add(path, bytes); !added) return std::unexpected(added.error());
+    auto deflated = deflated_.find(path);
+    auto added = deflated != deflated_.end() ? zip.add(path, std::move(deflated->second)) : zip.add(path, bytes);
+    if (!added) return std::unexpected(added.error());
     std::string().swap(bytes);  // each part's text goes as soon as it is compressed
   }
-  return std::move(zip).finish();
+  return std::move(zip).finish_pieces();
 }
 
 }  // namespace tabulon::xlsx

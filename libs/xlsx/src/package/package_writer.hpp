@@ -22,6 +22,7 @@
 #include "tabulon/model/style.hpp"
 #include "tabulon/model/table.hpp"
 #include "tabulon/xlsx/error.hpp"
+#include "tabulon/xlsx/zip_writer.hpp"
 
 namespace tabulon::xlsx {
 
@@ -78,6 +79,8 @@ class SharedStrings {
  public:
   /// Counts one reference and returns the text's 0-based index (exact comparison).
   std::uint32_t intern(std::string_view text);
+  /// The same with the text's `std::hash`, taken beforehand (on the thread that wrote the cell).
+  std::uint32_t intern(std::string_view text, std::size_t hash);
   /// As `intern` for a text in runs: one entry per shared run list, never the entry of the
   /// same text without runs.
   std::uint32_t intern_rich(const model::RichTextPtr& rich);
@@ -104,6 +107,9 @@ class SharedStrings {
 /// appended to it. Linear: the list holds one entry per distinct rule format.
 std::uint32_t intern_dxf(std::vector<model::Style>& dxfs, const model::Style& style);
 
+/// The deflate level of a saved package's parts (the largest take the fastest instead).
+inline constexpr int kPartDeflateLevel = 6;
+
 /// One save's package. Paths have no leading "/".
 class PackageWriter {
  public:
@@ -113,6 +119,9 @@ class PackageWriter {
   /// Appends a part; with a content type, an Override for "/" + path first.
   void add_part(std::string path, std::optional<std::string_view> content_type,
                 std::string bytes);
+  /// The same for a part deflated as it was made (`EntryDeflater` at `kPartDeflateLevel`).
+  void add_part(std::string path, std::optional<std::string_view> content_type,
+                DeflatedEntry entry);
   /// Records the Default of an extension unless one is recorded already.
   void add_default(std::string_view extension, std::string_view content_type);
 
@@ -120,6 +129,8 @@ class PackageWriter {
   [[nodiscard]] std::string content_types_xml() const;
   /// The archive: content types first, then the parts by `part_order_key`, stable.
   [[nodiscard]] XlsxResult<std::string> finish() &&;
+  /// The same archive in pieces to be written one after another (`ZipWriter::finish_pieces`).
+  [[nodiscard]] XlsxResult<std::vector<std::string>> finish_pieces() &&;
 
   /// `intern_dxf` on `dxfs` with a hash index, for sheets of many rule formats.
   std::uint32_t intern_dxf(const model::Style& style);
@@ -187,6 +198,7 @@ class PackageWriter {
   std::vector<CellRichValue> cell_values_;
   std::unordered_map<const void*, std::uint32_t> cell_value_index_;
   std::vector<std::pair<std::string, std::string>> parts_;
+  std::unordered_map<std::string, DeflatedEntry> deflated_;  // by path; their `parts_` bytes empty
   std::unordered_set<std::string> part_keys_;
   std::vector<std::pair<std::string, std::string>> overrides_;
   std::map<std::string, std::string> defaults_;

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <variant>
 
@@ -97,6 +98,7 @@ struct Hole {
   std::variant<Value, model::RichTextPtr, std::shared_ptr<const KeptRichValue>,
                std::shared_ptr<const model::CellPicture>>
       what;
+  std::size_t hash = 0;  // of a plain text, taken by the piece's thread rather than the joining
 };
 
 // What one row piece wrote: its text with its holes, and what it tells the package.
@@ -146,7 +148,9 @@ struct SheetDataWriter {
   template <class What>
   void write_number(What&& what) {
     if (direct == nullptr) {
-      piece.holes.push_back({out.size(), std::forward<What>(what)});
+      std::size_t hash = 0;
+      if constexpr (std::is_same_v<std::decay_t<What>, Value>) hash = std::hash<std::string_view>{}(what.as_text());
+      piece.holes.push_back({out.size(), std::forward<What>(what), hash});
       return;
     }
     append_uint(out, take_number(*direct, what));
@@ -190,8 +194,8 @@ struct SheetDataWriter {
   }
 
   // The details kept for an error value, while the cell is as it was read.
-  void write_kept_value_link(core::CellRef at, const model::Cell& cell, const Value& written) {
-    if (auto kept = kept_rich_value_of(sheet, at, cell, written)) {
+  void write_kept_value_link(core::CellRef at, const StoredCellView& cell, const Value& written) {
+    if (auto kept = kept_rich_value_of(sheet, at, cell.cell(), written)) {
       out += " vm=\"";
       write_number(std::move(kept));
       out += '"';
@@ -255,7 +259,34 @@ struct SheetDataWriter {
     }
   }
 
-  void write_cell(std::uint32_t row, std::uint32_t col, const model::Cell* cell) {
+  // The common cell, a stored number with nothing else in its place, made in a buffer and
+  // appended in three pieces rather than seven.
+  void write_number_cell(std::uint32_t row, std::uint32_t col, std::uint32_t style, double number) {
+    char buf[96];  // past the longest: 6 + 3 + 7 + 5 + 10 + 5
+    char* at = buf;
+    auto put = [&](std::string_view text) { at = std::copy(text.begin(), text.end(), at); };
+    put("<c r=\"");
+    char letters[4];
+    int len = 0;
+    for (std::uint32_t c = col + 1; c > 0; c = (c - 1) / 26) letters[len++] = static_cast<char>('A' + (c - 1) % 26);
+    while (len > 0) *at++ = letters[--len];
+    at = std::to_chars(at, at + 10, std::uint64_t{row} + 1).ptr;
+    if (style != 0) {
+      put("\" s=\"");
+      at = std::to_chars(at, at + 10, style).ptr;
+    }
+    put("\"><v>");
+    out.append(buf, at);
+    append_xml_number(out, number);
+    out.append("</v></c>");
+  }
+
+  void write_cell(std::uint32_t row, std::uint32_t col, const StoredCellView* cell) {
+    if (cell != nullptr && cell->formula == nullptr && cell->value.is_number() && prepared.header_names.empty() &&
+        prepared.spilled.empty()) {
+      write_number_cell(row, col, style_or_default(cell->style, style_count), cell->value.as_number());
+      return;
+    }
     const core::CellRef at{row, col};
     const auto header = prepared.header_names.find(at);
     const auto spilled = prepared.spilled.find(at);
@@ -264,7 +295,7 @@ struct SheetDataWriter {
     if (header != prepared.header_names.end()) {
       value = Value::text_from_str(header->second);
     } else if (cell != nullptr) {
-      formula = cell->formula.get();
+      formula = cell->formula ? cell->formula->get() : nullptr;
       value = spilled != prepared.spilled.end() ? spilled->second : cell->value;
     } else if (spilled != prepared.spilled.end()) {
       value = spilled->second;
@@ -281,8 +312,8 @@ struct SheetDataWriter {
     }
     model::FormulaPtr own;  // a group member's own formula, made only when it is written alone
     if (formula != nullptr && formula->anchor) {
-      if (write_shared_member(row, col, cell->formula, value)) return;
-      own = model::formula_for_cell(cell->formula, row, col);
+      if (write_shared_member(row, col, *cell->formula, value)) return;
+      own = model::formula_for_cell(*cell->formula, row, col);
       formula = own.get();
     }
     if (formula != nullptr) {
@@ -319,8 +350,8 @@ struct SheetDataWriter {
         out += " t=\"s\"><v>";
         // Runs go with the cell's own text only, not with a header or spilled text in its place.
         if (cell != nullptr && cell->rich && header == prepared.header_names.end() && !cell->formula &&
-            cell->rich->text() == value.as_text()) {
-          write_number(cell->rich);
+            (*cell->rich)->text() == value.as_text()) {
+          write_number(*cell->rich);
         } else {
           write_number(std::move(value));
         }
@@ -391,9 +422,9 @@ struct SheetDataWriter {
         const bool extra_here = extra < extra_end && extras[extra].row == row;
         if (!stored_here && !extra_here) break;
         if (stored_here && (!extra_here || stored.current().col <= extras[extra].col)) {
-          const model::CellEntry& entry = stored.current();
+          const StoredCellView& entry = stored.current();
           if (extra_here && extras[extra].col == entry.col) ++extra;
-          write_cell(row, entry.col, &entry.cell);
+          write_cell(row, entry.col, &entry);
           stored.next();
         } else {
           write_cell(row, extras[extra].col, nullptr);
@@ -456,14 +487,34 @@ SharedGroups find_groups(const model::Workbook& workbook, std::size_t sheet_inde
 }
 
 // Appends a piece's text with its holes filled, taking the package's numbers in its order.
-void join_piece(PieceOutput& piece, PackageWriter& package, std::string& out) {
-  std::size_t from = 0;
-  for (const Hole& hole : piece.holes) {
-    out.append(piece.text, from, hole.at - from);
-    from = hole.at;
-    append_uint(out, std::visit([&](const auto& what) { return SheetDataWriter::take_number(package, what); }, hole.what));
+// With a `stream`, a piece without holes goes to it as it is, after what `out` holds.
+void join_piece(PieceOutput& piece, PackageWriter& package, std::string& out, EntryDeflater* stream) {
+  // What `out` holds at most before it goes to the stream.
+  constexpr std::size_t kStreamedText = std::size_t{1} << 20;
+  if (stream != nullptr && piece.holes.empty()) {
+    stream->append(out);
+    out.clear();
+    stream->append(piece.text);
+  } else {
+    std::size_t from = 0;
+    for (const Hole& hole : piece.holes) {
+      out.append(piece.text, from, hole.at - from);
+      from = hole.at;
+      append_uint(out, std::visit(
+                           [&](const auto& what) -> std::uint32_t {
+                             if constexpr (std::is_same_v<std::decay_t<decltype(what)>, Value>)
+                               return package.shared_strings.intern(what.as_text(), hole.hash);
+                             else
+                               return SheetDataWriter::take_number(package, what);
+                           },
+                           hole.what));
+    }
+    out.append(piece.text, from, std::string::npos);
+    if (stream != nullptr && out.size() >= kStreamedText) {
+      stream->append(out);
+      out.clear();
+    }
   }
-  out.append(piece.text, from, std::string::npos);
   for (std::string& warning : piece.warnings) package.warnings.push_back(std::move(warning));
   package.full_calc_on_load = package.full_calc_on_load || piece.full_calc_on_load;
   package.dynamic_array_written = package.dynamic_array_written || piece.dynamic_array_written;
@@ -544,10 +595,13 @@ PreparedCells prepare_sheet_cells(const model::Sheet& sheet, PackageWriter& pack
 }
 
 void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index, const PreparedCells& prepared,
-                      PackageWriter& package, std::string& out, std::size_t cells_per_piece) {
+                      PackageWriter& package, std::string& out, std::size_t cells_per_piece,
+                      EntryDeflater* stream) {
   // Past every row, so that the last piece takes the row settings below the cells too.
   constexpr std::uint64_t kPastRows = std::uint64_t{1} << 32;
-  constexpr std::size_t kMaxPieces = 256;
+  // Streamed, the pieces written ahead of the joining are most of what the cell data holds:
+  // many short pieces keep that small.
+  const std::size_t max_pieces = stream != nullptr ? 1024 : 256;
   constexpr unsigned kMaxThreads = 8;
   const model::Sheet* sheet = workbook.sheet(sheet_index);
   if (sheet == nullptr) return;
@@ -558,18 +612,18 @@ void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index, 
   std::size_t pieces = 1;
   if (bounds && cells_per_piece != 0)
     pieces = std::clamp<std::size_t>(cells / cells_per_piece, 1,
-                                     std::min<std::size_t>(kMaxPieces, bounds->end.row - bounds->start.row + 1));
+                                     std::min<std::size_t>(max_pieces, bounds->end.row - bounds->start.row + 1));
   out += "<sheetData>";
   if (pieces == 1) {
     PieceOutput piece;
     SheetDataWriter{workbook, sheet_index, *sheet, prepared, groups, &package, out, piece}.run(0, kPastRows, extras);
-    join_piece(piece, package, out);
+    join_piece(piece, package, out, stream);
     out += "</sheetData>";
     return;
   }
-  // The joining copies every piece into `out`: its pages are mapped side by side first, as
-  // mapping fresh pages is most of what a first copy costs.
-  core::map_pages(out.data() + out.size(), out.capacity() - out.size(), kMaxThreads);
+  // Without a stream the joining copies every piece into `out`: its pages are mapped side by
+  // side first, as mapping fresh pages is most of what a first copy costs.
+  if (stream == nullptr) core::map_pages(out.data() + out.size(), out.capacity() - out.size(), kMaxThreads);
   // Piece i holds the rows [first_row(i), first_row(i + 1)): the stored rows cut evenly.
   const std::uint64_t span = bounds->end.row - bounds->start.row + 1;
   auto first_row = [&](std::size_t i) -> std::uint64_t {
@@ -650,13 +704,13 @@ void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index, 
       }
       // A hole takes at most ten digits.
       const std::size_t length = outputs[i].text.size() + 10 * outputs[i].holes.size();
-      if (const std::size_t wanted = out.size() + length; wanted > out.capacity()) {
+      if (const std::size_t wanted = out.size() + length; stream == nullptr && wanted > out.capacity()) {
         // Grown once for the pieces still to come, taken to be as long as this one, rather
         // than doubled piece by piece, each time copied into fresh pages.
         out.reserve(std::max(wanted, out.size() + length * (pieces - i) / 8 * 9));
         core::map_pages(out.data() + out.size(), out.capacity() - out.size(), kMaxThreads);
       }
-      join_piece(outputs[i], package, out);
+      join_piece(outputs[i], package, out, stream);
       {
         const std::lock_guard lock(mutex);
         joined = i + 1;

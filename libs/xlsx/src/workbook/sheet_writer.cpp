@@ -162,27 +162,30 @@ double width_from_pixels(float pixels) {
   return w;
 }
 
-std::string write_sheet_part(const model::Workbook& workbook, std::size_t sheet_index,
-                             bool is_active, PackageWriter& package, Relationships& rels) {
+XlsxResult<DeflatedEntry> write_sheet_part(const model::Workbook& workbook, std::size_t sheet_index,
+                                           bool is_active, PackageWriter& package, Relationships& rels) {
+  EntryDeflater deflater(kPartDeflateLevel);
   const model::Sheet* sheet = workbook.sheet(sheet_index);
-  if (sheet == nullptr) return {};
+  if (sheet == nullptr) return std::move(deflater).finish();
   const PreparedCells prepared = prepare_sheet_cells(*sheet, package);
 
+  // The text not yet deflated: the elements before the cell data, the last rows of it and
+  // the elements after it.
   std::string out;
-  out.reserve(40 * stored_count(*sheet) + 1024);  // about the size of a number cell
   out += kXmlDeclaration;
   out +=
       "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
   WorksheetWriting writing{workbook, sheet_index, *sheet, is_active, prepared, package, rels,
-                           cond_format_priorities(*sheet), out, std::nullopt};
+                           cond_format_priorities(*sheet), out, std::nullopt, &deflater};
   for (const WorksheetElement& element : worksheet_elements()) {
     if (element.kept) out += kept_sheet_element_xml(writing.kept(), package, sheet->name, element.name);
     if (element.write != nullptr) element.write(writing);
   }
   (void)writing.kept();  // kept parts that no element names are written all the same
   out += "</worksheet>";
-  return out;
+  deflater.append(out);
+  return std::move(deflater).finish();
 }
 
 }  // namespace tabulon::xlsx::detail

@@ -36,10 +36,11 @@ struct PreparedCells {
 inline constexpr std::size_t kCellsPerPiece = 16'384;
 
 /// Appends the `sheetData` element, in pieces of about `cells_per_piece` stored cells (0: in
-/// one); the text does not depend on the pieces.
+/// one); the text does not depend on the pieces. With a `stream`, `out` and the text after it
+/// are handed to it as they are made, and `out` keeps only the last few rows.
 void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index,
                       const PreparedCells& prepared, PackageWriter& package, std::string& out,
-                      std::size_t cells_per_piece = kCellsPerPiece);
+                      std::size_t cells_per_piece = kCellsPerPiece, EntryDeflater* stream = nullptr);
 
 /// The writers of the worksheet's elements, called in the worksheet's order from its element
 /// table (worksheet_elements.cpp); each appends nothing when the sheet has no such element.
@@ -171,8 +172,9 @@ void write_table_parts(const model::Sheet& sheet, PackageWriter& package, Relati
 /// Column widths: pixels to characters of a 7-pixel digit.
 [[nodiscard]] double width_from_pixels(float pixels);
 
-/// The worksheet part text; dependent parts and relationships go into `package` and `rels`.
-[[nodiscard]] std::string write_sheet_part(const model::Workbook& workbook,
+/// The worksheet part, deflated as it is made; dependent parts and relationships go into
+/// `package` and `rels`.
+[[nodiscard]] XlsxResult<DeflatedEntry> write_sheet_part(const model::Workbook& workbook,
                                            std::size_t sheet_index, bool is_active,
                                            PackageWriter& package, Relationships& rels);
 

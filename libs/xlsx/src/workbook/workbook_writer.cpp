@@ -179,7 +179,9 @@ std::string shared_strings_xml(const SharedStrings& strings) {
          std::to_string(strings.texts().size()) + "\">";
   for (std::size_t i = 0; i < strings.texts().size(); ++i) {
     const model::RichText* runs = strings.runs(i);
-    out += "<si>" + (runs ? rich_string_item_body(*runs) : write_t_element(strings.texts()[i])) + "</si>";
+    out += "<si>";
+    out += runs ? rich_string_item_body(*runs) : write_t_element(strings.texts()[i]);
+    out += "</si>";
   }
   out += "</sst>";
   return out;
@@ -218,6 +220,12 @@ std::string absolute_range_text(const core::RangeRef& range_in) {
 }
 
 XlsxResult<SaveResult> write_xlsx(const model::Workbook& workbook, XlsxVariant variant) {
+  auto saved = write_xlsx_pieces(workbook, variant);
+  if (!saved) return std::unexpected(saved.error());
+  return SaveResult{join_pieces(std::move(saved->pieces)), std::move(saved->warnings)};
+}
+
+XlsxResult<SavedPieces> write_xlsx_pieces(const model::Workbook& workbook, XlsxVariant variant) {
   if (auto checked = check_workbook(workbook); !checked) return std::unexpected(checked.error());
 
   PackageWriter package;
@@ -241,10 +249,11 @@ XlsxResult<SaveResult> write_xlsx(const model::Workbook& workbook, XlsxVariant v
   for (std::size_t i = 0; i < workbook.sheet_count(); ++i) {
     sheets_xml += write_kept_chart_sheet_entries(kept.chart_sheets, i, false, sheet_id);
     Relationships sheet_rels;
-    std::string text = detail::write_sheet_part(workbook, i, i == active, package, sheet_rels);
+    auto part = detail::write_sheet_part(workbook, i, i == active, package, sheet_rels);
+    if (!part) return std::unexpected(part.error());
     detail::write_sheet_pivot_caches(pivots, workbook, i, package, sheet_rels);
     const std::string file = "sheet" + std::to_string(i + 1) + ".xml";
-    package.add_part("xl/worksheets/" + file, kWorksheetType, std::move(text));
+    package.add_part("xl/worksheets/" + file, kWorksheetType, std::move(*part));
     if (!sheet_rels.empty())
       package.add_part("xl/worksheets/_rels/" + file + ".rels", std::nullopt, sheet_rels.to_xml());
     const std::string id = workbook_rels.add_kind("worksheet", "worksheets/" + file);
@@ -354,11 +363,11 @@ XlsxResult<SaveResult> write_xlsx(const model::Workbook& workbook, XlsxVariant v
   add_kept_package_relationships(root_rels, package);
   package.add_part("_rels/.rels", std::nullopt, root_rels.to_xml());
 
-  SaveResult result;
+  SavedPieces result;
   result.warnings = std::move(package.warnings);
-  auto bytes = std::move(package).finish();
-  if (!bytes) return std::unexpected(bytes.error());
-  result.bytes = std::move(*bytes);
+  auto pieces = std::move(package).finish_pieces();
+  if (!pieces) return std::unexpected(pieces.error());
+  result.pieces = std::move(*pieces);
   return result;
 }
 

@@ -102,7 +102,9 @@ void write_dimension(W& w) { detail::write_dimension(w.sheet, w.prepared, w.out)
 void write_views(W& w) { detail::write_sheet_views(w.sheet, w.is_active, w.out); }
 void write_format(W& w) { detail::write_sheet_format(w.sheet, w.out); }
 void write_columns(W& w) { detail::write_cols(w.sheet, w.workbook.styles.size(), w.out); }
-void write_data(W& w) { detail::write_sheet_data(w.workbook, w.sheet_index, w.prepared, w.package, w.out); }
+void write_data(W& w) {
+  detail::write_sheet_data(w.workbook, w.sheet_index, w.prepared, w.package, w.out, detail::kCellsPerPiece, w.stream);
+}
 void write_protection(W& w) { detail::write_sheet_protection(w.sheet, w.out); }
 void write_protected_ranges(W& w) { detail::write_protected_ranges(w.sheet, w.out); }
 void write_filter(W& w) { detail::write_sheet_filter(w.sheet, w.package, w.out); }

@@ -43,6 +43,7 @@ struct WorksheetWriting {
   std::vector<std::uint32_t> priorities;  ///< the sheet's `cond_format_priorities`
   std::string& out;
   std::optional<KeptPartsContext> kept_parts;  ///< through `kept()`
+  EntryDeflater* stream = nullptr;  ///< takes the cell data from `out` as it is made
 
   /// The sheet's kept parts and relationships, written when an element first needs them, so
   /// the kept relationships take the ids after those of every element written before.

@@ -226,7 +226,28 @@ std::string decode_xstring_escapes(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// Printable ASCII without markup characters or the "_" an escape-shaped run starts with, and
+// no space at either end: what most texts are, written as they stand.
+bool is_plain_text(std::string_view text) {
+  if (!text.empty() && (text.front() == ' ' || text.back() == ' ')) return false;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b > 0x7E || c == '&' || c == '<' || c == '>' || c == '_') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string write_t_element(std::string_view text) {
+  if (is_plain_text(text)) {
+    std::string out;
+    out.reserve(text.size() + 7);
+    out.append("<t>").append(text).append("</t>");
+    return out;
+  }
   auto is_ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   bool preserve = !text.empty() && (is_ws(text.front()) || is_ws(text.back()) ||
                                     text.find('\n') != std::string_view::npos);

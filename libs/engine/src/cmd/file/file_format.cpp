@@ -200,10 +200,17 @@ EngineResult<SavedBytes> workbook_bytes(const model::Workbook& workbook, std::st
       if (workbook.source_path)
         if (const auto folder = absolute_folder(path))
           links = xlsx::rebase_external_links(workbook, std::filesystem::path(*folder) / std::string(file_name_part(path)));
-      auto saved = xlsx::write_xlsx(links.workbook ? *links.workbook : workbook, xlsx::xlsx_variant_from_path(path));
+      auto saved = xlsx::write_xlsx_pieces(links.workbook ? *links.workbook : workbook, xlsx::xlsx_variant_from_path(path));
       if (!saved) return std::unexpected(fail(saved.error().display()));
       for (std::string& warning : links.warnings) saved->warnings.push_back(std::move(warning));
-      return SavedBytes{std::move(saved->bytes), std::move(saved->warnings)};
+      if (saved->pieces.size() == 1) return SavedBytes{std::move(saved->pieces.front()), std::move(saved->warnings)};
+      // A large package's pieces are written one after another, never joined.
+      auto held = std::make_shared<const std::vector<std::string>>(std::move(saved->pieces));
+      return SavedBytes{{}, std::move(saved->warnings), [held](const ByteSink& sink) {
+                          for (const std::string& piece : *held)
+                            if (!sink(piece)) return false;
+                          return true;
+                        }};
     }
     case FileFormat::Xls:
       return std::unexpected(

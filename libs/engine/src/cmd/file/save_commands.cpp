@@ -159,9 +159,11 @@ EngineResult<JsonValue> run_export(Engine& engine, const JsonValue& params, std:
   if (!target.ends_with(suffix)) target += suffix;
   auto saved = workbook_bytes_for_path(copy, target);
   if (!saved) return std::unexpected(saved.error());
-  if (auto written = write_file_atomic(target, saved->bytes, (*doc)->decrypted_mode); !written)
-    return std::unexpected(written.error());
-  return JsonValue{{"path", target}, {"bytes", saved->bytes.size()}, {"warnings", saved->warnings}};
+  // A long sheet's text comes in pieces, with no bytes of its own.
+  const ByteSource whole = [&](const ByteSink& sink) { return sink(saved->bytes); };
+  auto written = write_file_atomic(target, saved->stream ? saved->stream : whole, (*doc)->decrypted_mode);
+  if (!written) return std::unexpected(written.error());
+  return JsonValue{{"path", target}, {"bytes", *written}, {"warnings", saved->warnings}};
 }
 
 }  // namespace

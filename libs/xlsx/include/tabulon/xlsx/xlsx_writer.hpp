@@ -3,6 +3,7 @@
 //   auto saved = write_xlsx(workbook, xlsx_variant_from_path(path));
 //   if (!saved) return saved.error();              // e.g. a sheet name a package forbids
 //   for (const auto& note : saved->warnings) show(note);
+//   auto pieces = write_xlsx_pieces(workbook, variant);   // the same bytes, never joined
 #pragma once
 
 #include <string>
@@ -27,5 +28,16 @@ struct SaveResult {
 /// stored; with a Zip or TooLarge error when the archive cannot be made.
 [[nodiscard]] XlsxResult<SaveResult> write_xlsx(const model::Workbook& workbook,
                                                 XlsxVariant variant);
+
+/// A finished save in pieces to be written one after another, so that a large package is
+/// never copied whole: joined, they are the bytes of `write_xlsx`.
+struct SavedPieces {
+  std::vector<std::string> pieces;
+  std::vector<std::string> warnings;
+};
+
+/// `write_xlsx` in pieces.
+[[nodiscard]] XlsxResult<SavedPieces> write_xlsx_pieces(const model::Workbook& workbook,
+                                                        XlsxVariant variant);
 
 }  // namespace tabulon::xlsx
