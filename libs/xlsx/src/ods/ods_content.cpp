@@ -244,6 +244,12 @@ class PiecePool {
 };
 
 class OdsReader {
+  // A row a piece read, kept for the reader that stores it.
+  struct PieceRow {
+    std::uint32_t rows_repeated;
+    std::vector<RowEntry> entries;
+  };
+
  public:
   // `reader` outlives the walk.
   OdsReader(StrictXmlReader& reader, const OdsWalkOptions& options)
@@ -549,6 +555,7 @@ class OdsReader {
       });
       bool whole = true;
       std::uint64_t wasted_rows = 0;
+      std::vector<OdsReader*> taken;
       for (std::size_t i = 0; i < cuts.size(); ++i) {
         OdsReader& piece = *readers[i];
         if (!whole || cuts[i] != at || piece.formats_.size() != formats_.size()) {
@@ -557,18 +564,13 @@ class OdsReader {
           wasted_rows += piece.piece_rows_.size();
           continue;
         }
-        for (PieceRow& kept : piece.piece_rows_) {
-          row_.emplace();
-          row_->entries = std::move(kept.entries);
-          row_->depth = stack_.size();
-          row_->rows_repeated = kept.rows_repeated;
-          TB_TRY_STATUS(end_row());
-        }
+        taken.push_back(&piece);
         direct_rows_ += piece.piece_rows_.size();
         for (std::size_t w = piece.warnings_before_; w < piece.imported_.warnings.size(); ++w)
           add_warning(imported_.warnings, piece.imported_.warnings[w]);
         at = piece.piece_end_;
       }
+      TB_TRY_STATUS(store_piece_rows(taken));
       piece_use_ += at - begin;
       if (!whole) pieces_resume_at_ = direct_rows_ + wasted_rows;
       if (!whole || at == begin) break;
@@ -1071,25 +1073,117 @@ class OdsReader {
         }
       }
     }
-    // Stored in row-major order, the order the store takes at its bulk speed.
-    // The last copy of each entry takes its cell over.
-    for (std::uint64_t r = next_row_; r < end_row; ++r) {
-      const bool last_row = r + 1 == end_row;
-      for (RowEntry& entry : row.entries) {
+    store_cells(sheet_->cells, next_row_, end_row, row.entries);
+    next_row_ = static_cast<std::uint32_t>(end_row);
+    return close_row();
+  }
+
+  // A row's cells over rows [first, end), in row-major order, the order the store takes at
+  // its bulk speed. The last copy of each entry takes its cell over.
+  static void store_cells(model::CellStore& cells, std::uint64_t first, std::uint64_t end,
+                          std::vector<RowEntry>& entries) {
+    for (std::uint64_t r = first; r < end; ++r) {
+      const bool last_row = r + 1 == end;
+      for (RowEntry& entry : entries) {
         if (entry.cell.value.is_empty()) continue;
-        const std::uint64_t end = std::uint64_t{entry.column} + entry.columns_repeated;
-        for (std::uint64_t c = entry.column; c < end; ++c) {
+        const std::uint64_t end_col = std::uint64_t{entry.column} + entry.columns_repeated;
+        for (std::uint64_t c = entry.column; c < end_col; ++c) {
           const auto rr = static_cast<std::uint32_t>(r), cc = static_cast<std::uint32_t>(c);
-          if (last_row && c + 1 == end) {
-            sheet_->cells.append(rr, cc, std::move(entry.cell));
+          if (last_row && c + 1 == end_col) {
+            cells.append(rr, cc, std::move(entry.cell));
           } else {
-            sheet_->cells.append(rr, cc, entry.cell);
+            cells.append(rr, cc, entry.cell);
           }
         }
       }
     }
-    next_row_ = static_cast<std::uint32_t>(end_row);
-    return close_row();
+  }
+
+  // One row as `end_row` stores it.
+  XlsxStatus end_kept_row(PieceRow& kept) {
+    row_.emplace();
+    row_->entries = std::move(kept.entries);
+    row_->depth = stack_.size();
+    row_->rows_repeated = kept.rows_repeated;
+    return end_row();
+  }
+
+  // The rows of the whole pieces of a round, in order. Where none is merged and all stay
+  // within the sheet and the limit, the bands past the one the sheet ends in are filled on
+  // the pool, each job a run of whole bands into a store of its own, and joined in order as
+  // the .xlsx pieces are; the rows of the band the sheet ends in, and rows of any other
+  // kind, are stored here one by one.
+  XlsxStatus store_piece_rows(std::span<OdsReader* const> pieces) {
+    struct Placed {
+      PieceRow* row;
+      std::uint64_t first;
+      std::uint64_t cells;  // repeats counted
+    };
+    std::vector<Placed> placed;
+    std::uint64_t next = next_row_, cells = 0;
+    bool plain = sheet_.has_value() && pool_ != nullptr;
+    for (OdsReader* piece : pieces) {
+      for (PieceRow& row : piece->piece_rows_) {
+        std::uint64_t row_cells = 0;
+        for (const RowEntry& entry : row.entries) {
+          if (entry.is_merge()) plain = false;
+          if (!entry.cell.value.is_empty())
+            row_cells = saturating_add(row_cells, std::uint64_t{entry.columns_repeated} * row.rows_repeated);
+        }
+        placed.push_back({&row, next, row_cells});
+        next = saturating_add(next, row.rows_repeated);
+        cells = saturating_add(cells, row_cells);
+      }
+    }
+    if (!plain || next > kRows || saturating_add(stored_, cells) > kMaxStoredEntries) {
+      for (const Placed& one : placed) TB_TRY_STATUS(end_kept_row(*one.row));
+      return {};
+    }
+    // The band the sheet may end in is filled here, with every row that reaches into it.
+    constexpr std::uint64_t kNone = UINT64_MAX;
+    const auto band_of = [](std::uint64_t row) { return row / model::kBandRows; };
+    std::uint64_t last_band = next_row_ == 0 ? kNone : band_of(next_row_ - 1);
+    const auto after_last = [&](std::uint64_t band) { return last_band == kNone || band > last_band; };
+    std::size_t at = 0;
+    for (; at < placed.size() && !after_last(band_of(placed[at].first)); ++at) {
+      const Placed& one = placed[at];
+      if (one.cells != 0) last_band = std::max(last_band, band_of(one.first + one.row->rows_repeated - 1));
+      TB_TRY_STATUS(end_kept_row(*one.row));
+    }
+    // Jobs begin only at a row whose band no earlier row reaches into.
+    struct Job {
+      std::size_t begin, end;
+      std::uint64_t cells;
+      model::CellStore store;
+    };
+    std::vector<Job> jobs;
+    const std::uint64_t rest = [&] {
+      std::uint64_t sum = 0;
+      for (std::size_t i = at; i < placed.size(); ++i) sum += placed[i].cells;
+      return sum;
+    }();
+    const std::uint64_t job_cells = std::max<std::uint64_t>(kJobCells, rest / (4 * std::uint64_t{threads_}));
+    for (std::size_t i = at; i < placed.size(); ++i) {
+      const Placed& one = placed[i];
+      if (jobs.empty() || (jobs.back().cells >= job_cells && after_last(band_of(one.first))))
+        jobs.push_back({i, i, 0, {}});
+      Job& job = jobs.back();
+      job.end = i + 1;
+      job.cells += one.cells;
+      if (one.cells != 0) last_band = std::max(last_band == kNone ? 0 : last_band, band_of(one.first + one.row->rows_repeated - 1));
+    }
+    pool_->run(jobs.size(), [&](std::size_t j) {
+      Job& job = jobs[j];
+      for (std::size_t i = job.begin; i < job.end; ++i)
+        store_cells(job.store, placed[i].first, placed[i].first + placed[i].row->rows_repeated, placed[i].row->entries);
+    });
+    for (Job& job : jobs) {
+      [[maybe_unused]] const bool joined = sheet_->cells.append_bands(std::move(job.store));
+      TB_DCHECK(joined, "a job's bands start past the sheet's");
+      stored_ += job.cells;
+    }
+    next_row_ = static_cast<std::uint32_t>(next);
+    return {};
   }
 
   // A piece's row, kept as it ends for the reader that stores it.
@@ -1116,6 +1210,7 @@ class OdsReader {
   static constexpr std::size_t kMostPieces = 32;
   static constexpr unsigned kMostThreads = 8;
   static constexpr std::uint64_t kPieceWaste = 8 * 1024 * 1024;
+  static constexpr std::uint64_t kJobCells = 512;  // the least a store job takes
 
   ImportedWorkbook imported_;
   StrictXmlReader* reader_;
@@ -1140,10 +1235,6 @@ class OdsReader {
   std::vector<std::string_view> plain_paragraphs_;
   // A piece read on another thread: the rows it kept, where it stopped, and whether it met a
   // name its prefixes cannot settle.
-  struct PieceRow {
-    std::uint32_t rows_repeated;
-    std::vector<RowEntry> entries;
-  };
   bool piece_ = false;
   mutable bool refused_ = false;
   std::vector<PieceRow> piece_rows_;
