@@ -248,6 +248,8 @@ class OdsReader {
   struct PieceRow {
     std::uint32_t rows_repeated;
     std::vector<RowEntry> entries;
+    std::uint64_t cells = 0;  // the values it stores, repeats counted
+    bool merged = false;      // an entry is merged
   };
 
  public:
@@ -571,6 +573,8 @@ class OdsReader {
         at = piece.piece_end_;
       }
       TB_TRY_STATUS(store_piece_rows(taken));
+      // Freed on the pool too: what a piece read is many small blocks.
+      pool_->run(readers.size(), [&](std::size_t i) { readers[i].reset(); });
       piece_use_ += at - begin;
       if (!whole) pieces_resume_at_ = direct_rows_ + wasted_rows;
       if (!whole || at == begin) break;
@@ -1124,15 +1128,10 @@ class OdsReader {
     bool plain = sheet_.has_value() && pool_ != nullptr;
     for (OdsReader* piece : pieces) {
       for (PieceRow& row : piece->piece_rows_) {
-        std::uint64_t row_cells = 0;
-        for (const RowEntry& entry : row.entries) {
-          if (entry.is_merge()) plain = false;
-          if (!entry.cell.value.is_empty())
-            row_cells = saturating_add(row_cells, std::uint64_t{entry.columns_repeated} * row.rows_repeated);
-        }
-        placed.push_back({&row, next, row_cells});
+        plain &= !row.merged;
+        placed.push_back({&row, next, row.cells});
         next = saturating_add(next, row.rows_repeated);
-        cells = saturating_add(cells, row_cells);
+        cells = saturating_add(cells, row.cells);
       }
     }
     if (!plain || next > kRows || saturating_add(stored_, cells) > kMaxStoredEntries) {
@@ -1151,7 +1150,8 @@ class OdsReader {
       TB_TRY_STATUS(end_kept_row(*one.row));
     }
     // Jobs begin only at a row whose band no earlier row reaches into.
-    struct Job {
+    // A line of its own each: jobs beside each other would write to one line at every cell.
+    struct alignas(64) Job {
       std::size_t begin, end;
       std::uint64_t cells;
       model::CellStore store;
@@ -1174,8 +1174,11 @@ class OdsReader {
     }
     pool_->run(jobs.size(), [&](std::size_t j) {
       Job& job = jobs[j];
-      for (std::size_t i = job.begin; i < job.end; ++i)
-        store_cells(job.store, placed[i].first, placed[i].first + placed[i].row->rows_repeated, placed[i].row->entries);
+      for (std::size_t i = job.begin; i < job.end; ++i) {
+        std::vector<RowEntry>& entries = placed[i].row->entries;
+        store_cells(job.store, placed[i].first, placed[i].first + placed[i].row->rows_repeated, entries);
+        std::vector<RowEntry>().swap(entries);  // freed on the pool, not by the walk
+      }
     });
     for (Job& job : jobs) {
       [[maybe_unused]] const bool joined = sheet_->cells.append_bands(std::move(job.store));
@@ -1188,8 +1191,15 @@ class OdsReader {
 
   // A piece's row, kept as it ends for the reader that stores it.
   XlsxStatus keep_row() {
-    piece_rows_.push_back({row_->rows_repeated, std::move(row_->entries)});
+    PieceRow& kept = piece_rows_.emplace_back(PieceRow{row_->rows_repeated, std::move(row_->entries)});
     row_.reset();
+    for (const RowEntry& entry : kept.entries) {
+      kept.merged |= entry.is_merge();
+      if (!entry.cell.value.is_empty())
+        kept.cells = saturating_add(kept.cells, std::uint64_t{entry.columns_repeated} * kept.rows_repeated);
+    }
+    // The next row most likely holds as many cells: room made once, not grown cell by cell.
+    spare_entries_.reserve(kept.entries.size());
     return {};
   }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ods/ods_content.hpp"
 #include "ods/ods_names.hpp"
@@ -76,9 +77,21 @@ class SliceQueue {
     }
     room_.wait(lock, [&] { return slices_.size() < kMostAhead || stopped_; });
     if (stopped_) return false;
-    slices_.emplace_back(slice);
+    // A slice the walk is done with is filled again: fresh pages cost more than the copy.
+    if (spare_.empty()) {
+      slices_.emplace_back().reserve(kJoinedBytes);
+    } else {
+      slices_.push_back(std::move(spare_.back()));
+      spare_.pop_back();
+    }
+    slices_.back().assign(slice);
     ready_.notify_one();
     return true;
+  }
+  // A slice popped and walked, for its room.
+  void recycle(std::string slice) {
+    std::lock_guard lock(mutex_);
+    if (spare_.size() < kMostAhead) spare_.push_back(std::move(slice));
   }
   // The walk takes no more slices (it threw): an inflating thread waiting for room goes on.
   void stop() {
@@ -108,6 +121,7 @@ class SliceQueue {
   std::mutex mutex_;
   std::condition_variable ready_, room_;
   std::deque<std::string> slices_;
+  std::vector<std::string> spare_;
   bool closed_ = false, stopped_ = false;
 };
 
@@ -170,8 +184,10 @@ XlsxResult<ImportedWorkbook> read_ods(std::string_view bytes, const OdsWalkOptio
       queue.close();
     });
     try {
-      while (std::optional<std::string> slice = queue.pop())
+      while (std::optional<std::string> slice = queue.pop()) {
         if (walked) walked = walk.feed(*slice);
+        queue.recycle(std::move(*slice));
+      }
     } catch (...) {
       queue.stop();
       inflater.join();
