@@ -609,9 +609,18 @@ std::string read_outcome(const XlsxResult<ImportedWorkbook>& read) {
 
 XlsxResult<ImportedWorkbook> read_in_slices(std::string_view content, OdsContentMaker& maker, const OdsWalkOptions& options) {
   OdsContentReader walk(options);
+  std::size_t slices = 0;
   for (std::size_t at = 0; at < content.size();) {
     const std::size_t size = maker.slice();
-    TB_TRY_STATUS(walk.feed(content.substr(at, size)));
+    // Now and then a slice with room before it, which the walk takes over when what it has
+    // not read yet fits there, and copies when not.
+    if (++slices % 2 == 0) {
+      const std::size_t room = std::array<std::size_t, 3>{0, 16, 4096}[slices / 2 % 3];
+      std::string taken = std::string(room, '#') + std::string(content.substr(at, size));
+      TB_TRY_STATUS(walk.feed_taking(taken, room));
+    } else {
+      TB_TRY_STATUS(walk.feed(content.substr(at, size)));
+    }
     at += size;
   }
   return walk.finish();

@@ -1217,7 +1217,7 @@ class OdsReader {
   static constexpr std::size_t kDirectAttributes = 64;
   static constexpr std::size_t kPlainParagraphs = 16;
   static constexpr std::size_t kPieceBytes = 64 * 1024;
-  static constexpr std::size_t kMostPieces = 32;
+  static constexpr std::size_t kMostPieces = 64;
   static constexpr unsigned kMostThreads = 8;
   static constexpr std::uint64_t kPieceWaste = 8 * 1024 * 1024;
   static constexpr std::uint64_t kJobCells = 512;  // the least a store job takes
@@ -1290,6 +1290,12 @@ OdsContentReader::~OdsContentReader() = default;
 XlsxStatus OdsContentReader::feed(std::string_view slice) {
   auto& walk = static_cast<SliceWalk&>(*state_);
   walk.xml.feed(slice);
+  return walk.reader.read_content();
+}
+
+XlsxStatus OdsContentReader::feed_taking(std::string& slice, std::size_t at) {
+  auto& walk = static_cast<SliceWalk&>(*state_);
+  slice = walk.xml.feed_taking(std::move(slice), at);
   return walk.reader.read_content();
 }
 

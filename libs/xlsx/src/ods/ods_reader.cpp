@@ -67,11 +67,15 @@ XlsxStatus walk_manifest(std::string_view bytes) {
 // whole round of pieces.
 class SliceQueue {
  public:
+  // Each slice's bytes begin this far into its string: the walk puts what it has not read
+  // yet of the slice before there, and takes the string over instead of copying it.
+  static constexpr std::size_t kRoom = 64 * 1024;
+
   // False once the walk has stopped taking slices: inflating stops too.
   bool push(std::string_view slice) {
     std::unique_lock lock(mutex_);
     if (stopped_) return false;
-    if (!slices_.empty() && slices_.back().size() + slice.size() <= kJoinedBytes) {
+    if (!slices_.empty() && slices_.back().size() - kRoom + slice.size() <= kJoinedBytes) {
       slices_.back().append(slice);
       return true;
     }
@@ -79,16 +83,18 @@ class SliceQueue {
     if (stopped_) return false;
     // A slice the walk is done with is filled again: fresh pages cost more than the copy.
     if (spare_.empty()) {
-      slices_.emplace_back().reserve(kJoinedBytes);
+      slices_.emplace_back().reserve(kRoom + kJoinedBytes);
     } else {
       slices_.push_back(std::move(spare_.back()));
       spare_.pop_back();
     }
-    slices_.back().assign(slice);
+    std::string& made = slices_.back();
+    made.resize(kRoom);
+    made.append(slice);
     ready_.notify_one();
     return true;
   }
-  // A slice popped and walked, for its room.
+  // A string the walk is done with, for its room.
   void recycle(std::string slice) {
     std::lock_guard lock(mutex_);
     if (spare_.size() < kMostAhead) spare_.push_back(std::move(slice));
@@ -117,7 +123,7 @@ class SliceQueue {
 
  private:
   static constexpr std::size_t kMostAhead = 3;
-  static constexpr std::size_t kJoinedBytes = std::size_t{2} << 20;
+  static constexpr std::size_t kJoinedBytes = std::size_t{4} << 20;
   std::mutex mutex_;
   std::condition_variable ready_, room_;
   std::deque<std::string> slices_;
@@ -185,7 +191,7 @@ XlsxResult<ImportedWorkbook> read_ods(std::string_view bytes, const OdsWalkOptio
     });
     try {
       while (std::optional<std::string> slice = queue.pop()) {
-        if (walked) walked = walk.feed(*slice);
+        if (walked) walked = walk.feed_taking(*slice, SliceQueue::kRoom);
         queue.recycle(std::move(*slice));
       }
     } catch (...) {
