@@ -55,6 +55,16 @@ bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
 
+// Whether `s` is spelled `literal`: a compare of known length, which the compiler inlines.
+template <std::size_t N>
+bool spelled(std::string_view s, const char (&literal)[N]) {
+  return s.size() == N - 1 && std::memcmp(s.data(), literal, N - 1) == 0;
+}
+
+// The `count` bytes of `in` at `at`, which the caller has checked are there: without the
+// check and the throw of `substr`, in the loops that read every tag.
+std::string_view bytes_at(std::string_view in, std::size_t at, std::size_t count) { return {in.data() + at, count}; }
+
 // The values of a cell start's attributes as written, by kind; only those marked present
 // are set, so that a cell start costs no clearing of the absent ones.
 struct CellAttributes {
@@ -371,28 +381,30 @@ class OdsReader {
     std::uint64_t made_at = UINT64_MAX;
   };
 
+  // Asked at every tag and attribute: the check stays inline, the rare update does not.
   const Prefixes& prefixes() {
-    if (!piece_ && prefixes_.made_at != reader_->binding_changes()) {
-      const auto bound = [&](std::string_view qualified, std::string_view ns) {
-        return reader_->resolve_element(qualified).ns == ns;
-      };
-      prefixes_ = {bound("table:", kOdsTableNs), bound("text:", kOdsTextNs), bound("office:", kOdsOfficeNs),
-                   bound("calcext:", kOdsCalcextNs), reader_->binding_changes()};
-    }
+    if (!piece_ && prefixes_.made_at != reader_->binding_changes()) update_prefixes();
     return prefixes_;
+  }
+  [[gnu::noinline]] void update_prefixes() {
+    const auto bound = [&](std::string_view qualified, std::string_view ns) {
+      return reader_->resolve_element(qualified).ns == ns;
+    };
+    prefixes_ = {bound("table:", kOdsTableNs), bound("text:", kOdsTextNs), bound("office:", kOdsOfficeNs),
+                 bound("calcext:", kOdsCalcextNs), reader_->binding_changes()};
   }
 
   OdsElement classify(std::string_view qualified) {
     const Prefixes& bound = prefixes();
     if (bound.table) {
-      if (qualified == "table:table-cell") return OdsElement::TableCell;
-      if (qualified == "table:table-row") return OdsElement::TableRow;
-      if (qualified == "table:covered-table-cell") return OdsElement::CoveredTableCell;
+      if (spelled(qualified, "table:table-cell")) return OdsElement::TableCell;
+      if (spelled(qualified, "table:table-row")) return OdsElement::TableRow;
+      if (spelled(qualified, "table:covered-table-cell")) return OdsElement::CoveredTableCell;
     }
     if (bound.text) {
-      if (qualified == "text:p") return OdsElement::Paragraph;
-      if (qualified == "text:span") return OdsElement::Inline;
-      if (qualified == "text:s") return OdsElement::Space;
+      if (spelled(qualified, "text:p")) return OdsElement::Paragraph;
+      if (spelled(qualified, "text:span")) return OdsElement::Inline;
+      if (spelled(qualified, "text:s")) return OdsElement::Space;
     }
     if (piece_) {
       const std::optional<ResolvedName> name = piece_name(qualified, false);
@@ -438,17 +450,17 @@ class OdsReader {
   CellAttribute cell_attribute(std::string_view qualified) {
     const Prefixes& bound = prefixes();
     if (bound.office) {
-      if (qualified == "office:value-type") return CellAttribute::OfficeType;
-      if (qualified == "office:value") return CellAttribute::Value;
-      if (qualified == "office:string-value") return CellAttribute::StringValue;
-      if (qualified == "office:date-value") return CellAttribute::DateValue;
-      if (qualified == "office:boolean-value") return CellAttribute::BooleanValue;
+      if (spelled(qualified, "office:value-type")) return CellAttribute::OfficeType;
+      if (spelled(qualified, "office:value")) return CellAttribute::Value;
+      if (spelled(qualified, "office:string-value")) return CellAttribute::StringValue;
+      if (spelled(qualified, "office:date-value")) return CellAttribute::DateValue;
+      if (spelled(qualified, "office:boolean-value")) return CellAttribute::BooleanValue;
     }
-    if (bound.calcext && qualified == "calcext:value-type") return CellAttribute::CalcextType;
+    if (bound.calcext && spelled(qualified, "calcext:value-type")) return CellAttribute::CalcextType;
     if (bound.table) {
-      if (qualified == "table:style-name") return CellAttribute::Other;
-      if (qualified == "table:number-columns-repeated") return CellAttribute::ColumnsRepeated;
-      if (qualified == "table:formula") return CellAttribute::Formula;
+      if (spelled(qualified, "table:style-name")) return CellAttribute::Other;
+      if (spelled(qualified, "table:number-columns-repeated")) return CellAttribute::ColumnsRepeated;
+      if (spelled(qualified, "table:formula")) return CellAttribute::Formula;
     }
     if (piece_) {
       const std::optional<ResolvedName> name = piece_name(qualified, true);
@@ -617,7 +629,7 @@ class OdsReader {
       if (!spaced) return false;
       const std::size_t key_start = p;
       while (p < n && !ends_xml_name(in[p])) ++p;
-      const std::string_view key = in.substr(key_start, p - key_start);
+      const std::string_view key = bytes_at(in, key_start, p - key_start);
       if (key.empty() || p >= n || in[p] != '=' || p + 1 >= n || (in[p + 1] != '"' && in[p + 1] != '\'')) return false;
       const char quote = in[p + 1];
       std::size_t close = p + 2;
@@ -626,7 +638,7 @@ class OdsReader {
       if (key.starts_with("xmlns") || direct_attributes_.size() >= kDirectAttributes) return false;
       for (const StrictXmlAttribute& seen : direct_attributes_)
         if (seen.name == key) return false;
-      direct_attributes_.push_back({key, in.substr(p + 2, close - p - 2)});
+      direct_attributes_.push_back({key, bytes_at(in, p + 2, close - p - 2)});
       p = close + 1;
     }
   }
@@ -662,10 +674,10 @@ class OdsReader {
     if (empty) return p;
     if (!prefixes().text) return 0;
     constexpr std::string_view kOpen = "<text:p>", kEmpty = "<text:p/>", kClose = "</text:p>";
-    const std::string_view rest = in.substr(p);
+    const std::string_view rest = bytes_at(in, p, in.size() - p);
     std::size_t at = 0;
     for (;;) {
-      const std::string_view here = rest.substr(at);
+      const std::string_view here = bytes_at(rest, at, rest.size() - at);
       if (here.starts_with("</")) {
         if (here.size() < name.size() + 3 || here.substr(2, name.size()) != name || here[name.size() + 2] != '>') return 0;
         return p + at + name.size() + 3;
@@ -681,8 +693,8 @@ class OdsReader {
       const void* lt = std::memchr(rest.data() + from, '<', rest.size() - from);
       if (lt == nullptr) return 0;
       const std::size_t to = static_cast<std::size_t>(static_cast<const char*>(lt) - rest.data());
-      const std::string_view run = rest.substr(from, to - from);
-      if (!rest.substr(to).starts_with(kClose)) return 0;
+      const std::string_view run = bytes_at(rest, from, to - from);
+      if (!bytes_at(rest, to, rest.size() - to).starts_with(kClose)) return 0;
       bool plain = true;
       unsigned char high = 0;
       for (const char c : run) {
@@ -742,7 +754,7 @@ class OdsReader {
       if (in[p + 1] == '/') {
         std::size_t q = p + 2;
         while (q < n && !ends_xml_name(in[q])) ++q;
-        const std::string_view name = in.substr(p + 2, q - p - 2);
+        const std::string_view name = bytes_at(in, p + 2, q - p - 2);
         while (q < n && is_xml_space(in[q])) ++q;
         if (q >= n) return give_up(DirectRow::Short);
         if (in[q] != '>' || open[depth - 1] != name) return give_up(DirectRow::Unknown);
@@ -754,7 +766,7 @@ class OdsReader {
       }
       std::size_t q = p + 1;
       while (q < n && !ends_xml_name(in[q])) ++q;
-      const std::string_view name = in.substr(p + 1, q - p - 1);
+      const std::string_view name = bytes_at(in, p + 1, q - p - 1);
       bool empty = false;
       if (!direct_attributes(in, q, empty)) return give_up(q >= n ? DirectRow::Short : DirectRow::Unknown);
       if (name.empty() || stack_.size() >= kMaxOpen || (!empty && depth >= kDirectDepth)) return give_up(DirectRow::Unknown);
