@@ -667,6 +667,55 @@ TEST(OdsImport, DirectRowsReadAsTheEventWalk) {
   EXPECT_GT(packaged, 3);
 }
 
+// Rows read in pieces are stored on the pool, a run of whole bands to each job: rows repeated
+// across band starts, empty runs between, and the shapes that send them to be stored one by
+// one (a merge, a repeat past the sheet's end, one that fills it) read as one pass reads them.
+TEST(OdsImport, PieceRowsStoredOnThePoolAsOnePass) {
+  const auto row = [](int r, int repeated) {
+    const std::string n = std::to_string(r);
+    std::string out = repeated > 1 ? "<table:table-row table:number-rows-repeated=\"" + std::to_string(repeated) + "\">"
+                                   : "<table:table-row>";
+    out += "<table:table-cell office:value-type=\"float\" office:value=\"" + n + ".25\"><text:p>" + n + "</text:p></table:table-cell>";
+    out += text_cell("name " + std::to_string(r % 13), " office:value-type=\"string\"");
+    if (r % 5 == 0) out += "<table:table-cell table:number-columns-repeated=\"4\"/>";
+    out += text_cell("same", " table:number-columns-repeated=\"" + std::to_string(1 + r % 3) + "\"");
+    return out + "</table:table-row>";
+  };
+  constexpr int kRepeats[] = {1, 1, 1, 2, 1, 3, 1, 1, 17, 1, 63, 1, 64, 65, 1, 200};
+  const auto table = [&](const std::string& at_middle, const std::string& at_end) {
+    std::string rows;
+    for (int r = 0; r < 4000; ++r) {
+      if (r == 2000) rows += at_middle;
+      rows += r % 97 == 50 ? "<table:table-row table:number-rows-repeated=\"130\"><table:table-cell/></table:table-row>"
+                           : row(r, r % 3 == 0 ? kRepeats[r % 16] : 1);
+    }
+    return ods_document(ods_table(rows + at_end));
+  };
+  const std::string empty_rows = "<table:table-row table:number-rows-repeated=\"1048576\"><table:table-cell/></table:table-row>";
+  struct Case {
+    const char* name;
+    std::string content;
+  };
+  const Case cases[] = {
+      {"plain", table("", "")},
+      {"a merge midway", table(text_cell("m", " table:number-columns-spanned=\"2\"") + "<table:covered-table-cell/>", "")},
+      {"empty rows to the sheet's end", table("", empty_rows)},
+      {"a repeat past the sheet's end", table("<table:table-row table:number-rows-repeated=\"1048000\">" + text_cell("x") +
+                                                  "</table:table-row>", "")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(c.content.size(), std::size_t{1} << 20);
+    const std::string expected = read_outcome(read_ods_content(c.content, {.threads = 1}));
+    for (const unsigned threads : {2u, 4u, 8u}) {
+      const std::string pieces = read_outcome(read_ods_content(c.content, {.threads = threads}));
+      EXPECT_EQ(pieces, expected) << threads << " threads " << first_difference(pieces, expected);
+    }
+    const std::string packaged = read_outcome(read_ods(ods_file(c.content), OdsWalkOptions{.threads = 4}));
+    EXPECT_EQ(packaged, expected) << "packaged " << first_difference(packaged, expected);
+  }
+}
+
 // What `read` gives, or "out of memory" for that exception; "hung" when it has not returned
 // after a time far past its own, so that a hang fails the test instead of the whole run.
 std::string outcome_within(std::function<XlsxResult<ImportedWorkbook>()> read) {
