@@ -609,9 +609,18 @@ std::string read_outcome(const XlsxResult<ImportedWorkbook>& read) {
 
 XlsxResult<ImportedWorkbook> read_in_slices(std::string_view content, OdsContentMaker& maker, const OdsWalkOptions& options) {
   OdsContentReader walk(options);
+  std::size_t slices = 0;
   for (std::size_t at = 0; at < content.size();) {
     const std::size_t size = maker.slice();
-    TB_TRY_STATUS(walk.feed(content.substr(at, size)));
+    // Now and then a slice with room before it, which the walk takes over when what it has
+    // not read yet fits there, and copies when not.
+    if (++slices % 2 == 0) {
+      const std::size_t room = std::array<std::size_t, 3>{0, 16, 4096}[slices / 2 % 3];
+      std::string taken = std::string(room, '#') + std::string(content.substr(at, size));
+      TB_TRY_STATUS(walk.feed_taking(taken, room));
+    } else {
+      TB_TRY_STATUS(walk.feed(content.substr(at, size)));
+    }
     at += size;
   }
   return walk.finish();
@@ -656,6 +665,55 @@ TEST(OdsImport, DirectRowsReadAsTheEventWalk) {
   // Most contents must read, or the comparison says little.
   EXPECT_GT(read_whole, 150);
   EXPECT_GT(packaged, 3);
+}
+
+// Rows read in pieces are stored on the pool, a run of whole bands to each job: rows repeated
+// across band starts, empty runs between, and the shapes that send them to be stored one by
+// one (a merge, a repeat past the sheet's end, one that fills it) read as one pass reads them.
+TEST(OdsImport, PieceRowsStoredOnThePoolAsOnePass) {
+  const auto row = [](int r, int repeated) {
+    const std::string n = std::to_string(r);
+    std::string out = repeated > 1 ? "<table:table-row table:number-rows-repeated=\"" + std::to_string(repeated) + "\">"
+                                   : "<table:table-row>";
+    out += "<table:table-cell office:value-type=\"float\" office:value=\"" + n + ".25\"><text:p>" + n + "</text:p></table:table-cell>";
+    out += text_cell("name " + std::to_string(r % 13), " office:value-type=\"string\"");
+    if (r % 5 == 0) out += "<table:table-cell table:number-columns-repeated=\"4\"/>";
+    out += text_cell("same", " table:number-columns-repeated=\"" + std::to_string(1 + r % 3) + "\"");
+    return out + "</table:table-row>";
+  };
+  constexpr int kRepeats[] = {1, 1, 1, 2, 1, 3, 1, 1, 17, 1, 63, 1, 64, 65, 1, 200};
+  const auto table = [&](const std::string& at_middle, const std::string& at_end) {
+    std::string rows;
+    for (int r = 0; r < 4000; ++r) {
+      if (r == 2000) rows += at_middle;
+      rows += r % 97 == 50 ? "<table:table-row table:number-rows-repeated=\"130\"><table:table-cell/></table:table-row>"
+                           : row(r, r % 3 == 0 ? kRepeats[r % 16] : 1);
+    }
+    return ods_document(ods_table(rows + at_end));
+  };
+  const std::string empty_rows = "<table:table-row table:number-rows-repeated=\"1048576\"><table:table-cell/></table:table-row>";
+  struct Case {
+    const char* name;
+    std::string content;
+  };
+  const Case cases[] = {
+      {"plain", table("", "")},
+      {"a merge midway", table(text_cell("m", " table:number-columns-spanned=\"2\"") + "<table:covered-table-cell/>", "")},
+      {"empty rows to the sheet's end", table("", empty_rows)},
+      {"a repeat past the sheet's end", table("<table:table-row table:number-rows-repeated=\"1048000\">" + text_cell("x") +
+                                                  "</table:table-row>", "")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GT(c.content.size(), std::size_t{1} << 20);
+    const std::string expected = read_outcome(read_ods_content(c.content, {.threads = 1}));
+    for (const unsigned threads : {2u, 4u, 8u}) {
+      const std::string pieces = read_outcome(read_ods_content(c.content, {.threads = threads}));
+      EXPECT_EQ(pieces, expected) << threads << " threads " << first_difference(pieces, expected);
+    }
+    const std::string packaged = read_outcome(read_ods(ods_file(c.content), OdsWalkOptions{.threads = 4}));
+    EXPECT_EQ(packaged, expected) << "packaged " << first_difference(packaged, expected);
+  }
 }
 
 // What `read` gives, or "out of memory" for that exception; "hung" when it has not returned

@@ -392,6 +392,78 @@ TEST(XlsbImport, WorkbookPartAndSharedStrings) {
 
 // The cells are bounded by the bytes of their parts, as for .xlsx: a whole column opens, and
 // so do more than a million cells over two sheets.
+// A long run of rows is read in pieces on several threads, cut at rows that begin a band of
+// the store: whatever a piece meets, the sheet or the fault read is the one a single pass reads.
+TEST(XlsbImport, PiecesReadAsOnePass) {
+  const std::vector<core::Value> strings = {core::Value::text_from_str("shared")};
+  // Rows of varied cells, about 2.5 MB; `at` rows get `odd` in place of their last cell.
+  const auto sheet = [](std::uint32_t rows, const std::vector<std::pair<std::uint32_t, std::string>>& odd,
+                        const std::string& after_data = {}) {
+    std::string data;
+    for (std::uint32_t row = 0; row < rows; ++row) {
+      data += xlsb_row(row);
+      data += xlsb_cell(2, 0, le32(row << 2 | 2)) + xlsb_cell(5, 1, le_f64(row + 0.5)) + xlsb_cell(7, 2, le32(0));
+      data += xlsb_cell(6, 3, xlsb_wstr("inline " + std::to_string(row % 7))) + xlsb_cell(1, 4);
+      data += xlsb_cell(9, 5, le_f64(row * 2.0) + xlsb_formula_tail()) + xlsb_cell(4, 6, byte(row & 1));
+      std::string last = xlsb_cell(3, 7, byte(0x07));
+      for (const auto& [at, record] : odd)
+        if (at == row) last = record;
+      data += last;
+    }
+    return xlsb_sheet(data, after_data);
+  };
+  const auto outcome = [&](const std::string& part, unsigned threads) {
+    std::vector<std::string> warnings;
+    auto read = read_xlsb_worksheet(part, "Data", strings, warnings, threads);
+    if (!read) return "fault: " + read.error().message;
+    // Every cell, merge and notice, told by a digest of their dump so that a difference stays short.
+    std::string dump;
+    for (const auto& [row, col, cell] : read->cells.iter())
+      dump += std::to_string(row) + "," + std::to_string(col) + (cell.value.is_text() ? " '" : " ") + cell.value.to_display_text() + "\n";
+    for (const core::RangeRef& merge : read->merges) dump += merge.to_a1() + "\n";
+    for (const std::string& warning : warnings) dump += warning + "\n";
+    return std::to_string(read->cells.size()) + " cells, " + std::to_string(read->merges.size()) + " merges, digest " +
+           std::to_string(std::hash<std::string>{}(dump));
+  };
+  constexpr std::uint32_t kRows = 20'000;
+  const std::string merge = xlsb_record(176, le32(0) + le32(1) + le32(0) + le32(1));
+  struct Case {
+    const char* name;
+    std::string part;
+  };
+  const Case cases[] = {
+      {"intact, merges after the data", sheet(kRows, {}, merge)},
+      {"a bad cell in a late piece", sheet(kRows, {{17'000, xlsb_cell(3, 7, byte(0x01))}})},
+      {"a cell in the same column twice", sheet(kRows, {{9'001, xlsb_cell(5, 6, le_f64(1))}})},
+      {"an extension block midway", sheet(kRows, {{10'000, nested(2) + xlsb_cell(3, 7, byte(0x07))}})},
+      {"a merge inside the data", sheet(kRows, {{12'345, merge}})},
+      {"a cut off record", sheet(kRows, {}).substr(0, 1'700'000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string one_pass = outcome(c.part, 1);
+    EXPECT_EQ(outcome(c.part, 4), one_pass);
+  }
+  // Rows out of order where a piece may begin: a band's first row after a later one, at
+  // every band start. Rows are long, so that a piece holds only a few bands.
+  std::string rows;
+  for (std::uint32_t row = 0; row < 700; ++row) {
+    rows += xlsb_row(row);
+    for (std::uint32_t col = 0; col < 100; ++col) rows += xlsb_cell(5, col, le_f64(row + col / 128.0));
+  }
+  for (std::uint32_t band_row = 64; band_row < 700; band_row += 64) {
+    SCOPED_TRACE(band_row);
+    std::string swapped = rows;
+    const std::string before = xlsb_row(band_row - 1), later = xlsb_row(band_row + 1);
+    const std::size_t at = swapped.find(before);
+    ASSERT_NE(at, std::string::npos);
+    swapped.replace(at, later.size(), later);  // the row before the band's first says a later row
+    const std::string part = xlsb_sheet(swapped);
+    EXPECT_EQ(outcome(part, 4), "fault: XLSB: row is out of bounds or unordered");
+    EXPECT_EQ(outcome(part, 1), "fault: XLSB: row is out of bounds or unordered");
+  }
+}
+
 TEST(XlsbImport, MillionsOfCellsOpenAsFromXlsx) {
   auto sheet_of = [](std::uint32_t cells) {
     std::string data;

@@ -55,6 +55,16 @@ bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
 
+// Whether `s` is spelled `literal`: a compare of known length, which the compiler inlines.
+template <std::size_t N>
+bool spelled(std::string_view s, const char (&literal)[N]) {
+  return s.size() == N - 1 && std::memcmp(s.data(), literal, N - 1) == 0;
+}
+
+// The `count` bytes of `in` at `at`, which the caller has checked are there: without the
+// check and the throw of `substr`, in the loops that read every tag.
+std::string_view bytes_at(std::string_view in, std::size_t at, std::size_t count) { return {in.data() + at, count}; }
+
 // The values of a cell start's attributes as written, by kind; only those marked present
 // are set, so that a cell start costs no clearing of the absent ones.
 struct CellAttributes {
@@ -244,6 +254,14 @@ class PiecePool {
 };
 
 class OdsReader {
+  // A row a piece read, kept for the reader that stores it.
+  struct PieceRow {
+    std::uint32_t rows_repeated;
+    std::vector<RowEntry> entries;
+    std::uint64_t cells = 0;  // the values it stores, repeats counted
+    bool merged = false;      // an entry is merged
+  };
+
  public:
   // `reader` outlives the walk.
   OdsReader(StrictXmlReader& reader, const OdsWalkOptions& options)
@@ -363,28 +381,30 @@ class OdsReader {
     std::uint64_t made_at = UINT64_MAX;
   };
 
+  // Asked at every tag and attribute: the check stays inline, the rare update does not.
   const Prefixes& prefixes() {
-    if (!piece_ && prefixes_.made_at != reader_->binding_changes()) {
-      const auto bound = [&](std::string_view qualified, std::string_view ns) {
-        return reader_->resolve_element(qualified).ns == ns;
-      };
-      prefixes_ = {bound("table:", kOdsTableNs), bound("text:", kOdsTextNs), bound("office:", kOdsOfficeNs),
-                   bound("calcext:", kOdsCalcextNs), reader_->binding_changes()};
-    }
+    if (!piece_ && prefixes_.made_at != reader_->binding_changes()) update_prefixes();
     return prefixes_;
+  }
+  [[gnu::noinline]] void update_prefixes() {
+    const auto bound = [&](std::string_view qualified, std::string_view ns) {
+      return reader_->resolve_element(qualified).ns == ns;
+    };
+    prefixes_ = {bound("table:", kOdsTableNs), bound("text:", kOdsTextNs), bound("office:", kOdsOfficeNs),
+                 bound("calcext:", kOdsCalcextNs), reader_->binding_changes()};
   }
 
   OdsElement classify(std::string_view qualified) {
     const Prefixes& bound = prefixes();
     if (bound.table) {
-      if (qualified == "table:table-cell") return OdsElement::TableCell;
-      if (qualified == "table:table-row") return OdsElement::TableRow;
-      if (qualified == "table:covered-table-cell") return OdsElement::CoveredTableCell;
+      if (spelled(qualified, "table:table-cell")) return OdsElement::TableCell;
+      if (spelled(qualified, "table:table-row")) return OdsElement::TableRow;
+      if (spelled(qualified, "table:covered-table-cell")) return OdsElement::CoveredTableCell;
     }
     if (bound.text) {
-      if (qualified == "text:p") return OdsElement::Paragraph;
-      if (qualified == "text:span") return OdsElement::Inline;
-      if (qualified == "text:s") return OdsElement::Space;
+      if (spelled(qualified, "text:p")) return OdsElement::Paragraph;
+      if (spelled(qualified, "text:span")) return OdsElement::Inline;
+      if (spelled(qualified, "text:s")) return OdsElement::Space;
     }
     if (piece_) {
       const std::optional<ResolvedName> name = piece_name(qualified, false);
@@ -430,17 +450,17 @@ class OdsReader {
   CellAttribute cell_attribute(std::string_view qualified) {
     const Prefixes& bound = prefixes();
     if (bound.office) {
-      if (qualified == "office:value-type") return CellAttribute::OfficeType;
-      if (qualified == "office:value") return CellAttribute::Value;
-      if (qualified == "office:string-value") return CellAttribute::StringValue;
-      if (qualified == "office:date-value") return CellAttribute::DateValue;
-      if (qualified == "office:boolean-value") return CellAttribute::BooleanValue;
+      if (spelled(qualified, "office:value-type")) return CellAttribute::OfficeType;
+      if (spelled(qualified, "office:value")) return CellAttribute::Value;
+      if (spelled(qualified, "office:string-value")) return CellAttribute::StringValue;
+      if (spelled(qualified, "office:date-value")) return CellAttribute::DateValue;
+      if (spelled(qualified, "office:boolean-value")) return CellAttribute::BooleanValue;
     }
-    if (bound.calcext && qualified == "calcext:value-type") return CellAttribute::CalcextType;
+    if (bound.calcext && spelled(qualified, "calcext:value-type")) return CellAttribute::CalcextType;
     if (bound.table) {
-      if (qualified == "table:style-name") return CellAttribute::Other;
-      if (qualified == "table:number-columns-repeated") return CellAttribute::ColumnsRepeated;
-      if (qualified == "table:formula") return CellAttribute::Formula;
+      if (spelled(qualified, "table:style-name")) return CellAttribute::Other;
+      if (spelled(qualified, "table:number-columns-repeated")) return CellAttribute::ColumnsRepeated;
+      if (spelled(qualified, "table:formula")) return CellAttribute::Formula;
     }
     if (piece_) {
       const std::optional<ResolvedName> name = piece_name(qualified, true);
@@ -549,6 +569,7 @@ class OdsReader {
       });
       bool whole = true;
       std::uint64_t wasted_rows = 0;
+      std::vector<OdsReader*> taken;
       for (std::size_t i = 0; i < cuts.size(); ++i) {
         OdsReader& piece = *readers[i];
         if (!whole || cuts[i] != at || piece.formats_.size() != formats_.size()) {
@@ -557,18 +578,15 @@ class OdsReader {
           wasted_rows += piece.piece_rows_.size();
           continue;
         }
-        for (PieceRow& kept : piece.piece_rows_) {
-          row_.emplace();
-          row_->entries = std::move(kept.entries);
-          row_->depth = stack_.size();
-          row_->rows_repeated = kept.rows_repeated;
-          TB_TRY_STATUS(end_row());
-        }
+        taken.push_back(&piece);
         direct_rows_ += piece.piece_rows_.size();
         for (std::size_t w = piece.warnings_before_; w < piece.imported_.warnings.size(); ++w)
           add_warning(imported_.warnings, piece.imported_.warnings[w]);
         at = piece.piece_end_;
       }
+      TB_TRY_STATUS(store_piece_rows(taken));
+      // Freed on the pool too: what a piece read is many small blocks.
+      pool_->run(readers.size(), [&](std::size_t i) { readers[i].reset(); });
       piece_use_ += at - begin;
       if (!whole) pieces_resume_at_ = direct_rows_ + wasted_rows;
       if (!whole || at == begin) break;
@@ -611,7 +629,7 @@ class OdsReader {
       if (!spaced) return false;
       const std::size_t key_start = p;
       while (p < n && !ends_xml_name(in[p])) ++p;
-      const std::string_view key = in.substr(key_start, p - key_start);
+      const std::string_view key = bytes_at(in, key_start, p - key_start);
       if (key.empty() || p >= n || in[p] != '=' || p + 1 >= n || (in[p + 1] != '"' && in[p + 1] != '\'')) return false;
       const char quote = in[p + 1];
       std::size_t close = p + 2;
@@ -620,7 +638,7 @@ class OdsReader {
       if (key.starts_with("xmlns") || direct_attributes_.size() >= kDirectAttributes) return false;
       for (const StrictXmlAttribute& seen : direct_attributes_)
         if (seen.name == key) return false;
-      direct_attributes_.push_back({key, in.substr(p + 2, close - p - 2)});
+      direct_attributes_.push_back({key, bytes_at(in, p + 2, close - p - 2)});
       p = close + 1;
     }
   }
@@ -656,10 +674,10 @@ class OdsReader {
     if (empty) return p;
     if (!prefixes().text) return 0;
     constexpr std::string_view kOpen = "<text:p>", kEmpty = "<text:p/>", kClose = "</text:p>";
-    const std::string_view rest = in.substr(p);
+    const std::string_view rest = bytes_at(in, p, in.size() - p);
     std::size_t at = 0;
     for (;;) {
-      const std::string_view here = rest.substr(at);
+      const std::string_view here = bytes_at(rest, at, rest.size() - at);
       if (here.starts_with("</")) {
         if (here.size() < name.size() + 3 || here.substr(2, name.size()) != name || here[name.size() + 2] != '>') return 0;
         return p + at + name.size() + 3;
@@ -675,8 +693,8 @@ class OdsReader {
       const void* lt = std::memchr(rest.data() + from, '<', rest.size() - from);
       if (lt == nullptr) return 0;
       const std::size_t to = static_cast<std::size_t>(static_cast<const char*>(lt) - rest.data());
-      const std::string_view run = rest.substr(from, to - from);
-      if (!rest.substr(to).starts_with(kClose)) return 0;
+      const std::string_view run = bytes_at(rest, from, to - from);
+      if (!bytes_at(rest, to, rest.size() - to).starts_with(kClose)) return 0;
       bool plain = true;
       unsigned char high = 0;
       for (const char c : run) {
@@ -736,7 +754,7 @@ class OdsReader {
       if (in[p + 1] == '/') {
         std::size_t q = p + 2;
         while (q < n && !ends_xml_name(in[q])) ++q;
-        const std::string_view name = in.substr(p + 2, q - p - 2);
+        const std::string_view name = bytes_at(in, p + 2, q - p - 2);
         while (q < n && is_xml_space(in[q])) ++q;
         if (q >= n) return give_up(DirectRow::Short);
         if (in[q] != '>' || open[depth - 1] != name) return give_up(DirectRow::Unknown);
@@ -748,7 +766,7 @@ class OdsReader {
       }
       std::size_t q = p + 1;
       while (q < n && !ends_xml_name(in[q])) ++q;
-      const std::string_view name = in.substr(p + 1, q - p - 1);
+      const std::string_view name = bytes_at(in, p + 1, q - p - 1);
       bool empty = false;
       if (!direct_attributes(in, q, empty)) return give_up(q >= n ? DirectRow::Short : DirectRow::Unknown);
       if (name.empty() || stack_.size() >= kMaxOpen || (!empty && depth >= kDirectDepth)) return give_up(DirectRow::Unknown);
@@ -1071,31 +1089,129 @@ class OdsReader {
         }
       }
     }
-    // Stored in row-major order, the order the store takes at its bulk speed.
-    // The last copy of each entry takes its cell over.
-    for (std::uint64_t r = next_row_; r < end_row; ++r) {
-      const bool last_row = r + 1 == end_row;
-      for (RowEntry& entry : row.entries) {
-        if (entry.cell.value.is_empty()) continue;
-        const std::uint64_t end = std::uint64_t{entry.column} + entry.columns_repeated;
-        for (std::uint64_t c = entry.column; c < end; ++c) {
-          const auto rr = static_cast<std::uint32_t>(r), cc = static_cast<std::uint32_t>(c);
-          if (last_row && c + 1 == end) {
-            sheet_->cells.append(rr, cc, std::move(entry.cell));
-          } else {
-            sheet_->cells.append(rr, cc, entry.cell);
-          }
-        }
-      }
-    }
+    store_cells(sheet_->cells, next_row_, end_row, row.entries);
     next_row_ = static_cast<std::uint32_t>(end_row);
     return close_row();
   }
 
+  // A row's cells over rows [first, end), in row-major order, the order the store takes at
+  // its bulk speed. The last copy of each entry takes its cell over.
+  static void store_cells(model::CellStore& cells, std::uint64_t first, std::uint64_t end,
+                          std::vector<RowEntry>& entries) {
+    for (std::uint64_t r = first; r < end; ++r) {
+      const bool last_row = r + 1 == end;
+      for (RowEntry& entry : entries) {
+        if (entry.cell.value.is_empty()) continue;
+        const std::uint64_t end_col = std::uint64_t{entry.column} + entry.columns_repeated;
+        for (std::uint64_t c = entry.column; c < end_col; ++c) {
+          const auto rr = static_cast<std::uint32_t>(r), cc = static_cast<std::uint32_t>(c);
+          if (last_row && c + 1 == end_col) {
+            cells.append(rr, cc, std::move(entry.cell));
+          } else {
+            cells.append(rr, cc, entry.cell);
+          }
+        }
+      }
+    }
+  }
+
+  // One row as `end_row` stores it.
+  XlsxStatus end_kept_row(PieceRow& kept) {
+    row_.emplace();
+    row_->entries = std::move(kept.entries);
+    row_->depth = stack_.size();
+    row_->rows_repeated = kept.rows_repeated;
+    return end_row();
+  }
+
+  // The rows of the whole pieces of a round, in order. Where none is merged and all stay
+  // within the sheet and the limit, the bands past the one the sheet ends in are filled on
+  // the pool, each job a run of whole bands into a store of its own, and joined in order as
+  // the .xlsx pieces are; the rows of the band the sheet ends in, and rows of any other
+  // kind, are stored here one by one.
+  XlsxStatus store_piece_rows(std::span<OdsReader* const> pieces) {
+    struct Placed {
+      PieceRow* row;
+      std::uint64_t first;
+      std::uint64_t cells;  // repeats counted
+    };
+    std::vector<Placed> placed;
+    std::uint64_t next = next_row_, cells = 0;
+    bool plain = sheet_.has_value() && pool_ != nullptr;
+    for (OdsReader* piece : pieces) {
+      for (PieceRow& row : piece->piece_rows_) {
+        plain &= !row.merged;
+        placed.push_back({&row, next, row.cells});
+        next = saturating_add(next, row.rows_repeated);
+        cells = saturating_add(cells, row.cells);
+      }
+    }
+    if (!plain || next > kRows || saturating_add(stored_, cells) > kMaxStoredEntries) {
+      for (const Placed& one : placed) TB_TRY_STATUS(end_kept_row(*one.row));
+      return {};
+    }
+    // The band the sheet may end in is filled here, with every row that reaches into it.
+    constexpr std::uint64_t kNone = UINT64_MAX;
+    const auto band_of = [](std::uint64_t row) { return row / model::kBandRows; };
+    std::uint64_t last_band = next_row_ == 0 ? kNone : band_of(next_row_ - 1);
+    const auto after_last = [&](std::uint64_t band) { return last_band == kNone || band > last_band; };
+    std::size_t at = 0;
+    for (; at < placed.size() && !after_last(band_of(placed[at].first)); ++at) {
+      const Placed& one = placed[at];
+      if (one.cells != 0) last_band = std::max(last_band, band_of(one.first + one.row->rows_repeated - 1));
+      TB_TRY_STATUS(end_kept_row(*one.row));
+    }
+    // Jobs begin only at a row whose band no earlier row reaches into.
+    // A line of its own each: jobs beside each other would write to one line at every cell.
+    struct alignas(64) Job {
+      std::size_t begin, end;
+      std::uint64_t cells;
+      model::CellStore store;
+    };
+    std::vector<Job> jobs;
+    const std::uint64_t rest = [&] {
+      std::uint64_t sum = 0;
+      for (std::size_t i = at; i < placed.size(); ++i) sum += placed[i].cells;
+      return sum;
+    }();
+    const std::uint64_t job_cells = std::max<std::uint64_t>(kJobCells, rest / (4 * std::uint64_t{threads_}));
+    for (std::size_t i = at; i < placed.size(); ++i) {
+      const Placed& one = placed[i];
+      if (jobs.empty() || (jobs.back().cells >= job_cells && after_last(band_of(one.first))))
+        jobs.push_back({i, i, 0, {}});
+      Job& job = jobs.back();
+      job.end = i + 1;
+      job.cells += one.cells;
+      if (one.cells != 0) last_band = std::max(last_band == kNone ? 0 : last_band, band_of(one.first + one.row->rows_repeated - 1));
+    }
+    pool_->run(jobs.size(), [&](std::size_t j) {
+      Job& job = jobs[j];
+      for (std::size_t i = job.begin; i < job.end; ++i) {
+        std::vector<RowEntry>& entries = placed[i].row->entries;
+        store_cells(job.store, placed[i].first, placed[i].first + placed[i].row->rows_repeated, entries);
+        std::vector<RowEntry>().swap(entries);  // freed on the pool, not by the walk
+      }
+    });
+    for (Job& job : jobs) {
+      [[maybe_unused]] const bool joined = sheet_->cells.append_bands(std::move(job.store));
+      TB_DCHECK(joined, "a job's bands start past the sheet's");
+      stored_ += job.cells;
+    }
+    next_row_ = static_cast<std::uint32_t>(next);
+    return {};
+  }
+
   // A piece's row, kept as it ends for the reader that stores it.
   XlsxStatus keep_row() {
-    piece_rows_.push_back({row_->rows_repeated, std::move(row_->entries)});
+    PieceRow& kept = piece_rows_.emplace_back(PieceRow{row_->rows_repeated, std::move(row_->entries)});
     row_.reset();
+    for (const RowEntry& entry : kept.entries) {
+      kept.merged |= entry.is_merge();
+      if (!entry.cell.value.is_empty())
+        kept.cells = saturating_add(kept.cells, std::uint64_t{entry.columns_repeated} * kept.rows_repeated);
+    }
+    // The next row most likely holds as many cells: room made once, not grown cell by cell.
+    spare_entries_.reserve(kept.entries.size());
     return {};
   }
 
@@ -1113,9 +1229,10 @@ class OdsReader {
   static constexpr std::size_t kDirectAttributes = 64;
   static constexpr std::size_t kPlainParagraphs = 16;
   static constexpr std::size_t kPieceBytes = 64 * 1024;
-  static constexpr std::size_t kMostPieces = 32;
+  static constexpr std::size_t kMostPieces = 64;
   static constexpr unsigned kMostThreads = 8;
   static constexpr std::uint64_t kPieceWaste = 8 * 1024 * 1024;
+  static constexpr std::uint64_t kJobCells = 512;  // the least a store job takes
 
   ImportedWorkbook imported_;
   StrictXmlReader* reader_;
@@ -1140,10 +1257,6 @@ class OdsReader {
   std::vector<std::string_view> plain_paragraphs_;
   // A piece read on another thread: the rows it kept, where it stopped, and whether it met a
   // name its prefixes cannot settle.
-  struct PieceRow {
-    std::uint32_t rows_repeated;
-    std::vector<RowEntry> entries;
-  };
   bool piece_ = false;
   mutable bool refused_ = false;
   std::vector<PieceRow> piece_rows_;
@@ -1189,6 +1302,12 @@ OdsContentReader::~OdsContentReader() = default;
 XlsxStatus OdsContentReader::feed(std::string_view slice) {
   auto& walk = static_cast<SliceWalk&>(*state_);
   walk.xml.feed(slice);
+  return walk.reader.read_content();
+}
+
+XlsxStatus OdsContentReader::feed_taking(std::string& slice, std::size_t at) {
+  auto& walk = static_cast<SliceWalk&>(*state_);
+  slice = walk.xml.feed_taking(std::move(slice), at);
   return walk.reader.read_content();
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "tabulon/xlsx/workbook_reader.hpp"
@@ -50,6 +51,10 @@ class OdsContentReader {
 
   /// The next bytes of the content. After an error the walk is over.
   [[nodiscard]] XlsxStatus feed(std::string_view slice);
+  /// As `feed`, the next bytes being `slice`'s from `at` on; the room before them lets the
+  /// walk take the string over instead of copying it. `slice` is left holding a string the
+  /// walk is done with, for the caller to fill again.
+  [[nodiscard]] XlsxStatus feed_taking(std::string& slice, std::size_t at);
   /// The content has ended: the workbook, or the fault that ends it.
   [[nodiscard]] XlsxResult<ImportedWorkbook> finish();
 

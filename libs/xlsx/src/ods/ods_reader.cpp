@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ods/ods_content.hpp"
 #include "ods/ods_names.hpp"
@@ -66,19 +67,37 @@ XlsxStatus walk_manifest(std::string_view bytes) {
 // whole round of pieces.
 class SliceQueue {
  public:
+  // Each slice's bytes begin this far into its string: the walk puts what it has not read
+  // yet of the slice before there, and takes the string over instead of copying it.
+  static constexpr std::size_t kRoom = 64 * 1024;
+
   // False once the walk has stopped taking slices: inflating stops too.
   bool push(std::string_view slice) {
     std::unique_lock lock(mutex_);
     if (stopped_) return false;
-    if (!slices_.empty() && slices_.back().size() + slice.size() <= kJoinedBytes) {
+    if (!slices_.empty() && slices_.back().size() - kRoom + slice.size() <= kJoinedBytes) {
       slices_.back().append(slice);
       return true;
     }
     room_.wait(lock, [&] { return slices_.size() < kMostAhead || stopped_; });
     if (stopped_) return false;
-    slices_.emplace_back(slice);
+    // A slice the walk is done with is filled again: fresh pages cost more than the copy.
+    if (spare_.empty()) {
+      slices_.emplace_back().reserve(kRoom + kJoinedBytes);
+    } else {
+      slices_.push_back(std::move(spare_.back()));
+      spare_.pop_back();
+    }
+    std::string& made = slices_.back();
+    made.resize(kRoom);
+    made.append(slice);
     ready_.notify_one();
     return true;
+  }
+  // A string the walk is done with, for its room.
+  void recycle(std::string slice) {
+    std::lock_guard lock(mutex_);
+    if (spare_.size() < kMostAhead) spare_.push_back(std::move(slice));
   }
   // The walk takes no more slices (it threw): an inflating thread waiting for room goes on.
   void stop() {
@@ -104,10 +123,11 @@ class SliceQueue {
 
  private:
   static constexpr std::size_t kMostAhead = 3;
-  static constexpr std::size_t kJoinedBytes = std::size_t{2} << 20;
+  static constexpr std::size_t kJoinedBytes = std::size_t{4} << 20;
   std::mutex mutex_;
   std::condition_variable ready_, room_;
   std::deque<std::string> slices_;
+  std::vector<std::string> spare_;
   bool closed_ = false, stopped_ = false;
 };
 
@@ -170,8 +190,10 @@ XlsxResult<ImportedWorkbook> read_ods(std::string_view bytes, const OdsWalkOptio
       queue.close();
     });
     try {
-      while (std::optional<std::string> slice = queue.pop())
-        if (walked) walked = walk.feed(*slice);
+      while (std::optional<std::string> slice = queue.pop()) {
+        if (walked) walked = walk.feed_taking(*slice, SliceQueue::kRoom);
+        queue.recycle(std::move(*slice));
+      }
     } catch (...) {
       queue.stop();
       inflater.join();

@@ -33,9 +33,12 @@ struct XlsbSheetEntry {
                                                                               model::Workbook& workbook,
                                                                               std::vector<std::string>& warnings);
 
-/// One worksheet part: its values and merged ranges.
+/// One worksheet part: its values and merged ranges. A long run of rows is read in pieces on
+/// `threads` threads (0: those the machine's load leaves idle, at most 8; 1: one pass); the
+/// sheet read is the same whatever the count.
 [[nodiscard]] XlsxResult<model::Sheet> read_xlsb_worksheet(std::string_view part, std::string name,
                                                            const std::vector<core::Value>& strings,
-                                                           std::vector<std::string>& warnings);
+                                                           std::vector<std::string>& warnings,
+                                                           unsigned threads = 0);
 
 }  // namespace tabulon::xlsx

@@ -4,9 +4,15 @@
 
 #include "tabulon/xlsx/xlsb_reader.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
+#include <exception>
+#include <memory>
+#include <thread>
 
+#include "tabulon/core/idle_threads.hpp"
 #include "tabulon/core/result.hpp"
 #include "workbook/reader_helpers.hpp"
 #include "xlsb/xlsb_package.hpp"
@@ -84,11 +90,35 @@ XlsxStatus skip_formula_tail(XlsbCursor& cursor) {
   return cursor.skip(extra);
 }
 
+// The framing of one record at `at` as `XlsbRecordReader` reads it: its type, and where the
+// next begins; false where the reader would refuse it.
+bool record_frame(std::string_view bytes, std::size_t at, std::uint16_t& type, std::size_t& payload,
+                  std::size_t& next) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
+  if (at >= bytes.size()) return false;
+  type = byte(at++);
+  if ((type & 0x80) != 0) {
+    if (at >= bytes.size() || (byte(at) & 0x7F) == 0) return false;
+    type = static_cast<std::uint16_t>((type & 0x7F) | ((byte(at++) & 0x7F) << 7));
+  }
+  std::uint32_t size = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (at >= bytes.size()) return false;
+    const std::uint8_t b = byte(at++);
+    size |= static_cast<std::uint32_t>(b & 0x7F) << (7 * i);
+    if ((b & 0x80) == 0) break;
+  }
+  if (bytes.size() - at < size) return false;
+  payload = at;
+  next = at + size;
+  return true;
+}
+
 class WorksheetReader {
  public:
   WorksheetReader(std::string name, const std::vector<Value>& strings,
-                  std::vector<std::string>& warnings)
-      : sheet_(std::move(name)), strings_(strings), warnings_(warnings) {}
+                  std::vector<std::string>& warnings, unsigned threads = 1)
+      : sheet_(std::move(name)), strings_(strings), warnings_(warnings), threads_(threads) {}
 
   XlsxResult<model::Sheet> read(std::string_view part) {
     XlsbRecordReader reader(part);
@@ -104,10 +134,128 @@ class WorksheetReader {
         return std::move(sheet_);
       }
       TB_TRY_STATUS(act_on(*record));
+      if (record->record_type == kBeginSheetData && !reader.in_block()) {
+        TB_TRY(std::size_t read, read_data_in_pieces(reader.rest()));
+        if (read > 0) reader = XlsbRecordReader(reader.rest().substr(read));
+      }
     }
   }
 
  private:
+  // Pieces of at least this many bytes of sheet data, read at once on idle processors.
+  static constexpr std::size_t kPieceBytes = std::size_t{1} << 19;
+  static constexpr unsigned kMostThreads = 8;
+
+  // A run of rows and cells of `data` read on its own, as this reader would read it from a
+  // row: the store of its cells, and how it left the reader.
+  struct Piece {
+    std::size_t begin = 0, end = 0;
+    std::unique_ptr<WorksheetReader> reader;  // made on the thread that reads it
+    std::vector<std::string> warnings;
+    XlsxStatus status;
+    std::uint32_t first_row = 0;
+  };
+
+  // The rows and cells at the start of the sheet data, cut at rows that begin a band of the
+  // store and read in pieces on idle processors, then joined in order as one pass would have
+  // read them; returns how many bytes of `data` were read so (0: none, all left to one pass).
+  // The run ends before the first record of any other kind, which one pass reads.
+  XlsxResult<std::size_t> read_data_in_pieces(std::string_view data) {
+    if (data.size() < 2 * kPieceBytes) return 0;
+    const unsigned threads = std::min(kMostThreads, threads_ == 0 ? core::idle_threads() : threads_);
+    if (threads < 2) return 0;
+    const std::size_t step = std::max(kPieceBytes, data.size() / (4 * threads));
+    std::vector<std::size_t> cuts{0};
+    std::size_t at = 0, stop = 0;
+    for (;;) {
+      std::uint16_t type = 0;
+      std::size_t payload = 0, next = 0;
+      if (!record_frame(data, at, type, payload, next) || !(type == kRowHeader || is_cell_record(type))) break;
+      if (type == kRowHeader && at >= cuts.back() + step && next - payload >= 4) {
+        const std::uint32_t row = static_cast<std::uint8_t>(data[payload]) | static_cast<std::uint8_t>(data[payload + 1]) << 8 |
+                                  static_cast<std::uint8_t>(data[payload + 2]) << 16 |
+                                  static_cast<std::uint32_t>(static_cast<std::uint8_t>(data[payload + 3])) << 24;
+        if (row % model::kBandRows == 0) cuts.push_back(at);
+      }
+      at = stop = next;
+    }
+    if (cuts.size() < 2) return 0;
+    std::vector<std::unique_ptr<Piece>> pieces;
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+      auto& piece = *pieces.emplace_back(std::make_unique<Piece>());
+      piece.begin = cuts[i];
+      piece.end = i + 1 < cuts.size() ? cuts[i + 1] : stop;
+    }
+    run_pieces(data, pieces, threads);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      Piece& piece = *pieces[i];
+      WorksheetReader& read = *piece.reader;
+      // Its first row was read without the one before it, which only the join knows.
+      if (i > 0 && row_seen_ && piece.first_row <= row_)
+        return std::unexpected(xlsb_error("row is out of bounds or unordered"));
+      for (std::string& warning : piece.warnings) add_warning(warnings_, std::move(warning));
+      TB_TRY_STATUS(std::move(piece.status));
+      if (!read.row_seen_) continue;
+      [[maybe_unused]] const bool joined = sheet_.cells.append_bands(std::move(read.sheet_.cells));
+      TB_DCHECK(joined, "a piece's bands start past the sheet's");
+      row_seen_ = true;
+      row_ = read.row_;
+      cell_in_row_ = read.cell_in_row_;
+      previous_col_ = read.previous_col_;
+    }
+    return stop;
+  }
+
+  // Each piece read on one of `threads` threads, the caller among them. An exception on any
+  // (out of memory) is thrown here once all have ended.
+  void run_pieces(std::string_view data, std::vector<std::unique_ptr<Piece>>& pieces, unsigned threads) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::vector<std::exception_ptr> failures(threads);
+    const auto work = [&](unsigned worker) {
+      try {
+        for (std::size_t i; !failed.load() && (i = next.fetch_add(1)) < pieces.size();) {
+          Piece& piece = *pieces[i];
+          piece.reader = std::make_unique<WorksheetReader>(std::string(), strings_, piece.warnings);
+          WorksheetReader& read = *piece.reader;
+          read.data_seen_ = read.in_data_ = true;
+          piece.status = read.read_piece(data.substr(piece.begin, piece.end - piece.begin));
+          piece.first_row = read.first_row_;
+        }
+      } catch (...) {
+        failures[worker] = std::current_exception();
+        failed = true;
+      }
+    };
+    {
+      std::vector<std::jthread> helpers;
+      for (unsigned worker = 1; worker < threads; ++worker) {
+        try {
+          helpers.emplace_back(work, worker);
+        } catch (const std::system_error&) {
+          break;  // fewer helpers when the system refuses more threads
+        }
+      }
+      work(0);
+    }
+    for (const std::exception_ptr& failure : failures)
+      if (failure) std::rethrow_exception(failure);
+  }
+
+  // The rows and cells of one piece; the first row's order is left to the join.
+  XlsxStatus read_piece(std::string_view bytes) {
+    XlsbRecordReader reader(bytes);
+    for (;;) {
+      TB_TRY(std::optional<XlsbRecord> record, reader.next_record(warnings_));
+      if (!record) return {};
+      if (!row_seen_ && record->record_type == kRowHeader && record->payload.size() >= 4) {
+        XlsbCursor cursor(record->payload);
+        TB_TRY(first_row_, cursor.read_u32());
+      }
+      TB_TRY_STATUS(act_on(*record));
+    }
+  }
+
   XlsxStatus act_on(const XlsbRecord& record) {
     XlsbCursor cursor(record.payload);
     const std::uint16_t type = record.record_type;
@@ -216,7 +364,8 @@ class WorksheetReader {
     cell_in_row_ = true;
     previous_col_ = col;
     if (value.is_empty()) return {};
-    sheet_.cells.set(row_, col, model::Cell{std::move(value), nullptr, 0});
+    // Rows and the cells of each come in order (checked above): the store's bulk path.
+    sheet_.cells.append(row_, col, model::Cell{std::move(value), nullptr, 0});
     return {};
   }
 
@@ -229,6 +378,8 @@ class WorksheetReader {
   bool cell_in_row_ = false;
   std::uint32_t row_ = 0;
   std::uint32_t previous_col_ = 0;
+  std::uint32_t first_row_ = 0;  // of a piece
+  unsigned threads_ = 1;          // for pieces; 0 for those idle
 };
 
 const Relationship* relationship_by_id(const std::vector<Relationship>& rels, std::string_view id) {
@@ -253,8 +404,8 @@ XlsxResult<std::vector<Value>> shared_strings(PackageReader& package, const std:
 
 XlsxResult<model::Sheet> read_xlsb_worksheet(std::string_view part, std::string name,
                                              const std::vector<Value>& strings,
-                                             std::vector<std::string>& warnings) {
-  WorksheetReader reader(std::move(name), strings, warnings);
+                                             std::vector<std::string>& warnings, unsigned threads) {
+  WorksheetReader reader(std::move(name), strings, warnings, threads);
   return reader.read(part);
 }
 

@@ -41,6 +41,9 @@ class XlsbRecordReader {
   /// After a part's end record: nothing but complete extension blocks may follow, and the end
   /// record itself must have been empty (`end_had_payload` false).
   [[nodiscard]] XlsxStatus expect_part_end(bool end_had_payload, std::vector<std::string>& warnings);
+  /// The bytes not read yet, and whether an extension block is open there.
+  [[nodiscard]] std::string_view rest() const noexcept { return remaining_; }
+  [[nodiscard]] bool in_block() const noexcept { return !open_blocks_.empty(); }
 
  private:
   std::string_view remaining_;

@@ -129,6 +129,32 @@ void StrictXmlReader::feed(std::string_view more) {
   set_window();
 }
 
+std::string StrictXmlReader::feed_taking(std::string buffer, std::size_t at) {
+  const std::size_t unread = buffer_.size() - pos_;
+  // The unread bytes go just before the new ones, and the bytes before them are never read:
+  // `dropped_` counts from the buffer's start, so at least as many must have been read.
+  if (!bom_checked_ || at > buffer.size() || unread > at || dropped_ + pos_ < at - unread) {
+    feed(std::string_view(buffer).substr(std::min(at, buffer.size())));
+    return buffer;
+  }
+  const std::size_t start = at - unread;
+  const std::size_t lt = std::string_view(buffer).substr(at).rfind('<');
+  if (lt != npos) {
+    last_lt_ = at + lt;
+  } else if (last_lt_ != npos && last_lt_ >= pos_) {
+    last_lt_ = start + (last_lt_ - pos_);
+  } else {
+    last_lt_ = npos;
+  }
+  buffer.replace(start, unread, buffer_, pos_, unread);
+  dropped_ = dropped_ + pos_ - start;
+  buffer_.swap(buffer);
+  pos_ = start;
+  ++bindings_changes_;  // the names callers keep views of have moved
+  set_window();
+  return buffer;
+}
+
 void StrictXmlReader::finish() {
   finished_ = true;
   set_window();

@@ -72,6 +72,10 @@ class StrictXmlReader {
 
   /// The next bytes of the document, copied.
   void feed(std::string_view more);
+  /// As `feed`, the next bytes being `buffer`'s from `at` on: the buffer is taken over instead
+  /// of copied when the bytes still unread fit in the `at` before them. Returns the buffer
+  /// let go of (this one or the one held before), for the caller to fill again.
+  [[nodiscard]] std::string feed_taking(std::string buffer, std::size_t at);
   /// All the bytes have been fed.
   void finish();
   /// The last Eof only ended the bytes fed so far: feed more, then read on.
