@@ -1193,8 +1193,10 @@ class OdsReader {
       }
     });
     for (Job& job : jobs) {
-      [[maybe_unused]] const bool joined = sheet_->cells.append_bands(std::move(job.store));
-      TB_DCHECK(joined, "a job's bands start past the sheet's");
+      // Jobs start past the sheet's last band by construction; should one not, the read fails
+      // rather than dropping its cells.
+      if (!sheet_->cells.append_bands(std::move(job.store)))
+        return std::unexpected(ods_xml("rows could not be joined in order"));
       stored_ += job.cells;
     }
     next_row_ = static_cast<std::uint32_t>(next);

@@ -196,8 +196,10 @@ class WorksheetReader {
       for (std::string& warning : piece.warnings) add_warning(warnings_, std::move(warning));
       TB_TRY_STATUS(std::move(piece.status));
       if (!read.row_seen_) continue;
-      [[maybe_unused]] const bool joined = sheet_.cells.append_bands(std::move(read.sheet_.cells));
-      TB_DCHECK(joined, "a piece's bands start past the sheet's");
+      // Pieces start at band rows past the last by construction; should one not, the read
+      // fails rather than dropping its cells.
+      if (!sheet_.cells.append_bands(std::move(read.sheet_.cells)))
+        return std::unexpected(xlsb_error("rows could not be joined in order"));
       row_seen_ = true;
       row_ = read.row_;
       cell_in_row_ = read.cell_in_row_;
