@@ -25,8 +25,15 @@ RecalcContext::RecalcContext(const model::Workbook& workbook, std::span<const Fo
 
 RecalcContext::RecalcContext(const model::Workbook& workbook, std::uint64_t& rng_state, double now,
                              FormulaList formulas, unsigned threads)
-    : workbook_(workbook), rng_(rng_state), now_(now), formulas_(std::move(formulas)),
-      keys_(std::make_unique<KeyTable>(formulas_.cells(), formulas_.layout())), used_ranges_(workbook.sheet_count()) {
+    : RecalcContext(workbook, rng_state, now, std::make_shared<const FormulaList>(std::move(formulas)), nullptr,
+                    threads) {}
+
+RecalcContext::RecalcContext(const model::Workbook& workbook, std::uint64_t& rng_state, double now,
+                             std::shared_ptr<const FormulaList> formulas, std::shared_ptr<const KeyTable> keys,
+                             unsigned threads)
+    : workbook_(workbook), rng_(rng_state), now_(now), list_(std::move(formulas)), formulas_(*list_),
+      keys_(keys ? std::move(keys) : std::make_shared<const KeyTable>(formulas_.cells(), formulas_.layout())),
+      used_ranges_(workbook.sheet_count()) {
   slots_.reserve(formulas_.size());
   detail::touch_pages(slots_.data(), slots_.capacity() * sizeof(Slot), threads);
   slots_.resize(formulas_.size());

@@ -216,6 +216,12 @@ class RecalcContext final : public EvalContext {
   /// `detail::resolved_threads` gives) may share out setting up the slots of a long list.
   RecalcContext(const model::Workbook& workbook, std::uint64_t& rng_state, double now, FormulaList formulas,
                 unsigned threads = 1);
+  class KeyTable;
+  /// As above, over a finished list and its position index that an earlier context over the
+  /// same formula cells made (`key_table()`), shared with it: neither is made again.
+  RecalcContext(const model::Workbook& workbook, std::uint64_t& rng_state, double now,
+                std::shared_ptr<const FormulaList> formulas, std::shared_ptr<const KeyTable> keys,
+                unsigned threads = 1);
   ~RecalcContext() override;
   RecalcContext(const RecalcContext&) = delete;
   RecalcContext& operator=(const RecalcContext&) = delete;
@@ -288,6 +294,9 @@ class RecalcContext final : public EvalContext {
   void for_each_result(Fn&& fn) const;
   /// The cells handed over, in order, with what is known of their order.
   [[nodiscard]] const FormulaList& formula_list() const noexcept { return formulas_; }
+  /// The same list and its position index, for a later context over the same formula cells.
+  [[nodiscard]] const std::shared_ptr<const FormulaList>& shared_list() const noexcept { return list_; }
+  [[nodiscard]] const std::shared_ptr<const KeyTable>& key_table() const noexcept { return keys_; }
   /// The computed value of the cell at a position of `formula_list()`, or null. Defined in
   /// recalc_internal.hpp.
   [[nodiscard]] const core::Value* result_at(std::uint32_t idx) const noexcept;
@@ -309,7 +318,6 @@ class RecalcContext final : public EvalContext {
   struct Driver;
   struct KeptRange;
   struct ParallelPlan;
-  class KeyTable;
   friend struct Driver;
 
   [[nodiscard]] std::optional<std::uint32_t> find(CellKey cell) const noexcept;
@@ -352,9 +360,10 @@ class RecalcContext final : public EvalContext {
   RangeCache* cache_ = nullptr;
   bool publish_ = false;
 
-  FormulaList formulas_;
+  std::shared_ptr<const FormulaList> list_;   // never null; shared with later contexts
+  const FormulaList& formulas_;                // *list_
   std::vector<Slot> slots_;                    // parallel to formulas_
-  std::unique_ptr<KeyTable> keys_;             // CellKey -> slot
+  std::shared_ptr<const KeyTable> keys_;       // CellKey -> slot
   std::size_t result_count_ = 0;
   std::size_t looped_ = 0;                     // results computed by eval_members
   std::unordered_map<std::uint32_t, core::Value> spills_;    // slot -> unblocked array result
