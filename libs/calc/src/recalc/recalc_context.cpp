@@ -114,30 +114,52 @@ std::vector<Value> RecalcContext::range_values(std::size_t sheet, const RangeRef
     std::uint32_t row, col, idx;
   };
   std::vector<FormulaAt> formula_cells;
-  (void)s->cells.read_runs(
-      rect,
-      [&](const model::NumberRun& run) {
-        std::size_t i = 0;
-        for (model::RowMask left = run.rows; left != 0; left &= left - 1) {
-          at(run.base_row + static_cast<std::uint32_t>(std::countr_zero(left)), run.col) = Value::number(run.numbers[i++]);
+  // Band by band, a column at a time: each value goes straight to its place, and a formula
+  // of this context is listed without a copy of its last result.
+  const std::uint32_t last_band = rect.end.row / model::kBandRows;
+  for (std::uint32_t index = rect.start.row / model::kBandRows; index <= last_band; ++index) {
+    const std::uint32_t base = index * model::kBandRows;
+    const model::Band* band = s->cells.band_of(base);
+    if (band == nullptr) continue;
+    const std::uint32_t first = std::max(rect.start.row, base) - base;
+    const model::RowMask rows =
+        model::rows_between(first, std::min(rect.end.row, base + (model::kBandRows - 1)) - base);
+    const std::span<const model::BandColumn> columns = band->columns();
+    for (std::size_t c = band->lower_bound(rect.start.col); c < columns.size() && columns[c].col <= rect.end.col;
+         ++c) {
+      const model::BandColumn& column = columns[c];
+      const model::ColumnInputs& in = *column.inputs;
+      // The rows are one interval, so the numbers in them are one stretch of the block.
+      if (const model::RowMask hit = in.numbers & rows) {
+        const double* number = in.number_data.data() + model::rank(in.numbers, first);
+        for (model::RowMask left = hit; left != 0; left &= left - 1) {
+          at(base + static_cast<std::uint32_t>(std::countr_zero(left)), column.col) = Value::number(*number++);
         }
-        return true;
-      },
-      [&](model::OtherCell&& cell) {
-        // A formula this context does not compute reads its last result, which the walk holds.
-        if (cell.formula) {
-          if (const auto idx = find({sheet, cell.row, cell.col})) {
-            formula_cells.push_back({cell.row, cell.col, *idx});
-            return true;
+      }
+      for (model::RowMask left = (in.stored() & ~(in.numbers | in.styled)) & rows; left != 0; left &= left - 1) {
+        const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
+        const std::uint32_t row = base + offset;
+        // A formula this context does not compute reads its last result.
+        if (((in.formulas >> offset) & 1) != 0) {
+          if (const auto idx = find({sheet, row, column.col})) {
+            formula_cells.push_back({row, column.col, *idx});
+            continue;
           }
           if (!spills_.empty()) {
-            formula_cells.push_back({cell.row, cell.col, kNoSlot});
-            return true;
+            formula_cells.push_back({row, column.col, kNoSlot});
+            continue;
           }
         }
-        at(cell.row, cell.col) = std::move(cell.value);
-        return true;
-      });
+        at(row, column.col) = column.value_at(offset);
+      }
+    }
+  }
+  // Computed in key order, as a walk of the cells meets them (random draws follow it).
+  if (rect.start.col != rect.end.col) {
+    std::sort(formula_cells.begin(), formula_cells.end(), [](const FormulaAt& a, const FormulaAt& b) {
+      return a.row < b.row || (a.row == b.row && a.col < b.col);
+    });
+  }
   if (!s->spilled_values.empty()) {
     auto it = s->spilled_values.lower_bound(rect.start);
     const auto end = s->spilled_values.upper_bound(rect.end);

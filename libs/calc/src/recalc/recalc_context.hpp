@@ -38,6 +38,8 @@ class PoolLease;
 }
 class MemberProgram;
 
+/// Results counted between two reports to a window showing the progress.
+inline constexpr std::size_t kProgressStep = 4096;
 /// The most cells a multi-cell array formula may cover; more gives #NUM!.
 inline constexpr std::uint64_t kMaxArrayFormulaCells = 16'000'000;
 
@@ -339,6 +341,8 @@ class RecalcContext final : public EvalContext {
   [[nodiscard]] bool fits(const KeptPlan& plan) const;
   void keep_plan(const std::optional<ParallelPlan>& plan, double per_formula);
   void eval_levels(ParallelPlan& plan, unsigned threads, double serial_nanos);
+  void store_on_workers(ParallelPlan& plan, std::span<const std::uint32_t> slots, std::vector<core::Value>& results,
+                        const std::vector<std::uint8_t>& deferred, const std::vector<std::uint8_t>& out_of_time);
   void begin_level();
   void end_levels();
   void shape_and_store(std::uint32_t idx, core::Value value);
