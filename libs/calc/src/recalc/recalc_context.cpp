@@ -54,20 +54,6 @@ double RecalcContext::random() {
   return static_cast<double>((x * 0x2545F4914F6CDD1DULL) >> 11) * 0x1.0p-53;
 }
 
-Value RecalcContext::stored_value(std::size_t sheet, std::uint32_t row, std::uint32_t col) const {
-  const model::Sheet* s = workbook_.sheet(sheet);
-  if (s == nullptr) return Value();
-  // The workers of a parallel level share no cursor.
-  if (levels_ != nullptr) return s->value_at(row, col);
-  if (stored_cursors_.size() <= sheet) stored_cursors_.resize(sheet + 1);
-  if (!stored_cursors_[sheet]) stored_cursors_[sheet].emplace(s->cells);
-  if (std::optional<Value> stored = stored_cursors_[sheet]->content_at(row, col)) return std::move(*stored);
-  // As Sheet::value_at: a cell without content may show a spilled value.
-  if (s->spilled_values.empty()) return Value();
-  const auto spilled = s->spilled_values.find({row, col});
-  return spilled == s->spilled_values.end() ? Value() : spilled->second;
-}
-
 // The element a spill of this wave puts in the cell, or null; an anchor is not covered.
 const Value* RecalcContext::spilled_into(std::size_t sheet, std::uint32_t row, std::uint32_t col) {
   for (const auto& [idx, spill] : spills_) {
@@ -84,8 +70,7 @@ const Value* RecalcContext::spilled_into(std::size_t sheet, std::uint32_t row, s
 }
 
 Value RecalcContext::cell_value(std::size_t sheet, std::uint32_t row, std::uint32_t col) {
-  const CellKey key{sheet, row, col};
-  if (find(key)) return eval_formula_cell(key);
+  if (const auto idx = find(CellKey{sheet, row, col})) return eval_slot(*idx);
   if (!spills_.empty()) {
     if (const Value* v = spilled_into(sheet, row, col)) return *v;
   }
@@ -354,6 +339,9 @@ struct WorkerMemo {
     const functions::LookupIndex* index;
   };
   std::uint64_t serial = 0;
+  // The worker's cursors over the sheets it reads stored cells of, by sheet; the sheets
+  // stay as they are until the level ends.
+  std::vector<std::optional<model::CellCursor>> cursors;
   std::array<Kept, kSize> kept{};
   std::array<Lookup, kSize> lookups{};
   std::size_t kept_count = 0;
@@ -363,6 +351,11 @@ struct WorkerMemo {
     thread_local WorkerMemo memo;
     if (memo.serial != serial) memo = WorkerMemo{.serial = serial};
     return memo;
+  }
+  model::CellCursor& cursor(std::size_t sheet, const model::CellStore& cells) {
+    if (cursors.size() <= sheet) cursors.resize(sheet + 1);
+    if (!cursors[sheet]) cursors[sheet].emplace(cells);
+    return *cursors[sheet];
   }
   const Value* find_kept(std::size_t sheet, const RangeRef& rect) const {
     for (std::size_t i = 0; i < std::min(kept_count, kSize); ++i) {
@@ -401,6 +394,25 @@ struct WorkerMemo {
 };
 
 }  // namespace
+
+Value RecalcContext::stored_value(std::size_t sheet, std::uint32_t row, std::uint32_t col) const {
+  const model::Sheet* s = workbook_.sheet(sheet);
+  if (s == nullptr) return Value();
+  // The workers of a parallel level share no cursor: each has its own for the level.
+  model::CellCursor* cursor = nullptr;
+  if (levels_ != nullptr) {
+    cursor = &WorkerMemo::of_level(level_serial_).cursor(sheet, s->cells);
+  } else {
+    if (stored_cursors_.size() <= sheet) stored_cursors_.resize(sheet + 1);
+    if (!stored_cursors_[sheet]) stored_cursors_[sheet].emplace(s->cells);
+    cursor = &*stored_cursors_[sheet];
+  }
+  if (std::optional<Value> stored = cursor->content_at(row, col)) return std::move(*stored);
+  // As Sheet::value_at: a cell without content may show a spilled value.
+  if (s->spilled_values.empty()) return Value();
+  const auto spilled = s->spilled_values.find({row, col});
+  return spilled == s->spilled_values.end() ? Value() : spilled->second;
+}
 
 void RecalcContext::begin_level() { level_serial_ = g_level_serials.fetch_add(1, std::memory_order_relaxed) + 1; }
 
