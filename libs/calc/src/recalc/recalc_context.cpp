@@ -297,6 +297,7 @@ struct RecalcContext::KeptRange {
   RangeRef rect;
   std::size_t spill_count = 0;
   std::optional<Value> values;  // nothing after the first read
+  std::uint64_t generation = 0;  // counts the values set
   RangeCache::EntryPtr cached;  // the same values in the document's cache
   RangeCache::CriteriaPtr criteria;
   struct Line {
@@ -433,6 +434,10 @@ std::optional<Value> RecalcContext::kept_range(std::size_t sheet, const RangeRef
       return memo.add_kept(sheet, rect, *found->second->values);
     }
   }
+  if (levels_ == nullptr && last_kept_ != nullptr && last_kept_->sheet == sheet && last_kept_->rect == rect &&
+      last_kept_->values && last_kept_->spill_count == spills_.size()) {
+    return last_kept_->values;
+  }
   std::unique_lock lock(cache_mutex_, std::defer_lock);
   if (levels_ != nullptr) lock.lock();
   if (kept_ranges_.size() >= kMaxKeptRanges && !kept_ranges_.contains({sheet, rect})) return std::nullopt;
@@ -445,6 +450,7 @@ std::optional<Value> RecalcContext::kept_range(std::size_t sheet, const RangeRef
         KeptRange* entry = it->second.get();
         kept_cells_ += rect.cell_count();
         entry->values = found->values;
+        ++entry->generation;
         entry->cached = std::move(found);
         kept_arrays_[entry->values->as_array().data().data()] = entry;
         entry->spill_count = spills_.size();
@@ -455,6 +461,7 @@ std::optional<Value> RecalcContext::kept_range(std::size_t sheet, const RangeRef
     if (!cache_->is_hot(sheet, rect)) return std::nullopt;
   }
   KeptRange* entry = it->second.get();
+  if (levels_ == nullptr) last_kept_ = entry;
   if (entry->values && entry->spill_count == spills_.size()) return entry->values;
   if (kept_cells_ + rect.cell_count() > kMaxKeptCells && !entry->values) return std::nullopt;
   const std::size_t circular_before = circular_cells_.size();
@@ -470,6 +477,7 @@ std::optional<Value> RecalcContext::kept_range(std::size_t sheet, const RangeRef
     kept_cells_ += rect.cell_count();
   }
   entry->values = value;
+  ++entry->generation;
   kept_arrays_[value.as_array().data().data()] = entry;
   entry->spill_count = spills_.size();
   entry->cached = nullptr;
@@ -526,13 +534,23 @@ const functions::LookupIndex* RecalcContext::lookup_index(const Value& table, st
       return l.index.get();
     }
   }
+  // Found last for the same table, whose entry still holds the values it was found for.
+  const LastLookup& last = last_lookup_;
+  if (levels_ == nullptr && last.table == data && last.line == line && last.across == across &&
+      last.entry->values && last.entry->generation == last.generation) {
+    return last.index;
+  }
   std::unique_lock lock(cache_mutex_, std::defer_lock);
   if (levels_ != nullptr) lock.lock();
   const auto it = kept_arrays_.find(cells);
   if (it == kept_arrays_.end()) return nullptr;
   KeptRange& kept = *it->second;
+  const auto found_here = [&](const functions::LookupIndex* index) {
+    if (levels_ == nullptr) last_lookup_ = {data, line, across, &kept, kept.generation, index};
+    return index;
+  };
   for (const KeptRange::Line& l : kept.lookups) {
-    if (l.line == line && l.across == across) return l.index.get();
+    if (l.line == line && l.across == across) return found_here(l.index.get());
   }
   const core::Array& a = kept.values->as_array();
   if (line >= (across ? a.rows() : a.cols())) return nullptr;
@@ -545,7 +563,7 @@ const functions::LookupIndex* RecalcContext::lookup_index(const Value& table, st
     index = std::make_shared<const functions::LookupIndex>(&a.at(0, line), a.rows(), a.cols());
   }
   kept.lookups.push_back({line, across, index});
-  return index.get();
+  return found_here(index.get());
 }
 
 std::size_t RecalcContext::KeptKeyHash::operator()(const std::pair<std::size_t, RangeRef>& k) const noexcept {

@@ -388,6 +388,17 @@ class RecalcContext final : public EvalContext {
   std::unordered_map<std::pair<std::size_t, core::RangeRef>, std::unique_ptr<KeptRange>, KeptKeyHash> kept_ranges_;
   std::unordered_map<const core::Value*, KeptRange*> kept_arrays_;
   std::uint64_t kept_cells_ = 0;
+  // The kept range and lookup index the calling thread found last: a column of lookups
+  // into one table asks for the same ones formula after formula.
+  KeptRange* last_kept_ = nullptr;
+  struct LastLookup {
+    const core::Value* table = nullptr;
+    std::size_t line = 0;
+    bool across = false;
+    KeptRange* entry = nullptr;
+    std::uint64_t generation = 0;  // the entry's values it was found for
+    const functions::LookupIndex* index = nullptr;
+  } last_lookup_;
 
   std::size_t depth_ = 0;                      // formula cells being computed natively
   std::size_t driver_depth_ = 0;               // depth_ at which the innermost driver runs
