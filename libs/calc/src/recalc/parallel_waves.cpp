@@ -471,6 +471,12 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
   // match, so a cell repeated finds the first of equal slots as the key table does.
   // A group's members that read no formula of the wave are computed in a loop where the
   // walk meets them (member_runs.cpp); the walk goes on after the last one computed.
+  // Groups side by side, each row holding one member of each, are runs of one cell: their
+  // columns are looped before the walk, which then meets them computed.
+  if (!iterative_ && formulas_.run_count() == formulas_.size() && formulas_.cells().data() == cells.data() &&
+      result_count_ < formulas_.size()) {
+    eval_block_columns();
+  }
   std::size_t next = 0;
   const bool may_loop = !iterative_ && formulas_.run_count() < formulas_.size();
   std::uint32_t members_retry_at = 0;  // the loop was refused for the positions below

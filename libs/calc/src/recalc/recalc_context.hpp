@@ -332,8 +332,10 @@ class RecalcContext final : public EvalContext {
   [[nodiscard]] core::Value formula_value(std::uint32_t idx, bool& out_of_time);
   [[nodiscard]] std::uint32_t eval_members(std::uint32_t idx, std::span<const CellKey> cells, std::size_t at,
                                            unsigned threads, std::uint32_t& retry_at);
+  /// Members idx, idx + stride, ... below end, in that order.
   [[nodiscard]] std::uint32_t eval_members_in_order(std::uint32_t idx, std::uint32_t end, const MemberProgram& program,
-                                                   std::uint32_t& retry_at);
+                                                   std::uint32_t& retry_at, std::uint32_t stride = 1);
+  void eval_block_columns();
   [[nodiscard]] bool independent_block(const MemberProgram& program, std::uint32_t b, std::uint32_t e) const;
   void eval_free_members(std::uint32_t idx, std::uint32_t end, unsigned threads, bool later_runs);
   [[nodiscard]] bool chained_beyond_plan() const;
