@@ -212,6 +212,53 @@ TEST(GroupLoops, MembersAgreeWithOwnFormulas) {
   }
 }
 
+// Groups side by side, a row holding one member of each, are listed one cell a run: each
+// column is looped down before the walk where its order cannot change an answer, and the
+// results are those of the same cells with formulas of their own, random draws included.
+TEST(GroupLoops, GroupsSideBySide) {
+  constexpr std::uint32_t kRows = 800;
+  struct Case {
+    const char* name;
+    std::vector<const char*> columns;  // from E rightwards, for rows 2 to 701
+    std::size_t looped;
+  };
+  const Case cases[] = {
+      {"a call, then a total reading it", {"=ROUND(A2,C2)", "=IF(A2>500,A2*E2,A2*E2*0.9)+C2"}, 700},
+      {"a column reading the one to its right", {"=F2*2", "=A2+1"}, 700},
+      {"a chain down a column beside another", {"=A2*2", "=F1+E2"}, 1400},
+      {"a call reading a formula of the wave", {"=ROUND(F2,1)", "=A2*3"}, 700},
+      {"random draws read beside them", {"=RAND()", "=E2+A2"}, 0},
+      {"a call between two programs", {"=A2*2", "=LEN(B2)", "=E2+F2"}, 1400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model::Workbook grouped = inputs(kRows);
+    model::Workbook plain = inputs(kRows);
+    const auto last_col = static_cast<std::uint32_t>(4 + c.columns.size() - 1);
+    const core::RangeRef members{{1, 4}, {700, last_col}};
+    for (model::Workbook* wb : {&grouped, &plain}) {
+      for (std::uint32_t col = 4; col <= last_col; ++col) fill(*wb, c.columns[col - 4], {{1, col}, {700, col}}, wb == &grouped);
+    }
+    // The same random state for both.
+    CalcGraph grouped_graph(11);
+    CalcGraph plain_graph(11);
+    grouped_graph.budget.threads = 1;
+    plain_graph.budget.threads = 1;
+    EXPECT_EQ(looped([&] { recalc_all(grouped_graph, grouped); }), c.looped);
+    recalc_all(plain_graph, plain);
+    expect_same(grouped, plain, members);
+
+    for (model::Workbook* wb : {&grouped, &plain}) {
+      set(*wb, 99, 0, "0");
+      set(*wb, 600, 1, "-7");
+    }
+    const std::vector<CellKey> changed = {{0, 99, 0}, {0, 600, 1}};
+    recalc_from_cells(grouped_graph, grouped, changed);
+    recalc_from_cells(plain_graph, plain, changed);
+    expect_same(grouped, plain, members);
+  }
+}
+
 // A long group split among threads, with one block of members that may read a formula of the
 // wave: that block is left to the general road and the loop takes up again after it.
 TEST(GroupLoops, SameOnOneThreadAndMany) {

@@ -1,5 +1,6 @@
-// A full recalculation keeps the dependency index, the order of its formula cells and the
-// parallel plan from the one before while nothing they were made from changed. Each case
+// A full recalculation keeps the dependency index, the order of its formula cells, its first
+// wave's formula list and the parallel plan from the one before while nothing they were
+// made from changed. Each case
 // below makes one change between two full recalculations over one graph; the second must
 // give, bit for bit, what a fresh graph gives on a copy of the changed book, on one thread
 // and on eight, and must have kept the index exactly when the change left it valid.
@@ -232,6 +233,9 @@ TEST_F(KeptAcrossRecalcs, EveryChangeBetweenFullRecalculations) {
         c.before(wb, graph);
         recalc_all(graph, wb);
       }
+      // The second full recalculation finds the formulas unchanged and keeps its first wave
+      // for the third, which takes it where the change leaves the formulas as they were.
+      recalc_all(graph, wb);
       recalc_all(graph, wb);
       const std::uint64_t revision = graph.deps.revision();
       c.change(wb, graph);
@@ -243,6 +247,7 @@ TEST_F(KeptAcrossRecalcs, EveryChangeBetweenFullRecalculations) {
       EXPECT_EQ(graph.deps.revision() == revision, c.index_kept);
       if (c.index_kept) {
         EXPECT_NE(graph.kept->sorted_cells, nullptr) << "the sorted list kept";
+        EXPECT_NE(graph.kept->wave, nullptr) << "the first wave kept";
       }
       expect_same(wb, copy);
       // An edit after it finds its readers through the index the full recalculation left.

@@ -212,7 +212,6 @@ void RecalcContext::shape_and_store(std::uint32_t idx, Value value) {
   slot.state = SlotState::Done;
   // A window showing the progress reads it every frame; one shared count per few thousand
   // formulas costs nothing beside them.
-  constexpr std::size_t kProgressStep = 4096;
   if ((++result_count_ % kProgressStep) == 0 && budget_.progress != nullptr)
     budget_.progress->computed.fetch_add(kProgressStep, std::memory_order_relaxed);
 }

@@ -47,6 +47,18 @@ class FormulaFingerprint {
   std::vector<Block> blocks_;
 };
 
+/// A full recalculation's first wave as listed: the index's formula cells in key order, the
+/// formula list made of them with what keeps its trees alive, and its position index. It
+/// is a function of the formulas stored at those cells, so it holds while the workbook
+/// stores the formulas the fingerprint holds. Never changed once made.
+struct KeptWave {
+  std::vector<CellKey> cells;
+  std::shared_ptr<const FormulaList> list;  // borrows `cells`
+  std::vector<model::FormulaPtr> formulas;
+  std::vector<model::SharedExpr> parsed_now;
+  std::shared_ptr<const RecalcContext::KeyTable> keys;
+};
+
 /// What a graph keeps, for the index revision it was learnt from.
 struct KeptStructure {
   std::uint64_t revision = 0;
@@ -61,6 +73,11 @@ struct KeptStructure {
   /// so that the next full recalculation does not sort them again (the list is 16 bytes a
   /// formula, so only a list that cost a sort is held).
   std::shared_ptr<const std::vector<CellKey>> sorted_cells;
+  /// The first wave of the last full recalculation, made only once a full recalculation
+  /// found the formulas unchanged (a workbook recalculated in full once, as an open or a
+  /// conversion does, keeps no second copy of its formula cells); null for none. Holds while
+  /// `formulas` matches the workbook.
+  std::shared_ptr<const KeptWave> wave;
 };
 
 }  // namespace tabulon::calc

@@ -21,6 +21,7 @@
 #include <optional>
 #include <vector>
 
+#include "eval/compiled_tree.hpp"
 #include "eval/member_program.hpp"
 #include "profile.hpp"
 #include "recalc_internal.hpp"
@@ -38,6 +39,8 @@ namespace {
 constexpr std::uint32_t kMinMembers = 256;
 // Members checked and computed together at the most.
 constexpr std::uint32_t kBlock = 4096;
+// Groups side by side computed a column at a time, at the most.
+constexpr std::uint32_t kMaxBlockColumns = 64;
 // Fewer members than this are computed on the calling thread alone.
 constexpr std::uint32_t kMinParallelMembers = 32 * 1024;
 // A budget this small stops formulas part way through their steps: the general road counts them.
@@ -103,6 +106,26 @@ class StoredReader {
   std::array<Line, kLines> lines_{};
 };
 
+// Whether none of the references, moved over the offsets of members between the rows and
+// columns of `first` and `last` (a group's anchored at the corner given), meets a formula
+// of the wave.
+bool reads_no_formula(const RecalcContext::KeyTable& keys, std::span<const MemberProgram::CellRead> reads,
+                      const CellKey& first, const CellKey& last, std::int64_t anchor_row, std::int64_t anchor_col) {
+  if (first.sheet != last.sheet) return false;
+  for (const MemberProgram::CellRead& read : reads) {
+    if (!read.sheet_known) continue;
+    core::RangeRef rect;
+    if (!shifted_span(read.row, read.end_row, !read.row_abs, first.row - anchor_row, last.row - anchor_row,
+                      core::kLastRow, rect.start.row, rect.end.row) ||
+        !shifted_span(read.col, read.end_col, !read.col_abs, std::int64_t{first.col} - anchor_col,
+                      std::int64_t{last.col} - anchor_col, core::kLastCol, rect.start.col, rect.end.col)) {
+      continue;
+    }
+    if (keys.any_in(read.own_sheet ? first.sheet : read.sheet, rect)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // Members that may read formulas of the wave, computed in key order as the walk would: a
@@ -110,7 +133,7 @@ class StoredReader {
 // member itself) ends the loop there, the walk taking that member on the general road.
 // Neither order nor threads change an answer, as every formula read is finished.
 std::uint32_t RecalcContext::eval_members_in_order(std::uint32_t idx, std::uint32_t end, const MemberProgram& program,
-                                                   std::uint32_t& retry_at) {
+                                                   std::uint32_t& retry_at, std::uint32_t stride) {
   const FormulaCell fc = formulas_.at(idx);
   const std::int64_t anchor_row = std::int64_t{fc.cell.row} - fc.dr;
   const std::int64_t anchor_col = std::int64_t{fc.cell.col} - fc.dc;
@@ -154,7 +177,7 @@ std::uint32_t RecalcContext::eval_members_in_order(std::uint32_t idx, std::uint3
   std::uint32_t j = idx;
   std::size_t made = 0;
   try {
-    for (; j < end; ++j) {
+    for (; j < end; j += stride) {
       Slot& slot = slots_[j];
       if (slot.state != SlotState::Pending || (j > 0 && formulas_.cell(j) == formulas_.cell(j - 1))) continue;
       const CellKey& cell = formulas_.cell(j);
@@ -180,6 +203,68 @@ std::uint32_t RecalcContext::eval_members_in_order(std::uint32_t idx, std::uint3
   return j;
 }
 
+// A wave listed row by row over groups side by side (a file's columns of fills, each row
+// holding one member of each) has runs of one cell, so no run is looped. Each column of
+// such a block is one group: before the walk, the columns are computed down in turn where
+// their order cannot change an answer. A column of a program goes as eval_members_in_order
+// goes, reading the wave's results and stopping at the first member that would read one
+// not computed yet; a column of a prepared call (a pure function of its arguments) whose
+// references, over the column, hold no formula of the wave is computed member by member on
+// the general road, as it reads only stored cells. The walk takes whatever is left, in order.
+void RecalcContext::eval_block_columns() {
+  if (iterative_ || !spills_.empty() || levels_ != nullptr || depth_ != 0 || budget_.max_work < kMinWork) return;
+  const std::span<const CellKey> list = formulas_.cells();
+  std::uint32_t width = 1;
+  while (width < list.size() && width <= kMaxBlockColumns && list[width].sheet == list[0].sheet &&
+         list[width].row == list[0].row && list[width].col == list[width - 1].col + 1) {
+    ++width;
+  }
+  if (width < 2 || width > kMaxBlockColumns) return;
+  std::uint32_t end = width;
+  for (; end + width <= list.size(); end += width) {
+    bool below = true;
+    for (std::uint32_t i = end; i < end + width && below; ++i) {
+      below = list[i].sheet == list[i - width].sheet && list[i].col == list[i - width].col &&
+              list[i].row == list[i - width].row + 1;
+    }
+    if (!below) break;
+  }
+  const std::uint32_t height = end / width;
+  if (height < kMinMembers) return;
+  for (std::uint32_t column = 0; column < width; ++column) {
+    // The column is one group: every member shares the first one's tree and anchor.
+    const FormulaCell head = formulas_.at(column);
+    if (head.array_range != nullptr || head.legacy) continue;
+    const std::int64_t anchor_row = std::int64_t{head.cell.row} - head.dr;
+    const std::int64_t anchor_col = std::int64_t{head.cell.col} - head.dc;
+    bool group = true;
+    for (std::uint32_t j = column + width; j < end && group; j += width) {
+      const FormulaCell fc = formulas_.at(j);
+      group = fc.tree == head.tree && fc.array_range == nullptr && !fc.legacy &&
+              std::int64_t{fc.cell.row} - fc.dr == anchor_row && std::int64_t{fc.cell.col} - fc.dc == anchor_col;
+    }
+    if (!group) continue;
+    const CompiledTree* compiled = compiled_of(*head.tree);
+    if (compiled == nullptr) continue;
+    if (compiled->program && !compiled->program->reads_areas()) {
+      std::uint32_t retry_at = 0;
+      (void)eval_members_in_order(column, end, *compiled->program, retry_at, width);
+      continue;
+    }
+    const std::optional<PreparedCall>& call = compiled->call;
+    if (!call || call->spec->is_volatile) continue;
+    std::vector<MemberProgram::CellRead> reads;
+    for (const PreparedCall::Arg& arg : call->args) {
+      if (arg.kind != PreparedCall::Arg::Kind::Literal) reads.push_back(arg.read);
+    }
+    const CellKey& last = formulas_.cell(end - width + column);
+    if (!reads_no_formula(*keys_, reads, head.cell, last, anchor_row, anchor_col)) continue;
+    for (std::uint32_t j = column; j < end; j += width) {
+      if (slots_[j].state == SlotState::Pending) (void)eval_slot(j);
+    }
+  }
+}
+
 // Whether no member of [b, e) can read a formula of the wave: the box each reference covers
 // over the block's offsets holds none. The list is in key order, so the rows ascend.
 bool RecalcContext::independent_block(const MemberProgram& program, std::uint32_t b, std::uint32_t e) const {
@@ -190,18 +275,8 @@ bool RecalcContext::independent_block(const MemberProgram& program, std::uint32_
   const CellKey& last = formulas_.cell(e - 1);
   if (first.sheet != last.sheet) return false;
   const auto [min_col, max_col] = formulas_.column_span(b, e);
-  for (const MemberProgram::CellRead& read : program.reads()) {
-    if (!read.sheet_known) continue;
-    core::RangeRef rect;
-    if (!shifted_span(read.row, read.end_row, !read.row_abs, first.row - anchor_row, last.row - anchor_row,
-                      core::kLastRow, rect.start.row, rect.end.row) ||
-        !shifted_span(read.col, read.end_col, !read.col_abs, std::int64_t{min_col} - anchor_col,
-                      std::int64_t{max_col} - anchor_col, core::kLastCol, rect.start.col, rect.end.col)) {
-      continue;
-    }
-    if (keys_->any_in(read.own_sheet ? first.sheet : read.sheet, rect)) return false;
-  }
-  return true;
+  return reads_no_formula(*keys_, program.reads(), CellKey{first.sheet, first.row, min_col},
+                          CellKey{last.sheet, last.row, max_col}, anchor_row, anchor_col);
 }
 
 std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const CellKey> cells, std::size_t at,

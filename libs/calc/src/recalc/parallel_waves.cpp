@@ -80,6 +80,9 @@ constexpr double kFreeWorthNanos = 40;
 // The members are handed out in levels of whole pieces, each piece checked alone; after the
 // first level, a level slower than the calling thread would have been leaves the rest to it.
 constexpr std::uint32_t kMinPiece = 4096;
+// A level of at least this many results stores them on the workers, so many at a time.
+constexpr std::size_t kParallelStore = 16'384;
+constexpr std::size_t kStoreChunk = 1024;
 constexpr std::uint32_t kMaxPiece = 65536;
 
 // Whether a plan repays itself for formulas costing `per_formula` ns on one thread, with
@@ -468,6 +471,12 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
   // match, so a cell repeated finds the first of equal slots as the key table does.
   // A group's members that read no formula of the wave are computed in a loop where the
   // walk meets them (member_runs.cpp); the walk goes on after the last one computed.
+  // Groups side by side, each row holding one member of each, are runs of one cell: their
+  // columns are looped before the walk, which then meets them computed.
+  if (!iterative_ && formulas_.run_count() == formulas_.size() && formulas_.cells().data() == cells.data() &&
+      result_count_ < formulas_.size()) {
+    eval_block_columns();
+  }
   std::size_t next = 0;
   const bool may_loop = !iterative_ && formulas_.run_count() < formulas_.size();
   std::uint32_t members_retry_at = 0;  // the loop was refused for the positions below
@@ -492,6 +501,55 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
     }
   }
   if (looped_ > 0) detail::profile_line("  %zu group members computed in loops, %zu runs", looped_, formulas_.run_count());
+}
+
+// A long level's results stored on the workers, each slot by one of them, once the level is
+// done (no worker reads a slot while another writes it); arrays, which may spill, and the
+// count are left to this thread, as shape_and_store does them.
+void RecalcContext::store_on_workers(ParallelPlan& plan, std::span<const std::uint32_t> slots,
+                                     std::vector<Value>& results, const std::vector<std::uint8_t>& deferred,
+                                     const std::vector<std::uint8_t>& out_of_time) {
+  std::vector<std::size_t> arrays;
+  std::mutex arrays_mutex;
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> stored{0};
+  (*member_pool_)->run_shares([&](unsigned) {
+    std::size_t stored_here = 0;
+    for (;;) {
+      const std::size_t begin = next.fetch_add(kStoreChunk, std::memory_order_relaxed);
+      if (begin >= slots.size()) break;
+      for (std::size_t at = begin; at < std::min(begin + kStoreChunk, slots.size()); ++at) {
+        if (deferred[at]) {
+          plan.level[slots[at]] = kOrdered;
+          continue;
+        }
+        Value& value = results[at];
+        if (value.is_array()) {
+          const std::lock_guard lock(arrays_mutex);
+          arrays.push_back(at);
+          continue;
+        }
+        Slot& slot = slots_[slots[at]];
+        slot.out_of_time = out_of_time[at] != 0;
+        slot.value = value.is_empty() ? Value::number(0) : std::move(value);
+        slot.state = SlotState::Done;
+        ++stored_here;
+      }
+    }
+    stored.fetch_add(stored_here, std::memory_order_relaxed);
+  });
+  // A step of the progress for each multiple of it passed, as shape_and_store counts.
+  const std::size_t before = result_count_;
+  result_count_ += stored.load(std::memory_order_relaxed);
+  if (budget_.progress != nullptr) {
+    budget_.progress->computed.fetch_add((result_count_ / kProgressStep - before / kProgressStep) * kProgressStep,
+                                         std::memory_order_relaxed);
+  }
+  std::sort(arrays.begin(), arrays.end());
+  for (const std::size_t at : arrays) {
+    slots_[slots[at]].out_of_time = out_of_time[at] != 0;
+    shape_and_store(slots[at], std::move(results[at]));
+  }
 }
 
 void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads, double serial_nanos) {
@@ -569,12 +627,16 @@ void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads, double ser
     const double spent = detail::profile_clock() - tl;
     detail::profile_line("   level %u: %zu formulas %.1f ms%s", level, slots.size(), spent,
                          give_up ? ", the rest on one thread" : "");
-    for (std::size_t at = 0; at < slots.size(); ++at) {
-      if (deferred[at]) {
-        plan.level[slots[at]] = kOrdered;
-      } else {
-        slots_[slots[at]].out_of_time = out_of_time[at] != 0;
-        shape_and_store(slots[at], std::move(results[at]));
+    if (handed_out && slots.size() >= kParallelStore) {
+      store_on_workers(plan, slots, results, deferred, out_of_time);
+    } else {
+      for (std::size_t at = 0; at < slots.size(); ++at) {
+        if (deferred[at]) {
+          plan.level[slots[at]] = kOrdered;
+        } else {
+          slots_[slots[at]].out_of_time = out_of_time[at] != 0;
+          shape_and_store(slots[at], std::move(results[at]));
+        }
       }
     }
     if (give_up) return;

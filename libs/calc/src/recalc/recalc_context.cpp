@@ -25,8 +25,15 @@ RecalcContext::RecalcContext(const model::Workbook& workbook, std::span<const Fo
 
 RecalcContext::RecalcContext(const model::Workbook& workbook, std::uint64_t& rng_state, double now,
                              FormulaList formulas, unsigned threads)
-    : workbook_(workbook), rng_(rng_state), now_(now), formulas_(std::move(formulas)),
-      keys_(std::make_unique<KeyTable>(formulas_.cells(), formulas_.layout())), used_ranges_(workbook.sheet_count()) {
+    : RecalcContext(workbook, rng_state, now, std::make_shared<const FormulaList>(std::move(formulas)), nullptr,
+                    threads) {}
+
+RecalcContext::RecalcContext(const model::Workbook& workbook, std::uint64_t& rng_state, double now,
+                             std::shared_ptr<const FormulaList> formulas, std::shared_ptr<const KeyTable> keys,
+                             unsigned threads)
+    : workbook_(workbook), rng_(rng_state), now_(now), list_(std::move(formulas)), formulas_(*list_),
+      keys_(keys ? std::move(keys) : std::make_shared<const KeyTable>(formulas_.cells(), formulas_.layout())),
+      used_ranges_(workbook.sheet_count()) {
   slots_.reserve(formulas_.size());
   detail::touch_pages(slots_.data(), slots_.capacity() * sizeof(Slot), threads);
   slots_.resize(formulas_.size());
@@ -47,20 +54,6 @@ double RecalcContext::random() {
   return static_cast<double>((x * 0x2545F4914F6CDD1DULL) >> 11) * 0x1.0p-53;
 }
 
-Value RecalcContext::stored_value(std::size_t sheet, std::uint32_t row, std::uint32_t col) const {
-  const model::Sheet* s = workbook_.sheet(sheet);
-  if (s == nullptr) return Value();
-  // The workers of a parallel level share no cursor.
-  if (levels_ != nullptr) return s->value_at(row, col);
-  if (stored_cursors_.size() <= sheet) stored_cursors_.resize(sheet + 1);
-  if (!stored_cursors_[sheet]) stored_cursors_[sheet].emplace(s->cells);
-  if (std::optional<Value> stored = stored_cursors_[sheet]->content_at(row, col)) return std::move(*stored);
-  // As Sheet::value_at: a cell without content may show a spilled value.
-  if (s->spilled_values.empty()) return Value();
-  const auto spilled = s->spilled_values.find({row, col});
-  return spilled == s->spilled_values.end() ? Value() : spilled->second;
-}
-
 // The element a spill of this wave puts in the cell, or null; an anchor is not covered.
 const Value* RecalcContext::spilled_into(std::size_t sheet, std::uint32_t row, std::uint32_t col) {
   for (const auto& [idx, spill] : spills_) {
@@ -77,8 +70,7 @@ const Value* RecalcContext::spilled_into(std::size_t sheet, std::uint32_t row, s
 }
 
 Value RecalcContext::cell_value(std::size_t sheet, std::uint32_t row, std::uint32_t col) {
-  const CellKey key{sheet, row, col};
-  if (find(key)) return eval_formula_cell(key);
+  if (const auto idx = find(CellKey{sheet, row, col})) return eval_slot(*idx);
   if (!spills_.empty()) {
     if (const Value* v = spilled_into(sheet, row, col)) return *v;
   }
@@ -107,30 +99,52 @@ std::vector<Value> RecalcContext::range_values(std::size_t sheet, const RangeRef
     std::uint32_t row, col, idx;
   };
   std::vector<FormulaAt> formula_cells;
-  (void)s->cells.read_runs(
-      rect,
-      [&](const model::NumberRun& run) {
-        std::size_t i = 0;
-        for (model::RowMask left = run.rows; left != 0; left &= left - 1) {
-          at(run.base_row + static_cast<std::uint32_t>(std::countr_zero(left)), run.col) = Value::number(run.numbers[i++]);
+  // Band by band, a column at a time: each value goes straight to its place, and a formula
+  // of this context is listed without a copy of its last result.
+  const std::uint32_t last_band = rect.end.row / model::kBandRows;
+  for (std::uint32_t index = rect.start.row / model::kBandRows; index <= last_band; ++index) {
+    const std::uint32_t base = index * model::kBandRows;
+    const model::Band* band = s->cells.band_of(base);
+    if (band == nullptr) continue;
+    const std::uint32_t first = std::max(rect.start.row, base) - base;
+    const model::RowMask rows =
+        model::rows_between(first, std::min(rect.end.row, base + (model::kBandRows - 1)) - base);
+    const std::span<const model::BandColumn> columns = band->columns();
+    for (std::size_t c = band->lower_bound(rect.start.col); c < columns.size() && columns[c].col <= rect.end.col;
+         ++c) {
+      const model::BandColumn& column = columns[c];
+      const model::ColumnInputs& in = *column.inputs;
+      // The rows are one interval, so the numbers in them are one stretch of the block.
+      if (const model::RowMask hit = in.numbers & rows) {
+        const double* number = in.number_data.data() + model::rank(in.numbers, first);
+        for (model::RowMask left = hit; left != 0; left &= left - 1) {
+          at(base + static_cast<std::uint32_t>(std::countr_zero(left)), column.col) = Value::number(*number++);
         }
-        return true;
-      },
-      [&](model::OtherCell&& cell) {
-        // A formula this context does not compute reads its last result, which the walk holds.
-        if (cell.formula) {
-          if (const auto idx = find({sheet, cell.row, cell.col})) {
-            formula_cells.push_back({cell.row, cell.col, *idx});
-            return true;
+      }
+      for (model::RowMask left = (in.stored() & ~(in.numbers | in.styled)) & rows; left != 0; left &= left - 1) {
+        const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
+        const std::uint32_t row = base + offset;
+        // A formula this context does not compute reads its last result.
+        if (((in.formulas >> offset) & 1) != 0) {
+          if (const auto idx = find({sheet, row, column.col})) {
+            formula_cells.push_back({row, column.col, *idx});
+            continue;
           }
           if (!spills_.empty()) {
-            formula_cells.push_back({cell.row, cell.col, kNoSlot});
-            return true;
+            formula_cells.push_back({row, column.col, kNoSlot});
+            continue;
           }
         }
-        at(cell.row, cell.col) = std::move(cell.value);
-        return true;
-      });
+        at(row, column.col) = column.value_at(offset);
+      }
+    }
+  }
+  // Computed in key order, as a walk of the cells meets them (random draws follow it).
+  if (rect.start.col != rect.end.col) {
+    std::sort(formula_cells.begin(), formula_cells.end(), [](const FormulaAt& a, const FormulaAt& b) {
+      return a.row < b.row || (a.row == b.row && a.col < b.col);
+    });
+  }
   if (!s->spilled_values.empty()) {
     auto it = s->spilled_values.lower_bound(rect.start);
     const auto end = s->spilled_values.upper_bound(rect.end);
@@ -283,6 +297,7 @@ struct RecalcContext::KeptRange {
   RangeRef rect;
   std::size_t spill_count = 0;
   std::optional<Value> values;  // nothing after the first read
+  std::uint64_t generation = 0;  // counts the values set
   RangeCache::EntryPtr cached;  // the same values in the document's cache
   RangeCache::CriteriaPtr criteria;
   struct Line {
@@ -325,6 +340,9 @@ struct WorkerMemo {
     const functions::LookupIndex* index;
   };
   std::uint64_t serial = 0;
+  // The worker's cursors over the sheets it reads stored cells of, by sheet; the sheets
+  // stay as they are until the level ends.
+  std::vector<std::optional<model::CellCursor>> cursors;
   std::array<Kept, kSize> kept{};
   std::array<Lookup, kSize> lookups{};
   std::size_t kept_count = 0;
@@ -334,6 +352,11 @@ struct WorkerMemo {
     thread_local WorkerMemo memo;
     if (memo.serial != serial) memo = WorkerMemo{.serial = serial};
     return memo;
+  }
+  model::CellCursor& cursor(std::size_t sheet, const model::CellStore& cells) {
+    if (cursors.size() <= sheet) cursors.resize(sheet + 1);
+    if (!cursors[sheet]) cursors[sheet].emplace(cells);
+    return *cursors[sheet];
   }
   const Value* find_kept(std::size_t sheet, const RangeRef& rect) const {
     for (std::size_t i = 0; i < std::min(kept_count, kSize); ++i) {
@@ -373,6 +396,25 @@ struct WorkerMemo {
 
 }  // namespace
 
+Value RecalcContext::stored_value(std::size_t sheet, std::uint32_t row, std::uint32_t col) const {
+  const model::Sheet* s = workbook_.sheet(sheet);
+  if (s == nullptr) return Value();
+  // The workers of a parallel level share no cursor: each has its own for the level.
+  model::CellCursor* cursor = nullptr;
+  if (levels_ != nullptr) {
+    cursor = &WorkerMemo::of_level(level_serial_).cursor(sheet, s->cells);
+  } else {
+    if (stored_cursors_.size() <= sheet) stored_cursors_.resize(sheet + 1);
+    if (!stored_cursors_[sheet]) stored_cursors_[sheet].emplace(s->cells);
+    cursor = &*stored_cursors_[sheet];
+  }
+  if (std::optional<Value> stored = cursor->content_at(row, col)) return std::move(*stored);
+  // As Sheet::value_at: a cell without content may show a spilled value.
+  if (s->spilled_values.empty()) return Value();
+  const auto spilled = s->spilled_values.find({row, col});
+  return spilled == s->spilled_values.end() ? Value() : spilled->second;
+}
+
 void RecalcContext::begin_level() { level_serial_ = g_level_serials.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 void RecalcContext::end_levels() {
@@ -392,6 +434,10 @@ std::optional<Value> RecalcContext::kept_range(std::size_t sheet, const RangeRef
       return memo.add_kept(sheet, rect, *found->second->values);
     }
   }
+  if (levels_ == nullptr && last_kept_ != nullptr && last_kept_->sheet == sheet && last_kept_->rect == rect &&
+      last_kept_->values && last_kept_->spill_count == spills_.size()) {
+    return last_kept_->values;
+  }
   std::unique_lock lock(cache_mutex_, std::defer_lock);
   if (levels_ != nullptr) lock.lock();
   if (kept_ranges_.size() >= kMaxKeptRanges && !kept_ranges_.contains({sheet, rect})) return std::nullopt;
@@ -404,6 +450,7 @@ std::optional<Value> RecalcContext::kept_range(std::size_t sheet, const RangeRef
         KeptRange* entry = it->second.get();
         kept_cells_ += rect.cell_count();
         entry->values = found->values;
+        ++entry->generation;
         entry->cached = std::move(found);
         kept_arrays_[entry->values->as_array().data().data()] = entry;
         entry->spill_count = spills_.size();
@@ -414,6 +461,7 @@ std::optional<Value> RecalcContext::kept_range(std::size_t sheet, const RangeRef
     if (!cache_->is_hot(sheet, rect)) return std::nullopt;
   }
   KeptRange* entry = it->second.get();
+  if (levels_ == nullptr) last_kept_ = entry;
   if (entry->values && entry->spill_count == spills_.size()) return entry->values;
   if (kept_cells_ + rect.cell_count() > kMaxKeptCells && !entry->values) return std::nullopt;
   const std::size_t circular_before = circular_cells_.size();
@@ -429,6 +477,7 @@ std::optional<Value> RecalcContext::kept_range(std::size_t sheet, const RangeRef
     kept_cells_ += rect.cell_count();
   }
   entry->values = value;
+  ++entry->generation;
   kept_arrays_[value.as_array().data().data()] = entry;
   entry->spill_count = spills_.size();
   entry->cached = nullptr;
@@ -485,13 +534,23 @@ const functions::LookupIndex* RecalcContext::lookup_index(const Value& table, st
       return l.index.get();
     }
   }
+  // Found last for the same table, whose entry still holds the values it was found for.
+  const LastLookup& last = last_lookup_;
+  if (levels_ == nullptr && last.table == data && last.line == line && last.across == across &&
+      last.entry->values && last.entry->generation == last.generation) {
+    return last.index;
+  }
   std::unique_lock lock(cache_mutex_, std::defer_lock);
   if (levels_ != nullptr) lock.lock();
   const auto it = kept_arrays_.find(cells);
   if (it == kept_arrays_.end()) return nullptr;
   KeptRange& kept = *it->second;
+  const auto found_here = [&](const functions::LookupIndex* index) {
+    if (levels_ == nullptr) last_lookup_ = {data, line, across, &kept, kept.generation, index};
+    return index;
+  };
   for (const KeptRange::Line& l : kept.lookups) {
-    if (l.line == line && l.across == across) return l.index.get();
+    if (l.line == line && l.across == across) return found_here(l.index.get());
   }
   const core::Array& a = kept.values->as_array();
   if (line >= (across ? a.rows() : a.cols())) return nullptr;
@@ -504,7 +563,7 @@ const functions::LookupIndex* RecalcContext::lookup_index(const Value& table, st
     index = std::make_shared<const functions::LookupIndex>(&a.at(0, line), a.rows(), a.cols());
   }
   kept.lookups.push_back({line, across, index});
-  return index.get();
+  return found_here(index.get());
 }
 
 std::size_t RecalcContext::KeptKeyHash::operator()(const std::pair<std::size_t, RangeRef>& k) const noexcept {

@@ -38,6 +38,8 @@ class PoolLease;
 }
 class MemberProgram;
 
+/// Results counted between two reports to a window showing the progress.
+inline constexpr std::size_t kProgressStep = 4096;
 /// The most cells a multi-cell array formula may cover; more gives #NUM!.
 inline constexpr std::uint64_t kMaxArrayFormulaCells = 16'000'000;
 
@@ -216,6 +218,12 @@ class RecalcContext final : public EvalContext {
   /// `detail::resolved_threads` gives) may share out setting up the slots of a long list.
   RecalcContext(const model::Workbook& workbook, std::uint64_t& rng_state, double now, FormulaList formulas,
                 unsigned threads = 1);
+  class KeyTable;
+  /// As above, over a finished list and its position index that an earlier context over the
+  /// same formula cells made (`key_table()`), shared with it: neither is made again.
+  RecalcContext(const model::Workbook& workbook, std::uint64_t& rng_state, double now,
+                std::shared_ptr<const FormulaList> formulas, std::shared_ptr<const KeyTable> keys,
+                unsigned threads = 1);
   ~RecalcContext() override;
   RecalcContext(const RecalcContext&) = delete;
   RecalcContext& operator=(const RecalcContext&) = delete;
@@ -288,6 +296,9 @@ class RecalcContext final : public EvalContext {
   void for_each_result(Fn&& fn) const;
   /// The cells handed over, in order, with what is known of their order.
   [[nodiscard]] const FormulaList& formula_list() const noexcept { return formulas_; }
+  /// The same list and its position index, for a later context over the same formula cells.
+  [[nodiscard]] const std::shared_ptr<const FormulaList>& shared_list() const noexcept { return list_; }
+  [[nodiscard]] const std::shared_ptr<const KeyTable>& key_table() const noexcept { return keys_; }
   /// The computed value of the cell at a position of `formula_list()`, or null. Defined in
   /// recalc_internal.hpp.
   [[nodiscard]] const core::Value* result_at(std::uint32_t idx) const noexcept;
@@ -309,7 +320,6 @@ class RecalcContext final : public EvalContext {
   struct Driver;
   struct KeptRange;
   struct ParallelPlan;
-  class KeyTable;
   friend struct Driver;
 
   [[nodiscard]] std::optional<std::uint32_t> find(CellKey cell) const noexcept;
@@ -322,8 +332,10 @@ class RecalcContext final : public EvalContext {
   [[nodiscard]] core::Value formula_value(std::uint32_t idx, bool& out_of_time);
   [[nodiscard]] std::uint32_t eval_members(std::uint32_t idx, std::span<const CellKey> cells, std::size_t at,
                                            unsigned threads, std::uint32_t& retry_at);
+  /// Members idx, idx + stride, ... below end, in that order.
   [[nodiscard]] std::uint32_t eval_members_in_order(std::uint32_t idx, std::uint32_t end, const MemberProgram& program,
-                                                   std::uint32_t& retry_at);
+                                                   std::uint32_t& retry_at, std::uint32_t stride = 1);
+  void eval_block_columns();
   [[nodiscard]] bool independent_block(const MemberProgram& program, std::uint32_t b, std::uint32_t e) const;
   void eval_free_members(std::uint32_t idx, std::uint32_t end, unsigned threads, bool later_runs);
   [[nodiscard]] bool chained_beyond_plan() const;
@@ -331,6 +343,8 @@ class RecalcContext final : public EvalContext {
   [[nodiscard]] bool fits(const KeptPlan& plan) const;
   void keep_plan(const std::optional<ParallelPlan>& plan, double per_formula);
   void eval_levels(ParallelPlan& plan, unsigned threads, double serial_nanos);
+  void store_on_workers(ParallelPlan& plan, std::span<const std::uint32_t> slots, std::vector<core::Value>& results,
+                        const std::vector<std::uint8_t>& deferred, const std::vector<std::uint8_t>& out_of_time);
   void begin_level();
   void end_levels();
   void shape_and_store(std::uint32_t idx, core::Value value);
@@ -352,9 +366,10 @@ class RecalcContext final : public EvalContext {
   RangeCache* cache_ = nullptr;
   bool publish_ = false;
 
-  FormulaList formulas_;
+  std::shared_ptr<const FormulaList> list_;   // never null; shared with later contexts
+  const FormulaList& formulas_;                // *list_
   std::vector<Slot> slots_;                    // parallel to formulas_
-  std::unique_ptr<KeyTable> keys_;             // CellKey -> slot
+  std::shared_ptr<const KeyTable> keys_;       // CellKey -> slot
   std::size_t result_count_ = 0;
   std::size_t looped_ = 0;                     // results computed by eval_members
   std::unordered_map<std::uint32_t, core::Value> spills_;    // slot -> unblocked array result
@@ -375,6 +390,17 @@ class RecalcContext final : public EvalContext {
   std::unordered_map<std::pair<std::size_t, core::RangeRef>, std::unique_ptr<KeptRange>, KeptKeyHash> kept_ranges_;
   std::unordered_map<const core::Value*, KeptRange*> kept_arrays_;
   std::uint64_t kept_cells_ = 0;
+  // The kept range and lookup index the calling thread found last: a column of lookups
+  // into one table asks for the same ones formula after formula.
+  KeptRange* last_kept_ = nullptr;
+  struct LastLookup {
+    const core::Value* table = nullptr;
+    std::size_t line = 0;
+    bool across = false;
+    KeptRange* entry = nullptr;
+    std::uint64_t generation = 0;  // the entry's values it was found for
+    const functions::LookupIndex* index = nullptr;
+  } last_lookup_;
 
   std::size_t depth_ = 0;                      // formula cells being computed natively
   std::size_t driver_depth_ = 0;               // depth_ at which the innermost driver runs

@@ -49,11 +49,16 @@ void recalc_all(CalcGraph& graph, model::Workbook& workbook) {
   }
   const double t1 = detail::profile_clock();
   const bool sorted = unchanged && kept->sorted_cells != nullptr;
-  std::vector<CellKey> cells = sorted ? *kept->sorted_cells : graph.deps.formula_cells(graph.budget.threads);
+  const bool ascending = sorted || (unchanged && kept->cells_in_order);
+  // Unchanged formulas in a known order: the first wave is the one the last run kept, or is
+  // kept for the next one.
+  std::vector<CellKey> cells;
+  if (!ascending || kept->wave == nullptr) {
+    cells = sorted ? *kept->sorted_cells : graph.deps.formula_cells(graph.budget.threads);
+  }
   detail::profile_line("recalc: graph %s %.1f ms, formula cells %.1f ms", unchanged ? "kept" : "rebuild", t1 - t0,
                        detail::profile_clock() - t1);
-  const detail::ListOrder order =
-      sorted || (unchanged && kept->cells_in_order) ? detail::ListOrder::Ascending : detail::ListOrder::Remember;
+  const detail::ListOrder order = ascending ? detail::ListOrder::Kept : detail::ListOrder::Remember;
   detail::run_recalc_listed(graph, workbook, std::move(cells), order);
   detail::profile_line("recalc: all %.1f ms", detail::profile_clock() - t0);
 }

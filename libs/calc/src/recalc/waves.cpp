@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <memory>
 #include <utility>
 
 #include "kept_structure.hpp"
@@ -288,10 +289,16 @@ WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<Cell
   return out;
 }
 
-// The results of one band of one sheet, gathered column by column and then written.
+// The results of one band of one sheet, gathered column by column and then written; or,
+// checking, only looked at: whether they change a band of a sheet another snapshot holds.
 class BandWriter {
  public:
-  explicit BandWriter(model::Workbook& workbook) : workbook_(workbook) {}
+  /// `sheets`: one entry per sheet of the workbook, read and set by several writers at once.
+  /// Checking, a shared sheet's entry is set when a value of it would change; writing, a
+  /// shared sheet whose entry is clear is passed over (it was checked and nothing changes).
+  /// Null: no sheet was checked, each band is looked at before it is written.
+  BandWriter(model::Workbook& workbook, std::atomic<bool>* sheets = nullptr, bool checking = false)
+      : workbook_(workbook), sheets_(sheets), checking_(checking) {}
 
   // Starts the band; what was gathered before is written first.
   void start(std::size_t sheet, std::uint32_t band) {
@@ -317,7 +324,7 @@ class BandWriter {
   }
   // The entry made `i`-th for the band.
   model::ColumnValues& entry(std::size_t i) { return columns_[i]; }
-  // Writes what was gathered for the band.
+  // Writes (or checks) what was gathered for the band.
   void write() {
     if (used_ == 0) return;
     const std::span<model::ColumnValues> given(columns_.data(), used_);
@@ -332,12 +339,22 @@ class BandWriter {
     // A sheet no other snapshot holds is written in place without a look first: its bands
     // are copied only where a value changes.
     model::CowPtr<model::Sheet>& held = workbook_.sheets[sheet_];
-    if (held.is_shared() && !current->cells.band_shows_other(band_, given)) return;
+    if (checking_) {
+      if (!held.is_shared() || sheets_[sheet_].load(std::memory_order_relaxed)) return;
+      if (current->cells.band_shows_other(band_, given)) sheets_[sheet_].store(true, std::memory_order_relaxed);
+      return;
+    }
+    if (held.is_shared()) {
+      if (sheets_ != nullptr && !sheets_[sheet_].load(std::memory_order_relaxed)) return;
+      if (!current->cells.band_shows_other(band_, given)) return;
+    }
     model::sheet_make_mut(held).cells.set_band_values(band_, given);
   }
 
  private:
   model::Workbook& workbook_;
+  std::atomic<bool>* sheets_;
+  bool checking_;
   std::size_t sheet_ = 0;
   std::uint32_t band_ = 0;
   // The columns of the band met so far, in the order met; entries past `used_` are spare.
@@ -399,11 +416,9 @@ void write_positions(BandWriter& writer, const RecalcContext& ctx, std::uint32_t
 }
 
 // Whether the results may be written by several threads at once: a long list in key order
-// (no band is met in two stretches of it), and no sheet shared with another snapshot (its
-// copy, made on the first change, is the workbook's to make once).
-bool write_in_pieces(const model::Workbook& workbook, const FormulaList& list, unsigned threads) {
-  if (threads <= 1 || list.size() < kParallelList || !list.layout().ascending) return false;
-  return std::ranges::none_of(workbook.sheets, [](const model::CowPtr<model::Sheet>& s) { return s.is_shared(); });
+// (no band is met in two stretches of it).
+bool write_in_pieces(const FormulaList& list, unsigned threads) {
+  return threads > 1 && list.size() >= kParallelList && list.layout().ascending;
 }
 
 // Writes the wave's results into stored cells whose value differs, a band of one sheet at a
@@ -414,7 +429,7 @@ void write_back(model::Workbook& workbook, const RecalcContext& ctx, unsigned th
   const std::uint32_t width = list.layout().block_width;
   const bool block = width != 0 && width <= kWidestBlock;
   const auto size = static_cast<std::uint32_t>(list.size());
-  if (!write_in_pieces(workbook, list, threads)) {
+  if (!write_in_pieces(list, threads)) {
     BandWriter writer(workbook);
     if (block) {
       write_block_rows(writer, ctx, width, 0, size / width);
@@ -443,19 +458,37 @@ void write_back(model::Workbook& workbook, const RecalcContext& ctx, unsigned th
     ends[i] = at;
   }
   ends[count] = height;
-  std::atomic<std::size_t> next{0};
   detail::PoolLease pool(threads);
-  pool->run_shares([&](unsigned) {
-    BandWriter writer(workbook);
-    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
-      if (ends[i] >= ends[i + 1]) continue;
-      if (block) {
-        write_block_rows(writer, ctx, width, ends[i], ends[i + 1]);
-      } else {
-        write_positions(writer, ctx, ends[i], ends[i + 1]);
+  const auto in_stretches = [&](std::atomic<bool>* sheets, bool checking) {
+    std::atomic<std::size_t> next{0};
+    pool->run_shares([&](unsigned) {
+      BandWriter writer(workbook, sheets, checking);
+      for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+        if (ends[i] >= ends[i + 1]) continue;
+        if (block) {
+          write_block_rows(writer, ctx, width, ends[i], ends[i + 1]);
+        } else {
+          write_positions(writer, ctx, ends[i], ends[i + 1]);
+        }
       }
-    }
-  }, active);
+    }, active);
+  };
+  // A sheet another snapshot holds (an edit's undo, a copy of the document) is copied on
+  // its first change, which only one thread may make: the stretches are looked at first,
+  // the sheets that change are copied here, and then all are written.
+  const bool any_shared = std::ranges::any_of(workbook.sheets, [](const model::CowPtr<model::Sheet>& s) {
+    return s.is_shared();
+  });
+  if (!any_shared) {
+    in_stretches(nullptr, false);
+    return;
+  }
+  const auto changes = std::make_unique<std::atomic<bool>[]>(workbook.sheet_count());
+  in_stretches(changes.get(), true);
+  for (std::size_t sheet = 0; sheet < workbook.sheet_count(); ++sheet) {
+    if (changes[sheet].load(std::memory_order_relaxed)) (void)model::sheet_make_mut(workbook.sheets[sheet]);
+  }
+  in_stretches(changes.get(), false);
 }
 
 }  // namespace
@@ -472,9 +505,13 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
 void detail::run_recalc_listed(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey> cells,
                                ListOrder order) {
   if (!graph.range_cache) graph.range_cache = std::make_shared<RangeCache>();
+  // The wave a full run kept, taken instead of listing the same cells and formulas again.
+  std::shared_ptr<const KeptWave> kept_wave =
+      order == ListOrder::Kept && cells.empty() && graph.kept ? graph.kept->wave : nullptr;
+  const std::vector<CellKey>* list = kept_wave ? &kept_wave->cells : &cells;
   // Nothing to compute: the kept ranges are checked by the next run that reads them (a check
   // walks every block of each, milliseconds for a range of millions of cells).
-  if (cells.empty()) {
+  if (list->empty()) {
     graph.last_out_of_time_count = 0;
     return;
   }
@@ -489,9 +526,9 @@ void detail::run_recalc_listed(CalcGraph& graph, model::Workbook& workbook, std:
   // work would only add to what the calling thread does alone, so the serial road is taken.
   unsigned threads = detail::resolved_threads(graph.budget.threads);
   if (graph.budget.threads == 0 && threads > 1 && detail::idle_threads() <= 1) threads = 1;
-  for (int wave = 0; wave < kMaxWaves && !cells.empty(); ++wave) {
+  for (int wave = 0; wave < kMaxWaves && !list->empty(); ++wave) {
     const double t_list = detail::profile_clock();
-    if (wave > 0 || order != ListOrder::Ascending) {
+    if (wave > 0 || (order != ListOrder::Ascending && order != ListOrder::Kept)) {
       const bool ascending = in_key_order(cells, threads);
       if (!ascending) sort_unique(cells);
       if (wave == 0 && order == ListOrder::Remember && graph.kept && graph.kept->revision == graph.deps.revision()) {
@@ -502,12 +539,29 @@ void detail::run_recalc_listed(CalcGraph& graph, model::Workbook& workbook, std:
       }
     }
     const double t_sorted = detail::profile_clock();
-    // Borrows `cells`, which stays as it is until the next wave's list replaces it.
-    WaveFormulas wave_formulas = formulas_of(workbook, cells, threads);
+    // Borrows `cells`, which stays as it is until the next wave's list replaces it (or the
+    // kept wave takes it over: its storage moves with it).
+    WaveFormulas wave_formulas;
+    if (!kept_wave) wave_formulas = formulas_of(workbook, cells, threads);
     const double t_listed = detail::profile_clock();
     const double now = graph.fixed_now.value_or(clock_serial());
     std::uint64_t rng = graph.rng_state;
-    RecalcContext ctx(workbook, rng, now, std::move(wave_formulas.cells), threads);
+    RecalcContext ctx = kept_wave ? RecalcContext(workbook, rng, now, kept_wave->list, kept_wave->keys, threads)
+                                  : RecalcContext(workbook, rng, now, std::move(wave_formulas.cells), threads);
+    if (wave == 0 && order == ListOrder::Kept && !kept_wave && graph.kept &&
+        graph.kept->revision == graph.deps.revision()) {
+      auto made = std::make_shared<KeptWave>();
+      made->cells = std::move(cells);
+      list = &made->cells;
+      made->list = ctx.shared_list();
+      made->formulas = std::move(wave_formulas.formulas);
+      made->parsed_now = std::move(wave_formulas.parsed_now);
+      made->keys = ctx.key_table();
+      KeptStructure kept = *graph.kept;
+      kept.wave = std::move(made);
+      graph.kept = std::make_shared<const KeptStructure>(std::move(kept));
+      kept_wave = graph.kept->wave;
+    }
     ctx.set_iterative(workbook.calc.iterative);
     ctx.set_dependency_index(&graph.deps);
     ctx.set_budget(budget);
@@ -520,10 +574,10 @@ void detail::run_recalc_listed(CalcGraph& graph, model::Workbook& workbook, std:
     detail::profile_line("  sort %.1f ms, formula list %.1f ms, context %.1f ms", t_sorted - t_list, t_listed - t_sorted,
                          t0 - t_listed);
 
-    if (budget.progress != nullptr) budget.progress->listed.fetch_add(cells.size(), std::memory_order_relaxed);
-    ctx.eval_cells(cells, threads);
+    if (budget.progress != nullptr) budget.progress->listed.fetch_add(list->size(), std::memory_order_relaxed);
+    ctx.eval_cells(*list, threads);
     if (ctx.iterative() && !ctx.cycle_cells().empty()) {
-      const std::uint32_t passes = ctx.iterate(cells, workbook.calc.max_iterations, workbook.calc.max_change);
+      const std::uint32_t passes = ctx.iterate(*list, workbook.calc.max_iterations, workbook.calc.max_change);
       detail::profile_line("  iterative calculation: %u passes over %zu formulas", passes, ctx.cycle_affected_count());
     }
     graph.rng_state = rng;
@@ -542,7 +596,7 @@ void detail::run_recalc_listed(CalcGraph& graph, model::Workbook& workbook, std:
     write_back(workbook, ctx, threads);
     std::vector<CellKey> seeds;
     std::vector<Area> freed;
-    detail::place_spills(graph, workbook, cells, ctx, seeds, freed);
+    detail::place_spills(graph, workbook, *list, ctx, seeds, freed);
     if (had_volatile && ctx.has_spills() && !volatile_added) {
       const auto volatiles = graph.deps.volatile_cells();
       seeds.insert(seeds.end(), volatiles.begin(), volatiles.end());
@@ -555,6 +609,8 @@ void detail::run_recalc_listed(CalcGraph& graph, model::Workbook& workbook, std:
     sort_unique(seeds);
     if (seeds.empty()) break;
     cells = dirty_closure(graph, seeds);
+    list = &cells;
+    kept_wave = nullptr;
   }
   // A cell cut short in one wave and computed again in a later one is counted once.
   sort_unique(out_of_time);
