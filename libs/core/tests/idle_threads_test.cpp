@@ -13,6 +13,7 @@ TEST(IdleThreads, LoadLineLeavesTheRest) {
   struct Case {
     std::string_view line;
     unsigned processors, idle;
+    double own = 0.0;
   };
   const Case cases[] = {
       {"0.00 0.01 0.05 1/312 4242\n", 8, 8},     // only the asking thread runs
@@ -25,8 +26,15 @@ TEST(IdleThreads, LoadLineLeavesTheRest) {
       {"", 4, 4},
       {"garbage", 4, 4},
       {"1.0 1.0 1.0", 4, 4},
+      // This process's own recent work is not the machine's: a busy minute of its own
+      // leaves the processors idle, the rest of the minute still counts, and a figure of its
+      // own past the minute's (the system samples it every few seconds) hides nothing else.
+      {"7.50 3.00 2.00 1/312 4242\n", 8, 8, 7.5},
+      {"7.50 3.00 2.00 1/312 4242\n", 8, 5, 4.5},
+      {"2.00 1.00 1.00 4/312 4242\n", 8, 5, 6.0},
+      {"2.00 1.00 1.00 1/312 4242\n", 8, 6, -3.0},
   };
-  for (const Case& c : cases) EXPECT_EQ(idle_of(c.processors, c.line), c.idle) << c.line;
+  for (const Case& c : cases) EXPECT_EQ(idle_of(c.processors, c.line, c.own), c.idle) << c.line << " own " << c.own;
 }
 
 TEST(IdleThreads, MachineCountIsAtLeastOne) {

@@ -10,13 +10,15 @@
 namespace tabulon::core {
 
 /// Of `processors`, those a line of /proc/loadavg leaves idle (at least 1): the other work is
-/// the threads runnable now but the asking one, or the last minute's load, whichever is
-/// higher. All of them when the line does not read.
-[[nodiscard]] unsigned idle_of(unsigned processors, std::string_view loadavg);
+/// the threads runnable now but the asking one, or the last minute's load less `own_load`
+/// (this process's part of it), whichever is higher. All of them when the line does not read.
+[[nodiscard]] unsigned idle_of(unsigned processors, std::string_view loadavg, double own_load = 0.0);
 
 /// The hardware threads this process may run on (its affinity) that the machine's load
 /// leaves idle, the asking one's own counted (at least 1); all of them where the system
-/// gives no load. Reads two system files each call.
+/// gives no load. This process's own recent work is not counted as the machine's: threads
+/// that just finished a recalculation would otherwise keep the next one on one thread.
+/// Reads a system file each call.
 [[nodiscard]] unsigned idle_threads();
 
 }  // namespace tabulon::core
