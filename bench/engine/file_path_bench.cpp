@@ -1,6 +1,6 @@
 // The file path as a user meets it, over the books bench/files/make_books.py writes (into
 // $TABULON_BOOKS, default /tmp/tabulon_books; a missing book skips its cases):
-//   Open      file bytes -> open command -> recalculated model (what `tabulon-cli info` does)
+//   Open      file bytes -> open command -> recalculated model (what `tabulon-cli run --in FILE` does; `info` does not recalculate)
 //   Engine    the same bytes read into the model and recalculated, nothing else: the floor
 //   Read      the bytes (already in memory) read into the model, not recalculated
 //   Recalc    a full recalculation of the opened model
