@@ -23,7 +23,7 @@ using tabulon::calc::CellKey;
 
 void check(bool ok, const char* what) {
   if (ok) return;
-  std::fprintf(stderr, "graph_bench: wrong answer: %s\n", what);
+  std::fprintf(stderr, "calc_bench: wrong answer: %s\n", what);
   std::abort();
 }
 
