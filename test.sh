@@ -19,7 +19,10 @@ banner "build and tests"
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build_dir" -j"$jobs"
-ctest --test-dir "$build_dir" --output-on-failure -j"$jobs"
+# Tests write to the temporary folder under fixed names: each build's tests get a folder of
+# their own, so two clones tested at once on one machine do not overwrite each other's files.
+tests_tmp() { mkdir -p "$1/tmp" && cd "$1/tmp" && pwd; }
+TMPDIR=$(tests_tmp "$build_dir") ctest --test-dir "$build_dir" --output-on-failure -j"$jobs"
 
 banner "MCP client tests"
 # The MCP server driven by the MCP TypeScript SDK's own client, pinned by the lock file.
@@ -39,4 +42,5 @@ cmake -S . -B "$san_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTABULON_SA
 cmake --build "$san_dir" -j"$jobs"
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir "$san_dir" --output-on-failure -j"$jobs" --label-exclude sanitizer_slow
+TMPDIR=$(tests_tmp "$san_dir") ctest --test-dir "$san_dir" --output-on-failure -j"$jobs" \
+  --label-exclude sanitizer_slow
