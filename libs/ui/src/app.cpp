@@ -1,6 +1,7 @@
 #include "tabulon/ui/app.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +21,30 @@
 namespace tabulon::ui {
 namespace {
 
+// Frames drawn after a control client's last synthetic batch, as the window loop draws after real
+// input.
+constexpr int kSyntheticSettleFrames = 3;
 constexpr std::string_view kPasswordNeeded = "is password-protected. Enter its password to open it.";
+
+bool same_controls(const std::vector<ControlDescription>& a, const std::vector<ControlDescription>& b) {
+  return std::ranges::equal(a, b, [](const ControlDescription& x, const ControlDescription& y) {
+    return x.role == y.role && x.label == y.label && x.enabled == y.enabled && x.checked == y.checked &&
+           x.rect.x == y.rect.x && x.rect.y == y.rect.y && x.rect.width == y.rect.width && x.rect.height == y.rect.height;
+  });
+}
+
+// A window the toolkit is still measuring or placing (hidden for its first frames, sized to
+// fit over two) needs the frames after this one whether or not input comes.
+bool windows_settling() {
+  const ImGuiContext& context = *ImGui::GetCurrentContext();
+  for (const ImGuiWindow* w : context.Windows) {
+    if (!w->Active && !w->WasActive) continue;
+    if (w->Appearing || w->HiddenFramesCanSkipItems > 0 || w->HiddenFramesCannotSkipItems > 0 || w->AutoFitFramesX > 0 ||
+        w->AutoFitFramesY > 0)
+      return true;
+  }
+  return false;
+}
 
 bool ends_with_xlsx(const std::string& path) {
   return path.size() >= 5 && path.compare(path.size() - 5, 5, ".xlsx") == 0;
@@ -64,6 +88,7 @@ bool App::raw_input(Platform&, std::vector<RawEvent> events) {
   if (!control.synthetic_input.empty()) {
     for (RawEvent& event : control.synthetic_input.front()) events.push_back(std::move(event));
     control.synthetic_input.pop_front();
+    control.synthetic_settle = kSyntheticSettleFrames;
   }
   std::vector<RawEvent> toolkit;
   toolkit.reserve(events.size());
@@ -227,7 +252,12 @@ void App::update(Platform& platform) {
   poll_print_status(platform);
   draw_panels(platform, t0);
   drop_unclaimed_keytip_menu(*this);
-  widgets.controls = take_frame_controls();
+  std::vector<ControlDescription> controls = take_frame_controls();
+  // A window or pop-up that appeared this frame is measured and placed over the next ones: while
+  // what the frame drew still moves, draw again, though no event comes (a question raised by a
+  // signal, a menu opened by a control client) — or the screen stays half-laid-out.
+  if (windows_settling() || !same_controls(controls, widgets.controls)) platform.request_repaint();
+  widgets.controls = std::move(controls);
   after_frame(platform, t0);
   drew_last_frame_ = true;
 }

@@ -323,6 +323,28 @@ TEST_F(ControlTest, CellClickNeedsTheGrid) {
   EXPECT_GT(point["y"].get<double>(), app_.grid_panel.cells_rect->y);
 }
 
+TEST_F(ControlTest, ReadsAskForNoFrameAndChangesDo) {
+  // A client polling the window's state must not have it drawn again for every question.
+  platform_.run_frame(app_);
+  const std::pair<std::string_view, JsonValue> reads[] = {
+      {"ui.inspect", JsonValue::object()},       {"ui.controls", JsonValue::object()},
+      {"cell.get", {{"cell", "A1"}}},            {"sheet.read", {{"range", "A1:B2"}}},
+      {"selection.stats", JsonValue::object()},  {"document.inspect", JsonValue::object()},
+      {"engine.journal", JsonValue::object()},   {"engine.commands", JsonValue::object()},
+      {"help", JsonValue::object()}};
+  for (const auto& [method, params] : reads) {
+    const int before = platform_.repaints;
+    (void)ok(method, params);
+    EXPECT_EQ(platform_.repaints, before) << method;
+  }
+  const int before = platform_.repaints;
+  (void)ok("cell.set", {{"cell", "A1"}, {"input", "5"}});
+  EXPECT_GT(platform_.repaints, before);
+  const int after_set = platform_.repaints;
+  (void)ok("ui.set", {{"dark", true}});
+  EXPECT_GT(platform_.repaints, after_set);
+}
+
 TEST_F(ControlTest, RequestsNeedingNoFrameAreAnsweredBetweenFrames) {
   platform_.run_frame(app_);
   auto set = queue("cell.set", {{"cell", "A1"}, {"input", "5"}});

@@ -684,6 +684,8 @@ void GlfwPlatform::request_repaint() {
   glfwPostEmptyEvent();
 }
 
+void GlfwPlatform::wake() { glfwPostEmptyEvent(); }
+
 void GlfwPlatform::request_screenshot(std::uint64_t tag) {
   screenshot_tags_.push_back(tag);
   request_repaint();  // the picture is of the next frame, so there must be one

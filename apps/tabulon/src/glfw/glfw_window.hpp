@@ -32,6 +32,7 @@ class GlfwPlatform final : public ui::Platform {
   void set_inner_size(ui::Size size) override;
   void request_repaint() override;
   void request_repaint_after(double delay_ms) override;
+  void wake() override;
   void request_screenshot(std::uint64_t tag) override;
   void move_window_by(float dx, float dy) override;
   bool maximized() const override;

@@ -58,7 +58,7 @@ class Waker {
   }
   void wake() {
     std::lock_guard lock(mutex_);
-    if (platform_) platform_->request_repaint();
+    if (platform_) platform_->wake();
   }
 
  private:

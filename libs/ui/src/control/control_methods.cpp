@@ -369,16 +369,21 @@ constexpr ControlMethod row_of(std::string_view name, bool passes_rest = false) 
   return {name, &typed<P, Run>, &P::record_spec, passes_rest};
 }
 
+template <class P, ControlOutcome (*Run)(const Call&, const P&)>
+constexpr ControlMethod reader_of(std::string_view name) {
+  return {name, &typed<P, Run>, &P::record_spec, false, true};
+}
+
 constexpr ControlMethod kMethods[] = {
     row_of<ExecuteParams, engine_execute>("engine.execute"),
     row_of<ExecuteParams, engine_execute>("command"),
     row_of<ExecuteParams, engine_execute>("ui.menu.invoke"),
-    row_of<CatalogueParams, engine_commands>("engine.commands"),
-    row_of<engine::NoParams, engine_journal>("engine.journal"),
-    {"cell.get", engine_query, nullptr, false},
-    {"sheet.read", engine_query, nullptr, false},
-    {"selection.stats", engine_query, nullptr, false},
-    {"document.inspect", engine_query, nullptr, false},
+    reader_of<CatalogueParams, engine_commands>("engine.commands"),
+    reader_of<engine::NoParams, engine_journal>("engine.journal"),
+    {"cell.get", engine_query, nullptr, false, true},
+    {"sheet.read", engine_query, nullptr, false, true},
+    {"selection.stats", engine_query, nullptr, false, true},
+    {"document.inspect", engine_query, nullptr, false, true},
     row_of<OpenParams, app_open>("app.open"),
     row_of<PathParams, app_save>("app.save"),
     row_of<QuitParams, app_quit>("app.quit"),
@@ -402,10 +407,10 @@ constexpr ControlMethod kMethods[] = {
     row_of<DragParams, ui_drag>("ui.drag"),
     row_of<CellClickParams, ui_cell_click>("ui.cell.click"),
     row_of<CellDragParams, ui_cell_drag>("ui.cell.drag"),
-    row_of<InspectParams, ui_inspect>("ui.inspect"),
-    row_of<engine::NoParams, ui_controls>("ui.controls"),
+    reader_of<InspectParams, ui_inspect>("ui.inspect"),
+    reader_of<engine::NoParams, ui_controls>("ui.controls"),
     row_of<PathParams, ui_screenshot>("ui.screenshot"),
-    row_of<engine::NoParams, control_help>("help"),
+    reader_of<engine::NoParams, control_help>("help"),
 };
 
 ControlOutcome run_method(App& app, Platform& platform, std::string_view method,
@@ -431,7 +436,8 @@ std::span<const ControlMethod> control_methods() { return kMethods; }
 ControlOutcome control_handle_request(App& app, Platform& platform, std::string_view method,
                                       const JsonValue& params) {
   ControlOutcome outcome = run_method(app, platform, method, params);
-  if (!std::holds_alternative<DeferredScreenshot>(outcome)) platform.request_repaint();
+  const bool reads = std::ranges::any_of(kMethods, [&](const ControlMethod& m) { return m.name == method && m.only_reads; });
+  if (!reads && !std::holds_alternative<DeferredScreenshot>(outcome)) platform.request_repaint();
   return outcome;
 }
 
@@ -455,7 +461,12 @@ void App::control_drain(Platform& platform) {
   while (std::optional<control::ControlRequest> request = rx->try_receive())
     control_answer(platform, std::move(*request));
   control.requests = std::move(rx);
-  if (!control.synthetic_input.empty()) platform.request_repaint();
+  if (!control.synthetic_input.empty()) {
+    platform.request_repaint();
+  } else if (control.synthetic_settle > 0) {
+    --control.synthetic_settle;
+    platform.request_repaint();
+  }
 }
 
 bool App::control_answer_between_frames(Platform& platform) {
@@ -464,7 +475,11 @@ bool App::control_answer_between_frames(Platform& platform) {
   const auto frames_owed = [this] {
     return !control.synthetic_input.empty() || !control.pending_captures.empty();
   };
-  if (!control.requests || frames_owed()) return false;
+  if (!control.requests) return false;
+  if (frames_owed()) {
+    platform.request_repaint();  // the request waits for those frames: there must be one
+    return false;
+  }
   std::shared_ptr<Channel<control::ControlRequest>> rx = std::move(control.requests);
   bool answered = false;
   while (!frames_owed()) {

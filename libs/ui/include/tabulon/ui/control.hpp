@@ -48,6 +48,9 @@ struct ControlState {
   std::shared_ptr<Channel<control::ControlRequest>> requests;
   /// Synthetic input: one batch of events joins the raw input of each frame.
   std::deque<std::vector<RawEvent>> synthetic_input;
+  /// Frames still owed after the last synthetic batch, as real input gets them: the toolkit
+  /// needs a few to settle (hover, pop-ups opening) with no further input.
+  int synthetic_settle = 0;
   std::vector<PendingCapture> pending_captures;
   std::vector<PendingScreenshot> pending_screenshots;
   /// The number of the last screenshot asked for; each takes the next.
@@ -70,11 +73,14 @@ using ControlOutcome = std::variant<engine::JsonValue, std::string, DeferredScre
 /// but by a method that `passes_rest`: `ui.dialog` reads only the dialog's name and hands
 /// the other keys to the dialog it opens, which takes what it knows. The engine queries have
 /// no struct here: they hand their parameters whole to the engine, which reads them.
+/// A method that `only_reads` changes nothing on screen, so its answer asks for no frame: a
+/// client polling the window's state would otherwise have it drawn again for every question.
 struct ControlMethod {
   std::string_view name;
   ControlOutcome (*run)(App&, Platform&, std::string_view method, const engine::JsonValue& params);
   engine::ParamsDescription params_spec = nullptr;
   bool passes_rest = false;
+  bool only_reads = false;
 };
 /// Every control method, in the order they are looked up; a name that is none of them runs
 /// the engine command of that id, if there is one.

@@ -44,6 +44,9 @@ class Platform {
   virtual void request_repaint() = 0;
   /// Draws another frame within `delay_ms`. Safe from any thread.
   virtual void request_repaint_after(double delay_ms) = 0;
+  /// Brings the event loop round without asking for a frame: a control request has come, and
+  /// its answer asks for one only if it changes something. Safe from any thread.
+  virtual void wake() { request_repaint(); }
 
   /// Reads the next drawn frame back; its pixels arrive as a `ScreenshotEvent` with `tag`.
   virtual void request_screenshot(std::uint64_t tag) = 0;
