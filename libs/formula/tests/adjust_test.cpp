@@ -281,6 +281,8 @@ TEST(RelativeMoves, OffsetAndShift) {
       {"A1", INT64_MAX, 0, "#REF!", "A1048576"},
       {"IF(C1>500,C1*E1,SUM(Rates!$A$1:B1,-A1))", 2, 1, "IF(D3>500,D3*F3,SUM(Rates!$A$1:C3,-B3))",
        "IF(D3>500,D3*F3,SUM(Rates!$A$1:C3,-B3))"},
+      {"'It''s Q1'!$B2:C$3*Jan:Mar!A1+0.9", 1, 1, "'It''s Q1'!$B3:D$3*Jan:Mar!B2+0.9",
+       "'It''s Q1'!$B3:D$3*Jan:Mar!B2+0.9"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.before);
