@@ -12,10 +12,12 @@
 #include "overloaded.hpp"
 #include "reference_parser.hpp"
 #include "reference_text.hpp"
+#include "tabulon/core/cell_ref.hpp"
 #include "tabulon/core/coercion.hpp"
 #include "tabulon/formula/expr.hpp"
 #include "tabulon/formula/lexer.hpp"
 #include "tabulon/formula/printer.hpp"
+#include "tabulon/formula/row_template.hpp"
 
 namespace tabulon::formula {
 namespace {
@@ -25,10 +27,12 @@ struct Move {
   std::int64_t rows = 0, cols = 0;
 };
 thread_local const Move* t_move = nullptr;
+// Where `row_template` wants the relative row numbers marked; none otherwise.
+thread_local std::vector<RowMark>* t_marks = nullptr;
 
 void print_reference(const Reference& r, std::string& out) {
   if (t_move == nullptr) {
-    append_reference_text(out, r.sheet, r.area, ":");
+    append_reference_text(out, r.sheet, r.area, ":", t_marks);
     return;
   }
   RefArea moved = r.area;  // the sheet's name is not copied
@@ -536,6 +540,96 @@ std::string number_literal_text(double value) {
   std::string out;
   append_number_literal(out, value);
   return out;
+}
+
+namespace {
+
+// Whether every node prints the same wherever the tree is moved, but for the row numbers of
+// its relative references: ranges and intersections between computed operands and trims
+// pick their separators from the operands' texts, which a move changes.
+bool prints_alike_when_moved(const Expr& tree) {
+  std::vector<const Expr*> pending{&tree};
+  const auto push = [&](const std::unique_ptr<Expr>& box) {
+    if (box) pending.push_back(box.get());
+  };
+  while (!pending.empty()) {
+    const Expr& e = *pending.back();
+    pending.pop_back();
+    const bool alike = std::visit(
+        Overloaded{
+            [&](const Expr::Unary& u) {
+              push(u.operand);
+              return !is_trim(u.op);
+            },
+            [&](const Expr::Binary& b) {
+              push(b.left);
+              push(b.right);
+              return b.op != BinaryOp::Range && b.op != BinaryOp::Intersect;
+            },
+            [&](const Expr::Call& c) {
+              for (const Expr& arg : c.args) pending.push_back(&arg);
+              return true;
+            },
+            [&](const Expr::CallExpr& c) {
+              push(c.callee);
+              for (const Expr& arg : c.args) pending.push_back(&arg);
+              return true;
+            },
+            [&](const Expr::Paren& p) {
+              push(p.inner);
+              return true;
+            },
+            [](const auto&) { return true; },  // leaves, and arrays of constants
+        },
+        e.node);
+    if (!alike) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<RowTemplate> row_template(const Expr& tree) {
+  if (!prints_alike_when_moved(tree)) return std::nullopt;
+  std::string text;
+  std::vector<RowMark> marks;
+  std::vector<RowMark>* const outer = std::exchange(t_marks, &marks);
+  const Move* const outer_move = std::exchange(t_move, nullptr);
+  print(tree, text);
+  t_marks = outer;
+  t_move = outer_move;
+  RowTemplate cut;
+  std::size_t from = 0;
+  for (const RowMark& mark : marks) {
+    cut.literals.emplace_back(text, from, mark.at - from);
+    cut.rows.push_back(mark.row);
+    char digits[16];
+    from = mark.at + static_cast<std::size_t>(
+                         std::to_chars(digits, digits + sizeof digits, std::uint64_t{mark.row} + 1).ptr - digits);
+  }
+  cut.literals.emplace_back(text, from);
+  return cut;
+}
+
+std::optional<bool> RowTemplate::matches(std::string_view text, std::int64_t row_delta) const {
+  for (const std::uint32_t row : rows) {
+    std::int64_t moved = 0;
+    if (__builtin_add_overflow(std::int64_t{row}, row_delta, &moved) || moved < 0 ||
+        moved > std::int64_t{core::kLastRow})
+      return std::nullopt;
+  }
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::string& literal = literals[i];
+    if (text.substr(at, literal.size()) != literal) return false;
+    at += literal.size();
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, std::int64_t{rows[i]} + row_delta + 1).ptr;
+    const std::string_view number(digits, static_cast<std::size_t>(end - digits));
+    if (text.substr(at, number.size()) != number) return false;
+    at += number.size();
+  }
+  return text.substr(at) == literals.back();
 }
 
 std::string Expr::to_text() const {

@@ -32,11 +32,24 @@ void append_column_letters(std::string& out, std::uint32_t column) {
   while (count > 0) out += reversed[--count];
 }
 
-void write_corner(std::string& out, const RefCorner& c) {
+void write_corner(std::string& out, const RefCorner& c, std::vector<RowMark>* marks) {
   if (c.col_abs) out += '$';
   append_column_letters(out, c.col);
-  if (c.row_abs) out += '$';
+  if (c.row_abs) {
+    out += '$';
+  } else if (marks != nullptr) {
+    marks->push_back({out.size(), c.row});
+  }
   append_row_number(out, c.row);
+}
+
+void write_line_row(std::string& out, std::uint32_t row, bool absolute, std::vector<RowMark>* marks) {
+  if (absolute) {
+    out += '$';
+  } else if (marks != nullptr) {
+    marks->push_back({out.size(), row});
+  }
+  append_row_number(out, row);
 }
 
 void append_quoted_sheet(std::string& out, std::string_view name) {
@@ -137,7 +150,7 @@ std::string sheet_prefix_text(const SheetPrefix& sheet) {
 }
 
 void append_reference_text(std::string& out, const SheetPrefix& sheet, const RefArea& area,
-                           std::string_view separator) {
+                           std::string_view separator, std::vector<RowMark>* marks) {
   if (const auto* single = std::get_if<SingleSheet>(&sheet)) {
     append_quoted_sheet(out, single->name);
     out += '!';
@@ -145,18 +158,16 @@ void append_reference_text(std::string& out, const SheetPrefix& sheet, const Ref
     out += sheet_prefix_text(sheet);
   }
   std::visit(Overloaded{
-                 [&](const CellArea& a) { write_corner(out, a.start); },
+                 [&](const CellArea& a) { write_corner(out, a.start, marks); },
                  [&](const RangeArea& a) {
-                   write_corner(out, a.start);
+                   write_corner(out, a.start, marks);
                    out += separator;
-                   write_corner(out, a.end);
+                   write_corner(out, a.end, marks);
                  },
                  [&](const RowsArea& a) {
-                   if (a.first_abs) out += '$';
-                   append_row_number(out, a.first);
+                   write_line_row(out, a.first, a.first_abs, marks);
                    out += separator;
-                   if (a.last_abs) out += '$';
-                   append_row_number(out, a.last);
+                   write_line_row(out, a.last, a.last_abs, marks);
                  },
                  [&](const ColsArea& a) {
                    if (a.first_abs) out += '$';

@@ -417,12 +417,19 @@ FormulaPtr SheetReader::join_column_run(std::string_view text, bool dynamic, std
   if (row == 0 || run.row != row - 1 || run.dynamic != dynamic) return nullptr;
   const std::int64_t dr = run.formula->is_group() ? std::int64_t{row} - run.formula->anchor->row : 1;
   if (run.formula->is_group() && !run.reach.allows(dr, 0)) return nullptr;
-  if (!prints_as(*run.formula->cached, dr, 0, text)) return nullptr;
+  if (!run.cut_made) {
+    run.cut = formula::row_template(*run.formula->cached);
+    run.cut_made = true;
+  }
+  const std::optional<bool> same = run.cut ? run.cut->matches(text, dr) : std::nullopt;
+  if (same ? !*same : !prints_as(*run.formula->cached, dr, 0, text)) return nullptr;
   if (!run.formula->is_group()) {
     const model::SharedExpr tree =
         std::make_shared<const formula::Expr>(run.formula->cached->clone().offset_references(dr, 0));
     run.reach = model::group_reach(*tree);
     run.formula = model::make_group(tree, {row, col}, !dynamic);
+    run.cut.reset();  // of the tree before the move
+    run.cut_made = false;
   }
   run.row = row;
   return run.formula;

@@ -20,6 +20,7 @@
 #include "workbook/read_context.hpp"
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/formula/expr.hpp"
+#include "tabulon/formula/row_template.hpp"
 #include "tabulon/model/formula.hpp"
 #include "tabulon/xlsx/xml.hpp"
 
@@ -159,6 +160,10 @@ class SheetReader {
     std::uint32_t row = 0;
     bool dynamic = false;
     model::GroupReach reach;  // when `formula` is a group
+    // The formula's tree cut at its relative rows, made when the run is first joined: each
+    // next cell's text is checked against it rather than against the tree printed again.
+    std::optional<formula::RowTemplate> cut;
+    bool cut_made = false;
   };
   std::unordered_map<std::uint32_t, ColumnRun> column_runs_;
   std::string printed_;  // reused by prints_as
