@@ -287,7 +287,7 @@ Value SheetReader::read_value(const CellMarkup& c) {
       return Value();
     }
     runs_ = shared->rich;
-    return shared->text;
+    return shared_text(*index, shared->text);
   }
   if (type == "str" || type == "inlineStr") return cell_text(decode_xstring_escapes(*c.v));
   if (type == "b") return Value::boolean(text == "1" || text == "true" || text == "TRUE");
@@ -313,6 +313,23 @@ Value SheetReader::read_number(std::string_view text) {
     return Value();
   }
   return Value::number(*number == 0 ? 0.0 : *number);
+}
+
+// The table's text, or this reader's own copy of it from its second use on among the last
+// strings used (a string used once, as most are in a table of unique strings, is not copied).
+const core::Value& SheetReader::shared_text(std::uint32_t index, const core::Value& text) {
+  RecentString& slot = recent_strings_[index % recent_strings_.size()];
+  if (slot.index != index) {
+    slot.index = index;
+    slot.seen_twice = false;
+    slot.own = Value();
+    return text;
+  }
+  if (!slot.seen_twice) {
+    slot.seen_twice = true;
+    slot.own = text.is_text() ? Value::text_from_str(text.as_text()) : text;
+  }
+  return slot.own;
 }
 
 // A formula read from the file; `dynamic` is the cell's dynamic-array mark (`cm`).

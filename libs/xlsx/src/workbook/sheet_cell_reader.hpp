@@ -7,6 +7,7 @@
 //   reader.apply_row_heights();  // once the sheet's default row height is read
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -166,6 +167,16 @@ class SheetReader {
     bool cut_made = false;
   };
   std::unordered_map<std::uint32_t, ColumnRun> column_runs_;
+  // Shared strings this reader used more than once lately, each as a text of its own: the
+  // readers of a sheet's pieces would otherwise all count their uses on the same table
+  // entries at once, a shared cache line per string.
+  struct RecentString {
+    std::uint32_t index = UINT32_MAX;
+    bool seen_twice = false;
+    core::Value own;
+  };
+  std::array<RecentString, 64> recent_strings_{};
+  const core::Value& shared_text(std::uint32_t index, const core::Value& text);
   std::string printed_;  // reused by prints_as
   model::FormulaPtr previous_;
   bool previous_dynamic_ = false;
