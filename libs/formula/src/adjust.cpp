@@ -8,6 +8,7 @@
 
 #include "char_class.hpp"
 #include "overloaded.hpp"
+#include "reference_text.hpp"
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/formula/expr.hpp"
 
@@ -126,8 +127,8 @@ std::optional<RefBounds> moved_bounds(const RefArea& area, std::int64_t row_delt
   return b;
 }
 
-std::optional<Reference> offset_reference(Reference ref, std::int64_t row_delta, std::int64_t col_delta) {
-  const bool ok = for_each_part(ref.area, [&](std::uint32_t& x, bool absolute, bool is_row) {
+bool offset_area(RefArea& area, std::int64_t row_delta, std::int64_t col_delta) noexcept {
+  return for_each_part(area, [&](std::uint32_t& x, bool absolute, bool is_row) {
     if (absolute) return true;
     std::int64_t moved = 0;
     if (__builtin_add_overflow(std::int64_t{x}, is_row ? row_delta : col_delta, &moved)) return false;
@@ -135,7 +136,10 @@ std::optional<Reference> offset_reference(Reference ref, std::int64_t row_delta,
     x = static_cast<std::uint32_t>(moved);
     return true;
   });
-  if (!ok) return std::nullopt;
+}
+
+std::optional<Reference> offset_reference(Reference ref, std::int64_t row_delta, std::int64_t col_delta) {
+  if (!offset_area(ref.area, row_delta, col_delta)) return std::nullopt;
   return ref;
 }
 

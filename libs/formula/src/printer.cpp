@@ -11,10 +11,13 @@
 #include "char_class.hpp"
 #include "overloaded.hpp"
 #include "reference_parser.hpp"
+#include "reference_text.hpp"
+#include "tabulon/core/cell_ref.hpp"
 #include "tabulon/core/coercion.hpp"
 #include "tabulon/formula/expr.hpp"
 #include "tabulon/formula/lexer.hpp"
 #include "tabulon/formula/printer.hpp"
+#include "tabulon/formula/row_template.hpp"
 
 namespace tabulon::formula {
 namespace {
@@ -24,12 +27,17 @@ struct Move {
   std::int64_t rows = 0, cols = 0;
 };
 thread_local const Move* t_move = nullptr;
+// Where `row_template` wants the relative row numbers marked; none otherwise.
+thread_local std::vector<RowMark>* t_marks = nullptr;
 
 void print_reference(const Reference& r, std::string& out) {
   if (t_move == nullptr) {
-    out += r.write_text(":");
-  } else if (auto moved = offset_reference(r, t_move->rows, t_move->cols)) {
-    out += moved->write_text(":");
+    append_reference_text(out, r.sheet, r.area, ":", t_marks);
+    return;
+  }
+  RefArea moved = r.area;  // the sheet's name is not copied
+  if (offset_area(moved, t_move->rows, t_move->cols)) {
+    append_reference_text(out, r.sheet, moved, ":");
   } else {
     out += core::CellError(core::CellError::Ref).text();
   }
@@ -310,7 +318,7 @@ void print_array(const Expr::Array& a, std::string& out) {
 // One node whose own text is not a prefix operator or a Binary chain.
 void print_node(const Expr& e, std::string& out) {
   std::visit(Overloaded{
-                 [&](const Expr::Number& n) { out += number_literal_text(n.value); },
+                 [&](const Expr::Number& n) { append_number_literal(out, n.value); },
                  [&](const Expr::Text& t) { print_text_literal(t.text(), out); },
                  [&](const Expr::Bool& b) { out += b.value ? "TRUE" : "FALSE"; },
                  [&](const Expr::Error& err) { out += err.error.text(); },
@@ -475,38 +483,153 @@ void Expr::write_text_moved(std::string& out, std::int64_t row_delta, std::int64
   t_move = outer;
 }
 
-std::string number_literal_text(double value) {
-  if (value == 0.0 || !std::isfinite(value)) return "0";
+void append_number_literal(std::string& out, double value) {
+  if (value == 0.0 || !std::isfinite(value)) {
+    out += '0';
+    return;
+  }
+  // A whole number below 1E+15 has at most 15 digits, so rounding leaves it as it is.
+  if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
+    char whole[24];
+    const auto end = std::to_chars(whole, whole + sizeof whole, static_cast<std::int64_t>(value)).ptr;
+    out.append(whole, end);
+    return;
+  }
   // The value rounded to 15 significant digits, trailing zeros dropped, and its exponent.
   char buffer[64];
   const auto printed =
       std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, 14);
   const std::string_view text(buffer, static_cast<std::size_t>(printed.ptr - buffer));
   const std::size_t e_at = text.find('e');
-  std::string digits;
+  char digits[24];
+  std::size_t count = 0;
   for (char c : text.substr(0, e_at))
-    if (c != '.') digits += c;
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    if (c != '.') digits[count++] = c;
+  while (count > 1 && digits[count - 1] == '0') --count;
   int exponent = 0;
   const std::size_t sign_at = e_at + 1;
   const bool negative_exponent = text[sign_at] == '-';
   std::from_chars(text.data() + sign_at + 1, text.data() + text.size(), exponent);
   if (negative_exponent) exponent = -exponent;
-  const int count = static_cast<int>(digits.size());
-  std::string out = value < 0 ? "-" : "";
+  if (value < 0) out += '-';
   if (exponent >= 15 || exponent < -20) {
     out += digits[0];
-    if (count > 1) out += "." + digits.substr(1);
+    if (count > 1) {
+      out += '.';
+      out.append(digits + 1, count - 1);
+    }
     out += exponent < 0 ? "E-" : "E+";
-    out += std::to_string(std::abs(exponent));
+    char magnitude[8];
+    const auto end = std::to_chars(magnitude, magnitude + sizeof magnitude, std::abs(exponent)).ptr;
+    out.append(magnitude, end);
   } else if (exponent < 0) {
-    out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
-  } else if (count <= exponent + 1) {
-    out += digits + std::string(static_cast<std::size_t>(exponent + 1 - count), '0');
+    out += "0.";
+    out.append(static_cast<std::size_t>(-exponent - 1), '0');
+    out.append(digits, count);
+  } else if (const auto whole_digits = static_cast<std::size_t>(exponent + 1); count <= whole_digits) {
+    out.append(digits, count);
+    out.append(whole_digits - count, '0');
   } else {
-    out += digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." + digits.substr(static_cast<std::size_t>(exponent + 1));
+    out.append(digits, whole_digits);
+    out += '.';
+    out.append(digits + whole_digits, count - whole_digits);
   }
+}
+
+std::string number_literal_text(double value) {
+  std::string out;
+  append_number_literal(out, value);
   return out;
+}
+
+namespace {
+
+// Whether every node prints the same wherever the tree is moved, but for the row numbers of
+// its relative references: ranges and intersections between computed operands and trims
+// pick their separators from the operands' texts, which a move changes.
+bool prints_alike_when_moved(const Expr& tree) {
+  std::vector<const Expr*> pending{&tree};
+  const auto push = [&](const std::unique_ptr<Expr>& box) {
+    if (box) pending.push_back(box.get());
+  };
+  while (!pending.empty()) {
+    const Expr& e = *pending.back();
+    pending.pop_back();
+    const bool alike = std::visit(
+        Overloaded{
+            [&](const Expr::Unary& u) {
+              push(u.operand);
+              return !is_trim(u.op);
+            },
+            [&](const Expr::Binary& b) {
+              push(b.left);
+              push(b.right);
+              return b.op != BinaryOp::Range && b.op != BinaryOp::Intersect;
+            },
+            [&](const Expr::Call& c) {
+              for (const Expr& arg : c.args) pending.push_back(&arg);
+              return true;
+            },
+            [&](const Expr::CallExpr& c) {
+              push(c.callee);
+              for (const Expr& arg : c.args) pending.push_back(&arg);
+              return true;
+            },
+            [&](const Expr::Paren& p) {
+              push(p.inner);
+              return true;
+            },
+            [](const auto&) { return true; },  // leaves, and arrays of constants
+        },
+        e.node);
+    if (!alike) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<RowTemplate> row_template(const Expr& tree) {
+  if (!prints_alike_when_moved(tree)) return std::nullopt;
+  std::string text;
+  std::vector<RowMark> marks;
+  std::vector<RowMark>* const outer = std::exchange(t_marks, &marks);
+  const Move* const outer_move = std::exchange(t_move, nullptr);
+  print(tree, text);
+  t_marks = outer;
+  t_move = outer_move;
+  RowTemplate cut;
+  std::size_t from = 0;
+  for (const RowMark& mark : marks) {
+    cut.literals.emplace_back(text, from, mark.at - from);
+    cut.rows.push_back(mark.row);
+    char digits[16];
+    from = mark.at + static_cast<std::size_t>(
+                         std::to_chars(digits, digits + sizeof digits, std::uint64_t{mark.row} + 1).ptr - digits);
+  }
+  cut.literals.emplace_back(text, from);
+  return cut;
+}
+
+std::optional<bool> RowTemplate::matches(std::string_view text, std::int64_t row_delta) const {
+  for (const std::uint32_t row : rows) {
+    std::int64_t moved = 0;
+    if (__builtin_add_overflow(std::int64_t{row}, row_delta, &moved) || moved < 0 ||
+        moved > std::int64_t{core::kLastRow})
+      return std::nullopt;
+  }
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const std::string& literal = literals[i];
+    if (text.substr(at, literal.size()) != literal) return false;
+    at += literal.size();
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, std::int64_t{rows[i]} + row_delta + 1).ptr;
+    const std::string_view number(digits, static_cast<std::size_t>(end - digits));
+    if (text.substr(at, number.size()) != number) return false;
+    at += number.size();
+  }
+  return text.substr(at) == literals.back();
 }
 
 std::string Expr::to_text() const {

@@ -1,9 +1,11 @@
 // A1 text of references, sheet-name quoting and structured references.
+#include <charconv>
 #include <string>
 
 #include "char_class.hpp"
 #include "overloaded.hpp"
 #include "reference_parser.hpp"
+#include "reference_text.hpp"
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/formula/printer.hpp"
@@ -13,11 +15,54 @@
 namespace tabulon::formula {
 namespace {
 
-void write_corner(std::string& out, const RefCorner& c) {
+void append_row_number(std::string& out, std::uint32_t row) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, std::uint64_t{row} + 1).ptr;
+  out.append(digits, end);
+}
+
+// The letters of core::column_letters, without a string of their own.
+void append_column_letters(std::string& out, std::uint32_t column) {
+  char reversed[8];
+  int count = 0;
+  for (std::uint64_t n = std::uint64_t{column} + 1; n > 0; n /= 26) {
+    --n;
+    reversed[count++] = static_cast<char>('A' + n % 26);
+  }
+  while (count > 0) out += reversed[--count];
+}
+
+void write_corner(std::string& out, const RefCorner& c, std::vector<RowMark>* marks) {
   if (c.col_abs) out += '$';
-  out += core::column_letters(c.col);
-  if (c.row_abs) out += '$';
-  out += std::to_string(std::uint64_t{c.row} + 1);
+  append_column_letters(out, c.col);
+  if (c.row_abs) {
+    out += '$';
+  } else if (marks != nullptr) {
+    marks->push_back({out.size(), c.row});
+  }
+  append_row_number(out, c.row);
+}
+
+void write_line_row(std::string& out, std::uint32_t row, bool absolute, std::vector<RowMark>* marks) {
+  if (absolute) {
+    out += '$';
+  } else if (marks != nullptr) {
+    marks->push_back({out.size(), row});
+  }
+  append_row_number(out, row);
+}
+
+void append_quoted_sheet(std::string& out, std::string_view name) {
+  if (!sheet_name_needs_quotes(name)) {
+    out += name;
+    return;
+  }
+  out += '\'';
+  for (char c : name) {
+    out += c;
+    if (c == '\'') out += '\'';
+  }
+  out += '\'';
 }
 
 std::string double_apostrophes(std::string_view text) {
@@ -104,27 +149,40 @@ std::string sheet_prefix_text(const SheetPrefix& sheet) {
                     sheet);
 }
 
-std::string Reference::write_text(std::string_view separator) const {
-  std::string out = sheet_prefix_text(sheet);
+void append_reference_text(std::string& out, const SheetPrefix& sheet, const RefArea& area,
+                           std::string_view separator, std::vector<RowMark>* marks) {
+  if (const auto* single = std::get_if<SingleSheet>(&sheet)) {
+    append_quoted_sheet(out, single->name);
+    out += '!';
+  } else if (std::holds_alternative<SheetSpan>(sheet)) {
+    out += sheet_prefix_text(sheet);
+  }
   std::visit(Overloaded{
-                 [&](const CellArea& a) { write_corner(out, a.start); },
+                 [&](const CellArea& a) { write_corner(out, a.start, marks); },
                  [&](const RangeArea& a) {
-                   write_corner(out, a.start);
+                   write_corner(out, a.start, marks);
                    out += separator;
-                   write_corner(out, a.end);
+                   write_corner(out, a.end, marks);
                  },
                  [&](const RowsArea& a) {
-                   out += (a.first_abs ? "$" : "") + std::to_string(std::uint64_t{a.first} + 1);
+                   write_line_row(out, a.first, a.first_abs, marks);
                    out += separator;
-                   out += (a.last_abs ? "$" : "") + std::to_string(std::uint64_t{a.last} + 1);
+                   write_line_row(out, a.last, a.last_abs, marks);
                  },
                  [&](const ColsArea& a) {
-                   out += (a.first_abs ? "$" : "") + core::column_letters(a.first);
+                   if (a.first_abs) out += '$';
+                   append_column_letters(out, a.first);
                    out += separator;
-                   out += (a.last_abs ? "$" : "") + core::column_letters(a.last);
+                   if (a.last_abs) out += '$';
+                   append_column_letters(out, a.last);
                  },
              },
              area);
+}
+
+std::string Reference::write_text(std::string_view separator) const {
+  std::string out;
+  append_reference_text(out, sheet, area, separator);
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tabulon/formula/parser.hpp"
+#include "tabulon/formula/row_template.hpp"
 
 namespace tabulon::formula {
 namespace {
@@ -281,6 +282,8 @@ TEST(RelativeMoves, OffsetAndShift) {
       {"A1", INT64_MAX, 0, "#REF!", "A1048576"},
       {"IF(C1>500,C1*E1,SUM(Rates!$A$1:B1,-A1))", 2, 1, "IF(D3>500,D3*F3,SUM(Rates!$A$1:C3,-B3))",
        "IF(D3>500,D3*F3,SUM(Rates!$A$1:C3,-B3))"},
+      {"'It''s Q1'!$B2:C$3*Jan:Mar!A1+0.9", 1, 1, "'It''s Q1'!$B3:D$3*Jan:Mar!B2+0.9",
+       "'It''s Q1'!$B3:D$3*Jan:Mar!B2+0.9"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.before);
@@ -302,6 +305,60 @@ TEST(RelativeMoves, OffsetAndShift) {
       EXPECT_EQ(*moved, offset.references().front()->bounds());
     }
   }
+}
+
+}  // namespace
+}  // namespace tabulon::formula
+
+namespace tabulon::formula {
+namespace {
+
+// The template says of a text what printing the moved tree and comparing would: for every
+// formula and move, against the texts of the same tree moved elsewhere and of other trees.
+TEST(RowTemplates, AgreeWithTheMovedText) {
+  struct Case {
+    const char* formula;
+    bool cut;  // false: separators chosen from the operands' texts
+  };
+  const Case kCases[] = {{"VLOOKUP(B1,Rates!$A$1:$B$50,2,0)", true}, {"IF(C9>500,C9*E9,C9*E9*0.9)+D9", true},
+                         {"SUM(A1:J1)", true}, {"$A1+A$1+$A$1+A1", true}, {"SUM(3:5)+COUNT($2:7)", true},
+                         {"'It''s Q1'!B2&\"9\"", true}, {"-A9%+@B10+{1,2;3,4}", true}, {"LET(x,A1,x*2)", true},
+                         {"Jan:Mar!A1+1", true}, {"1+2", true}, {"SUM(A1:B2 C3)", false},
+                         {"A1:INDEX(B:B,1)", false}, {"SUM(A1.:A9)", false}};
+  const std::int64_t kMoves[] = {0, 1, 2, 9, 10, 90, 1000, -1};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.formula);
+    const Expr tree = parse(c.formula);
+    const auto cut = row_template(tree);
+    if (!c.cut) {
+      EXPECT_FALSE(cut.has_value());
+      continue;
+    }
+    ASSERT_TRUE(cut.has_value());
+    for (std::int64_t move : kMoves) {
+      std::string moved;
+      tree.write_text_moved(moved, move, 0);
+      const bool off_sheet = moved.find("#REF!") != std::string::npos;
+      for (std::int64_t other : kMoves) {
+        std::string printed;
+        tree.write_text_moved(printed, other, 0);
+        const auto said = cut->matches(printed, move);
+        if (off_sheet) {
+          EXPECT_FALSE(said.has_value()) << move;
+        } else {
+          ASSERT_TRUE(said.has_value()) << move;
+          EXPECT_EQ(*said, printed == moved) << move << " " << printed;
+        }
+      }
+      if (off_sheet) continue;
+      EXPECT_FALSE(*cut->matches(moved + "1", move));
+      EXPECT_FALSE(*cut->matches(moved.substr(0, moved.size() - 1), move));
+      EXPECT_FALSE(*cut->matches("0" + moved, move));
+    }
+  }
+  // Row numbers written with leading zeros are another text.
+  EXPECT_FALSE(*row_template(parse("A1+B2"))->matches("A01+B2", 0));
+  EXPECT_FALSE(row_template(parse("A1+B2"))->matches("A1048576+#REF!", 1048575).has_value());
 }
 
 }  // namespace

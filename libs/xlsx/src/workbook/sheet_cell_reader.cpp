@@ -287,7 +287,7 @@ Value SheetReader::read_value(const CellMarkup& c) {
       return Value();
     }
     runs_ = shared->rich;
-    return shared->text;
+    return shared_text(*index, shared->text);
   }
   if (type == "str" || type == "inlineStr") return cell_text(decode_xstring_escapes(*c.v));
   if (type == "b") return Value::boolean(text == "1" || text == "true" || text == "TRUE");
@@ -313,6 +313,23 @@ Value SheetReader::read_number(std::string_view text) {
     return Value();
   }
   return Value::number(*number == 0 ? 0.0 : *number);
+}
+
+// The table's text, or this reader's own copy of it from its second use on among the last
+// strings used (a string used once, as most are in a table of unique strings, is not copied).
+const core::Value& SheetReader::shared_text(std::uint32_t index, const core::Value& text) {
+  RecentString& slot = recent_strings_[index % recent_strings_.size()];
+  if (slot.index != index) {
+    slot.index = index;
+    slot.seen_twice = false;
+    slot.own = Value();
+    return text;
+  }
+  if (!slot.seen_twice) {
+    slot.seen_twice = true;
+    slot.own = text.is_text() ? Value::text_from_str(text.as_text()) : text;
+  }
+  return slot.own;
 }
 
 // A formula read from the file; `dynamic` is the cell's dynamic-array mark (`cm`).
@@ -417,12 +434,19 @@ FormulaPtr SheetReader::join_column_run(std::string_view text, bool dynamic, std
   if (row == 0 || run.row != row - 1 || run.dynamic != dynamic) return nullptr;
   const std::int64_t dr = run.formula->is_group() ? std::int64_t{row} - run.formula->anchor->row : 1;
   if (run.formula->is_group() && !run.reach.allows(dr, 0)) return nullptr;
-  if (!prints_as(*run.formula->cached, dr, 0, text)) return nullptr;
+  if (!run.cut_made) {
+    run.cut = formula::row_template(*run.formula->cached);
+    run.cut_made = true;
+  }
+  const std::optional<bool> same = run.cut ? run.cut->matches(text, dr) : std::nullopt;
+  if (same ? !*same : !prints_as(*run.formula->cached, dr, 0, text)) return nullptr;
   if (!run.formula->is_group()) {
     const model::SharedExpr tree =
         std::make_shared<const formula::Expr>(run.formula->cached->clone().offset_references(dr, 0));
     run.reach = model::group_reach(*tree);
     run.formula = model::make_group(tree, {row, col}, !dynamic);
+    run.cut.reset();  // of the tree before the move
+    run.cut_made = false;
   }
   run.row = row;
   return run.formula;

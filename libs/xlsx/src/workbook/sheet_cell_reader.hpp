@@ -7,6 +7,7 @@
 //   reader.apply_row_heights();  // once the sheet's default row height is read
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -20,6 +21,7 @@
 #include "workbook/read_context.hpp"
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/formula/expr.hpp"
+#include "tabulon/formula/row_template.hpp"
 #include "tabulon/model/formula.hpp"
 #include "tabulon/xlsx/xml.hpp"
 
@@ -159,8 +161,22 @@ class SheetReader {
     std::uint32_t row = 0;
     bool dynamic = false;
     model::GroupReach reach;  // when `formula` is a group
+    // The formula's tree cut at its relative rows, made when the run is first joined: each
+    // next cell's text is checked against it rather than against the tree printed again.
+    std::optional<formula::RowTemplate> cut;
+    bool cut_made = false;
   };
   std::unordered_map<std::uint32_t, ColumnRun> column_runs_;
+  // Shared strings this reader used more than once lately, each as a text of its own: the
+  // readers of a sheet's pieces would otherwise all count their uses on the same table
+  // entries at once, a shared cache line per string.
+  struct RecentString {
+    std::uint32_t index = UINT32_MAX;
+    bool seen_twice = false;
+    core::Value own;
+  };
+  std::array<RecentString, 64> recent_strings_{};
+  const core::Value& shared_text(std::uint32_t index, const core::Value& text);
   std::string printed_;  // reused by prints_as
   model::FormulaPtr previous_;
   bool previous_dynamic_ = false;
