@@ -107,6 +107,15 @@ PivotItem item_label(const Value& value, DateGroup group, std::string_view numbe
   return item_label(Value(), group, number_format, date_system, record);
 }
 
+ItemSortKey sort_key(const PivotItem& item) noexcept {
+  std::uint64_t prefix = 0;
+  const std::size_t n = std::min<std::size_t>(item.sort_text.size(), 8);
+  for (std::size_t i = 0; i < n; ++i) {
+    prefix |= std::uint64_t{static_cast<unsigned char>(item.sort_text[i])} << (56 - 8 * i);
+  }
+  return {item.sort_text, prefix, item.sort_number, item.first_record, item.sort_class};
+}
+
 int compare_sort_keys(const ItemSortKey& a, const ItemSortKey& b, model::PivotSort sort) noexcept {
   if (sort == model::PivotSort::None) return a.first_record < b.first_record ? -1 : (a.first_record > b.first_record);
   int order = 0;
@@ -114,6 +123,8 @@ int compare_sort_keys(const ItemSortKey& a, const ItemSortKey& b, model::PivotSo
     order = a.sort_class < b.sort_class ? -1 : 1;
   } else if (const auto by_number = std::strong_order(a.sort_number, b.sort_number); by_number != 0) {
     order = by_number < 0 ? -1 : 1;
+  } else if (a.text_prefix != b.text_prefix) {
+    order = a.text_prefix < b.text_prefix ? -1 : 1;
   } else {
     const int by_text = a.sort_text.compare(b.sort_text);
     order = by_text < 0 ? -1 : (by_text > 0);

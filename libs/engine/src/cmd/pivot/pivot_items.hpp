@@ -44,16 +44,17 @@ struct PivotItem {
 [[nodiscard]] PivotItem item_label(const core::Value& value, model::DateGroup group, std::string_view number_format,
                                    core::DateSystem date_system, std::uint32_t record);
 
-/// What orders an item, viewed from it (the text stays the item's).
+/// What orders an item, viewed from it (the text stays the item's). `text_prefix` holds the
+/// text's first eight bytes, big-endian and padded with zeros: two prefixes that differ order
+/// their texts as a byte-wise comparison would, so most comparisons never reach the bytes.
 struct ItemSortKey {
   std::string_view sort_text;
+  std::uint64_t text_prefix = 0;
   double sort_number = 0;
   std::uint32_t first_record = 0;
   std::uint8_t sort_class = kClassBlank;
 };
-[[nodiscard]] inline ItemSortKey sort_key(const PivotItem& item) noexcept {
-  return {item.sort_text, item.sort_number, item.first_record, item.sort_class};
-}
+[[nodiscard]] ItemSortKey sort_key(const PivotItem& item) noexcept;
 
 /// Order of two items under a field's sort: negative, zero or positive.
 [[nodiscard]] int compare_sort_keys(const ItemSortKey& a, const ItemSortKey& b, model::PivotSort sort) noexcept;
