@@ -134,11 +134,15 @@ int compare_sort_keys(const ItemSortKey& a, const ItemSortKey& b, model::PivotSo
 
 namespace {
 
-std::uint64_t hash_text(std::string_view text) noexcept { return std::hash<std::string_view>{}(text); }
+// The slot tables keep 32 bits of a text's hash: its high half folded onto the low one.
+std::uint32_t hash_text(std::string_view text) noexcept {
+  const std::uint64_t h = std::hash<std::string_view>{}(text);
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
 
 }  // namespace
 
-void ItemTable::HashedSlots::insert(std::uint64_t hash, std::uint32_t index) {
+void ItemTable::HashedSlots::insert(std::uint32_t hash, std::uint32_t index) {
   if ((size_ + 1) * 2 > slots_.size()) grow();
   const std::size_t mask = slots_.size() - 1;
   std::size_t at = hash & mask;
@@ -175,7 +179,7 @@ std::uint32_t ItemTable::intern(const Value& value, std::uint32_t record) {
     RecentText& recent = recent_texts_[(std::bit_cast<std::uintptr_t>(text.data()) >> 4) % recent_texts_.size()];
     const std::string_view held = recent.text.as_text();
     if (held.data() == text.data() && held.size() == text.size() && recent.text.is_text()) return recent.item;
-    const std::uint64_t hash = hash_text(text);
+    const std::uint32_t hash = hash_text(text);
     const std::uint32_t seen =
         by_text_.find(hash, [&](std::uint32_t at) { return texts_[at].as_text() == text; });
     std::uint32_t index = 0;
@@ -201,7 +205,7 @@ std::uint32_t ItemTable::intern(const Value& value, std::uint32_t record) {
 
 std::uint32_t ItemTable::intern_slow(const Value& value, std::uint32_t record) {
   PivotItem item = item_label(value, group_, format_, date_system_, record);
-  const std::uint64_t hash = hash_text(item.key);
+  const std::uint32_t hash = hash_text(item.key);
   const std::uint32_t found = by_key_.find(hash, [&](std::uint32_t at) { return items_[at].key == item.key; });
   if (found != HashedSlots::kNone) return found;
   const auto index = static_cast<std::uint32_t>(items_.size());

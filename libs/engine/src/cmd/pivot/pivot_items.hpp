@@ -82,7 +82,7 @@ class ItemTable {
    public:
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
     template <class Equal>
-    [[nodiscard]] std::uint32_t find(std::uint64_t hash, Equal&& equal) const {
+    [[nodiscard]] std::uint32_t find(std::uint32_t hash, Equal&& equal) const {
       if (slots_.empty()) return kNone;
       const std::size_t mask = slots_.size() - 1;
       for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
@@ -92,11 +92,11 @@ class ItemTable {
       }
     }
     /// Adds an index whose key is not stored yet.
-    void insert(std::uint64_t hash, std::uint32_t index);
+    void insert(std::uint32_t hash, std::uint32_t index);
 
    private:
-    struct Slot {
-      std::uint64_t hash = 0;
+    struct Slot {  // eight bytes, so that a probe of a large table misses the cache less
+      std::uint32_t hash = 0;
       std::uint32_t index = kNone;
     };
     void grow();

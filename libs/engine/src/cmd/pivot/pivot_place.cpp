@@ -159,7 +159,7 @@ core::Result<RangeRef> refresh_and_place(model::Workbook& workbook, std::size_t 
     return refuse(std::string(kNoSuchPivot));
   }
   const model::PivotTable record = workbook.sheets[sheet_index]->pivots[pivot_index];
-  TB_TRY(const PivotReport report, compute(workbook, record, sheet_index));
+  TB_TRY(PivotReport report, compute(workbook, record, sheet_index));
 
   const std::size_t k = report.header_row;
   const std::size_t h = std::max<std::size_t>(report.rows.size(), 1);
@@ -207,13 +207,18 @@ core::Result<RangeRef> refresh_and_place(model::Workbook& workbook, std::size_t 
   std::unordered_map<StyleKey, Look, StyleKeyHash> interned;
   WidthCache width_cache;
   std::vector<float> wanted(w, 0.0f);  // per report column; 0 while nothing is written there
-  std::vector<model::PlacedCell> cells;
+
+  model::Sheet& out = model::sheet_make_mut(workbook.sheets[sheet_index]);
+  if (previous) (void)out.remove_range(*previous);
+  (void)out.remove_range(target);
+  // Row-major into the emptied rectangle: the store's bulk path, which falls back to a plain
+  // write wherever cells below the report are already stored.
   for (std::size_t r = 0; r < report.rows.size() && r < report.row_kinds.size(); ++r) {
     const PivotRowKind kind = report.row_kinds[r];
     if (kind == PivotRowKind::Spacer) continue;
-    const std::vector<PivotReportCell>& row = report.rows[r];
+    std::vector<PivotReportCell>& row = report.rows[r];
     for (std::size_t c = 0; c < row.size() && c < w; ++c) {
-      const PivotReportCell& cell = row[c];
+      PivotReportCell& cell = row[c];
       if ((kind == PivotRowKind::Filter || kind == PivotRowKind::Hint) && cell.value.is_empty()) continue;
       const StyleKey key{kind,         c == 0,
                          r == last_header, aligned_left(cell),
@@ -230,20 +235,11 @@ core::Result<RangeRef> refresh_and_place(model::Workbook& workbook, std::size_t 
         float& best = wanted[c];
         best = std::max(best, width_cache.width(cell.value, look, date1904));
       }
-      model::PlacedCell placed{top + static_cast<std::uint32_t>(r), left + static_cast<std::uint32_t>(c), {}};
-      placed.cell.value = cell.value;
-      placed.cell.style = look.style;
-      cells.push_back(std::move(placed));
+      out.cells.append(top + static_cast<std::uint32_t>(r), left + static_cast<std::uint32_t>(c),
+                       model::Cell{std::move(cell.value), nullptr, look.style});  // the charts read no values
     }
   }
 
-  if (sheet_index >= workbook.sheets.size()) return refuse(std::string(kNoSuchSheet));
-  model::Sheet& out = model::sheet_make_mut(workbook.sheets[sheet_index]);
-  if (previous) (void)out.remove_range(*previous);
-  (void)out.remove_range(target);
-  // Row-major into an emptied rectangle: the store's bulk path, which falls back to a plain
-  // write wherever cells below the report are already stored.
-  for (model::PlacedCell& placed : cells) out.cells.append(placed.row, placed.col, std::move(placed.cell));
   for (std::size_t c = 0; c < wanted.size(); ++c) {
     const float width = wanted[c];
     if (width <= 0.0f) continue;
