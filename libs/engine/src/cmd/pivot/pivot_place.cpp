@@ -239,6 +239,7 @@ core::Result<RangeRef> refresh_and_place(model::Workbook& workbook, std::size_t 
                        model::Cell{std::move(cell.value), nullptr, look.style});  // the charts read no values
     }
   }
+  out.cells.fit_appended();  // the sheet lives on in the history: no room kept for rows not written
 
   for (std::size_t c = 0; c < wanted.size(); ++c) {
     const float width = wanted[c];
