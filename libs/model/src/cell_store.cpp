@@ -458,6 +458,10 @@ void CellStore::append(std::uint32_t row, std::uint32_t col, Cell cell) {
   set(row, col, std::move(cell));
 }
 
+void CellStore::fit_appended() {
+  if (!bands_.empty() && !bands_.back().band.is_shared()) band_make_mut(bands_.back().band).fit_blocks();
+}
+
 bool CellStore::append_bands(CellStore&& later) {
   if (later.bands_.empty()) return true;
   if (!bands_.empty() && bands_.back().index >= later.bands_.front().index) return false;

@@ -513,6 +513,13 @@ TEST(CellStore, AppendedBandsKeepOnlyTheirCells) {
   }
   EXPECT_EQ(store.value_at(2 * kBandRows + 35, 1), Value::text_from_str("t"));
   EXPECT_EQ(store.value_at(kBandRows + 37, 2), Value::number(1));
+  EXPECT_GT(store.bands().back().band->columns()[1].inputs->other_data.capacity(), 4u);
+  store.fit_appended();  // the appending done, the last band gives back its room too
+  const auto last = store.bands().back().band->columns();
+  EXPECT_EQ(last[1].inputs->other_data.capacity(), 4u);
+  EXPECT_EQ(last[2].inputs->formula_data.capacity(), 2u);
+  EXPECT_EQ(last[2].results->numbers.capacity(), 2u);
+  EXPECT_EQ(store.value_at(2 * kBandRows + 35, 1), Value::text_from_str("t"));
 }
 
 // A recalculation writes results through set_value: the copy shares the inputs of the

@@ -69,6 +69,33 @@ TEST(PivotItems, TablesMergeEqualKeys) {
   EXPECT_EQ(texts.items().size(), 4u);
 }
 
+TEST(PivotItems, ManyTextsKeepTheirItemsAcrossCase) {
+  ItemTable texts(DateGroup::None, "General", k1900);
+  std::vector<std::uint32_t> first;
+  for (int i = 0; i < 3000; ++i) first.push_back(texts.intern(Value::text_from_string("Item " + std::to_string(i)), i));
+  for (int i = 0; i < 3000; ++i) {
+    ASSERT_EQ(first[i], i) << i;
+    ASSERT_EQ(texts.intern(Value::text_from_string("ITEM " + std::to_string(i)), 3000 + i), first[i]) << i;
+    ASSERT_EQ(texts.intern(Value::text_from_string("Item " + std::to_string(i)), 6000 + i), first[i]) << i;
+  }
+  EXPECT_EQ(texts.items().size(), 3000u);
+  EXPECT_EQ(texts.items()[2999].label, "Item 2999");
+}
+
+TEST(PivotItems, TextsOrderByteWiseAroundTheirFirstEightBytes) {
+  const std::vector<std::string> texts = {"a",        "ab",        "abcdefg",  "abcdefgh", "abcdefghi",
+                                          "abcdefgi", "abcdefgh a", "key 10",   "key 9",    "key 100000",
+                                          "\xc3\xa9t\xc3\xa9", "zzzzzzzzzz", "a b"};
+  for (const std::string& a : texts) {
+    for (const std::string& b : texts) {
+      const PivotItem x = item_label(Value::text_from_str(a), DateGroup::None, "General", k1900, 0);
+      const PivotItem y = item_label(Value::text_from_str(b), DateGroup::None, "General", k1900, 1);
+      const int bytes = x.sort_text.compare(y.sort_text);
+      EXPECT_EQ(compare_items(x, y, PivotSort::Asc), bytes < 0 ? -1 : (bytes > 0)) << a << " / " << b;
+    }
+  }
+}
+
 TEST(PivotItems, OrderUnderEachSort) {
   std::vector<PivotItem> items;
   const Value values[] = {Value(), Value::text_from_str("b"), Value::number(2), Value::boolean(false),

@@ -8,8 +8,12 @@
 
 #include "cmd/pivot/pivot_charts.hpp"
 #include "cmd/pivot/pivot_place.hpp"
+#include "cmd/pivot/pivot_report.hpp"
+#include "core/row_fit.hpp"
 #include "pivot/pivot_fixture.hpp"
 #include "tabulon/model/formula.hpp"
+#include "tabulon/numfmt/format_value.hpp"
+#include "tabulon/numfmt/number_format.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
 #include "tabulon/xlsx/xlsx_writer.hpp"
 
@@ -199,6 +203,93 @@ TEST(PivotPlace, StylesOfADarkPaletteAndWidenedColumns) {
   EXPECT_EQ(*out.cols.at(2).size, 30.0f);        // hidden: left alone
   EXPECT_GT(out.col_width(1), model::kDefaultColWidth);  // "Row Labels" in bold, wider than the default
   EXPECT_FALSE(out.cols.contains(3) && out.cols.at(3).size);  // short numbers fit already
+}
+
+// The placed cells and column widths checked the long way against the report they come from:
+// every value where the report puts it, nothing else inside the rectangle, the cells around it
+// kept, and each column as wide as its widest written text measured from its formatted value.
+TEST(PivotPlace, WrittenCellsAndWidthsFollowTheReport) {
+  struct Case {
+    std::string name;
+    std::string anchor;
+    std::function<void(model::Sheet&)> around;  // cells stored beside the report first
+    bool twice = false;                          // placed over its own earlier report
+  };
+  const std::vector<Case> cases = {
+      {"an empty sheet", "A1", [](model::Sheet&) {}},
+      {"cells above and beside", "B3",
+       [](model::Sheet& s) {
+         s.put_value(0, 9, Value::text_from_str("above"));
+         s.put_value(3, 60, Value::number(5));
+       }},
+      {"cells below in a later band", "A1", [](model::Sheet& s) { s.put_value(500, 0, Value::number(7)); }},
+      {"placed again", "C2", [](model::Sheet&) {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rows rows = {{"Region", "City", "Sales", "Day"}};
+    for (int i = 0; i < 40; ++i) {
+      const In sales = i == 7 ? In(Value::error(core::CellError::Div0)) : In(i % 6 * 1234.5);
+      rows.push_back({i % 3 ? "West" : "East Coast and Islands", ("City" + std::to_string(i % 13)).c_str(), sales,
+                      45000 + i * 17});
+    }
+    model::Workbook book = book_of(rows);
+    testing::format_column(book, 3, 1, 40, "m/d/yyyy");
+    ASSERT_TRUE(book.insert_sheet(1, "Sheet1"));
+    model::Sheet& sheet = model::sheet_make_mut(book.sheets[1]);
+    c.around(sheet);
+    sheet.cols[3].size = 200;  // wider than anything written: kept
+    model::PivotTable pivot;
+    pivot.source = "Data!A1:D41";
+    pivot.anchor = *CellRef::parse_a1(c.anchor);
+    pivot.rows = {{"Region"}, {"City", model::PivotSort::Desc}};
+    pivot.columns = {{"Day", model::PivotSort::Asc, model::DateGroup::Months}};
+    pivot.values = {{"Sales", model::PivotFunc::Sum, "Sum of Sales", model::ShowAs::Normal, "#,##0.00"},
+                    {"Sales", model::PivotFunc::Count, "Count of Sales"}};
+    pivot.filters = {{"City", std::nullopt}};
+    sheet.pivots.push_back(pivot);
+    if (c.twice) {
+      ASSERT_TRUE(refresh_and_place(book, 1, 0, false));
+    }
+    const model::Workbook before = book;
+    const auto report = compute(book, pivot, 1);
+    ASSERT_TRUE(report);
+    const auto placed = refresh_and_place(book, 1, 0, false);
+    ASSERT_TRUE(placed) << failure(placed);
+    const model::Sheet& out = *book.sheets[1];
+    const std::uint32_t top = placed->start.row, left = placed->start.col;
+    ASSERT_EQ(placed->end.col - left + 1, report->width);
+
+    std::vector<float> wanted(report->width, 0.0f);
+    for (std::size_t r = 0; r < report->rows.size(); ++r) {
+      for (std::size_t col = 0; col < report->width; ++col) {
+        const auto row = top + static_cast<std::uint32_t>(r), at = left + static_cast<std::uint32_t>(col);
+        const Value& expected = report->row_kinds[r] == PivotRowKind::Spacer ? Value() : report->rows[r][col].value;
+        ASSERT_EQ(out.value_at(row, at), expected) << CellRef{row, at}.to_a1();
+        if (expected.is_empty()) continue;
+        const model::Style& style = book.styles.get(out.style_index_at(row, at));
+        const std::string text = numfmt::text_without_width(numfmt::format_value(
+            expected, *numfmt::cached_number_format(style.number_format()), false));
+        wanted[col] = std::max(wanted[col], std::min(estimate_text_width(text, style.font.size, style.font.bold) +
+                                                         9.0f * style.align.indent + 14.0f,
+                                                     320.0f));
+      }
+    }
+    const auto outside = [&](const model::Sheet& s) {
+      std::vector<std::pair<CellRef, Value>> cells;
+      for (const auto [row, col, cell] : s.cells.iter()) {
+        if (!placed->contains({row, col})) cells.emplace_back(CellRef{row, col}, cell.value);
+      }
+      return cells;
+    };
+    EXPECT_EQ(outside(out), outside(*before.sheets[1]));
+    EXPECT_GT(wanted[0], model::kDefaultColWidth);  // the long region label widens the label column
+    for (std::size_t col = 0; col < report->width; ++col) {
+      const auto at = left + static_cast<std::uint32_t>(col);
+      const float had = before.sheets[1]->col_width(at);
+      EXPECT_EQ(out.col_width(at), std::max(had, wanted[col])) << "column " << at;
+    }
+  }
 }
 
 TEST(PivotCharts, SeriesPointAtTheDataRows) {

@@ -36,14 +36,24 @@ Value divide_shown(const Value& v, const std::optional<Value>& d) {
 }
 
 void sort_children(PivotAxis& axis) {
+  // The items are read through a copy of what orders them, side by side with the node, so a
+  // comparison touches neither the node table nor the items' other fields.
+  struct Keyed {
+    ItemSortKey key;
+    std::uint32_t node;
+  };
+  std::vector<Keyed> keyed;
   for (PivotNode& node : axis.nodes) {
     if (node.children.size() < 2) continue;
     const std::size_t level = node.depth;  // children stand at depth + 1, field `level`
     const model::PivotSort sort = axis.fields[level].sort;
     const std::vector<PivotItem>& items = axis.items[level].items();
-    std::stable_sort(node.children.begin(), node.children.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return compare_items(items[axis.nodes[a].item], items[axis.nodes[b].item], sort) < 0;
-    });
+    keyed.clear();
+    keyed.reserve(node.children.size());
+    for (const std::uint32_t child : node.children) keyed.push_back({sort_key(items[axis.nodes[child].item]), child});
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [&](const Keyed& a, const Keyed& b) { return compare_sort_keys(a.key, b.key, sort) < 0; });
+    for (std::size_t i = 0; i < keyed.size(); ++i) node.children[i] = keyed[i].node;
   }
 }
 

@@ -1,9 +1,11 @@
 #include "cmd/pivot/pivot_items.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
 #include <compare>
+#include <functional>
 #include <optional>
 
 #include "tabulon/core/unicode.hpp"
@@ -80,8 +82,13 @@ PivotItem item_label(const Value& value, DateGroup group, std::string_view numbe
       item.plain_number = true;
       return item;
     }
-    case core::ValueKind::Text:
-      return make("t" + core::to_lower(value.as_text()), std::string(value.as_text()), value, 0, kClassText, record);
+    case core::ValueKind::Text: {
+      PivotItem item = make(std::string(), std::string(value.as_text()), value, 0, kClassText, record);
+      item.key.reserve(item.sort_text.size() + 1);
+      item.key += 't';
+      item.key += item.sort_text;
+      return item;
+    }
     case core::ValueKind::Bool: {
       const bool b = value.as_bool();
       std::string label = b ? "TRUE" : "FALSE";
@@ -100,13 +107,24 @@ PivotItem item_label(const Value& value, DateGroup group, std::string_view numbe
   return item_label(Value(), group, number_format, date_system, record);
 }
 
-int compare_items(const PivotItem& a, const PivotItem& b, model::PivotSort sort) noexcept {
+ItemSortKey sort_key(const PivotItem& item) noexcept {
+  std::uint64_t prefix = 0;
+  const std::size_t n = std::min<std::size_t>(item.sort_text.size(), 8);
+  for (std::size_t i = 0; i < n; ++i) {
+    prefix |= std::uint64_t{static_cast<unsigned char>(item.sort_text[i])} << (56 - 8 * i);
+  }
+  return {item.sort_text, prefix, item.sort_number, item.first_record, item.sort_class};
+}
+
+int compare_sort_keys(const ItemSortKey& a, const ItemSortKey& b, model::PivotSort sort) noexcept {
   if (sort == model::PivotSort::None) return a.first_record < b.first_record ? -1 : (a.first_record > b.first_record);
   int order = 0;
   if (a.sort_class != b.sort_class) {
     order = a.sort_class < b.sort_class ? -1 : 1;
   } else if (const auto by_number = std::strong_order(a.sort_number, b.sort_number); by_number != 0) {
     order = by_number < 0 ? -1 : 1;
+  } else if (a.text_prefix != b.text_prefix) {
+    order = a.text_prefix < b.text_prefix ? -1 : 1;
   } else {
     const int by_text = a.sort_text.compare(b.sort_text);
     order = by_text < 0 ? -1 : (by_text > 0);
@@ -114,12 +132,46 @@ int compare_items(const PivotItem& a, const PivotItem& b, model::PivotSort sort)
   return sort == model::PivotSort::Desc ? -order : order;
 }
 
+namespace {
+
+// The slot tables keep 32 bits of a text's hash: its high half folded onto the low one.
+std::uint32_t hash_text(std::string_view text) noexcept {
+  const std::uint64_t h = std::hash<std::string_view>{}(text);
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+}  // namespace
+
+void ItemTable::HashedSlots::insert(std::uint32_t hash, std::uint32_t index) {
+  if ((size_ + 1) * 2 > slots_.size()) grow();
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = hash & mask;
+  while (slots_[at].index != kNone) at = (at + 1) & mask;
+  slots_[at] = {hash, index};
+  ++size_;
+}
+
+void ItemTable::HashedSlots::grow() {
+  std::vector<Slot> old(std::max<std::size_t>(slots_.size() * 2, 64));
+  old.swap(slots_);
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.index == kNone) continue;
+    std::size_t at = slot.hash & mask;
+    while (slots_[at].index != kNone) at = (at + 1) & mask;
+    slots_[at] = slot;
+  }
+}
+
 std::uint32_t ItemTable::intern(const Value& value, std::uint32_t record) {
   if (value.is_number()) {
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(value.as_number());
-    if (auto found = by_number_bits_.find(bits); found != by_number_bits_.end()) return found->second;
+    // All ones is the index's empty mark (a NaN no cell holds): such a number goes the long way.
+    if (bits == ~std::uint64_t{0}) return intern_slow(value, record);
+    const std::uint32_t found = by_number_bits_.find(bits);
+    if (found != PairIndex::kNone) return found;
     const std::uint32_t index = intern_slow(value, record);
-    by_number_bits_.emplace(bits, index);
+    (void)by_number_bits_.find_or_insert(bits, index);
     return index;
   }
   if (value.is_text()) {
@@ -127,12 +179,17 @@ std::uint32_t ItemTable::intern(const Value& value, std::uint32_t record) {
     RecentText& recent = recent_texts_[(std::bit_cast<std::uintptr_t>(text.data()) >> 4) % recent_texts_.size()];
     const std::string_view held = recent.text.as_text();
     if (held.data() == text.data() && held.size() == text.size() && recent.text.is_text()) return recent.item;
+    const std::uint32_t hash = hash_text(text);
+    const std::uint32_t seen =
+        by_text_.find(hash, [&](std::uint32_t at) { return texts_[at].as_text() == text; });
     std::uint32_t index = 0;
-    if (auto found = by_text_.find(text); found != by_text_.end()) {
-      index = found->second;
+    if (seen != HashedSlots::kNone) {
+      index = text_items_[seen];
     } else {
       index = intern_slow(value, record);
-      by_text_.emplace(std::string(text), index);
+      by_text_.insert(hash, static_cast<std::uint32_t>(texts_.size()));
+      texts_.push_back(value);
+      text_items_.push_back(index);
     }
     recent = {value, index};
     return index;
@@ -148,9 +205,11 @@ std::uint32_t ItemTable::intern(const Value& value, std::uint32_t record) {
 
 std::uint32_t ItemTable::intern_slow(const Value& value, std::uint32_t record) {
   PivotItem item = item_label(value, group_, format_, date_system_, record);
-  if (auto found = by_key_.find(item.key); found != by_key_.end()) return found->second;
+  const std::uint32_t hash = hash_text(item.key);
+  const std::uint32_t found = by_key_.find(hash, [&](std::uint32_t at) { return items_[at].key == item.key; });
+  if (found != HashedSlots::kNone) return found;
   const auto index = static_cast<std::uint32_t>(items_.size());
-  by_key_.emplace(item.key, index);
+  by_key_.insert(hash, index);
   items_.push_back(std::move(item));
   return index;
 }

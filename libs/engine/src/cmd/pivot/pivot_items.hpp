@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "cmd/pivot/pivot_index.hpp"
 #include "tabulon/core/date_serial.hpp"
 #include "tabulon/core/value.hpp"
 #include "tabulon/model/pivot.hpp"
@@ -44,8 +44,23 @@ struct PivotItem {
 [[nodiscard]] PivotItem item_label(const core::Value& value, model::DateGroup group, std::string_view number_format,
                                    core::DateSystem date_system, std::uint32_t record);
 
+/// What orders an item, viewed from it (the text stays the item's). `text_prefix` holds the
+/// text's first eight bytes, big-endian and padded with zeros: two prefixes that differ order
+/// their texts as a byte-wise comparison would, so most comparisons never reach the bytes.
+struct ItemSortKey {
+  std::string_view sort_text;
+  std::uint64_t text_prefix = 0;
+  double sort_number = 0;
+  std::uint32_t first_record = 0;
+  std::uint8_t sort_class = kClassBlank;
+};
+[[nodiscard]] ItemSortKey sort_key(const PivotItem& item) noexcept;
+
 /// Order of two items under a field's sort: negative, zero or positive.
-[[nodiscard]] int compare_items(const PivotItem& a, const PivotItem& b, model::PivotSort sort) noexcept;
+[[nodiscard]] int compare_sort_keys(const ItemSortKey& a, const ItemSortKey& b, model::PivotSort sort) noexcept;
+[[nodiscard]] inline int compare_items(const PivotItem& a, const PivotItem& b, model::PivotSort sort) noexcept {
+  return compare_sort_keys(sort_key(a), sort_key(b), sort);
+}
 
 /// The items of one field in order of first appearance, with a lookup by key. Numbers and
 /// texts already met are found by their bits or bytes, so a repeated value costs one lookup.
@@ -60,9 +75,33 @@ class ItemTable {
   [[nodiscard]] model::DateGroup group() const noexcept { return group_; }
 
  private:
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+  // Open addressing over item or text indices: a slot holds a key's hash beside its index,
+  // the key itself lives in `items_` or `texts_`, so a key is hashed once and never copied
+  // into a node of its own.
+  class HashedSlots {
+   public:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    template <class Equal>
+    [[nodiscard]] std::uint32_t find(std::uint32_t hash, Equal&& equal) const {
+      if (slots_.empty()) return kNone;
+      const std::size_t mask = slots_.size() - 1;
+      for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const Slot& slot = slots_[at];
+        if (slot.index == kNone) return kNone;
+        if (slot.hash == hash && equal(slot.index)) return slot.index;
+      }
+    }
+    /// Adds an index whose key is not stored yet.
+    void insert(std::uint32_t hash, std::uint32_t index);
+
+   private:
+    struct Slot {  // eight bytes, so that a probe of a large table misses the cache less
+      std::uint32_t hash = 0;
+      std::uint32_t index = kNone;
+    };
+    void grow();
+    std::vector<Slot> slots_;
+    std::size_t size_ = 0;
   };
   std::uint32_t intern_slow(const core::Value& value, std::uint32_t record);
 
@@ -70,9 +109,11 @@ class ItemTable {
   std::string format_;
   core::DateSystem date_system_;
   std::vector<PivotItem> items_;
-  std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> by_key_;
-  std::unordered_map<std::uint64_t, std::uint32_t> by_number_bits_;
-  std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> by_text_;
+  HashedSlots by_key_;                 // over `items_`, by key
+  PairIndex by_number_bits_;
+  std::vector<core::Value> texts_;     // the texts met, each once, byte for byte
+  std::vector<std::uint32_t> text_items_;  // per text its item
+  HashedSlots by_text_;                // over `texts_`
   // Texts met lately, by the address of their shared bytes: an entry keeps its text alive, so
   // an address it holds cannot come back with other bytes.
   struct RecentText {

@@ -1,6 +1,9 @@
 #include "cmd/pivot/pivot_place.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -85,6 +88,54 @@ model::Style report_style(const PivotPalette& palette, const StyleKey& key) {
   return style;
 }
 
+// What measuring a written value needs of its style.
+struct Look {
+  std::uint32_t style = 0;
+  numfmt::NumberFormatPtr format;
+  float font_size = 11.0f;
+  bool bold = false;
+  float indent = 0.0f;  // in pixels
+};
+
+Look look_of(std::uint32_t id, const model::Style& style) {
+  return {id, numfmt::cached_number_format(style.number_format()), style.font.size, style.font.bold,
+          9.0f * style.align.indent};
+}
+
+// The width a value wants under a look. A text under a format without a text section shows as
+// itself, so it is measured as it stands; numbers repeat down a report's value columns, so the
+// last width found for a number under a look is kept in a small direct-mapped table.
+class WidthCache {
+ public:
+  float width(const core::Value& value, const Look& look, bool date1904) {
+    if (value.is_text() && !(look.format->text_section && *look.format->text_section < look.format->sections.size())) {
+      return measure(value.as_text(), look);
+    }
+    if (!value.is_number()) return measure(shown(value, look, date1904), look);
+    const auto bits = std::bit_cast<std::uint64_t>(value.as_number());
+    Entry& entry = entries_[((bits ^ std::uint64_t{look.style} << 20) * 0x9E3779B97F4A7C15ull) >> (64 - kEntryBits)];
+    if (entry.held && entry.bits == bits && entry.style == look.style) return entry.width;
+    entry = {bits, look.style, measure(shown(value, look, date1904), look), true};
+    return entry.width;
+  }
+
+ private:
+  static std::string shown(const core::Value& value, const Look& look, bool date1904) {
+    return numfmt::text_without_width(numfmt::format_value(value, *look.format, date1904));
+  }
+  static float measure(std::string_view text, const Look& look) {
+    return std::min(estimate_text_width(text, look.font_size, look.bold) + look.indent + 14.0f, kMaxAutoWidth);
+  }
+  struct Entry {
+    std::uint64_t bits = 0;
+    std::uint32_t style = 0;
+    float width = 0;
+    bool held = false;
+  };
+  static constexpr unsigned kEntryBits = 10;
+  std::vector<Entry> entries_ = std::vector<Entry>(std::size_t{1} << kEntryBits);
+};
+
 bool aligned_left(const PivotReportCell& cell) {
   switch (cell.role) {
     case PivotCellRole::RowItem:
@@ -108,7 +159,7 @@ core::Result<RangeRef> refresh_and_place(model::Workbook& workbook, std::size_t 
     return refuse(std::string(kNoSuchPivot));
   }
   const model::PivotTable record = workbook.sheets[sheet_index]->pivots[pivot_index];
-  TB_TRY(const PivotReport report, compute(workbook, record, sheet_index));
+  TB_TRY(PivotReport report, compute(workbook, record, sheet_index));
 
   const std::size_t k = report.header_row;
   const std::size_t h = std::max<std::size_t>(report.rows.size(), 1);
@@ -145,62 +196,55 @@ core::Result<RangeRef> refresh_and_place(model::Workbook& workbook, std::size_t 
     }
   }
 
-  // The cells, built in one pass; each distinct look is interned once.
+  // The cells, built in one pass; each distinct look is interned once, and the width each
+  // column wants for its widest written value is found on the way.
   const PivotPalette palette = style_family(record.style);
   std::size_t last_header = report.row_kinds.size();
   for (std::size_t r = 0; r < report.row_kinds.size(); ++r) {
     if (report.row_kinds[r] == PivotRowKind::Header) last_header = r;
   }
-  std::unordered_map<StyleKey, std::uint32_t, StyleKeyHash> interned;
-  std::vector<model::PlacedCell> cells;
+  const bool date1904 = workbook.date_system == core::DateSystem::D1904;
+  std::unordered_map<StyleKey, Look, StyleKeyHash> interned;
+  WidthCache width_cache;
+  std::vector<float> wanted(w, 0.0f);  // per report column; 0 while nothing is written there
+
+  model::Sheet& out = model::sheet_make_mut(workbook.sheets[sheet_index]);
+  if (previous) (void)out.remove_range(*previous);
+  (void)out.remove_range(target);
+  // Row-major into the emptied rectangle: the store's bulk path, which falls back to a plain
+  // write wherever cells below the report are already stored.
   for (std::size_t r = 0; r < report.rows.size() && r < report.row_kinds.size(); ++r) {
     const PivotRowKind kind = report.row_kinds[r];
     if (kind == PivotRowKind::Spacer) continue;
-    const std::vector<PivotReportCell>& row = report.rows[r];
-    for (std::size_t c = 0; c < row.size(); ++c) {
-      const PivotReportCell& cell = row[c];
+    std::vector<PivotReportCell>& row = report.rows[r];
+    for (std::size_t c = 0; c < row.size() && c < w; ++c) {
+      PivotReportCell& cell = row[c];
       if ((kind == PivotRowKind::Filter || kind == PivotRowKind::Hint) && cell.value.is_empty()) continue;
       const StyleKey key{kind,         c == 0,
                          r == last_header, aligned_left(cell),
                          cell.indent,  cell.number_format ? std::string_view(*cell.number_format) : std::string_view(),
                          cell.number_format.has_value()};
       auto found = interned.find(key);
-      if (found == interned.end()) found = interned.emplace(key, workbook.styles.intern(report_style(palette, key))).first;
-      const std::uint32_t style = found->second;
-      if (style == 0 && cell.value.is_empty()) continue;
-      model::PlacedCell placed{top + static_cast<std::uint32_t>(r), left + static_cast<std::uint32_t>(c), {}};
-      placed.cell.value = cell.value;
-      placed.cell.style = style;
-      cells.push_back(std::move(placed));
-    }
-  }
-
-  // The width each column wants for its widest written value.
-  std::unordered_map<std::uint32_t, float> wanted;
-  {
-    std::unordered_map<std::uint32_t, numfmt::NumberFormatPtr> formats;
-    const bool date1904 = workbook.date_system == core::DateSystem::D1904;
-    for (const model::PlacedCell& placed : cells) {
-      if (placed.cell.value.is_empty()) continue;
-      const model::Style& style = workbook.styles.get(placed.cell.style);
-      auto format = formats.find(placed.cell.style);
-      if (format == formats.end()) {
-        format = formats.emplace(placed.cell.style, numfmt::cached_number_format(style.number_format())).first;
+      if (found == interned.end()) {
+        const std::uint32_t id = workbook.styles.intern(report_style(palette, key));
+        found = interned.emplace(key, look_of(id, workbook.styles.get(id))).first;
       }
-      const std::string text = numfmt::text_without_width(numfmt::format_value(placed.cell.value, *format->second, date1904));
-      const float width = std::min(
-          estimate_text_width(text, style.font.size, style.font.bold) + 9.0f * style.align.indent + 14.0f, kMaxAutoWidth);
-      float& best = wanted[placed.col];
-      best = std::max(best, width);
+      const Look& look = found->second;
+      if (look.style == 0 && cell.value.is_empty()) continue;
+      if (!cell.value.is_empty()) {
+        float& best = wanted[c];
+        best = std::max(best, width_cache.width(cell.value, look, date1904));
+      }
+      out.cells.append(top + static_cast<std::uint32_t>(r), left + static_cast<std::uint32_t>(c),
+                       model::Cell{std::move(cell.value), nullptr, look.style});  // the charts read no values
     }
   }
+  out.cells.fit_appended();  // the sheet lives on in the history: no room kept for rows not written
 
-  if (sheet_index >= workbook.sheets.size()) return refuse(std::string(kNoSuchSheet));
-  model::Sheet& out = model::sheet_make_mut(workbook.sheets[sheet_index]);
-  if (previous) (void)out.remove_range(*previous);
-  (void)out.remove_range(target);
-  for (model::PlacedCell& placed : cells) out.set_cell(placed.row, placed.col, std::move(placed.cell));
-  for (const auto& [col, width] : wanted) {
+  for (std::size_t c = 0; c < wanted.size(); ++c) {
+    const float width = wanted[c];
+    if (width <= 0.0f) continue;
+    const auto col = left + static_cast<std::uint32_t>(c);
     const auto line = out.cols.find(col);
     if (line != out.cols.end() && line->second.hidden) continue;
     const float current = line != out.cols.end() && line->second.size ? *line->second.size : out.default_col_width;

@@ -398,6 +398,8 @@ core::Result<PivotReport> build_report(const model::Workbook& workbook, const mo
     }
   }
 
+  report.rows.reserve(report.rows.size() + walker.entries.size());
+  report.row_kinds.reserve(report.rows.capacity());
   for (RowEntry& entry : walker.entries) {
     PivotRowKind kind = PivotRowKind::Item;
     PivotCellRole label_role = PivotCellRole::RowItem;

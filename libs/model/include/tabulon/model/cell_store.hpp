@@ -194,6 +194,9 @@ class CellStore {
   /// Stores the cell as `set` does, at memory speed while cells arrive in row-major order
   /// (the file readers' bulk path); out of order it falls back to `set`.
   void append(std::uint32_t row, std::uint32_t col, Cell cell);
+  /// Gives back the room `append` set aside in the last band for rows that never came: for a
+  /// store that is kept (say in the edit history) once the appending is done.
+  void fit_appended();
   /// Moves every band of `later` to the end of this store when all of them come after its
   /// last band (a sheet read in pieces, joined); false, and nothing moved, otherwise.
   bool append_bands(CellStore&& later);
