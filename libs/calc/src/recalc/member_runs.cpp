@@ -19,6 +19,8 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "eval/compiled_tree.hpp"
@@ -126,6 +128,75 @@ bool reads_no_formula(const RecalcContext::KeyTable& keys, std::span<const Membe
   return true;
 }
 
+// The values a prepared call's cells hold, compared exactly (a number by its bits, a text by
+// its bytes, case and all), so that equal keys hand the function equal arguments.
+constexpr std::size_t kMaxMemoCells = 4;
+// Distinct keys remembered for one column at the most.
+constexpr std::size_t kMaxMemoEntries = 4096;
+
+struct MemoKey {
+  std::array<Value, kMaxMemoCells> values;
+  std::size_t count = 0;
+};
+
+bool same_value(const Value& a, const Value& b) noexcept {
+  if (a.kind() != b.kind()) return false;
+  switch (a.kind()) {
+    case core::ValueKind::Number:
+      return std::bit_cast<std::uint64_t>(a.as_number()) == std::bit_cast<std::uint64_t>(b.as_number());
+    case core::ValueKind::Text:
+      return a.as_text() == b.as_text();
+    case core::ValueKind::Bool:
+      return a.as_bool() == b.as_bool();
+    case core::ValueKind::Error:
+      return a.as_error() == b.as_error();
+    case core::ValueKind::Empty:
+      return true;
+    case core::ValueKind::Array:
+      return false;
+  }
+  return false;
+}
+
+struct MemoKeyEqual {
+  bool operator()(const MemoKey& a, const MemoKey& b) const noexcept {
+    if (a.count != b.count) return false;
+    for (std::size_t i = 0; i < a.count; ++i) {
+      if (!same_value(a.values[i], b.values[i])) return false;
+    }
+    return true;
+  }
+};
+
+struct MemoKeyHash {
+  std::size_t operator()(const MemoKey& key) const noexcept {
+    std::uint64_t h = 0xCBF29CE484222325ULL;
+    for (std::size_t i = 0; i < key.count; ++i) {
+      const Value& v = key.values[i];
+      std::uint64_t part = static_cast<std::uint64_t>(v.kind());
+      switch (v.kind()) {
+        case core::ValueKind::Number:
+          part ^= std::bit_cast<std::uint64_t>(v.as_number());
+          break;
+        case core::ValueKind::Text:
+          part ^= std::hash<std::string_view>{}(v.as_text());
+          break;
+        case core::ValueKind::Bool:
+          part ^= v.as_bool() ? 16 : 32;
+          break;
+        case core::ValueKind::Error:
+          part ^= std::uint64_t{v.as_error().code()} << 8;
+          break;
+        default:
+          break;
+      }
+      h = (h ^ part) * 0x100000001B3ULL;
+      h ^= h >> 29;
+    }
+    return static_cast<std::size_t>(h);
+  }
+};
+
 }  // namespace
 
 // Members that may read formulas of the wave, computed in key order as the walk would: a
@@ -144,18 +215,47 @@ std::uint32_t RecalcContext::eval_members_in_order(std::uint32_t idx, std::uint3
   // The slot the last read found: a member reading the cell beside the one the member before
   // it read (a chain's link reading the link above) finds the next slot without a look-up.
   // Equal keys lie side by side in a list in key order, so the next slot is the key's first.
+  // Columns of groups side by side (`stride` of them) hold a member's neighbour in the row
+  // above `stride` slots on.
   const bool hinted = keys_->in_order();
   std::uint32_t hint = kNone;
+  const auto first_at = [&](std::uint32_t at, const CellKey& key) {
+    return at < formulas_.size() && formulas_.cell(at) == key && formulas_.cell(at - 1) != key;
+  };
   const auto slot_of = [&](const CellKey& key) -> std::optional<std::uint32_t> {
-    if (hinted && hint != kNone && hint + 1 < formulas_.size() && formulas_.cell(hint + 1) == key &&
-        formulas_.cell(hint) != key) {
-      return ++hint;
+    if (hinted && hint != kNone) {
+      if (first_at(hint + 1, key)) return ++hint;
+      if (stride > 1 && first_at(hint + stride, key)) return hint += stride;
     }
     const std::optional<std::uint32_t> found = find(key);
     if (found) hint = *found;
     return found;
   };
-  const auto read = [&](std::size_t sheet, std::uint32_t row, std::uint32_t col, MemberProgram::Operand& out) {
+  // References that, moved over every member from here to the end, meet no formula of the
+  // wave read the stored cells without a look-up.
+  const std::span<const MemberProgram::CellRead> program_reads = program.reads();
+  std::vector<std::uint8_t> stored_only(program_reads.size(), 0);
+  if (idx < end) {
+    const CellKey& first = formulas_.cell(idx);
+    const CellKey& last = formulas_.cell(idx + (end - 1 - idx) / stride * stride);
+    std::uint32_t min_col = first.col;
+    std::uint32_t max_col = first.col;
+    for (std::uint32_t j = idx + stride; j < end; j += stride) {
+      min_col = std::min(min_col, formulas_.cell(j).col);
+      max_col = std::max(max_col, formulas_.cell(j).col);
+    }
+    for (std::size_t i = 0; i < program_reads.size(); ++i) {
+      stored_only[i] = program_reads[i].sheet_known &&
+                       reads_no_formula(*keys_, program_reads.subspan(i, 1), CellKey{first.sheet, first.row, min_col},
+                                        CellKey{last.sheet, last.row, max_col}, anchor_row, anchor_col);
+    }
+  }
+  const auto read = [&](std::size_t sheet, std::uint32_t row, std::uint32_t col, MemberProgram::Operand& out,
+                        std::size_t which) {
+    if (stored_only[which] != 0 && spills_.empty()) {
+      stored(sheet, row, col, out);
+      return;
+    }
     if (const std::optional<std::uint32_t> slot = slot_of(CellKey{sheet, row, col})) {
       const Slot& read_slot = slots_[*slot];
       if (read_slot.state != SlotState::Done) {
@@ -246,9 +346,12 @@ void RecalcContext::eval_block_columns() {
     if (!group) continue;
     const CompiledTree* compiled = compiled_of(*head.tree);
     if (compiled == nullptr) continue;
+    const double t0 = detail::profile_clock();
     if (compiled->program && !compiled->program->reads_areas()) {
       std::uint32_t retry_at = 0;
       (void)eval_members_in_order(column, end, *compiled->program, retry_at, width);
+      detail::profile_line("  block column %u of %u: program, %u rows %.1f ms", column, width, height,
+                           detail::profile_clock() - t0);
       continue;
     }
     const std::optional<PreparedCall>& call = compiled->call;
@@ -259,8 +362,83 @@ void RecalcContext::eval_block_columns() {
     }
     const CellKey& last = formulas_.cell(end - width + column);
     if (!reads_no_formula(*keys_, reads, head.cell, last, anchor_row, anchor_col)) continue;
-    for (std::uint32_t j = column; j < end; j += width) {
-      if (slots_[j].state == SlotState::Pending) (void)eval_slot(j);
+    eval_call_column(*call, column, end, width);
+    detail::profile_line("  block column %u of %u: call, %u rows %.1f ms", column, width, height,
+                         detail::profile_clock() - t0);
+  }
+}
+
+// A prepared call of a function that is not volatile is a pure function of its arguments'
+// values, and here its rectangles hold no formula of the wave, so they read the same for
+// every member: a member whose cells hold exactly what an earlier member's held takes that
+// member's result (a column of lookups of a few keys). The first member of each set of values
+// is computed on the general road, and so is every member once the wave holds a spill (a
+// cell read may then show a spilled value). A result the budget may have cut (#CALC!,
+// #NUM!, out of time) is not taken over.
+void RecalcContext::eval_call_column(const PreparedCall& call, std::uint32_t first, std::uint32_t end,
+                                     std::uint32_t stride) {
+  std::array<const MemberProgram::CellRead*, kMaxMemoCells> cells{};
+  std::size_t cell_count = 0;
+  bool memo_on = !call.spec->is_volatile;
+  for (const PreparedCall::Arg& arg : call.args) {
+    if (arg.kind != PreparedCall::Arg::Kind::Cell) continue;
+    if (cell_count == kMaxMemoCells) {
+      memo_on = false;
+      break;
+    }
+    cells[cell_count++] = &arg.read;
+  }
+  memo_on = memo_on && cell_count > 0;
+  const FormulaCell head = formulas_.at(first);
+  const std::int64_t anchor_row = std::int64_t{head.cell.row} - head.dr;
+  const std::int64_t anchor_col = std::int64_t{head.cell.col} - head.dc;
+  std::unordered_map<MemoKey, Value, MemoKeyHash, MemoKeyEqual> memo;
+  std::size_t hits = 0;
+  for (std::uint32_t j = first; j < end; j += stride) {
+    Slot& slot = slots_[j];
+    if (slot.state != SlotState::Pending) continue;
+    // The budget's stops are the general road's to give.
+    if (!memo_on || !spills_.empty() ||
+        (budget_.cancel != nullptr && budget_.cancel->load(std::memory_order_relaxed)) ||
+        (budget_.deadline != nullptr && budget_.deadline->passed(false))) {
+      (void)eval_slot(j);
+      continue;
+    }
+    const CellKey& cell = formulas_.cell(j);
+    const auto dr = static_cast<std::int32_t>(std::int64_t{cell.row} - anchor_row);
+    const auto dc = static_cast<std::int32_t>(std::int64_t{cell.col} - anchor_col);
+    MemoKey key;
+    key.count = cell_count;
+    bool keyed = true;
+    for (std::size_t i = 0; i < cell_count && keyed; ++i) {
+      const std::optional<core::CellRef> at = cells[i]->at(dr, dc);
+      if (!at) {
+        keyed = false;
+        break;
+      }
+      key.values[i] = stored_value(cells[i]->own_sheet ? cell.sheet : cells[i]->sheet, at->row, at->col);
+      keyed = !key.values[i].is_array();
+    }
+    if (!keyed) {
+      (void)eval_slot(j);
+      continue;
+    }
+    if (const auto found = memo.find(key); found != memo.end()) {
+      slot.value = found->second;
+      slot.state = SlotState::Done;
+      ++hits;
+      if ((++result_count_ % kProgressStep) == 0 && budget_.progress != nullptr)
+        budget_.progress->computed.fetch_add(kProgressStep, std::memory_order_relaxed);
+      continue;
+    }
+    const Value value = eval_slot(j);
+    const bool cut = slot.out_of_time ||
+                     (value.is_error() && (value.as_error() == CellError::Calc || value.as_error() == CellError::Num));
+    if (slot.state != SlotState::Done || cut || value.is_array()) continue;
+    if (memo.size() < kMaxMemoEntries) {
+      memo.emplace(std::move(key), value);
+    } else if (hits < memo.size()) {
+      memo_on = false;  // few members repeat their values: the look-ups only cost
     }
   }
 }
