@@ -324,6 +324,36 @@ TEST(GroupLoops, CallColumnsOfRepeatedValues) {
   }
 }
 
+// Long columns of groups side by side on many threads: a call over a few repeated values, and a
+// column reading only stored cells and finished columns, are computed on the threads, one reading itself (a chain) in order, and one
+// meeting a formula still to compute (a random draw's reader) leaves those members to the
+// walk, which draws in key order; the results are the one-thread road's, draws included.
+TEST(GroupLoops, BlockColumnsOnThreads) {
+  constexpr std::uint32_t kRows = 40'000;
+  const char* const columns[] = {"=POWER(C2,2)", "=IF(A2>500,A2*E2,A2*E2*0.9)+C2", "=G1+E2", "=F2*2+Data!B2"};
+  const auto book = [&] {
+    model::Workbook wb = inputs(kRows + 2);
+    for (std::uint32_t col = 4; col < 8; ++col) fill(wb, columns[col - 4], {{1, col}, {kRows, col}}, true);
+    // Data!B30001, read by the last column's member in that row.
+    wb.sheet_mut(1)->set_cell(30'000, 1, model::Cell::from_formula(model::Formula::parse("=RAND()")));
+    return wb;
+  };
+  const core::RangeRef area{{1, 4}, {kRows, 7}};
+  model::Workbook serial = book();
+  CalcGraph serial_graph(5);
+  serial_graph.budget.threads = 1;
+  recalc_all(serial_graph, serial);
+  for (const unsigned threads : {2u, 8u}) {
+    SCOPED_TRACE(threads);
+    model::Workbook wb = book();
+    CalcGraph graph(5);
+    graph.budget.threads = threads;
+    recalc_all(graph, wb);
+    expect_same(wb, serial, area);
+    EXPECT_TRUE(identical(wb.sheet(1)->value_at(30'000, 1), serial.sheet(1)->value_at(30'000, 1)));
+  }
+}
+
 // A long group split among threads, with one block of members that may read a formula of the
 // wave: that block is left to the general road and the loop takes up again after it.
 TEST(GroupLoops, SameOnOneThreadAndMany) {

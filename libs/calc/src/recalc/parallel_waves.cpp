@@ -429,7 +429,7 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
                           formulas_.cells().data() == cells.data();
   if (block_wave && result_count_ < formulas_.size()) {
     const std::size_t before = result_count_;
-    eval_block_columns();
+    eval_block_columns(threads);
     if (result_count_ > before && formulas_.size() - std::min(result_count_, formulas_.size()) < kSampledWave) {
       worth_planning = false;
     }
