@@ -90,7 +90,8 @@ class MemberProgram {
 
   /// The result of the member at offset (dr, dc) on `sheet`, before it is stored (an empty
   /// result stays empty); `read(sheet, row, col, operand)` sets an operand to a cell's stored
-  /// value (`read(sheet, row, col, operand, i)` is told it reads `reads()[i]`). Nothing when a value met is an array, which the evaluator's road must handle.
+  /// value (`read(sheet, row, col, operand, i)` is told it reads `reads()[i]`). Nothing when a
+  /// value met is an array, which the evaluator's road must handle.
   template <class Read>
   [[nodiscard]] std::optional<core::Value> run(std::size_t sheet, std::int32_t dr, std::int32_t dc, bool uses_1904,
                                                Read&& read, Stack& stack) const {
@@ -115,7 +116,8 @@ class MemberProgram {
             break;
           }
           // A reader may also take which of the program's references it reads.
-          if constexpr (std::is_invocable_v<Read&, std::size_t, std::uint32_t, std::uint32_t, Operand&, std::size_t>) {
+          if constexpr (std::is_invocable_v<Read&, std::size_t, std::uint32_t, std::uint32_t, Operand&,
+                                            std::size_t>) {
             read(r.own_sheet ? sheet : r.sheet, cell->row, cell->col, to, std::size_t{op.index});
           } else {
             read(r.own_sheet ? sheet : r.sheet, cell->row, cell->col, to);

@@ -231,9 +231,11 @@ std::uint32_t RecalcContext::eval_members_in_order(std::uint32_t idx, std::uint3
     if (found) hint = *found;
     return found;
   };
-  // References that, moved over every member from here to the end, meet no formula of the
-  // wave read the stored cells without a look-up.
-  const std::vector<std::uint8_t> stored_only = stored_only_reads(program, idx, end, stride);
+  // References that, moved over the members of the block under way, meet no formula of the
+  // wave read the stored cells without a look-up; judged a block at a time, so that a loop
+  // stopped and started again often costs no pass over the rest of the run each time.
+  std::vector<std::uint8_t> stored_only;
+  std::uint32_t stored_only_end = idx;  // the members below it are judged
   const auto read = [&](std::size_t sheet, std::uint32_t row, std::uint32_t col, MemberProgram::Operand& out,
                         std::size_t which) {
     if (stored_only[which] != 0 && spills_.empty()) {
@@ -268,6 +270,11 @@ std::uint32_t RecalcContext::eval_members_in_order(std::uint32_t idx, std::uint3
       if (checks_budget && ((budget_.cancel != nullptr && budget_.cancel->load(std::memory_order_relaxed)) ||
                             (budget_.deadline != nullptr && budget_.deadline->passed(false)))) {
         break;  // the general road gives the budget's error and counts it
+      }
+      if (j >= stored_only_end) {
+        const std::uint64_t block_end = std::uint64_t{j} + std::uint64_t{kBlock} * stride;
+        stored_only_end = static_cast<std::uint32_t>(std::min<std::uint64_t>(end, block_end));
+        stored_only = stored_only_reads(program, j, stored_only_end, stride);
       }
       std::optional<Value> result =
           program.run(cell.sheet, static_cast<std::int32_t>(std::int64_t{cell.row} - anchor_row),
@@ -567,8 +574,8 @@ bool RecalcContext::eval_call_column(const PreparedCall& call, std::uint32_t fir
         continue;
       }
       const Value value = eval_slot(j);
-      const bool cut = slot.out_of_time ||
-                       (value.is_error() && (value.as_error() == CellError::Calc || value.as_error() == CellError::Num));
+      const bool cut = slot.out_of_time || (value.is_error() && (value.as_error() == CellError::Calc ||
+                                                                 value.as_error() == CellError::Num));
       if (slot.state != SlotState::Done || cut || value.is_array()) continue;
       if (memo.size() < kMaxMemoEntries) {
         memo.emplace(std::move(key), value);
