@@ -259,6 +259,101 @@ TEST(GroupLoops, GroupsSideBySide) {
   }
 }
 
+// A column of one call over stored cells takes, for a member whose cells hold exactly what an
+// earlier member's held, that member's result: keys alike only by lookup equality (case,
+// 15 digits) are told apart, so a case-sensitive call sees them as the evaluator does. The
+// results stay those of formulas of their own after edits of the keys and of the table, and
+// when too few members repeat their values for the memo to be kept.
+TEST(GroupLoops, CallColumnsOfRepeatedValues) {
+  const Value keys[] = {Value::text_from_str("abc"), Value::text_from_str("ABC"),  Value::text_from_str("Abc"),
+                        Value::number(1),            Value::number(1.0000000000000002), Value::text_from_str("1"),
+                        Value::boolean(true),        Value::error(core::CellError::NA), Value(),
+                        Value::number(0.1 + 0.2),    Value::number(0.3),          Value::text_from_str("zz")};
+  constexpr std::uint32_t kKeys = std::size(keys);
+  struct Case {
+    const char* name;
+    std::uint32_t rows;
+    bool distinct;  // every row its own key: the memo gives up
+  };
+  const Case cases[] = {{"a few keys repeated", 3000, false}, {"keys all different", 6000, true}};
+  const char* const columns[] = {"=VLOOKUP(A2,$J$1:$K$12,2,0)", "=EXACT(A2,\"abc\")", "=MATCH(A2,$J$1:$J$12,0)",
+                                 "=IF(E2>2,E2,0)+B2"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto book = [&](bool grouped) {
+      model::Workbook wb;
+      model::Sheet& sheet = *wb.sheet_mut(0);
+      for (std::uint32_t row = 1; row <= c.rows; ++row) {
+        if (c.distinct) {
+          sheet.put_value(row, 0, Value::number(row % 7 == 0 ? 1.0 : row + 0.5));
+        } else if (!keys[row * 7 % kKeys].is_empty()) {
+          sheet.put_value(row, 0, keys[row * 7 % kKeys]);
+        }
+        sheet.put_value(row, 1, Value::number(row % 5));
+      }
+      for (std::uint32_t k = 0; k < kKeys; ++k) {
+        if (!keys[k].is_empty()) sheet.put_value(k, 9, keys[kKeys - 1 - k]);
+        sheet.put_value(k, 10, Value::number(10 + k));
+      }
+      for (std::uint32_t col = 4; col < 8; ++col) fill(wb, columns[col - 4], {{1, col}, {c.rows, col}}, grouped);
+      return wb;
+    };
+    model::Workbook grouped = book(true);
+    model::Workbook plain = book(false);
+    CalcGraph grouped_graph;
+    CalcGraph plain_graph;
+    grouped_graph.budget.threads = 1;
+    plain_graph.budget.threads = 1;
+    recalc_all(grouped_graph, grouped);
+    recalc_all(plain_graph, plain);
+    const core::RangeRef area{{1, 4}, {c.rows, 7}};
+    expect_same(grouped, plain, area);
+
+    // A key and a table cell edited, recalculated from the edits and then in full.
+    for (model::Workbook* wb : {&grouped, &plain}) {
+      wb->sheet_mut(0)->put_value(40, 0, Value::text_from_str("ZZ"));
+      wb->sheet_mut(0)->put_value(3, 10, Value::number(-4));
+      wb->sheet_mut(0)->put_value(11, 9, Value::text_from_str("ABC"));
+    }
+    const std::vector<CellKey> changed = {{0, 40, 0}, {0, 3, 10}, {0, 11, 9}};
+    recalc_from_cells(grouped_graph, grouped, changed);
+    recalc_from_cells(plain_graph, plain, changed);
+    expect_same(grouped, plain, area);
+    recalc_all(grouped_graph, grouped);
+    expect_same(grouped, plain, area);
+  }
+}
+
+// Long columns of groups side by side on many threads: a call over a few repeated values, and a
+// column reading only stored cells and finished columns, are computed on the threads, one reading itself (a chain) in order, and one
+// meeting a formula still to compute (a random draw's reader) leaves those members to the
+// walk, which draws in key order; the results are the one-thread road's, draws included.
+TEST(GroupLoops, BlockColumnsOnThreads) {
+  constexpr std::uint32_t kRows = 40'000;
+  const char* const columns[] = {"=POWER(C2,2)", "=IF(A2>500,A2*E2,A2*E2*0.9)+C2", "=G1+E2", "=F2*2+Data!B2"};
+  const auto book = [&] {
+    model::Workbook wb = inputs(kRows + 2);
+    for (std::uint32_t col = 4; col < 8; ++col) fill(wb, columns[col - 4], {{1, col}, {kRows, col}}, true);
+    // Data!B30001, read by the last column's member in that row.
+    wb.sheet_mut(1)->set_cell(30'000, 1, model::Cell::from_formula(model::Formula::parse("=RAND()")));
+    return wb;
+  };
+  const core::RangeRef area{{1, 4}, {kRows, 7}};
+  model::Workbook serial = book();
+  CalcGraph serial_graph(5);
+  serial_graph.budget.threads = 1;
+  recalc_all(serial_graph, serial);
+  for (const unsigned threads : {2u, 8u}) {
+    SCOPED_TRACE(threads);
+    model::Workbook wb = book();
+    CalcGraph graph(5);
+    graph.budget.threads = threads;
+    recalc_all(graph, wb);
+    expect_same(wb, serial, area);
+    EXPECT_TRUE(identical(wb.sheet(1)->value_at(30'000, 1), serial.sheet(1)->value_at(30'000, 1)));
+  }
+}
+
 // A long group split among threads, with one block of members that may read a formula of the
 // wave: that block is left to the general road and the loop takes up again after it.
 TEST(GroupLoops, SameOnOneThreadAndMany) {

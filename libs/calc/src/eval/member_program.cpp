@@ -110,6 +110,11 @@ bool MemberProgram::add_if(const Expr::Call& call, const model::Workbook& workbo
     return true;
   };
   if (!add(call.args[0], workbook, depth)) return false;
+  // A test whose last step compares: two numbers compared choose the branch there.
+  Op& condition = ops_.back();
+  condition.fused_test = condition.kind == OpKind::Binary &&
+                         condition.code >= static_cast<std::uint8_t>(formula::BinaryOp::Eq) &&
+                         condition.code <= static_cast<std::uint8_t>(formula::BinaryOp::Ge);
   const std::size_t test = ops_.size();
   ops_.push_back({OpKind::Test, 0, 0, 0});
   if (!add_branch(call.args[1])) return false;

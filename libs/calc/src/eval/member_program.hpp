@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -89,7 +90,8 @@ class MemberProgram {
 
   /// The result of the member at offset (dr, dc) on `sheet`, before it is stored (an empty
   /// result stays empty); `read(sheet, row, col, operand)` sets an operand to a cell's stored
-  /// value. Nothing when a value met is an array, which the evaluator's road must handle.
+  /// value (`read(sheet, row, col, operand, i)` is told it reads `reads()[i]`). Nothing when a
+  /// value met is an array, which the evaluator's road must handle.
   template <class Read>
   [[nodiscard]] std::optional<core::Value> run(std::size_t sheet, std::int32_t dr, std::int32_t dc, bool uses_1904,
                                                Read&& read, Stack& stack) const {
@@ -113,7 +115,13 @@ class MemberProgram {
             to.set(core::Value::error(core::CellError::Ref));
             break;
           }
-          read(r.own_sheet ? sheet : r.sheet, cell->row, cell->col, to);
+          // A reader may also take which of the program's references it reads.
+          if constexpr (std::is_invocable_v<Read&, std::size_t, std::uint32_t, std::uint32_t, Operand&,
+                                            std::size_t>) {
+            read(r.own_sheet ? sheet : r.sheet, cell->row, cell->col, to, std::size_t{op.index});
+          } else {
+            read(r.own_sheet ? sheet : r.sheet, cell->row, cell->col, to);
+          }
           if (!to.is_number && to.value.is_array()) return std::nullopt;
           break;
         }
@@ -130,6 +138,14 @@ class MemberProgram {
           // Two numbers under arithmetic need no coercion: what binary_op computes for them.
           if (left.is_number && right.is_number && code <= formula::BinaryOp::Pow) {
             left.set(arithmetic_op(code, left.number, right.number));
+            break;
+          }
+          // Two numbers compared for IF's test: the branch is chosen without making the
+          // logical value the test would read back.
+          if (left.is_number && right.is_number && op.fused_test) {
+            --top;
+            ++pc;
+            if (!number_comparison_holds(code, left.number, right.number)) pc = ops_[pc].index - 1;
             break;
           }
           core::Value v = binary_op(code, left.take(), right.take(), uses_1904);
@@ -182,6 +198,7 @@ class MemberProgram {
     std::uint8_t code = 0;    // the operator
     std::uint16_t index = 0;  // into consts_ or reads_; a Test's false branch
     std::uint16_t end = 0;    // where a Test's error and a Jump go on
+    bool fused_test = false;  // a comparison whose result IF's Test reads next
   };
   [[nodiscard]] bool add(const formula::Expr& node, const model::Workbook& workbook, std::size_t depth);
   [[nodiscard]] bool add_aggregate(const formula::Expr::Call& call, const model::Workbook& workbook);

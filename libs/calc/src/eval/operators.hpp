@@ -15,6 +15,7 @@
 
 #include "eval_context.hpp"
 #include "eval_result.hpp"
+#include "tabulon/core/coercion.hpp"
 #include "tabulon/core/value.hpp"
 #include "tabulon/formula/expr.hpp"
 #include "tabulon/formula/operators.hpp"
@@ -48,6 +49,21 @@ inline constexpr std::size_t kMaxConcatBytes = 131'068;
       if (a == 0.0 && b < 0.0) return core::Value::error(core::CellError::Div0);
       return finite_number(std::pow(a, b));
     default: return core::Value::error(core::CellError::Value);
+  }
+}
+
+/// Whether a comparison operator (codes 6 to 11) holds for two numbers, as binary_op's
+/// logical result says.
+[[nodiscard]] inline bool number_comparison_holds(formula::BinaryOp op, double a, double b) noexcept {
+  using formula::BinaryOp;
+  const core::Ordering ord = core::compare_numbers(a, b);
+  switch (op) {
+    case BinaryOp::Eq: return ord == core::Ordering::Equal;
+    case BinaryOp::Ne: return ord != core::Ordering::Equal;
+    case BinaryOp::Lt: return ord == core::Ordering::Less;
+    case BinaryOp::Gt: return ord == core::Ordering::Greater;
+    case BinaryOp::Le: return ord != core::Ordering::Greater;
+    default: return ord != core::Ordering::Less;
   }
 }
 

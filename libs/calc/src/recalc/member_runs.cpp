@@ -19,6 +19,8 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "eval/compiled_tree.hpp"
@@ -126,6 +128,75 @@ bool reads_no_formula(const RecalcContext::KeyTable& keys, std::span<const Membe
   return true;
 }
 
+// The values a prepared call's cells hold, compared exactly (a number by its bits, a text by
+// its bytes, case and all), so that equal keys hand the function equal arguments.
+constexpr std::size_t kMaxMemoCells = 4;
+// Distinct keys remembered for one column at the most.
+constexpr std::size_t kMaxMemoEntries = 4096;
+
+struct MemoKey {
+  std::array<Value, kMaxMemoCells> values;
+  std::size_t count = 0;
+};
+
+bool same_value(const Value& a, const Value& b) noexcept {
+  if (a.kind() != b.kind()) return false;
+  switch (a.kind()) {
+    case core::ValueKind::Number:
+      return std::bit_cast<std::uint64_t>(a.as_number()) == std::bit_cast<std::uint64_t>(b.as_number());
+    case core::ValueKind::Text:
+      return a.as_text() == b.as_text();
+    case core::ValueKind::Bool:
+      return a.as_bool() == b.as_bool();
+    case core::ValueKind::Error:
+      return a.as_error() == b.as_error();
+    case core::ValueKind::Empty:
+      return true;
+    case core::ValueKind::Array:
+      return false;
+  }
+  return false;
+}
+
+struct MemoKeyEqual {
+  bool operator()(const MemoKey& a, const MemoKey& b) const noexcept {
+    if (a.count != b.count) return false;
+    for (std::size_t i = 0; i < a.count; ++i) {
+      if (!same_value(a.values[i], b.values[i])) return false;
+    }
+    return true;
+  }
+};
+
+struct MemoKeyHash {
+  std::size_t operator()(const MemoKey& key) const noexcept {
+    std::uint64_t h = 0xCBF29CE484222325ULL;
+    for (std::size_t i = 0; i < key.count; ++i) {
+      const Value& v = key.values[i];
+      std::uint64_t part = static_cast<std::uint64_t>(v.kind());
+      switch (v.kind()) {
+        case core::ValueKind::Number:
+          part ^= std::bit_cast<std::uint64_t>(v.as_number());
+          break;
+        case core::ValueKind::Text:
+          part ^= std::hash<std::string_view>{}(v.as_text());
+          break;
+        case core::ValueKind::Bool:
+          part ^= v.as_bool() ? 16 : 32;
+          break;
+        case core::ValueKind::Error:
+          part ^= std::uint64_t{v.as_error().code()} << 8;
+          break;
+        default:
+          break;
+      }
+      h = (h ^ part) * 0x100000001B3ULL;
+      h ^= h >> 29;
+    }
+    return static_cast<std::size_t>(h);
+  }
+};
+
 }  // namespace
 
 // Members that may read formulas of the wave, computed in key order as the walk would: a
@@ -144,18 +215,33 @@ std::uint32_t RecalcContext::eval_members_in_order(std::uint32_t idx, std::uint3
   // The slot the last read found: a member reading the cell beside the one the member before
   // it read (a chain's link reading the link above) finds the next slot without a look-up.
   // Equal keys lie side by side in a list in key order, so the next slot is the key's first.
+  // Columns of groups side by side (`stride` of them) hold a member's neighbour in the row
+  // above `stride` slots on.
   const bool hinted = keys_->in_order();
   std::uint32_t hint = kNone;
+  const auto first_at = [&](std::uint32_t at, const CellKey& key) {
+    return at < formulas_.size() && formulas_.cell(at) == key && formulas_.cell(at - 1) != key;
+  };
   const auto slot_of = [&](const CellKey& key) -> std::optional<std::uint32_t> {
-    if (hinted && hint != kNone && hint + 1 < formulas_.size() && formulas_.cell(hint + 1) == key &&
-        formulas_.cell(hint) != key) {
-      return ++hint;
+    if (hinted && hint != kNone) {
+      if (first_at(hint + 1, key)) return ++hint;
+      if (stride > 1 && first_at(hint + stride, key)) return hint += stride;
     }
     const std::optional<std::uint32_t> found = find(key);
     if (found) hint = *found;
     return found;
   };
-  const auto read = [&](std::size_t sheet, std::uint32_t row, std::uint32_t col, MemberProgram::Operand& out) {
+  // References that, moved over the members of the block under way, meet no formula of the
+  // wave read the stored cells without a look-up; judged a block at a time, so that a loop
+  // stopped and started again often costs no pass over the rest of the run each time.
+  std::vector<std::uint8_t> stored_only;
+  std::uint32_t stored_only_end = idx;  // the members below it are judged
+  const auto read = [&](std::size_t sheet, std::uint32_t row, std::uint32_t col, MemberProgram::Operand& out,
+                        std::size_t which) {
+    if (stored_only[which] != 0 && spills_.empty()) {
+      stored(sheet, row, col, out);
+      return;
+    }
     if (const std::optional<std::uint32_t> slot = slot_of(CellKey{sheet, row, col})) {
       const Slot& read_slot = slots_[*slot];
       if (read_slot.state != SlotState::Done) {
@@ -185,6 +271,11 @@ std::uint32_t RecalcContext::eval_members_in_order(std::uint32_t idx, std::uint3
                             (budget_.deadline != nullptr && budget_.deadline->passed(false)))) {
         break;  // the general road gives the budget's error and counts it
       }
+      if (j >= stored_only_end) {
+        const std::uint64_t block_end = std::uint64_t{j} + std::uint64_t{kBlock} * stride;
+        stored_only_end = static_cast<std::uint32_t>(std::min<std::uint64_t>(end, block_end));
+        stored_only = stored_only_reads(program, j, stored_only_end, stride);
+      }
       std::optional<Value> result =
           program.run(cell.sheet, static_cast<std::int32_t>(std::int64_t{cell.row} - anchor_row),
                       static_cast<std::int32_t>(std::int64_t{cell.col} - anchor_col), uses_1904, read, stack);
@@ -203,6 +294,148 @@ std::uint32_t RecalcContext::eval_members_in_order(std::uint32_t idx, std::uint3
   return j;
 }
 
+std::vector<std::uint8_t> RecalcContext::stored_only_reads(const MemberProgram& program, std::uint32_t idx,
+                                                           std::uint32_t end, std::uint32_t stride) const {
+  const std::span<const MemberProgram::CellRead> program_reads = program.reads();
+  std::vector<std::uint8_t> stored_only(program_reads.size(), 0);
+  if (idx >= end) return stored_only;
+  const FormulaCell fc = formulas_.at(idx);
+  const std::int64_t anchor_row = std::int64_t{fc.cell.row} - fc.dr;
+  const std::int64_t anchor_col = std::int64_t{fc.cell.col} - fc.dc;
+  const CellKey& first = formulas_.cell(idx);
+  const CellKey& last = formulas_.cell(idx + (end - 1 - idx) / stride * stride);
+  std::uint32_t min_col = first.col;
+  std::uint32_t max_col = first.col;
+  for (std::uint32_t j = idx + stride; j < end; j += stride) {
+    min_col = std::min(min_col, formulas_.cell(j).col);
+    max_col = std::max(max_col, formulas_.cell(j).col);
+  }
+  for (std::size_t i = 0; i < program_reads.size(); ++i) {
+    stored_only[i] = program_reads[i].sheet_known &&
+                     reads_no_formula(*keys_, program_reads.subspan(i, 1), CellKey{first.sheet, first.row, min_col},
+                                      CellKey{last.sheet, last.row, max_col}, anchor_row, anchor_col);
+  }
+  return stored_only;
+}
+
+// One column of groups side by side, its members reading stored cells and formulas of the
+// other columns only, on several threads. What a member reads of the wave is finished or
+// not, and stays so while the column is computed (only the column's own slots are
+// written): a member that meets an unfinished formula (or an array, or the budget's stop)
+// is left for the walk, which computes it in order. The others are pure functions of
+// finished values, so neither the order nor the thread count changes them.
+// Whether it could run so: false when some reference, over the column, may meet the column.
+bool RecalcContext::eval_column_on_threads(const MemberProgram& program, std::uint32_t first, std::uint32_t end,
+                                           std::uint32_t stride, unsigned threads) {
+  const std::vector<std::uint8_t> stored_only = stored_only_reads(program, first, end, stride);
+  const FormulaCell head = formulas_.at(first);
+  const std::int64_t anchor_row = std::int64_t{head.cell.row} - head.dr;
+  const std::int64_t anchor_col = std::int64_t{head.cell.col} - head.dc;
+  const CellKey& top = formulas_.cell(first);
+  const CellKey& bottom = formulas_.cell(first + (end - 1 - first) / stride * stride);
+  const std::span<const MemberProgram::CellRead> reads = program.reads();
+  for (std::size_t i = 0; i < reads.size(); ++i) {
+    if (stored_only[i] != 0 || !reads[i].sheet_known) continue;
+    const MemberProgram::CellRead& read = reads[i];
+    if (!read.own_sheet && read.sheet != top.sheet) continue;
+    core::RangeRef rect;
+    if (!shifted_span(read.row, read.end_row, !read.row_abs, top.row - anchor_row, bottom.row - anchor_row,
+                      core::kLastRow, rect.start.row, rect.end.row) ||
+        !shifted_span(read.col, read.end_col, !read.col_abs, std::int64_t{top.col} - anchor_col,
+                      std::int64_t{top.col} - anchor_col, core::kLastCol, rect.start.col, rect.end.col)) {
+      continue;
+    }
+    if (rect.start.col <= top.col && top.col <= rect.end.col && rect.start.row <= bottom.row &&
+        top.row <= rect.end.row) {
+      return false;
+    }
+  }
+  const bool uses_1904 = core::uses_1904(workbook_.date_system);
+  const bool checks_budget = program.takes_steps();
+  constexpr std::uint32_t kPiece = 4096;
+  const std::uint32_t members = (end - first + stride - 1) / stride;
+  std::atomic<std::uint32_t> next{0};
+  std::atomic<std::size_t> computed{0};
+  const bool hinted = keys_->in_order();
+  const auto job = [&](unsigned) {
+    StoredReader stored(workbook_);
+    MemberProgram::Stack stack;
+    std::uint32_t hint = kNone;
+    bool blocked = false;
+    const auto first_at = [&](std::uint32_t at, const CellKey& key) {
+      return at < formulas_.size() && formulas_.cell(at) == key && formulas_.cell(at - 1) != key;
+    };
+    const auto read = [&](std::size_t sheet, std::uint32_t row, std::uint32_t col, MemberProgram::Operand& out,
+                          std::size_t which) {
+      if (stored_only[which] != 0) {
+        stored(sheet, row, col, out);
+        return;
+      }
+      const CellKey key{sheet, row, col};
+      std::optional<std::uint32_t> slot;
+      if (hinted && hint != kNone && first_at(hint + stride, key)) {
+        slot = hint + stride;
+      } else {
+        slot = find(key);
+      }
+      if (!slot) {
+        stored(sheet, row, col, out);
+        return;
+      }
+      hint = *slot;
+      const Slot& read_slot = slots_[*slot];
+      if (read_slot.state != SlotState::Done) {
+        blocked = true;
+        out.set(Value());
+        return;
+      }
+      if (read_slot.value.is_number()) {
+        out.is_number = true;
+        out.number = read_slot.value.as_number();
+        return;
+      }
+      out.set(read_slot.value);
+    };
+    std::size_t made = 0;
+    for (;;) {
+      const std::uint32_t piece = next.fetch_add(kPiece, std::memory_order_relaxed);
+      if (piece >= members) break;
+      std::size_t made_here = 0;
+      for (std::uint32_t m = piece; m < std::min(members, piece + kPiece); ++m) {
+        const std::uint32_t j = first + m * stride;
+        Slot& slot = slots_[j];
+        if (slot.state != SlotState::Pending || (j > 0 && formulas_.cell(j) == formulas_.cell(j - 1))) continue;
+        if (checks_budget && ((budget_.cancel != nullptr && budget_.cancel->load(std::memory_order_relaxed)) ||
+                              (budget_.deadline != nullptr && budget_.deadline->passed(false)))) {
+          continue;  // the walk gives the budget's error and counts it
+        }
+        const CellKey& cell = formulas_.cell(j);
+        blocked = false;
+        try {
+          std::optional<Value> result =
+              program.run(cell.sheet, static_cast<std::int32_t>(std::int64_t{cell.row} - anchor_row),
+                          static_cast<std::int32_t>(std::int64_t{cell.col} - anchor_col), uses_1904, read, stack);
+          if (!result || blocked) continue;
+          slot.value = result->is_empty() ? Value::number(0) : std::move(*result);
+        } catch (...) {
+          continue;  // the walk meets the same failure where the error belongs
+        }
+        slot.state = SlotState::Done;
+        ++made_here;
+      }
+      if (budget_.progress != nullptr) budget_.progress->computed.fetch_add(made_here, std::memory_order_relaxed);
+      made += made_here;
+    }
+    computed.fetch_add(made, std::memory_order_relaxed);
+  };
+  if (!member_pool_) member_pool_ = std::make_unique<detail::PoolLease>(threads);
+  (*member_pool_)->run_shares(job);
+  const std::size_t total = computed.load(std::memory_order_relaxed);
+  result_count_ += total;
+  looped_ += total;
+  return true;
+}
+
 // A wave listed row by row over groups side by side (a file's columns of fills, each row
 // holding one member of each) has runs of one cell, so no run is looped. Each column of
 // such a block is one group: before the walk, the columns are computed down in turn where
@@ -211,7 +444,7 @@ std::uint32_t RecalcContext::eval_members_in_order(std::uint32_t idx, std::uint3
 // not computed yet; a column of a prepared call (a pure function of its arguments) whose
 // references, over the column, hold no formula of the wave is computed member by member on
 // the general road, as it reads only stored cells. The walk takes whatever is left, in order.
-void RecalcContext::eval_block_columns() {
+void RecalcContext::eval_block_columns(unsigned threads) {
   if (iterative_ || !spills_.empty() || levels_ != nullptr || depth_ != 0 || budget_.max_work < kMinWork) return;
   const std::span<const CellKey> list = formulas_.cells();
   std::uint32_t width = 1;
@@ -246,9 +479,14 @@ void RecalcContext::eval_block_columns() {
     if (!group) continue;
     const CompiledTree* compiled = compiled_of(*head.tree);
     if (compiled == nullptr) continue;
+    const double t0 = detail::profile_clock();
     if (compiled->program && !compiled->program->reads_areas()) {
       std::uint32_t retry_at = 0;
-      (void)eval_members_in_order(column, end, *compiled->program, retry_at, width);
+      const bool on_threads = threads > 1 && height >= kMinParallelMembers &&
+                              eval_column_on_threads(*compiled->program, column, end, width, threads);
+      if (!on_threads) (void)eval_members_in_order(column, end, *compiled->program, retry_at, width);
+      detail::profile_line("  block column %u of %u: program%s, %u rows %.1f ms", column, width,
+                           on_threads ? " on threads" : "", height, detail::profile_clock() - t0);
       continue;
     }
     const std::optional<PreparedCall>& call = compiled->call;
@@ -259,10 +497,166 @@ void RecalcContext::eval_block_columns() {
     }
     const CellKey& last = formulas_.cell(end - width + column);
     if (!reads_no_formula(*keys_, reads, head.cell, last, anchor_row, anchor_col)) continue;
-    for (std::uint32_t j = column; j < end; j += width) {
-      if (slots_[j].state == SlotState::Pending) (void)eval_slot(j);
+    const bool on_threads = eval_call_column(*call, column, end, width, threads);
+    detail::profile_line("  block column %u of %u: call%s, %u rows %.1f ms", column, width,
+                         on_threads ? " on threads" : "", height, detail::profile_clock() - t0);
+  }
+}
+
+// A prepared call of a function that is not volatile is a pure function of its arguments'
+// values, and here its rectangles hold no formula of the wave, so they read the same for
+// every member: a member whose cells hold exactly what an earlier member's held takes that
+// member's result (a column of lookups of a few keys). The first member of each set of values
+// is computed on the general road, and so is every member once the wave holds a spill (a
+// cell read may then show a spilled value). A result the budget may have cut (#CALC!,
+// #NUM!, out of time) is not taken over.
+bool RecalcContext::eval_call_column(const PreparedCall& call, std::uint32_t first, std::uint32_t end,
+                                     std::uint32_t stride, unsigned threads) {
+  std::array<const MemberProgram::CellRead*, kMaxMemoCells> cells{};
+  std::size_t cell_count = 0;
+  bool memo_on = !call.spec->is_volatile;
+  for (const PreparedCall::Arg& arg : call.args) {
+    if (arg.kind != PreparedCall::Arg::Kind::Cell) continue;
+    if (cell_count == kMaxMemoCells) {
+      memo_on = false;
+      break;
+    }
+    cells[cell_count++] = &arg.read;
+  }
+  memo_on = memo_on && cell_count > 0;
+  const FormulaCell head = formulas_.at(first);
+  const std::int64_t anchor_row = std::int64_t{head.cell.row} - head.dr;
+  const std::int64_t anchor_col = std::int64_t{head.cell.col} - head.dc;
+  std::unordered_map<MemoKey, Value, MemoKeyHash, MemoKeyEqual> memo;
+  std::size_t hits = 0;
+  // A long column on several threads: the first members here, then the members whose values
+  // the memo holds on the threads, reading the memo only; the rest here again, in order.
+  const std::uint32_t members = (end - first + stride - 1) / stride;
+  const bool on_threads = memo_on && threads > 1 && members >= kMinParallelMembers;
+  std::uint32_t serial_end = on_threads ? first + kMaxMemoEntries * stride : end;
+  std::uint32_t j = first;
+  const auto serial = [&] {
+    for (; j < serial_end; j += stride) {
+      Slot& slot = slots_[j];
+      if (slot.state != SlotState::Pending) continue;
+      // The budget's stops are the general road's to give.
+      if (!memo_on || !spills_.empty() ||
+          (budget_.cancel != nullptr && budget_.cancel->load(std::memory_order_relaxed)) ||
+          (budget_.deadline != nullptr && budget_.deadline->passed(false))) {
+        (void)eval_slot(j);
+        continue;
+      }
+      const CellKey& cell = formulas_.cell(j);
+      const auto dr = static_cast<std::int32_t>(std::int64_t{cell.row} - anchor_row);
+      const auto dc = static_cast<std::int32_t>(std::int64_t{cell.col} - anchor_col);
+      MemoKey key;
+      key.count = cell_count;
+      bool keyed = true;
+      for (std::size_t i = 0; i < cell_count && keyed; ++i) {
+        const std::optional<core::CellRef> at = cells[i]->at(dr, dc);
+        if (!at) {
+          keyed = false;
+          break;
+        }
+        key.values[i] = stored_value(cells[i]->own_sheet ? cell.sheet : cells[i]->sheet, at->row, at->col);
+        keyed = !key.values[i].is_array();
+      }
+      if (!keyed) {
+        (void)eval_slot(j);
+        continue;
+      }
+      if (const auto found = memo.find(key); found != memo.end()) {
+        slot.value = found->second;
+        slot.state = SlotState::Done;
+        ++hits;
+        if ((++result_count_ % kProgressStep) == 0 && budget_.progress != nullptr)
+          budget_.progress->computed.fetch_add(kProgressStep, std::memory_order_relaxed);
+        continue;
+      }
+      const Value value = eval_slot(j);
+      const bool cut = slot.out_of_time || (value.is_error() && (value.as_error() == CellError::Calc ||
+                                                                 value.as_error() == CellError::Num));
+      if (slot.state != SlotState::Done || cut || value.is_array()) continue;
+      if (memo.size() < kMaxMemoEntries) {
+        memo.emplace(std::move(key), value);
+      } else if (hits < memo.size()) {
+        memo_on = false;  // few members repeat their values: the look-ups only cost
+      }
+    }
+  };
+  serial();
+  const bool shared = on_threads && memo_on && hits >= memo.size() && spills_.empty() && j < end;
+  if (shared) {
+    const std::uint32_t from = j;
+    const std::uint32_t left = (end - from + stride - 1) / stride;
+    constexpr std::uint32_t kPiece = 4096;
+    std::atomic<std::uint32_t> next{0};
+    std::atomic<std::size_t> taken{0};
+    const auto job = [&](unsigned) {
+      // Stored values as stored_value reads them, with cursors of this thread's own.
+      std::vector<std::optional<model::CellCursor>> cursors;
+      const auto stored_at = [&](std::size_t sheet, std::uint32_t row, std::uint32_t col) -> Value {
+        const model::Sheet* s = workbook_.sheet(sheet);
+        if (s == nullptr) return Value();
+        if (cursors.size() <= sheet) cursors.resize(sheet + 1);
+        if (!cursors[sheet]) cursors[sheet].emplace(s->cells);
+        if (std::optional<Value> stored = cursors[sheet]->content_at(row, col)) return std::move(*stored);
+        if (s->spilled_values.empty()) return Value();
+        const auto spilled = s->spilled_values.find({row, col});
+        return spilled == s->spilled_values.end() ? Value() : spilled->second;
+      };
+      std::size_t made = 0;
+      for (;;) {
+        const std::uint32_t piece = next.fetch_add(kPiece, std::memory_order_relaxed);
+        if (piece >= left) break;
+        std::size_t made_here = 0;
+        for (std::uint32_t m = piece; m < std::min(left, piece + kPiece); ++m) {
+          const std::uint32_t at = from + m * stride;
+          Slot& slot = slots_[at];
+          if (slot.state != SlotState::Pending) continue;
+          if ((budget_.cancel != nullptr && budget_.cancel->load(std::memory_order_relaxed)) ||
+              (budget_.deadline != nullptr && budget_.deadline->passed(false))) {
+            continue;
+          }
+          const CellKey& cell = formulas_.cell(at);
+          const auto dr = static_cast<std::int32_t>(std::int64_t{cell.row} - anchor_row);
+          const auto dc = static_cast<std::int32_t>(std::int64_t{cell.col} - anchor_col);
+          MemoKey key;
+          key.count = cell_count;
+          bool keyed = true;
+          for (std::size_t i = 0; i < cell_count && keyed; ++i) {
+            const std::optional<core::CellRef> cell_at = cells[i]->at(dr, dc);
+            if (!cell_at) {
+              keyed = false;
+              break;
+            }
+            key.values[i] = stored_at(cells[i]->own_sheet ? cell.sheet : cells[i]->sheet, cell_at->row, cell_at->col);
+            keyed = !key.values[i].is_array();
+          }
+          if (!keyed) continue;
+          const auto found = memo.find(key);
+          if (found == memo.end()) continue;
+          slot.value = found->second;
+          slot.state = SlotState::Done;
+          ++made_here;
+        }
+        made += made_here;
+      }
+      taken.fetch_add(made, std::memory_order_relaxed);
+    };
+    if (!member_pool_) member_pool_ = std::make_unique<detail::PoolLease>(threads);
+    (*member_pool_)->run_shares(job);
+    // Counted as shape_and_store counts: a step of the progress for each multiple passed.
+    const std::size_t before = result_count_;
+    result_count_ += taken.load(std::memory_order_relaxed);
+    if (budget_.progress != nullptr) {
+      budget_.progress->computed.fetch_add((result_count_ / kProgressStep - before / kProgressStep) * kProgressStep,
+                                           std::memory_order_relaxed);
     }
   }
+  serial_end = end;
+  serial();
+  return shared;
 }
 
 // Whether no member of [b, e) can read a formula of the wave: the box each reference covers

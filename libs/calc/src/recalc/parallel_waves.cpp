@@ -422,6 +422,18 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
   // A plan costs a serial pass over the wave, repaid only by workers that get a processor.
   bool worth_planning = threads > 1 && detail::idle_threads() > 1 && !iterative_ && index_ != nullptr &&
                         formulas_.size() >= kMinParallelWave && !long_runs;
+  // Groups side by side, each row holding one member of each, are runs of one cell: their
+  // columns are looped before anything is planned, as a column looped on this thread costs
+  // less than its members handed out one by one; what is left is planned only when much is.
+  const bool block_wave = !iterative_ && keys_->in_order() && formulas_.run_count() == formulas_.size() &&
+                          formulas_.cells().data() == cells.data();
+  if (block_wave && result_count_ < formulas_.size()) {
+    const std::size_t before = result_count_;
+    eval_block_columns(threads);
+    if (result_count_ > before && formulas_.size() - std::min(result_count_, formulas_.size()) < kSampledWave) {
+      worth_planning = false;
+    }
+  }
   // The plan an earlier wave made over the same cells and the same index is the plan this
   // one would make: it is taken as it is, with the cost sampled then.
   const KeptPlan* kept = worth_planning && kept_plan_ && fits(*kept_plan_) ? kept_plan_.get() : nullptr;
@@ -471,12 +483,7 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
   // match, so a cell repeated finds the first of equal slots as the key table does.
   // A group's members that read no formula of the wave are computed in a loop where the
   // walk meets them (member_runs.cpp); the walk goes on after the last one computed.
-  // Groups side by side, each row holding one member of each, are runs of one cell: their
-  // columns are looped before the walk, which then meets them computed.
-  if (!iterative_ && formulas_.run_count() == formulas_.size() && formulas_.cells().data() == cells.data() &&
-      result_count_ < formulas_.size()) {
-    eval_block_columns();
-  }
+  // Groups side by side were looped before the plan: the walk meets them computed.
   std::size_t next = 0;
   const bool may_loop = !iterative_ && formulas_.run_count() < formulas_.size();
   std::uint32_t members_retry_at = 0;  // the loop was refused for the positions below

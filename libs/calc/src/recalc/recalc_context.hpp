@@ -37,6 +37,7 @@ class WorkerPool;
 class PoolLease;
 }
 class MemberProgram;
+struct PreparedCall;
 
 /// Results counted between two reports to a window showing the progress.
 inline constexpr std::size_t kProgressStep = 4096;
@@ -335,7 +336,17 @@ class RecalcContext final : public EvalContext {
   /// Members idx, idx + stride, ... below end, in that order.
   [[nodiscard]] std::uint32_t eval_members_in_order(std::uint32_t idx, std::uint32_t end, const MemberProgram& program,
                                                    std::uint32_t& retry_at, std::uint32_t stride = 1);
-  void eval_block_columns();
+  void eval_block_columns(unsigned threads);
+  /// Which of the program's references, moved over members idx, idx + stride, ... below
+  /// end, meet no formula of the wave.
+  [[nodiscard]] std::vector<std::uint8_t> stored_only_reads(const MemberProgram& program, std::uint32_t idx,
+                                                            std::uint32_t end, std::uint32_t stride) const;
+  [[nodiscard]] bool eval_column_on_threads(const MemberProgram& program, std::uint32_t first, std::uint32_t end,
+                                            std::uint32_t stride, unsigned threads);
+  /// Members first, first + stride, ... below end of a column of one prepared call whose
+  /// references hold no formula of the wave; whether threads took part.
+  bool eval_call_column(const PreparedCall& call, std::uint32_t first, std::uint32_t end, std::uint32_t stride,
+                        unsigned threads);
   [[nodiscard]] bool independent_block(const MemberProgram& program, std::uint32_t b, std::uint32_t e) const;
   void eval_free_members(std::uint32_t idx, std::uint32_t end, unsigned threads, bool later_runs);
   [[nodiscard]] bool chained_beyond_plan() const;
