@@ -527,6 +527,22 @@ bool RecalcContext::eval_call_column(const PreparedCall& call, std::uint32_t fir
   const FormulaCell head = formulas_.at(first);
   const std::int64_t anchor_row = std::int64_t{head.cell.row} - head.dr;
   const std::int64_t anchor_col = std::int64_t{head.cell.col} - head.dc;
+  // The member's key: what its cells hold, read through `value_at`; nothing when a cell is
+  // off the sheet or holds an array.
+  const auto key_of = [&](std::uint32_t at, const auto& value_at) -> std::optional<MemoKey> {
+    const CellKey& cell = formulas_.cell(at);
+    const auto dr = static_cast<std::int32_t>(std::int64_t{cell.row} - anchor_row);
+    const auto dc = static_cast<std::int32_t>(std::int64_t{cell.col} - anchor_col);
+    MemoKey key;
+    key.count = cell_count;
+    for (std::size_t i = 0; i < cell_count; ++i) {
+      const std::optional<core::CellRef> read_at = cells[i]->at(dr, dc);
+      if (!read_at) return std::nullopt;
+      key.values[i] = value_at(cells[i]->own_sheet ? cell.sheet : cells[i]->sheet, read_at->row, read_at->col);
+      if (key.values[i].is_array()) return std::nullopt;
+    }
+    return key;
+  };
   std::unordered_map<MemoKey, Value, MemoKeyHash, MemoKeyEqual> memo;
   std::size_t hits = 0;
   // A long column on several threads: the first members here, then the members whose values
@@ -546,26 +562,13 @@ bool RecalcContext::eval_call_column(const PreparedCall& call, std::uint32_t fir
         (void)eval_slot(j);
         continue;
       }
-      const CellKey& cell = formulas_.cell(j);
-      const auto dr = static_cast<std::int32_t>(std::int64_t{cell.row} - anchor_row);
-      const auto dc = static_cast<std::int32_t>(std::int64_t{cell.col} - anchor_col);
-      MemoKey key;
-      key.count = cell_count;
-      bool keyed = true;
-      for (std::size_t i = 0; i < cell_count && keyed; ++i) {
-        const std::optional<core::CellRef> at = cells[i]->at(dr, dc);
-        if (!at) {
-          keyed = false;
-          break;
-        }
-        key.values[i] = stored_value(cells[i]->own_sheet ? cell.sheet : cells[i]->sheet, at->row, at->col);
-        keyed = !key.values[i].is_array();
-      }
-      if (!keyed) {
+      std::optional<MemoKey> key =
+          key_of(j, [&](std::size_t sheet, std::uint32_t row, std::uint32_t col) { return stored_value(sheet, row, col); });
+      if (!key) {
         (void)eval_slot(j);
         continue;
       }
-      if (const auto found = memo.find(key); found != memo.end()) {
+      if (const auto found = memo.find(*key); found != memo.end()) {
         slot.value = found->second;
         slot.state = SlotState::Done;
         ++hits;
@@ -578,7 +581,7 @@ bool RecalcContext::eval_call_column(const PreparedCall& call, std::uint32_t fir
                                                                  value.as_error() == CellError::Num));
       if (slot.state != SlotState::Done || cut || value.is_array()) continue;
       if (memo.size() < kMaxMemoEntries) {
-        memo.emplace(std::move(key), value);
+        memo.emplace(std::move(*key), value);
       } else if (hits < memo.size()) {
         memo_on = false;  // few members repeat their values: the look-ups only cost
       }
@@ -618,23 +621,9 @@ bool RecalcContext::eval_call_column(const PreparedCall& call, std::uint32_t fir
               (budget_.deadline != nullptr && budget_.deadline->passed(false))) {
             continue;
           }
-          const CellKey& cell = formulas_.cell(at);
-          const auto dr = static_cast<std::int32_t>(std::int64_t{cell.row} - anchor_row);
-          const auto dc = static_cast<std::int32_t>(std::int64_t{cell.col} - anchor_col);
-          MemoKey key;
-          key.count = cell_count;
-          bool keyed = true;
-          for (std::size_t i = 0; i < cell_count && keyed; ++i) {
-            const std::optional<core::CellRef> cell_at = cells[i]->at(dr, dc);
-            if (!cell_at) {
-              keyed = false;
-              break;
-            }
-            key.values[i] = stored_at(cells[i]->own_sheet ? cell.sheet : cells[i]->sheet, cell_at->row, cell_at->col);
-            keyed = !key.values[i].is_array();
-          }
-          if (!keyed) continue;
-          const auto found = memo.find(key);
+          const std::optional<MemoKey> key = key_of(at, stored_at);
+          if (!key) continue;
+          const auto found = memo.find(*key);
           if (found == memo.end()) continue;
           slot.value = found->second;
           slot.state = SlotState::Done;
