@@ -252,6 +252,8 @@ TEST(RecentFiles, RelativeTimes) {
       {60 * kDay, "8 weeks ago"}, {61 * kDay, "2 months ago"}, {731 * kDay, "2 years ago"},
       {-500, "Just now"},        {INFINITY, "Just now"},
   };
+  // The texts are in the frame's language, which a test run before this one may have changed.
+  set_frame_language(Language::English);
   const double now = 1.7e9;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.ago);
