@@ -128,6 +128,23 @@ bool reads_no_formula(const RecalcContext::KeyTable& keys, std::span<const Membe
   return true;
 }
 
+// A finished slot's value as a program's operand; false, and an empty operand, for a slot not
+// finished yet.
+template <class SlotT>  // the context's own slot, which only it names
+bool slot_operand(const SlotT& slot, MemberProgram::Operand& out) {
+  if (slot.state != SlotState::Done) {
+    out.set(Value());
+    return false;
+  }
+  if (slot.value.is_number()) {
+    out.is_number = true;
+    out.number = slot.value.as_number();
+    return true;
+  }
+  out.set(slot.value);
+  return true;
+}
+
 // The values a prepared call's cells hold, compared exactly (a number by its bits, a text by
 // its bytes, case and all), so that equal keys hand the function equal arguments.
 constexpr std::size_t kMaxMemoCells = 4;
@@ -243,18 +260,7 @@ std::uint32_t RecalcContext::eval_members_in_order(std::uint32_t idx, std::uint3
       return;
     }
     if (const std::optional<std::uint32_t> slot = slot_of(CellKey{sheet, row, col})) {
-      const Slot& read_slot = slots_[*slot];
-      if (read_slot.state != SlotState::Done) {
-        blocked = true;
-        out.set(Value());
-        return;
-      }
-      if (read_slot.value.is_number()) {
-        out.is_number = true;
-        out.number = read_slot.value.as_number();
-        return;
-      }
-      out.set(read_slot.value);
+      if (!slot_operand(slots_[*slot], out)) blocked = true;
       return;
     }
     stored(sheet, row, col, out);
@@ -383,18 +389,7 @@ bool RecalcContext::eval_column_on_threads(const MemberProgram& program, std::ui
         return;
       }
       hint = *slot;
-      const Slot& read_slot = slots_[*slot];
-      if (read_slot.state != SlotState::Done) {
-        blocked = true;
-        out.set(Value());
-        return;
-      }
-      if (read_slot.value.is_number()) {
-        out.is_number = true;
-        out.number = read_slot.value.as_number();
-        return;
-      }
-      out.set(read_slot.value);
+      if (!slot_operand(slots_[*slot], out)) blocked = true;
     };
     std::size_t made = 0;
     for (;;) {
