@@ -376,6 +376,70 @@ TEST_F(FontTree, TheAtlasAddsFamiliesSizesAndCharactersAsTheyAreDrawn) {
   EXPECT_FALSE(refresh_and_build());
 }
 
+// A family merges a face only when it holds a character the faces before it lack (the toolkit
+// copies every face it is handed, whole, on every build): each character keeps the glyph that
+// merging every face of the family gives it, with the machine's own fonts.
+TEST(FontAtlas, FacesAddingNoCharacterAreLeftOutAndNoGlyphChanges) {
+  HeadlessPlatform platform;
+  const FontDefinitions defs = install_fonts(Language::English, {});
+  set_fonts(defs);
+  bool some_left_out = false;
+  for (const char* text : {"Ready", "Ready \u6F22\u5B57 \u3042 \u05D0"}) {
+    for (const char* family : {"ui", "cell"}) {
+      SCOPED_TRACE(std::string(family) + " " + text);
+      (void)text_width(family, 13.0f, text);
+      (void)refresh_fonts();
+      ASSERT_TRUE(ImGui::GetIO().Fonts->Build());
+      ImFont* ours = font_for_family(family, 13.0f);
+      ASSERT_NE(ours, nullptr);
+      const ImFontConfig& made = *ours->ConfigData;
+
+      ImFontAtlas every;
+      bool merge = false;
+      for (const std::string& name : defs.families.at(family)) {
+        ImFontConfig config;
+        config.SizePixels = made.SizePixels;
+        config.MergeMode = merge;
+        config.GlyphRanges = made.GlyphRanges;
+        config.OversampleH = made.OversampleH;
+        config.OversampleV = made.OversampleV;
+        const FontData& face = defs.faces.at(name);
+        if (face.is_builtin()) {
+          every.AddFontDefault(&config);
+        } else {
+          config.FontData = const_cast<unsigned char*>(face.bytes->data());
+          config.FontDataSize = static_cast<int>(face.bytes->size());
+          config.FontDataOwnedByAtlas = false;
+          config.FontNo = static_cast<int>(face.index);
+          every.AddFont(&config);
+        }
+        merge = true;
+      }
+      ASSERT_TRUE(every.Build());
+      const ImFont* all = every.Fonts[0];
+      int handed = 0;  // faces handed to the toolkit for our font
+      for (const ImFontConfig& config : ImGui::GetIO().Fonts->ConfigData) handed += config.DstFont == ours ? 1 : 0;
+      EXPECT_LE(handed, every.ConfigData.Size);
+      some_left_out = some_left_out || handed < every.ConfigData.Size;
+      int differ = 0;
+      for (const ImWchar* range = made.GlyphRanges; range[0] != 0; range += 2) {
+        for (unsigned c = range[0]; c <= range[1]; ++c) {
+          const ImFontGlyph* a = ours->FindGlyphNoFallback(static_cast<ImWchar>(c));
+          const ImFontGlyph* b = all->FindGlyphNoFallback(static_cast<ImWchar>(c));
+          const bool same = (a == nullptr) == (b == nullptr) &&
+                            (a == nullptr || (a->AdvanceX == b->AdvanceX && a->X0 == b->X0 && a->Y0 == b->Y0 &&
+                                              a->X1 == b->X1 && a->Y1 == b->Y1));
+          if (!same && ++differ <= 5) ADD_FAILURE() << "U+" << std::hex << c << " draws differently";
+        }
+      }
+    }
+  }
+  // The script faces of this machine hold Latin too, which the first face already has.
+  if (defs.families.at("ui").size() > 2) {
+    EXPECT_TRUE(some_left_out);
+  }
+}
+
 // With the machine's own fonts, the atlas built for a language draws every character of its
 // table's texts with a glyph of its own, in both interface families: none falls back to the box.
 TEST(FontsForLanguages, EveryTableCharacterHasAGlyph) {

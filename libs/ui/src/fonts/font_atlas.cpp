@@ -5,6 +5,7 @@
 // something missing draws with the nearest font it has and the atlas is rebuilt before the
 // next frame.
 #include <imgui.h>
+#include <stb_truetype.h>
 
 #include <algorithm>
 #include <array>
@@ -47,6 +48,31 @@ float step_area(int step) {
 
 using Entry = std::pair<std::string, int>;  // family, size step
 
+// Which characters a face holds, asked of its character map once per character. The toolkit
+// copies each face it is handed, the whole font file, every time the atlas is built, and a
+// script face runs to megabytes: merged into every family at every size whether or not it
+// added a glyph, such copies were most of a build's time and memory.
+struct FaceChars {
+  stbtt_fontinfo info{};
+  int parsed = -1;  // not yet tried, 0 or 1
+  std::bitset<0x10000> asked, held;
+
+  bool parse(const FontData& face) {
+    if (parsed < 0) {
+      const unsigned char* data = face.bytes->data();
+      parsed = stbtt_InitFont(&info, data, stbtt_GetFontOffsetForIndex(data, static_cast<int>(face.index))) != 0;
+    }
+    return parsed == 1;
+  }
+  bool holds(ImWchar c) {
+    if (!asked.test(c)) {
+      asked.set(c);
+      if (stbtt_FindGlyphIndex(&info, c) != 0) held.set(c);
+    }
+    return held.test(c);
+  }
+};
+
 // A family baked at one size step. Looked up for every text drawn, so a short list searched
 // without building a key.
 struct Baked {
@@ -73,6 +99,7 @@ struct AtlasState {
   // decoding of its own.
   std::bitset<16> tables_noted;
   std::vector<ImWchar> ranges;  // the toolkit reads the ranges while it builds
+  std::map<std::string, FaceChars, std::less<>> face_chars;  // by face name, for `defs`
 };
 
 AtlasState& state() {
@@ -156,12 +183,35 @@ const std::vector<std::string>& family_faces(const FontDefinitions& defs, const 
   return defs.proportional.empty() ? kNone : defs.proportional;
 }
 
+// Marks in `covered` the characters of the ranges the face holds that no earlier face of the
+// family held, and says whether there were any. The toolkit draws each character with the
+// first merged face holding it, so a face adding none would change no glyph.
+bool adds_characters(AtlasState& s, const std::string& name, const FontData& face, std::bitset<0x10000>& covered) {
+  FaceChars& chars = s.face_chars[name];
+  // The definitions keep only faces the toolkit parses; one that does not is merged as before.
+  if (!chars.parse(face)) return true;
+  bool adds = false;
+  for (std::size_t i = 0; i + 1 < s.ranges.size() && s.ranges[i] != 0; i += 2) {
+    for (std::uint32_t c = s.ranges[i]; c <= s.ranges[i + 1]; ++c) {
+      const auto ch = static_cast<ImWchar>(c);
+      if (covered.test(ch) || !chars.holds(ch)) continue;
+      covered.set(ch);
+      adds = true;
+    }
+  }
+  return adds;
+}
+
 ImFont* add_family(AtlasState& s, const std::string& family, float pixels) {
   ImFontAtlas& atlas = *s.atlas;
   bool merge = false;
+  // Characters an earlier face of the family holds. The built-in face marks none, as what it
+  // holds is not asked: a face after it is merged as before.
+  std::bitset<0x10000> covered;
   for (const std::string& name : family_faces(s.defs, family)) {
     auto face = s.defs.faces.find(name);
     if (face == s.defs.faces.end()) continue;
+    if (!face->second.is_builtin() && !adds_characters(s, name, face->second, covered) && merge) continue;
     ImFontConfig config;
     config.SizePixels = pixels;
     config.MergeMode = merge;
@@ -231,6 +281,7 @@ ImFont* nearest(const AtlasState& s, std::string_view family, int step) {
 void set_fonts(FontDefinitions definitions) {
   AtlasState& s = state();
   s.defs = std::move(definitions);
+  s.face_chars.clear();
   s.scale = screen_scale();
   // Families and characters of the last atlas carry over when it is the same toolkit's.
   std::map<Entry, float> wanted;
