@@ -93,6 +93,11 @@ function(tabulon_unity_write target out_dir batch out_var)
   set(${out_var} ${${out_var}} ${file} PARENT_SCOPE)
 endfunction()
 
+# Under the sanitizers, the libraries the tests spend most of their time in keep their address
+# checks written out at each access; elsewhere a check is a call (CMakeLists.txt), which
+# compiles in a third less time and runs slower.
+set(TABULON_SANITIZE_INLINE_CHECKS core formula model functions calc xlsx ui)
+
 # tabulon_library(NAME core SRCS a.cpp b.cpp DEPS other_lib... LIBS external...)
 function(tabulon_library)
   cmake_parse_arguments(ARG "" "NAME" "SRCS;DEPS;LIBS" ${ARGN})
@@ -110,6 +115,9 @@ function(tabulon_library)
   endforeach()
   if(ARG_LIBS)
     target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+  endif()
+  if(TABULON_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND ARG_NAME IN_LIST TABULON_SANITIZE_INLINE_CHECKS)
+    target_compile_options(${target} PRIVATE --param=asan-instrumentation-with-call-threshold=7000)  # the default
   endif()
   if(TABULON_PCH AND TABULON_LIB_PCH_${ARG_NAME})
     target_precompile_headers(${target} PRIVATE ${TABULON_LIB_PCH_${ARG_NAME}})
