@@ -568,6 +568,20 @@ std::ptrdiff_t Band::fill_column(std::uint32_t col, RowMask rows, const Cell& ce
   return static_cast<std::ptrdiff_t>(n) - static_cast<std::ptrdiff_t>(count_rows(before));
 }
 
+std::size_t Band::replace_formula(std::uint32_t col, const Formula* from, const FormulaPtr& to) {
+  const std::size_t c = lower_bound(col);
+  if (c == columns_.size() || columns_[c].col != col) return 0;
+  const auto holds_it = [&](const FormulaPtr& stored) { return stored.get() == from; };
+  if (std::ranges::none_of(columns_[c].inputs->formula_data, holds_it)) return 0;
+  std::size_t replaced = 0;
+  for (FormulaPtr& stored : columns_[c].inputs.make_mut().formula_data) {
+    if (!holds_it(stored)) continue;
+    stored = to;
+    ++replaced;
+  }
+  return replaced;
+}
+
 std::ptrdiff_t Band::replace_column(BandColumn column) {
   const std::size_t c = lower_bound(column.col);
   const bool exists = c < columns_.size() && columns_[c].col == column.col;

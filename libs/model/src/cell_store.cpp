@@ -472,6 +472,20 @@ bool CellStore::append_bands(CellStore&& later) {
   return true;
 }
 
+std::size_t CellStore::replace_formula(std::uint32_t col, std::uint32_t first_row, std::uint32_t last_row,
+                                       const Formula* from, const FormulaPtr& to) {
+  std::size_t replaced = 0;
+  for (std::size_t slot = slot_lower_bound(first_row / kBandRows);
+       slot < bands_.size() && bands_[slot].index <= last_row / kBandRows; ++slot) {
+    const BandColumn* column = bands_[slot].band->find_column(col);
+    if (column == nullptr || column->inputs->formulas == 0) continue;
+    if (std::ranges::none_of(column->inputs->formula_data, [&](const FormulaPtr& f) { return f.get() == from; }))
+      continue;
+    replaced += band_make_mut(bands_[slot].band).replace_formula(col, from, to);
+  }
+  return replaced;
+}
+
 bool CellStore::set_value(std::uint32_t row, std::uint32_t col, core::Value value) {
   const std::size_t slot = slot_lower_bound(row / kBandRows);
   if (slot == bands_.size() || bands_[slot].index != row / kBandRows || !bands_[slot].band->holds(row, col)) {

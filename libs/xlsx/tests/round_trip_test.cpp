@@ -236,10 +236,14 @@ TEST(RoundTrip, PiecesReadAsOnePass) {
     ASSERT_TRUE(saved);
     auto cut = expect_same_reads(saved->bytes);
     ASSERT_TRUE(cut);
-    // The pieces really were read apart: the repeated column's group restarts in a later piece.
+    // Each piece read apart begins the repeated column anew; joined, the column is the one
+    // group one pass makes of it, across the cuts.
+    const auto whole = read_xlsx(saved->bytes, one_pass);
+    ASSERT_TRUE(whole);
     const auto far = cut->workbook.sheet(0)->cells.formula_at(650, 8);
     ASSERT_TRUE(far.formula && far.formula->anchor);
-    EXPECT_GT(far.formula->anchor->row, 64u);
+    EXPECT_EQ(far.formula->anchor, whole->workbook.sheet(0)->cells.formula_at(650, 8).formula->anchor);
+    EXPECT_LT(far.formula->anchor->row, 64u);
   }
   {
     // A sheet inflated in several slices, cut into pieces as they come.
@@ -250,7 +254,10 @@ TEST(RoundTrip, PiecesReadAsOnePass) {
     ASSERT_GT(part_declared_size(*package, "xl/worksheets/sheet1.xml").value_or(0), 2u << 20);
     auto cut = expect_same_reads(saved->bytes);
     ASSERT_TRUE(cut);
-    EXPECT_GT(cut->workbook.sheet(0)->cells.formula_at(11'990, 8).formula->anchor->row, 11'000u);
+    const auto whole = read_xlsx(saved->bytes, one_pass);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(cut->workbook.sheet(0)->cells.formula_at(11'990, 8).formula->anchor,
+              whole->workbook.sheet(0)->cells.formula_at(11'990, 8).formula->anchor);
   }
   const auto number = [](std::uint32_t r) { return "<c r=\"A" + std::to_string(r) + "\"><v>" + std::to_string(r) + "</v></c>"; };
   struct Case {

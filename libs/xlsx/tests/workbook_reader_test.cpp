@@ -15,6 +15,7 @@
 #include "tabulon/model/formula.hpp"
 #include "zip_fixture.hpp"
 #include "read_file.hpp"
+#include "saved_package.hpp"
 
 namespace tabulon::xlsx {
 namespace {
@@ -544,6 +545,69 @@ TEST(ReadXlsx, SharedFormulaWithBrokenMasterGivesItsDependentsAnError) {
   calc::CalcGraph graph;
   calc::recalc_all(graph, wb);
   EXPECT_TRUE(wb.sheets[0]->value_at(2, 1).is_error());
+}
+
+// Runs of repeated formulas crossing the band starts where pieces are cut: however the rows
+// are cut, and by however many threads they are read, the cells take the groups one pass
+// gives them, so the saved shared ranges are the same.
+TEST(ReadXlsx, FormulaRunsAcrossPieceCutsAreTheGroupsOnePassMakes) {
+  constexpr int kRows = 300;  // bands start at rows 65, 129, 193 and 257
+  std::string xml = "<worksheet><sheetData>";
+  for (int r = 1; r <= kRows; ++r) {
+    const std::string n = std::to_string(r);
+    xml += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c>";
+    // B: one run down the whole sheet.
+    xml += "<c r=\"B" + n + "\"><f>A" + n + "*2</f></c>";
+    // C: a run broken on the last row of a band, another starting on the band's first row.
+    xml += "<c r=\"C" + n + "\"><f>" + (r == 128 ? std::string("A1") : "A" + n + "+1") + "</f></c>";
+    // D: a run ending on the row above a band start, where a shared formula of the same
+    // text moved begins.
+    if (r < 129) xml += "<c r=\"D" + n + "\"><f>A" + n + "-1</f></c>";
+    if (r == 129) xml += "<c r=\"D129\"><f t=\"shared\" si=\"0\" ref=\"D129:D140\">A129-1</f></c>";
+    if (r > 129 && r <= 140) xml += "<c r=\"D" + n + "\"><f t=\"shared\" si=\"0\"/></c>";
+    // E: a run of one formula on a band's last row, continued from the next band's first row.
+    if (r >= 64) xml += "<c r=\"E" + n + "\"><f>A" + std::to_string(r - 63) + "</f></c>";
+    xml += "</row>";
+  }
+  xml += "</sheetData></worksheet>";
+  const std::string package = package_with(xml);
+  auto one_pass = read_xlsx(package, {.threads = 1});
+  ASSERT_TRUE(one_pass.has_value());
+  const std::string expected = testing::save(one_pass->workbook).part("xl/worksheets/sheet1.xml");
+  ASSERT_NE(expected.find("t=\"shared\" ref=\"B2:B300\""), std::string::npos) << expected;
+
+  const ReadOptions kWays[] = {{.piece_bytes = 1, .threads = 2},
+                               {.piece_bytes = 1, .threads = 5},
+                               {.piece_bytes = 1, .threads = 3, .stream_bytes = 0},
+                               {.piece_bytes = 9000, .threads = 4, .stream_bytes = 0}};
+  for (const ReadOptions& options : kWays) {
+    SCOPED_TRACE("pieces of " + std::to_string(options.piece_bytes) + " bytes, threads " +
+                 std::to_string(options.threads) + ", stream from " + std::to_string(options.stream_bytes));
+    auto pieces = read_xlsx(package, options);
+    ASSERT_TRUE(pieces.has_value());
+    const model::Sheet& sheet = *pieces->workbook.sheets[0];
+    const model::Sheet& whole = *one_pass->workbook.sheets[0];
+    for (std::uint32_t row = 0; row < kRows; ++row) {
+      for (std::uint32_t col = 1; col <= 4; ++col) {
+        const auto cell = sheet.cell(row, col), alone = whole.cell(row, col);
+        ASSERT_EQ(cell.has_value(), alone.has_value()) << row << "," << col;
+        if (!cell) continue;
+        ASSERT_TRUE(cell->formula && alone->formula);
+        EXPECT_EQ(cell->formula->text, alone->formula->text) << row << "," << col;
+      }
+    }
+    // A cell on each side of the band start at row 129 shares the one group of its column.
+    const auto group_of = [&](std::uint32_t row, std::uint32_t col) {
+      const auto* column = sheet.cells.bands()[row / 64].band->find_column(col);
+      const model::FormulaPtr* stored = column != nullptr ? column->stored_formula(row % 64) : nullptr;
+      return stored != nullptr ? stored->get() : nullptr;
+    };
+    EXPECT_EQ(group_of(127, 1), group_of(128, 1));
+    EXPECT_NE(group_of(127, 2), group_of(128, 2));
+    EXPECT_NE(group_of(127, 3), group_of(128, 3));
+    // Compared whole, not printed: the part is tens of kilobytes.
+    EXPECT_TRUE(testing::save(pieces->workbook).part("xl/worksheets/sheet1.xml") == expected);
+  }
 }
 
 TEST(ReadXlsx, FormulasRepeatedDownAColumnKeepTheirOwnText) {

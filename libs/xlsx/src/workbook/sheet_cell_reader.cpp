@@ -452,6 +452,13 @@ FormulaPtr SheetReader::join_column_run(std::string_view text, bool dynamic, std
   return run.formula;
 }
 
+std::unordered_map<std::uint32_t, SheetReader::RunEnd> SheetReader::run_ends() const {
+  std::unordered_map<std::uint32_t, RunEnd> out;
+  out.reserve(column_runs_.size());
+  for (const auto& [col, run] : column_runs_) out.emplace(col, RunEnd{run.formula, run.row, run.reach});
+  return out;
+}
+
 // A formula that can start a run: its model text is its file text and a reference moves.
 void SheetReader::start_column_run(const FormulaPtr& formula, std::string_view text, bool dynamic,
                                    std::uint32_t row, std::uint32_t col) {

@@ -115,6 +115,16 @@ class SheetReader {
   /// The shared-formula masters in force at the end of what this reader read.
   [[nodiscard]] const std::unordered_map<std::uint32_t, SharedMaster>& masters() const { return masters_; }
 
+  /// The run of repeated plain formulas a column's last rows hold when this reader stops: its
+  /// formula (the group the run became, or the one formula that could start it) and last row.
+  struct RunEnd {
+    model::FormulaPtr formula;
+    std::uint32_t row = 0;
+    model::GroupReach reach;  ///< when `formula` is a group
+  };
+  /// The runs the next row could join, by column.
+  [[nodiscard]] std::unordered_map<std::uint32_t, RunEnd> run_ends() const;
+
   /// A piece's reader handed over to the whole sheet's: its row settings and heights after
   /// those read before it.
   void take_rows_of(SheetReader& piece);

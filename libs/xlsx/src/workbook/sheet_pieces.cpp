@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -232,12 +233,124 @@ class PieceWorkers {
   std::vector<PieceBuffer> spare_;
 };
 
+// The formula column `col` stores at `row` as stored (a group's own), or null.
+const model::FormulaPtr* stored_formula(const model::CellStore& cells, std::uint32_t row, std::uint32_t col) {
+  const auto bands = cells.bands();
+  const auto slot = std::ranges::lower_bound(bands, row / kBand, {}, &model::BandSlot::index);
+  if (slot == bands.end() || slot->index != row / kBand) return nullptr;
+  const model::BandColumn* column = slot->band->find_column(col);
+  return column != nullptr ? column->stored_formula(row % kBand) : nullptr;
+}
+
+// The last row of column `col` storing `formula` (its rows follow one another), or nothing.
+std::optional<std::uint32_t> last_row_storing(const model::CellStore& cells, std::uint32_t col,
+                                              const model::Formula* formula) {
+  std::optional<std::uint32_t> last;
+  for (const model::BandSlot& slot : cells.bands()) {
+    const model::BandColumn* column = slot.band->find_column(col);
+    if (column == nullptr) continue;
+    const model::ColumnInputs& in = *column->inputs;
+    std::size_t at = 0;
+    for (model::RowMask left = in.formulas; left != 0; left &= left - 1, ++at)
+      if (in.formula_data[at].get() == formula)
+        last = slot.index * kBand + static_cast<std::uint32_t>(std::countr_zero(left));
+  }
+  return last;
+}
+
+// A run of formulas of a piece given the run it continues: rows [first, last] of column
+// `col` storing `from` store `to` instead.
+struct Relink {
+  std::uint32_t col = 0, first = 0, last = 0;
+  model::FormulaPtr from, to;
+};
+
+// Where one pass carries a column's run of repeated formulas from the piece before into this
+// one, the piece read apart started a run of its own at its first row: the formulas of that
+// run are to take the run they continue (the group it became, or the group one pass made of
+// the formula before them), so a sheet's groups, and the shared ranges saved from them, do
+// not depend on where its pieces were cut. `before` holds the runs in force at the end of
+// the piece before; on return, those in force at the end of this one.
+std::vector<Relink> continue_runs(const PieceJob& job, std::unordered_map<std::uint32_t, SheetReader::RunEnd>& before) {
+  std::vector<Relink> relinks;
+  std::unordered_map<std::uint32_t, SheetReader::RunEnd> after = job.reader->run_ends();
+  const std::uint32_t first = job.rows.first;
+  std::string printed;
+  for (const auto& [col, run] : before) {
+    if (run.row + 1 != first || !run.formula || !run.formula->cached) continue;
+    const model::FormulaPtr* head = stored_formula(job.sheet.cells, first, col);
+    if (head == nullptr) continue;
+    const model::FormulaPtr& start = *head;
+    const model::Formula& own = *start;
+    if (own.is_group() || own.array || own.dynamic_form || !own.cached || own.text.empty()) continue;
+    // The rows of this piece's own run: its first formula, then the group the rest became.
+    model::FormulaPtr rest;
+    if (const model::FormulaPtr* next = stored_formula(job.sheet.cells, first + 1, col);
+        next != nullptr && (*next)->is_group() && (*next)->anchor == core::CellRef{first + 1, col} &&
+        std::ranges::none_of(job.reader->masters(), [&](const auto& master) { return master.second.group == *next; }))
+      rest = *next;
+    // Only a formula that started a run holds the file's text, which one pass compares.
+    const auto end = after.find(col);
+    const bool reaches_end = end != after.end() && (end->second.formula == start || (rest && end->second.formula == rest));
+    if (!rest && !reaches_end) continue;
+    const std::uint32_t last =
+        !rest ? first : reaches_end ? end->second.row : last_row_storing(job.sheet.cells, col, rest.get()).value_or(first + 1);
+    // As one pass joins the run: the text at the first row is the run's formula moved there,
+    // and a group reaches every row of it.
+    const model::Formula& in_force = *run.formula;
+    const std::int64_t dr = in_force.is_group() ? std::int64_t{first} - in_force.anchor->row : 1;
+    printed.clear();
+    in_force.cached->write_text_moved(printed, dr, 0);
+    if (printed != own.text) continue;
+    model::FormulaPtr joined = run.formula;
+    model::GroupReach reach = run.reach;
+    std::int64_t from_anchor = dr;
+    if (!in_force.is_group()) {
+      const auto tree = std::make_shared<const formula::Expr>(in_force.cached->clone().offset_references(dr, 0));
+      reach = model::group_reach(*tree);
+      joined = model::make_group(tree, {first, col}, true);
+      from_anchor = 0;
+    }
+    if (!reach.allows(from_anchor, 0) || !reach.allows(from_anchor + (last - first), 0)) continue;
+    relinks.push_back({col, first, first, start, joined});
+    if (rest) relinks.push_back({col, first + 1, last, rest, joined});
+    if (reaches_end) end->second = SheetReader::RunEnd{joined, end->second.row, reach};
+  }
+  before = std::move(after);
+  return relinks;
+}
+
 // Joins the pieces read into the sheet, as one pass would have read them; false, with the
 // sheet and reader untouched, when a piece found what only one pass settles.
-bool join_pieces(std::vector<std::unique_ptr<PieceJob>> jobs, model::Sheet& sheet,
-                 SheetReader& whole) {
+bool join_pieces(std::vector<std::unique_ptr<PieceJob>> jobs, model::Sheet& sheet, SheetReader& whole,
+                 ReadPool& pool) {
   for (const auto& job : jobs)
     if (job->rows.unsure) return false;
+  // Which runs continue is settled piece after piece; the formulas are swapped in each
+  // piece's own bands on the pool, before they are appended.
+  std::unordered_map<std::uint32_t, SheetReader::RunEnd> runs;
+  std::vector<std::vector<Relink>> relinks(jobs.size());
+  for (std::size_t i = 0; i < jobs.size(); ++i) relinks[i] = continue_runs(*jobs[i], runs);
+  std::atomic<std::size_t> relinking = 0;
+  std::exception_ptr relink_failure;
+  std::mutex failure_mutex;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    if (relinks[i].empty()) continue;
+    ++relinking;
+    pool.add_job([&, i] {
+      // An exception must not escape a worker, which would end the program.
+      try {
+        for (const Relink& relink : relinks[i])
+          jobs[i]->sheet.cells.replace_formula(relink.col, relink.first, relink.last, relink.from.get(), relink.to);
+      } catch (...) {
+        std::lock_guard lock(failure_mutex);
+        relink_failure = std::current_exception();
+      }
+      --relinking;
+    });
+  }
+  pool.help_until([&] { return relinking == 0; });
+  if (relink_failure) std::rethrow_exception(relink_failure);
   // Members whose master came in an earlier piece take the master in force where that piece
   // ended, as one pass would have; a master found nowhere sends the sheet to one pass.
   std::unordered_map<std::uint32_t, SharedMaster> known;
@@ -357,7 +470,7 @@ std::optional<XlsxResult<SheetRead>> read_held_rows_in_pieces(WorkbookReadContex
         job->rows = std::move(piece.rows);
         workers->give(std::move(job));
       }
-      if (join_pieces(workers->finish(), sheet, whole)) {
+      if (join_pieces(workers->finish(), sheet, whole, *ctx.pool)) {
         // The rows are in; the rest of the part is read around them.
         const std::size_t close = xml.rfind("</sheetData>");
         std::string rest;
@@ -522,7 +635,7 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
   send(close, kMaxRow + 1);
   std::vector<std::unique_ptr<PieceJob>> pieces = workers->finish();
   if (!crc_matches(crc_left, lead_crc, lead_bytes, pieces, buffer.view(), handed)) return std::nullopt;
-  if (!join_pieces(std::move(pieces), sheet, whole)) return std::nullopt;
+  if (!join_pieces(std::move(pieces), sheet, whole, *ctx.pool)) return std::nullopt;
   // The rows are in; the rest of the part is read around them.
   XmlStreamParser rest(kRowElement, [&](XmlElement&& row) { return whole.read_row(row); });
   SheetRead out;

@@ -194,6 +194,9 @@ class Band {
   /// Puts a column built elsewhere in place of the one stored at its column number (a column
   /// storing nothing removes it). Returns the cells added less those removed.
   std::ptrdiff_t replace_column(BandColumn column);
+  /// Stores `to` in place of the formula `from` wherever column `col` stores it (its results
+  /// stay); returns how many rows took it.
+  std::size_t replace_formula(std::uint32_t col, const Formula* from, const FormulaPtr& to);
   /// Takes the cell out, dropping its column when that empties it.
   std::optional<Cell> take(std::uint32_t row, std::uint32_t col);
   /// Moves out the cells in rows [first_row, last_row] (both in this band) and columns

@@ -200,6 +200,11 @@ class CellStore {
   /// Moves every band of `later` to the end of this store when all of them come after its
   /// last band (a sheet read in pieces, joined); false, and nothing moved, otherwise.
   bool append_bands(CellStore&& later);
+  /// Stores `to` in place of the formula `from` wherever column `col` stores it in the bands
+  /// of rows [first_row, last_row] (the results stay): a store being built joins a run of
+  /// formulas to another's group. Returns how many cells took it.
+  std::size_t replace_formula(std::uint32_t col, std::uint32_t first_row, std::uint32_t last_row, const Formula* from,
+                              const FormulaPtr& to);
   /// Writes the (normalised) rectangle row-major: `make(row, col, style)`, given the style
   /// of the cell stored there if one is, returns the cell to store (a blank one removes it)
   /// or nothing to leave the position alone. One band lookup and copy per band.
