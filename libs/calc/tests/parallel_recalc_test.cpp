@@ -391,6 +391,61 @@ TEST_F(ParallelRecalc, BenchmarkBooksSameToTheBitOnOneAndSixteenThreads) {
   }
 }
 
+// What groups side by side leave (a summary over their columns) goes to the workers where it
+// reads nothing still pending: the mix book's summary with formulas that must wait (a random
+// draw, its readers, a reader of another summary cell, one reading a range holding a
+// pending formula) comes out as on one thread, draws included, after edits of the data, of
+// a column's member and of the summary between recalculations.
+TEST_F(ParallelRecalc, SummaryAfterColumnsSideBySideOnThreads) {
+  const auto book = [] {
+    model::Workbook wb = mix_book();
+    model::Sheet& summary = *wb.sheet_mut(1);
+    const auto put = [&](std::uint32_t row, std::uint32_t col, const char* text) {
+      summary.set_cell(row, col, model::Cell::from_formula(model::Formula::parse(text)));
+    };
+    put(60, 1, "=RAND()");
+    put(61, 1, "=B61*SUMIFS(Data!$F$1:$F$20000,Data!$B$1:$B$20000,A1)");
+    put(62, 1, "=B1+C2");                    // reads the summary's own formulas
+    put(63, 1, "=SUM(B1:B62)");              // a range over pending formulas
+    put(64, 1, "=COUNTIF(Data!$F$1:$F$20000,\">100\")+D1");
+    put(65, 1, "=MAX(Data!$E$1:$E$20000)");
+    return wb;
+  };
+  model::Workbook books[2] = {book(), book()};
+  CalcGraph graphs[2] = {CalcGraph(17), CalcGraph(17)};
+  graphs[0].budget.threads = 1;
+  graphs[1].budget.threads = 8;
+  const auto step = [&](const char* name, const auto& change) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> got[2];
+    for (int i = 0; i < 2; ++i) {
+      change(books[i], graphs[i]);
+      recalc_all(graphs[i], books[i]);
+      got[i] = exact_dump(books[i]);
+    }
+    ASSERT_EQ(got[0].size(), got[1].size());
+    for (std::size_t c = 0; c < got[0].size(); ++c) ASSERT_EQ(got[0][c], got[1][c]);
+    EXPECT_EQ(graphs[0].rng_state, graphs[1].rng_state);
+  };
+  step("first", [](model::Workbook&, CalcGraph&) {});
+  step("again", [](model::Workbook&, CalcGraph&) {});
+  step("data edited", [](model::Workbook& wb, CalcGraph&) {
+    wb.sheet_mut(0)->put_value(123, 2, Value::number(999));
+    wb.sheet_mut(0)->put_value(4'567, 1, Value::text_from_str("K3"));
+  });
+  step("a member written over", [](model::Workbook& wb, CalcGraph&) {
+    wb.sheet_mut(0)->set_cell(777, 5, model::Cell::from_formula(model::Formula::parse("=Summary!B2*2")));
+  });
+  step("a summary formula changed, after an edit's own recalculation", [](model::Workbook& wb, CalcGraph& graph) {
+    wb.sheet_mut(1)->set_cell(2, 1, model::Cell::from_formula(model::Formula::parse("=SUMIFS(Data!$F$1:$F$20000,Data!$B$1:$B$20000,A5)")));
+    const CellKey edited[] = {{1, 2, 1}};
+    recalc_from_cells(graph, wb, edited);
+  });
+  // The answers are right, not merely alike: B63 adds B1 and C2 as they came out.
+  const model::Sheet& summary = *books[1].sheet(1);
+  EXPECT_EQ(summary.value_at(62, 1).as_number(), summary.value_at(0, 1).as_number() + summary.value_at(1, 2).as_number());
+}
+
 // A long wave is looked at for its shape in stretches on the workers: a block of two formula
 // columns is found one, and one whose second column misses two rows far down is not, the
 // formulas reading their neighbours right either way.

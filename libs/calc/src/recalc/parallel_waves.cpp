@@ -84,6 +84,8 @@ constexpr std::uint32_t kMinPiece = 4096;
 constexpr std::size_t kParallelStore = 16'384;
 constexpr std::size_t kStoreChunk = 1024;
 constexpr std::uint32_t kMaxPiece = 65536;
+// Formulas left after groups side by side that are looked at for one level at the most.
+constexpr std::size_t kMaxReadyRest = 4096;
 
 // Whether a plan repays itself for formulas costing `per_formula` ns on one thread, with
 // `workers` threads (the calling one among them) that get a processor.
@@ -209,6 +211,69 @@ void RecalcContext::eval_free_members(std::uint32_t idx, std::uint32_t end, unsi
   for (const std::vector<std::uint32_t>& slots : plan.levels) {
     for (const std::uint32_t j : slots) plan.level[j] = kOrdered;
   }
+  free_levels_ = std::move(plan.level);
+}
+
+// After the columns of groups side by side, the formulas left (a summary's criteria
+// aggregates over those columns, say) are few but may each cost much. Those whose recorded
+// reads hold no formula still pending are pure functions of finished values: they go to the
+// pool as one level. A read the scan did not record sends its formula back to the walk, as
+// in any level, and so does every formula reading a volatile one, which is pending itself.
+void RecalcContext::eval_ready_rest(unsigned threads) {
+  threads = std::min(threads, kMaxThreads);
+  if (threads <= 1 || iterative_ || index_ == nullptr || levels_ != nullptr || depth_ != 0 || !spills_.empty() ||
+      detail::idle_threads() <= 1) {
+    return;
+  }
+  const auto n = static_cast<std::uint32_t>(formulas_.size());
+  const bool in_order = keys_->in_order();
+  // The pending formulas by sheet, column and row, so that an area finds those inside it.
+  struct Pending {
+    std::size_t sheet;
+    std::uint32_t col, row, idx;
+    auto operator<=>(const Pending&) const = default;
+  };
+  std::vector<Pending> pending;
+  for (std::uint32_t idx = 0; idx < n; ++idx) {
+    if (slots_[idx].state != SlotState::Pending) continue;
+    const CellKey& cell = formulas_.cell(idx);
+    if (in_order ? idx > 0 && formulas_.cell(idx - 1) == cell : find(cell) != idx) continue;  // never used
+    if (pending.size() == kMaxReadyRest) return;
+    pending.push_back({cell.sheet, cell.col, cell.row, idx});
+  }
+  if (pending.size() < kMinParallelLevel) return;
+  std::vector<std::uint32_t> ready;
+  ready.reserve(pending.size());
+  std::sort(pending.begin(), pending.end());
+  const auto holds_pending = [&](const Area& a) {
+    auto it = std::lower_bound(pending.begin(), pending.end(), Pending{a.sheet, a.start_col, a.start_row, 0});
+    while (it != pending.end() && it->sheet == a.sheet && it->col <= a.end_col) {
+      if (it->row >= a.start_row && it->row <= a.end_row) return true;
+      // Past the area's rows in this column: on to the next column's first row inside it.
+      const std::uint32_t col = it->row > a.end_row ? it->col + 1 : it->col;
+      if (col > a.end_col) return false;
+      it = std::lower_bound(it + 1, pending.end(), Pending{a.sheet, col, a.start_row, 0});
+    }
+    return false;
+  };
+  FormulaEntry entry;
+  for (const Pending& p : pending) {
+    if (!index_->read_entry(formulas_.cell(p.idx), entry) || entry.is_volatile) continue;
+    if (std::none_of(entry.precedents.begin(), entry.precedents.end(), holds_pending)) ready.push_back(p.idx);
+  }
+  if (ready.size() < kMinParallelLevel) return;
+  std::sort(ready.begin(), ready.end());
+  ParallelPlan plan;
+  plan.level = std::move(free_levels_);
+  plan.level.resize(n, kOrdered);
+  for (const std::uint32_t idx : ready) plan.level[idx] = 0;
+  plan.levels.push_back(ready);
+  const double t0 = detail::profile_clock();
+  const std::size_t before = result_count_;
+  eval_levels(plan, threads, 0);
+  detail::profile_line("  %zu of %zu formulas left ready, on %u threads %.1f ms, %zu computed", ready.size(),
+                       pending.size(), threads, detail::profile_clock() - t0, result_count_ - before);
+  for (const std::uint32_t idx : plan.levels.front()) plan.level[idx] = kOrdered;
   free_levels_ = std::move(plan.level);
 }
 
@@ -432,6 +497,7 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
     eval_block_columns(threads);
     if (result_count_ > before && formulas_.size() - std::min(result_count_, formulas_.size()) < kSampledWave) {
       worth_planning = false;
+      if (threads > 1) eval_ready_rest(threads);
     }
   }
   // The plan an earlier wave made over the same cells and the same index is the plan this
@@ -476,6 +542,13 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
   }
   if (!keys_->in_order()) {
     for (const CellKey& cell : cells.subspan(sampled)) (void)eval_formula_cell(cell);
+    return;
+  }
+  // A wave of the formula list itself whose every slot is done has nothing left to walk
+  // (the columns and the level before took it all).
+  if (cells.data() == formulas_.cells().data() && result_count_ >= formulas_.size() && sampled == 0 &&
+      std::all_of(slots_.begin(), slots_.end(), [](const Slot& slot) { return slot.state == SlotState::Done; })) {
+    if (looped_ > 0) detail::profile_line("  %zu group members computed in loops, %zu runs", looped_, formulas_.run_count());
     return;
   }
   // A wave's formulas are its cells in key order less those without a formula, so a cell's

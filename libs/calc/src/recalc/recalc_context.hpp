@@ -349,6 +349,9 @@ class RecalcContext final : public EvalContext {
                         unsigned threads);
   [[nodiscard]] bool independent_block(const MemberProgram& program, std::uint32_t b, std::uint32_t e) const;
   void eval_free_members(std::uint32_t idx, std::uint32_t end, unsigned threads, bool later_runs);
+  /// The few formulas groups side by side left pending, those that read none of each other,
+  /// as one level on the pool.
+  void eval_ready_rest(unsigned threads);
   [[nodiscard]] bool chained_beyond_plan() const;
   [[nodiscard]] std::optional<ParallelPlan> plan_parallel() const;
   [[nodiscard]] bool fits(const KeptPlan& plan) const;
