@@ -237,8 +237,8 @@ model::Workbook chain_book() {
   return wb;
 }
 
-model::Workbook mix_book() {
-  constexpr std::uint32_t kRows = 20'000;
+model::Workbook mix_book(std::uint32_t rows = 20'000) {
+  const std::uint32_t kRows = rows;
   constexpr std::uint32_t kKeys = 50;
   model::Workbook wb;
   EXPECT_TRUE(wb.rename_sheet(0, "Data"));
@@ -350,7 +350,7 @@ TEST_F(ParallelRecalc, PoolHandsOutEveryShareOnce) {
 TEST_F(ParallelRecalc, BenchmarkBooksSameToTheBitOnOneAndSixteenThreads) {
   const std::pair<const char*, model::Workbook (*)()> books[] = {{"sums", sums_book},
                                                                   {"chain", chain_book},
-                                                                  {"mix", mix_book},
+                                                                  {"mix", [] { return mix_book(); }},
                                                                   {"sheets", sheets_book},
                                                                   {"long wave", long_wave_book}};
   for (const auto& [name, make] : books) {
@@ -397,18 +397,25 @@ TEST_F(ParallelRecalc, BenchmarkBooksSameToTheBitOnOneAndSixteenThreads) {
 // pending formula) comes out as on one thread, draws included, after edits of the data, of
 // a column's member and of the summary between recalculations.
 TEST_F(ParallelRecalc, SummaryAfterColumnsSideBySideOnThreads) {
+  // Long enough that the columns' results are read on the workers before the level.
   const auto book = [] {
-    model::Workbook wb = mix_book();
+    model::Workbook wb = mix_book(70'000);
     model::Sheet& summary = *wb.sheet_mut(1);
     const auto put = [&](std::uint32_t row, std::uint32_t col, const char* text) {
       summary.set_cell(row, col, model::Cell::from_formula(model::Formula::parse(text)));
     };
     put(60, 1, "=RAND()");
-    put(61, 1, "=B61*SUMIFS(Data!$F$1:$F$20000,Data!$B$1:$B$20000,A1)");
+    put(61, 1, "=B61*SUMIFS(Data!$F$1:$F$70000,Data!$B$1:$B$70000,A1)");
     put(62, 1, "=B1+C2");                    // reads the summary's own formulas
     put(63, 1, "=SUM(B1:B62)");              // a range over pending formulas
-    put(64, 1, "=COUNTIF(Data!$F$1:$F$20000,\">100\")+D1");
-    put(65, 1, "=MAX(Data!$E$1:$E$20000)");
+    put(64, 1, "=COUNTIF(Data!$F$1:$F$70000,\">100\")+D1");
+    put(65, 1, "=MAX(Data!$E$1:$E$70000)");
+    // Ranges of both columns, and one starting and ending inside a band, each read twice.
+    for (std::uint32_t row = 66; row < 70; ++row) {
+      put(row, 1, "=SUMPRODUCT(Data!$E$1:$F$70000*(Data!$C$1:$C$70000>500))");
+      put(row, 2, "=SUMIFS(Data!$F$100:$F$69950,Data!$B$100:$B$69950,\"K7\")");
+      put(row, 3, "=COUNTIF(Data!$E$3:$F$69999,\">1.2\")");
+    }
     return wb;
   };
   model::Workbook books[2] = {book(), book()};
@@ -432,12 +439,13 @@ TEST_F(ParallelRecalc, SummaryAfterColumnsSideBySideOnThreads) {
   step("data edited", [](model::Workbook& wb, CalcGraph&) {
     wb.sheet_mut(0)->put_value(123, 2, Value::number(999));
     wb.sheet_mut(0)->put_value(4'567, 1, Value::text_from_str("K3"));
+    wb.sheet_mut(0)->put_value(69'000, 2, Value::number(501));
   });
   step("a member written over", [](model::Workbook& wb, CalcGraph&) {
     wb.sheet_mut(0)->set_cell(777, 5, model::Cell::from_formula(model::Formula::parse("=Summary!B2*2")));
   });
   step("a summary formula changed, after an edit's own recalculation", [](model::Workbook& wb, CalcGraph& graph) {
-    wb.sheet_mut(1)->set_cell(2, 1, model::Cell::from_formula(model::Formula::parse("=SUMIFS(Data!$F$1:$F$20000,Data!$B$1:$B$20000,A5)")));
+    wb.sheet_mut(1)->set_cell(2, 1, model::Cell::from_formula(model::Formula::parse("=SUMIFS(Data!$F$1:$F$70000,Data!$B$1:$B$70000,A5)")));
     const CellKey edited[] = {{1, 2, 1}};
     recalc_from_cells(graph, wb, edited);
   });

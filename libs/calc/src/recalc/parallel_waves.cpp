@@ -86,6 +86,8 @@ constexpr std::size_t kStoreChunk = 1024;
 constexpr std::uint32_t kMaxPiece = 65536;
 // Formulas left after groups side by side that are looked at for one level at the most.
 constexpr std::size_t kMaxReadyRest = 4096;
+// A range over the wave's formulas of at least this many cells is read on the pool first.
+constexpr std::uint64_t kReadOnThreadsCells = 65'536;
 
 // Whether a plan repays itself for formulas costing `per_formula` ns on one thread, with
 // `workers` threads (the calling one among them) that get a processor.
@@ -263,18 +265,75 @@ void RecalcContext::eval_ready_rest(unsigned threads) {
   }
   if (ready.size() < kMinParallelLevel) return;
   std::sort(ready.begin(), ready.end());
+  const double t0 = detail::profile_clock();
+  // The long ranges over the wave's formulas that they read, all finished, are read here in
+  // stretches on the pool, before the level: its workers would each wait for the one
+  // reading a range, and a range over the columns' results is long.
+  {
+    std::vector<std::pair<std::size_t, RangeRef>> areas;
+    for (const std::uint32_t idx : ready) {
+      if (!index_->read_entry(formulas_.cell(idx), entry)) continue;
+      for (const Area& a : entry.precedents) {
+        if (a.range().cell_count() >= kReadOnThreadsCells && keys_->any_in(a.sheet, a.range())) {
+          areas.emplace_back(a.sheet, a.range());
+        }
+      }
+    }
+    std::sort(areas.begin(), areas.end(), [](const auto& x, const auto& y) {
+      return x.first != y.first ? x.first < y.first : std::pair{x.second.start, x.second.end} < std::pair{y.second.start, y.second.end};
+    });
+    areas.erase(std::unique(areas.begin(), areas.end()), areas.end());
+    read_threads_ = threads;
+    struct Reset {
+      unsigned& threads;
+      ~Reset() { threads = 1; }
+    } reset{read_threads_};
+    for (const auto& [sheet, rect] : areas) (void)kept_range(sheet, rect);
+  }
   ParallelPlan plan;
   plan.level = std::move(free_levels_);
   plan.level.resize(n, kOrdered);
   for (const std::uint32_t idx : ready) plan.level[idx] = 0;
   plan.levels.push_back(ready);
-  const double t0 = detail::profile_clock();
   const std::size_t before = result_count_;
   eval_levels(plan, threads, 0);
   detail::profile_line("  %zu of %zu formulas left ready, on %u threads %.1f ms, %zu computed", ready.size(),
                        pending.size(), threads, detail::profile_clock() - t0, result_count_ - before);
   for (const std::uint32_t idx : plan.levels.front()) plan.level[idx] = kOrdered;
   free_levels_ = std::move(plan.level);
+}
+
+std::vector<Value> RecalcContext::range_values_on_threads(std::size_t sheet, const RangeRef& rect, unsigned threads) {
+  const std::uint64_t cols = rect.col_count();
+  const std::uint32_t first_band = rect.start.row / model::kBandRows;
+  const std::uint32_t bands = rect.end.row / model::kBandRows - first_band + 1;
+  // Stretches of whole bands of at least so many cells each.
+  const auto per_stretch = static_cast<std::uint32_t>(
+      std::max<std::uint64_t>(1, kReadOnThreadsCells / 4 / (std::uint64_t{model::kBandRows} * cols)));
+  const std::uint32_t stretches = (bands + per_stretch - 1) / per_stretch;
+  if (threads <= 1 || stretches <= 1 || detail::idle_threads() <= 1) return range_values(sheet, rect);
+  std::vector<Value> out(rect.cell_count());
+  std::atomic<std::uint32_t> next{0};
+  std::atomic<bool> failed{false};
+  const auto job = [&](unsigned) {
+    for (std::uint32_t s; (s = next.fetch_add(1, std::memory_order_relaxed)) < stretches;) {
+      if (failed.load(std::memory_order_relaxed)) return;
+      RangeRef part = rect;
+      part.start.row = std::max(rect.start.row, (first_band + s * per_stretch) * model::kBandRows);
+      part.end.row = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+          rect.end.row, std::uint64_t{first_band + (s + 1) * per_stretch} * model::kBandRows - 1));
+      try {
+        std::vector<Value> values = range_values(sheet, part);
+        std::move(values.begin(), values.end(), out.begin() + static_cast<std::ptrdiff_t>((part.start.row - rect.start.row) * cols));
+      } catch (...) {
+        failed.store(true, std::memory_order_relaxed);  // read again here, where the failure belongs
+        return;
+      }
+    }
+  };
+  if (!member_pool_) member_pool_ = std::make_unique<detail::PoolLease>(threads);
+  (*member_pool_)->run_shares(job);
+  return failed.load(std::memory_order_relaxed) ? range_values(sheet, rect) : out;
 }
 
 // True when a chain of single-cell reads, walked from the wave's first formula forward and

@@ -465,7 +465,8 @@ std::optional<Value> RecalcContext::kept_range(std::size_t sheet, const RangeRef
   if (entry->values && entry->spill_count == spills_.size()) return entry->values;
   if (kept_cells_ + rect.cell_count() > kMaxKeptCells && !entry->values) return std::nullopt;
   const std::size_t circular_before = circular_cells_.size();
-  std::vector<Value> cells = range_values(sheet, rect);
+  std::vector<Value> cells =
+      read_threads_ > 1 && levels_ == nullptr ? range_values_on_threads(sheet, rect, read_threads_) : range_values(sheet, rect);
   auto array = core::Array::create(rect.row_count(), rect.col_count(), std::move(cells));
   if (!array) return std::nullopt;
   Value value = Value::from_array(std::move(*array));

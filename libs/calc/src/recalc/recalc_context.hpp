@@ -352,6 +352,10 @@ class RecalcContext final : public EvalContext {
   /// The few formulas groups side by side left pending, those that read none of each other,
   /// as one level on the pool.
   void eval_ready_rest(unsigned threads);
+  /// range_values over stretches of whole bands on the pool: only for a range whose
+  /// formulas of the wave are all finished, so that nothing is computed while it is read.
+  [[nodiscard]] std::vector<core::Value> range_values_on_threads(std::size_t sheet, const core::RangeRef& rect,
+                                                                 unsigned threads);
   [[nodiscard]] bool chained_beyond_plan() const;
   [[nodiscard]] std::optional<ParallelPlan> plan_parallel() const;
   [[nodiscard]] bool fits(const KeptPlan& plan) const;
@@ -426,6 +430,7 @@ class RecalcContext final : public EvalContext {
   std::uint32_t running_level_ = 0;
   std::uint64_t level_serial_ = 0;  // names the running level for the workers' memos
   std::shared_mutex cache_mutex_;
+  unsigned read_threads_ = 1;  // while above 1, a kept range is read by range_values_on_threads
   std::unique_ptr<detail::PoolLease> member_pool_;  // taken once per recalculation for member loops and levels
   std::vector<std::uint32_t> free_levels_;  // a slot's level for runs of free members; kept between runs
   std::shared_ptr<const KeptPlan> kept_plan_;  // an earlier wave's
