@@ -233,15 +233,6 @@ class PieceWorkers {
   std::vector<PieceBuffer> spare_;
 };
 
-// The formula column `col` stores at `row` as stored (a group's own), or null.
-const model::FormulaPtr* stored_formula(const model::CellStore& cells, std::uint32_t row, std::uint32_t col) {
-  const auto bands = cells.bands();
-  const auto slot = std::ranges::lower_bound(bands, row / kBand, {}, &model::BandSlot::index);
-  if (slot == bands.end() || slot->index != row / kBand) return nullptr;
-  const model::BandColumn* column = slot->band->find_column(col);
-  return column != nullptr ? column->stored_formula(row % kBand) : nullptr;
-}
-
 // The last row of column `col` storing `formula` (its rows follow one another), or nothing.
 std::optional<std::uint32_t> last_row_storing(const model::CellStore& cells, std::uint32_t col,
                                               const model::Formula* formula) {
@@ -278,14 +269,15 @@ std::vector<Relink> continue_runs(const PieceJob& job, std::unordered_map<std::u
   std::string printed;
   for (const auto& [col, run] : before) {
     if (run.row + 1 != first || !run.formula || !run.formula->cached) continue;
-    const model::FormulaPtr* head = stored_formula(job.sheet.cells, first, col);
+    model::CellCursor cursor(job.sheet.cells);
+    const model::FormulaPtr* head = cursor.formula_view_at(first, col).formula;
     if (head == nullptr) continue;
     const model::FormulaPtr& start = *head;
     const model::Formula& own = *start;
     if (own.is_group() || own.array || own.dynamic_form || !own.cached || own.text.empty()) continue;
     // The rows of this piece's own run: its first formula, then the group the rest became.
     model::FormulaPtr rest;
-    if (const model::FormulaPtr* next = stored_formula(job.sheet.cells, first + 1, col);
+    if (const model::FormulaPtr* next = cursor.formula_view_at(first + 1, col).formula;
         next != nullptr && (*next)->is_group() && (*next)->anchor == core::CellRef{first + 1, col} &&
         std::ranges::none_of(job.reader->masters(), [&](const auto& master) { return master.second.group == *next; }))
       rest = *next;
