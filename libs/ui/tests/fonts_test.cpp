@@ -534,5 +534,33 @@ TEST(VisualLine, RightToLeftRunsAreReorderedAndArabicJoined) {
   EXPECT_FALSE(reads_right_to_left("123"));
 }
 
+// The faces are the definitions' own bytes, read in place: the toolkit neither copies them on
+// a build nor frees them when the atlas is cleared or rebuilt (the sanitizer pass would fail
+// on a free of memory it never allocated).
+TEST(FontAtlas, FacesAreReadInPlaceAndLeftToTheirOwner) {
+  HeadlessPlatform platform;
+  const FontDefinitions defs = install_fonts(Language::English, {});
+  for (int round = 0; round < 2; ++round) {
+    set_fonts(defs);
+    (void)text_width("cell", 11.0f, "Ready");
+    (void)refresh_fonts();
+    ASSERT_TRUE(ImGui::GetIO().Fonts->Build());
+    int in_place = 0;
+    for (const ImFontConfig& config : ImGui::GetIO().Fonts->ConfigData) {
+      for (const auto& [name, face] : defs.faces) {
+        if (!face.is_builtin() && config.FontData == face.bytes->data()) {
+          EXPECT_FALSE(config.FontDataOwnedByAtlas) << name;
+          ++in_place;
+        }
+      }
+    }
+    int faces = 0;
+    for (const auto& [name, face] : defs.faces) faces += face.is_builtin() ? 0 : 1;
+    if (faces > 0) {
+      EXPECT_GT(in_place, 0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tabulon::ui

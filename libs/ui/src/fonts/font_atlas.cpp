@@ -225,9 +225,13 @@ ImFont* add_family(AtlasState& s, const std::string& family, float pixels) {
       // The definitions keep the bytes alive for as long as the atlas uses them.
       config.FontData = const_cast<unsigned char*>(bytes.data());
       config.FontDataSize = static_cast<int>(bytes.size());
-      config.FontDataOwnedByAtlas = false;
+      // The toolkit copies a face it does not own, the whole file, on every build. Handed
+      // over as its own it takes the bytes as they are; marked as ours again at once, so it
+      // never frees them.
+      config.FontDataOwnedByAtlas = true;
       config.FontNo = static_cast<int>(face->second.index);
       atlas.AddFont(&config);
+      atlas.ConfigData.back().FontDataOwnedByAtlas = false;
     }
     merge = true;
   }
