@@ -6,12 +6,27 @@
 #include <thread>
 #include <vector>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace tabulon::core {
+
+unsigned usable_processors() {
+  unsigned count = std::max(1u, std::thread::hardware_concurrency());
+#ifdef __linux__
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+    count = std::min(count, static_cast<unsigned>(CPU_COUNT(&allowed)));
+#endif
+  return count;
+}
 
 unsigned piece_count(std::uint64_t count, std::uint64_t per_piece, unsigned max_pieces) {
   if (per_piece == 0 || count < per_piece) return 1;
-  const std::uint64_t machine = std::max(1u, std::thread::hardware_concurrency());
-  return static_cast<unsigned>(std::max<std::uint64_t>(1, std::min({count / per_piece, machine, std::uint64_t{max_pieces}})));
+  const std::uint64_t usable = usable_processors();
+  return static_cast<unsigned>(std::max<std::uint64_t>(1, std::min({count / per_piece, usable, std::uint64_t{max_pieces}})));
 }
 
 void run_in_pieces(unsigned pieces, std::uint64_t count,

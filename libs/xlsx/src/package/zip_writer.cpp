@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/core/pieces.hpp"
 
 namespace tabulon::xlsx {
 
@@ -68,7 +69,7 @@ constexpr std::size_t kWindow = 32768;
 constexpr unsigned kMaxThreads = 16;
 
 unsigned deflate_threads(std::size_t pieces) {
-  return std::min<unsigned>({kMaxThreads, std::max(1u, std::thread::hardware_concurrency()),
+  return std::min<unsigned>({kMaxThreads, core::usable_processors(),
                              static_cast<unsigned>(std::max<std::size_t>(pieces, 1))});
 }
 

@@ -635,7 +635,7 @@ void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index, 
   std::vector<std::exception_ptr> failures(pieces);
   std::vector<char> finished(pieces, 0);
   const unsigned threads =
-      std::min<unsigned>({kMaxThreads, std::max(1u, std::thread::hardware_concurrency()), static_cast<unsigned>(pieces)});
+      std::min<unsigned>({kMaxThreads, core::usable_processors(), static_cast<unsigned>(pieces)});
   // Pieces are written at most this far ahead of the joining, so that a busy joining thread
   // does not leave the whole text waiting beside `out`.
   const std::size_t ahead = 2 * std::size_t{threads};

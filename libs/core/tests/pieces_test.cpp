@@ -1,0 +1,39 @@
+// Work cut into pieces takes no more threads than the processors the process may run on.
+#include <gtest/gtest.h>
+
+#include <sched.h>
+
+#include <thread>
+
+#include "tabulon/core/pieces.hpp"
+
+namespace tabulon::core {
+namespace {
+
+TEST(UsableProcessors, FollowTheAffinity) {
+  cpu_set_t before;
+  ASSERT_EQ(sched_getaffinity(0, sizeof(before), &before), 0);
+  const unsigned all = usable_processors();
+  EXPECT_GE(all, 1u);
+  EXPECT_LE(all, std::max(1u, std::thread::hardware_concurrency()));
+
+  // Held to one processor (the first it may use), as `taskset` or a container holds it.
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &before)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
+  const unsigned held = usable_processors();
+  const unsigned pieces = piece_count(1'000'000, 1'000, 64);
+  ASSERT_EQ(sched_setaffinity(0, sizeof(before), &before), 0);
+  EXPECT_EQ(held, 1u);
+  EXPECT_EQ(pieces, 1u);
+  EXPECT_EQ(piece_count(1'000'000, 1'000, 64), std::min(all, 64u));
+}
+
+}  // namespace
+}  // namespace tabulon::core
