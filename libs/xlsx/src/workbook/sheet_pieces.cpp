@@ -332,8 +332,13 @@ bool join_pieces(std::vector<std::unique_ptr<PieceJob>> jobs, model::Sheet& shee
     pool.add_job([&, i] {
       // An exception must not escape a worker, which would end the program.
       try {
-        for (const Relink& relink : relinks[i])
-          jobs[i]->sheet.cells.replace_formula(relink.col, relink.first, relink.last, relink.from.get(), relink.to);
+        for (const Relink& relink : relinks[i]) {
+          // The piece's cells hold the joined formula through an owner of this piece's own:
+          // the same formula, which is what a group is known by, but not one count that
+          // every thread swapping a piece would take turns at for each of its cells.
+          const model::FormulaPtr to(std::make_shared<model::FormulaPtr>(relink.to), relink.to.get());
+          jobs[i]->sheet.cells.replace_formula(relink.col, relink.first, relink.last, relink.from.get(), to);
+        }
       } catch (...) {
         std::lock_guard lock(failure_mutex);
         relink_failure = std::current_exception();
