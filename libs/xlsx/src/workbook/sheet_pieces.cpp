@@ -17,6 +17,9 @@
 #include <utility>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <emmintrin.h>
+#endif
 #include <libdeflate.h>
 #include <zlib.h>
 
@@ -64,6 +67,21 @@ bool holds_sheet_data_end(std::string_view bytes) {
   for (std::size_t at = bytes.find('D', kD); at != std::string_view::npos; at = bytes.find('D', at + 1))
     if (bytes.substr(at - kD, kEnd.size()) == kEnd) return true;
   return false;
+}
+
+// Drops `bytes` from every processor's caches. The inflating thread writes a buffer of pieces
+// again once a worker has read it: lines the worker's caches still held made each of those
+// writes wait for the copies elsewhere to be given up, and the inflating (the one thread
+// all the workers wait for) half as fast. Lines in no cache are written at memory's pace.
+void forget_cached(std::string_view bytes) {
+#if defined(__x86_64__) || defined(__i386__)
+  constexpr std::size_t kLine = 64;
+  const auto first = reinterpret_cast<std::uintptr_t>(bytes.data()) & ~std::uintptr_t{kLine - 1};
+  const auto end = reinterpret_cast<std::uintptr_t>(bytes.data()) + bytes.size();
+  for (std::uintptr_t at = first; at < end; at += kLine) _mm_clflush(reinterpret_cast<const void*>(at));
+#else
+  (void)bytes;
+#endif
 }
 
 // Bytes inflated for pieces, grown without zero-filling: the inflater writes every byte kept.
@@ -185,6 +203,7 @@ class PieceWorkers {
       if (job.rows.unsure) unsure_ = true;
     }
     if (job.bytes.capacity() != 0) {
+      forget_cached(job.bytes.view());
       // Kept for the pieces still to come: no more are held than pieces may wait.
       std::lock_guard lock(spare_mutex_);
       spare_.push_back(std::move(job.bytes));
@@ -332,8 +351,13 @@ bool join_pieces(std::vector<std::unique_ptr<PieceJob>> jobs, model::Sheet& shee
     pool.add_job([&, i] {
       // An exception must not escape a worker, which would end the program.
       try {
-        for (const Relink& relink : relinks[i])
-          jobs[i]->sheet.cells.replace_formula(relink.col, relink.first, relink.last, relink.from.get(), relink.to);
+        for (const Relink& relink : relinks[i]) {
+          // The piece's cells hold the joined formula through an owner of this piece's own:
+          // the same formula, which is what a group is known by, but not one count that
+          // every thread swapping a piece would take turns at for each of its cells.
+          const model::FormulaPtr to(std::make_shared<model::FormulaPtr>(relink.to), relink.to.get());
+          jobs[i]->sheet.cells.replace_formula(relink.col, relink.first, relink.last, relink.from.get(), to);
+        }
       } catch (...) {
         std::lock_guard lock(failure_mutex);
         relink_failure = std::current_exception();
