@@ -9,13 +9,9 @@
 #include <latch>
 #include <optional>
 #include <span>
-#include <thread>
 #include <utility>
 #ifdef __GLIBC__
 #include <malloc.h>
-#endif
-#ifdef __linux__
-#include <sched.h>
 #endif
 
 #include "passthrough/passthrough.hpp"
@@ -23,6 +19,7 @@
 #include "workbook/records/pivot_parts.hpp"
 #include "workbook/records/sheet_records.hpp"
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/core/pieces.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "workbook/feature_bags.hpp"
 #include "workbook/formula_convert.hpp"
@@ -523,27 +520,13 @@ XlsxResult<ImportedWorkbook> read_package(std::string_view bytes, const ReadOpti
   return ImportedWorkbook{std::move(wb), std::move(ctx.warnings)};
 }
 
-// The processors this process may run on: the machine's, or fewer where the process is held
-// to some of them. Readers past that count only take turns with the inflating thread, which
-// every reader waits for.
-unsigned usable_processors() {
-  unsigned count = std::max(1u, std::thread::hardware_concurrency());
-#ifdef __linux__
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 0)
-    count = std::min(count, static_cast<unsigned>(CPU_COUNT(&allowed)));
-#endif
-  return count;
-}
-
 }  // namespace
 
 // Inflated bytes past which the heaps of the reading threads are trimmed after reading.
 constexpr std::uint64_t kTrimAfterBytes = std::uint64_t{64} << 20;
 
 XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes, const ReadOptions& options) {
-  const unsigned threads = std::min(options.threads != 0 ? options.threads : usable_processors(), kMostThreads);
+  const unsigned threads = std::min(options.threads != 0 ? options.threads : core::usable_processors(), kMostThreads);
   std::uint64_t expanded = 0;
   auto read = read_package(bytes, options, threads, expanded);
   // A part that fails may fail another way read beside others (the shared strings are read in
