@@ -80,6 +80,9 @@ unsigned idle_of_cpu_times(std::string_view before, std::string_view after, std:
   }
   if (counted == 0) return 0;
   const double others = std::clamp(busy - std::max(own, 0.0), 0.0, static_cast<double>(counted));
+  // Processors that never idled while others' work shared them with this process's own
+  // tell only what each got, not how much more was waiting for them: the load counts that.
+  if (busy > static_cast<double>(counted) - 0.5 && others >= 0.5) return 0;
   // Half a processor's work or more takes one.
   const auto taken = static_cast<unsigned>(others + 0.5);
   return taken >= counted ? 1 : counted - taken;

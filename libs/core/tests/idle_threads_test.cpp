@@ -69,6 +69,12 @@ TEST(IdleThreads, ProcessorTimesCountOnlyTheProcessorsAllowed) {
         << c.processors.size() << " processors, own " << c.own;
   }
   const std::vector<unsigned> all{0, 1, 2, 3};
+  // cpu0 and cpu1 never idled: alone, this process's work there leaves them to it; shared
+  // with others' work, they tell nothing of how much more waits for them.
+  const std::vector<unsigned> busy{0, 1};
+  EXPECT_EQ(idle_of_cpu_times(before, after, busy, 2.0), 2u);
+  EXPECT_EQ(idle_of_cpu_times(before, after, busy, 1.0), 0u);
+  EXPECT_EQ(idle_of_cpu_times(before, after, busy, 0.0), 0u);
   EXPECT_EQ(idle_of_cpu_times(after, after, all), 0u);      // no time passed
   EXPECT_EQ(idle_of_cpu_times("", after, all), 0u);         // unreadable
   EXPECT_EQ(idle_of_cpu_times("garbage\n", "cpu0 x\n", all), 0u);

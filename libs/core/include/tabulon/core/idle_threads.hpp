@@ -18,7 +18,9 @@ namespace tabulon::core {
 /// Of the processors numbered in `processors`, those idle between two readings of
 /// /proc/stat (at least 1): each one's share of the time it ran anything, less `own` (this
 /// process's processors' worth over the same time), left over. 0 when the readings tell
-/// nothing of them: no such processor in both, or no time counted between.
+/// nothing of them: no such processor in both, no time counted between, or all of them
+/// busy throughout with others' work among this process's (how much more waited for
+/// them does not show).
 [[nodiscard]] unsigned idle_of_cpu_times(std::string_view before, std::string_view after,
                                          std::span<const unsigned> processors, double own = 0.0);
 
