@@ -141,6 +141,9 @@ CpuReading& cpu_reading() {
 // there is no reading far enough back yet.
 unsigned idle_by_cpu_times(const cpu_set_t& allowed) {
   constexpr std::chrono::milliseconds kStretch{200};
+  // Over a longer stretch (a program left idle) the average says little of the moment: the
+  // reading starts a new stretch and the load answers meanwhile.
+  constexpr std::chrono::seconds kLongest{2};
   CpuReading& r = cpu_reading();
   const std::lock_guard lock(r.mutex);
   const auto now = std::chrono::steady_clock::now();
@@ -148,6 +151,13 @@ unsigned idle_by_cpu_times(const cpu_set_t& allowed) {
   std::string lines = read_cpu_lines();
   const double cpu = process_cpu_seconds();
   if (lines.empty()) return 0;
+  if (now - r.at > kLongest) {
+    r.lines = std::move(lines);
+    r.at = now;
+    r.cpu = cpu;
+    r.idle = 0;
+    return 0;
+  }
   std::vector<unsigned> processors;
   for (unsigned i = 0; i < CPU_SETSIZE; ++i) {
     if (CPU_ISSET(i, &allowed)) processors.push_back(i);

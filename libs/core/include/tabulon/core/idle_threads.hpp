@@ -28,8 +28,8 @@ namespace tabulon::core {
 /// leaves idle, the asking one's own counted (at least 1); all of them where the system
 /// gives no load. Where the system counts each processor's time, only the processors this
 /// process may run on count, over the time since the last reading at least a fifth of a
-/// second old (work pinned to other processors takes none of these); else the load of the
-/// whole machine counts. This process's own recent work is not counted as the machine's:
+/// second old and at most two seconds (work pinned to other processors takes none of these);
+/// else the load of the whole machine counts. This process's own recent work is not counted as the machine's:
 /// threads that just finished a recalculation would otherwise keep the next one on one
 /// thread. Reads a system file each call.
 [[nodiscard]] unsigned idle_threads();
