@@ -34,28 +34,9 @@ RecalcContext::RecalcContext(const model::Workbook& workbook, std::uint64_t& rng
     : workbook_(workbook), rng_(rng_state), now_(now), list_(std::move(formulas)), formulas_(*list_),
       keys_(keys ? std::move(keys) : std::make_shared<const KeyTable>(formulas_.cells(), formulas_.layout())),
       used_ranges_(workbook.sheet_count()) {
-  slots_.resize(formulas_.size());  // the storage only
-  construct_slots(threads);
-}
-
-void RecalcContext::construct_slots(unsigned threads) {
-  // The last context's slots were written by the workers that computed them, and storage
-  // that comes back from the heap is still in their processors' caches: filled on the
-  // calling thread alone, every line of it comes over from another processor (4 ms of a
-  // 30 ms recalculation of 200,000 formulas), and fresh storage is mapped page by page. In
-  // stretches of a megabyte or more on the pool, both are shared out.
-  constexpr std::size_t kBytesPerThread = std::size_t{1} << 20;
-  Slot* const first = slots_.data();
-  const std::size_t n = slots_.size();
-  const auto active = static_cast<unsigned>(std::min<std::size_t>(threads, n * sizeof(Slot) / kBytesPerThread));
-  if (active <= 1) {
-    std::uninitialized_value_construct_n(first, n);
-    return;
-  }
-  const std::size_t count = std::size_t{active} * 4;
-  detail::run_pieces(threads, active, count, [&](std::size_t i) {
-    std::uninitialized_value_construct(first + n * i / count, first + n * (i + 1) / count);
-  });
+  slots_.reserve(formulas_.size());
+  detail::touch_pages(slots_.data(), slots_.capacity() * sizeof(Slot), threads);
+  slots_.resize(formulas_.size());
 }
 
 RecalcContext::~RecalcContext() = default;

@@ -390,27 +390,7 @@ class RecalcContext final : public EvalContext {
 
   std::shared_ptr<const FormulaList> list_;   // never null; shared with later contexts
   const FormulaList& formulas_;                // *list_
-  // Leaves an element made without arguments to its owner: the slots are constructed in
-  // stretches on the pool (see construct_slots).
-  template <class T>
-  struct ConstructedLater : std::allocator<T> {
-    template <class U>
-    struct rebind {
-      using other = ConstructedLater<U>;
-    };
-    ConstructedLater() = default;
-    template <class U>
-    ConstructedLater(const ConstructedLater<U>&) noexcept {}  // NOLINT: implicit, as allocators convert
-    template <class U>
-    void construct(U*) noexcept {}
-    template <class U, class... Args>
-    void construct(U* at, Args&&... args) {
-      std::construct_at(at, std::forward<Args>(args)...);
-    }
-  };
-  void construct_slots(unsigned threads);
-
-  std::vector<Slot, ConstructedLater<Slot>> slots_;  // parallel to formulas_
+  std::vector<Slot> slots_;                    // parallel to formulas_
   std::shared_ptr<const KeyTable> keys_;       // CellKey -> slot
   std::size_t result_count_ = 0;
   std::size_t looped_ = 0;                     // results computed by eval_members
