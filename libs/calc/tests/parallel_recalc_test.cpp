@@ -622,5 +622,31 @@ TEST_F(ParallelRecalc, KeptPlanAndIndexFollowEveryChange) {
   });
 }
 
+// The workers of a level let go of the ranges they were handed once their share is done: a
+// worker that keeps them holds the book's values (here one text every cell shares) after the
+// book and its graph are gone, scattered through the heap the next book is built in.
+TEST_F(ParallelRecalc, WorkersKeepNothingOfABookOnceItsRecalculationEnds) {
+  constexpr std::uint32_t kRows = 1000;
+  const Value key = Value::text_from_str("a key the book shares");
+  {
+    model::Workbook wb;
+    model::Sheet& sheet = *wb.sheet_mut(0);
+    for (std::uint32_t row = 0; row < kRows; ++row) {
+      sheet.put_value(row, 0, key);
+      sheet.put_value(row, 1, Value::number(row % 7));
+      const std::string r = std::to_string(row + 1);
+      const std::string cells = "$A$1:$B$" + std::to_string(kRows);
+      sheet.set_cell(row, 2, model::Cell::from_formula(model::Formula::parse(
+                                 "=SUMPRODUCT((" + cells + "=A" + r + ")*1)+B" + r)));
+    }
+    ASSERT_EQ(key.share_count(), kRows + 1);
+    CalcGraph graph(3);
+    graph.budget.threads = 8;
+    recalc_all(graph, wb);
+    EXPECT_EQ(wb.sheet(0)->value_at(kRows - 1, 2).as_number(), kRows + (kRows - 1) % 7);
+  }
+  EXPECT_EQ(key.share_count(), 1u);
+}
+
 }  // namespace
 }  // namespace tabulon::calc

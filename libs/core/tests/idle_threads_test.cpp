@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "tabulon/core/idle_threads.hpp"
 
@@ -35,6 +37,47 @@ TEST(IdleThreads, LoadLineLeavesTheRest) {
       {"2.00 1.00 1.00 1/312 4242\n", 8, 6, -3.0},
   };
   for (const Case& c : cases) EXPECT_EQ(idle_of(c.processors, c.line, c.own), c.idle) << c.line << " own " << c.own;
+}
+
+TEST(IdleThreads, ProcessorTimesCountOnlyTheProcessorsAllowed) {
+  // Fields: user nice system idle iowait irq softirq steal. Between the readings cpu0 and
+  // cpu1 ran all the time, cpu2 half of it, cpu3 nothing (idle or waiting on a device).
+  const std::string_view before =
+      "cpu  100 0 0 100 0 0 0 0\n"
+      "cpu0 100 0 0 0 0 0 0 0\ncpu1 0 0 50 0 0 25 25 0\ncpu2 10 0 0 10 0 0 0 0\ncpu3 0 0 0 70 30 0 0 0\n";
+  const std::string_view after =
+      "cpu  900 0 0 900 0 0 0 0\n"
+      "cpu0 200 0 0 0 0 0 0 0\ncpu1 0 0 100 0 0 50 50 0\ncpu2 60 0 0 60 0 0 0 0\ncpu3 0 0 0 140 60 0 0 0\n";
+  struct Case {
+    std::vector<unsigned> processors;
+    double own;
+    unsigned idle;
+  };
+  const Case cases[] = {
+      {{0, 1, 2, 3}, 0.0, 1},  // two and a half taken: half a processor's work takes one
+      {{2, 3}, 0.0, 1},        // work on cpu0 and cpu1, pinned there, leaves these alone
+      {{3}, 0.0, 1},           // at least the asking thread's
+      {{0, 1, 2, 3}, 2.5, 4},  // this process's own work is not the machine's
+      {{0, 1, 2, 3}, 9.0, 4},  // nor more than all of them
+      {{0, 1, 2, 3}, 1.0, 2},  // one and a half of others'
+      {{0, 1, 2, 3}, -1.0, 1},
+      {{7, 3}, 0.0, 1},        // a processor missing from the readings is not counted
+      {{7}, 0.0, 0},           // none known: nothing told
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(idle_of_cpu_times(before, after, c.processors, c.own), c.idle)
+        << c.processors.size() << " processors, own " << c.own;
+  }
+  const std::vector<unsigned> all{0, 1, 2, 3};
+  // cpu0 and cpu1 never idled: alone, this process's work there leaves them to it; shared
+  // with others' work, they tell nothing of how much more waits for them.
+  const std::vector<unsigned> busy{0, 1};
+  EXPECT_EQ(idle_of_cpu_times(before, after, busy, 2.0), 2u);
+  EXPECT_EQ(idle_of_cpu_times(before, after, busy, 1.0), 0u);
+  EXPECT_EQ(idle_of_cpu_times(before, after, busy, 0.0), 0u);
+  EXPECT_EQ(idle_of_cpu_times(after, after, all), 0u);      // no time passed
+  EXPECT_EQ(idle_of_cpu_times("", after, all), 0u);         // unreadable
+  EXPECT_EQ(idle_of_cpu_times("garbage\n", "cpu0 x\n", all), 0u);
 }
 
 TEST(IdleThreads, MachineCountIsAtLeastOne) {

@@ -726,7 +726,13 @@ void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads, double ser
     std::atomic<std::size_t> next{0};
     // Small levels in small pieces, so that every worker gets some.
     const std::size_t chunk = std::clamp<std::size_t>(slots.size() / (std::size_t{threads} * 8), 1, kChunk);
-    const auto job = [&](unsigned) {
+    const auto job = [&](unsigned worker) {
+      struct Done {
+        bool worker;
+        ~Done() {
+          if (worker) end_level_share();
+        }
+      } done{worker != 0};
       for (;;) {
         const std::size_t begin = next.fetch_add(chunk, std::memory_order_relaxed);
         if (begin >= slots.size()) return;

@@ -417,9 +417,11 @@ Value RecalcContext::stored_value(std::size_t sheet, std::uint32_t row, std::uin
 
 void RecalcContext::begin_level() { level_serial_ = g_level_serials.fetch_add(1, std::memory_order_relaxed) + 1; }
 
+void RecalcContext::end_level_share() { WorkerMemo::of_level(0); }
+
 void RecalcContext::end_levels() {
   levels_ = nullptr;
-  WorkerMemo::of_level(0);  // the calling thread lets go of what it was handed
+  end_level_share();  // the calling thread lets go of what it was handed
 }
 
 std::optional<Value> RecalcContext::kept_range(std::size_t sheet, const RangeRef& rect) {

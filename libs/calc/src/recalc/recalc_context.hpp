@@ -364,6 +364,10 @@ class RecalcContext final : public EvalContext {
   void store_on_workers(ParallelPlan& plan, std::span<const std::uint32_t> slots, std::vector<core::Value>& results,
                         const std::vector<std::uint8_t>& deferred, const std::vector<std::uint8_t>& out_of_time);
   void begin_level();
+  /// The running thread lets go of what it kept for the level (its copies of kept ranges,
+  /// its cursors): a worker would otherwise hold a workbook's values, scattered through the
+  /// heap, until it next works on a level, which may be never.
+  static void end_level_share();
   void end_levels();
   void shape_and_store(std::uint32_t idx, core::Value value);
   [[nodiscard]] bool spill_blocked(const Slot& slot, const core::Array& array) const;
