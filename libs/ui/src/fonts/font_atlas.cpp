@@ -49,9 +49,9 @@ float step_area(int step) {
 using Entry = std::pair<std::string, int>;  // family, size step
 
 // Which characters a face holds, asked of its character map once per character. The toolkit
-// copies each face it is handed, the whole font file, every time the atlas is built, and a
-// script face runs to megabytes: merged into every family at every size whether or not it
-// added a glyph, such copies were most of a build's time and memory.
+// parses each face it is handed and looks up every character of the ranges in it, at every
+// size, on every build: a face merged into a family where it adds no glyph is only that work,
+// and a script face runs to megabytes.
 struct FaceChars {
   stbtt_fontinfo info{};
   int parsed = -1;  // not yet tried, 0 or 1

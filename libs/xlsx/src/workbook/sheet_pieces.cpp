@@ -286,9 +286,9 @@ std::vector<Relink> continue_runs(const PieceJob& job, std::unordered_map<std::u
   std::unordered_map<std::uint32_t, SheetReader::RunEnd> after = job.reader->run_ends();
   const std::uint32_t first = job.rows.first;
   std::string printed;
+  model::CellCursor cursor(job.sheet.cells);
   for (const auto& [col, run] : before) {
     if (run.row + 1 != first || !run.formula || !run.formula->cached) continue;
-    model::CellCursor cursor(job.sheet.cells);
     const model::FormulaPtr* head = cursor.formula_view_at(first, col).formula;
     if (head == nullptr) continue;
     const model::FormulaPtr& start = *head;
