@@ -66,10 +66,10 @@ constexpr const Subcommand* kSubcommands[] = {
 constexpr std::string_view kUsageHead = "Merrow Tessel command line\n\nusage:\n";
 constexpr std::string_view kUsageFoot =
     "\n"
-    "Every subcommand answers --help (or -h) with its options and an example, and takes\n"
-    "--threads N (1 to 64): the threads that compute formulas (default: one per processor).\n"
-    "The password of an encrypted workbook is the first line of FILE or of standard input;\n"
-    "it is never given on the command line.";
+    "Every subcommand answers --help (or -h) with its options and an example, and\n"
+    "takes --threads N (1 to 64): the threads that compute formulas (default: one per\n"
+    "processor). The password of an encrypted workbook is the first line of FILE or\n"
+    "of standard input; it is never given on the command line.";
 
 bool asks_for_help(Args args) {
   return std::ranges::any_of(args, [](const std::string& arg) { return arg == "--help" || arg == "-h"; });

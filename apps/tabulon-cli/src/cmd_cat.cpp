@@ -241,7 +241,7 @@ const Subcommand kCatCommand{
     "  --sheet S              the sheet read (default: the active one)\n"
     "  --formulas             formulas instead of their values\n"
     "  --csv                  comma-separated lines instead of columns\n"
-    "  --password-file FILE   the password of an encrypted workbook: the file's first line\n"
+    "  --password-file FILE   an encrypted workbook's password: FILE's first line\n"
     "  --password-stdin       the password: the first line of standard input\n"
     "example:\n"
     "  tabulon-cli cat book.xlsx --range A1:D20\n",

@@ -70,18 +70,22 @@ int run_check(Args args) {
 
 const Subcommand kCheckCommand{
     "check",
-    "  tabulon-cli check <file-or-dir>... [--json] [--tolerance 1e-9] [--max-report N]\n"
-    "                     [--password-file FILE | --password-stdin]\n"
-    "                     cached-value calc oracle + XLSX round-trip fidelity (exit 1 on any difference)\n",
-    "Recomputes every formula and compares it with the value the file saved, and writes and\n"
-    "reads each workbook back. Folders are searched for workbooks of every format the program\n"
-    "opens (.xlsx, .xlsm, .xltx, .xltm, .xls, .xlt, .xlsb, .ods); the text files found there\n"
-    "(.csv, .tsv, .txt, .json, .html) are named as not checked, and are checked when named.\n"
+    "  tabulon-cli check <file-or-dir>... [--json] [--tolerance 1e-9]\n"
+    "                     [--max-report N] [--password-file FILE | --password-stdin]\n"
+    "                     recalculation against the cached values, and the XLSX\n"
+    "                     round trip (exit 1 on any difference)\n",
+    "Recomputes every formula and compares it with the value the file saved, then\n"
+    "writes each workbook as .xlsx, reads it back and compares the two. Folders are\n"
+    "searched for workbooks of every format the program opens (.xlsx, .xlsm, .xltx,\n"
+    ".xltm, .xls, .xlt, .xlsb, .ods); the text files found there (.csv, .tsv, .txt,\n"
+    ".json, .html) are named as not checked, and are checked when named. Exit 0: no\n"
+    "difference; 1: a difference, a file that did not open, or no workbook found;\n"
+    "2: wrong arguments.\n"
     "options:\n"
     "  --json                 the report as JSON\n"
-    "  --tolerance X          the largest relative difference still equal (default 1e-9)\n"
+    "  --tolerance X          the largest relative difference still equal (1e-9)\n"
     "  --max-report N         the most differences listed per file (default 20)\n"
-    "  --password-file FILE   the password of encrypted workbooks: the file's first line\n"
+    "  --password-file FILE   encrypted workbooks' password: FILE's first line\n"
     "  --password-stdin       the password: the first line of standard input\n"
     "example:\n"
     "  tabulon-cli check books/ --max-report 5\n",

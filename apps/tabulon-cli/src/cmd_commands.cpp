@@ -65,7 +65,7 @@ Outcome cmd_commands(Args args) {
     }
   }
   std::fflush(stdout);
-  err_line(std::to_string(kept.size()) + " commands");
+  err_line(std::to_string(kept.size()) + (kept.size() == 1 ? " command" : " commands"));
   return {};
 }
 
@@ -74,7 +74,8 @@ Outcome cmd_commands(Args args) {
 const Subcommand kCommandsCommand{
     "commands",
     "  tabulon-cli commands [--json] [--search X]\n",
-    "Lists the commands `run`, `send` and the desktop program take, with their parameters.\n"
+    "Lists the commands `run`, `send` and the desktop program take, with their\n"
+    "parameters.\n"
     "options:\n"
     "  --json                 the list as JSON\n"
     "  --search X             only commands whose id, label or menu holds X\n"

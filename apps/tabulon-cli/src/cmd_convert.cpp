@@ -19,8 +19,8 @@ bool is_pdf_path(std::string_view path) {
 
 // A PDF holds the pages of the active sheet, or of every sheet with --all-sheets; which ones
 // were written is said, as for the formats that hold one sheet.
-Outcome export_pdf(Engine& engine, const std::string& output, bool all_sheets) {
-  const auto single = all_sheets ? std::nullopt : active_sheet_of_several(engine);
+Outcome export_pdf(Engine& engine, const std::string& output, bool all_sheets, bool sheet_chosen) {
+  const auto single = all_sheets || sheet_chosen ? std::nullopt : active_sheet_of_several(engine);
   auto written = cli_execute(engine, "file.exportPdf",
                              JsonValue{{"path", output}, {"sheets", all_sheets ? "all" : "active"}});
   if (!written) return fail(written.error());
@@ -30,8 +30,9 @@ Outcome export_pdf(Engine& engine, const std::string& output, bool all_sheets) {
   }
   const JsonValue bytes = written->is_object() ? written->value("bytes", JsonValue()) : JsonValue();
   const JsonValue pages = written->is_object() ? written->value("pages", JsonValue()) : JsonValue();
+  const std::uint64_t page_count = pages.is_number_unsigned() ? pages.get<std::uint64_t>() : 0;
   err_line("wrote " + output + " (" + std::to_string(bytes.is_number_unsigned() ? bytes.get<std::uint64_t>() : 0) +
-           " bytes, " + std::to_string(pages.is_number_unsigned() ? pages.get<std::uint64_t>() : 0) + " pages)");
+           " bytes, " + std::to_string(page_count) + (page_count == 1 ? " page)" : " pages)"));
   return {};
 }
 
@@ -59,8 +60,9 @@ Outcome cmd_convert(Args args) {
   auto engine = open_input_workbook(input, *parsed);
   if (!engine) return fail(engine.error());
   if (auto done = activate_sheet_option(*engine, parsed->option("sheet")); !done) return done;
-  Outcome saved = is_pdf_path(output) ? export_pdf(*engine, output, all_sheets)
-                                      : save_output(*engine, output, "; --sheet NAME picks another");
+  const bool sheet_chosen = parsed->option("sheet").has_value();
+  Outcome saved = is_pdf_path(output) ? export_pdf(*engine, output, all_sheets, sheet_chosen)
+                                      : save_output(*engine, output, {"; --sheet NAME picks another", sheet_chosen});
   if (!saved) return saved;
   // The output is written, synced and closed, and the program has nothing left to do but free
   // the workbook, which for a large one takes longer than the system's reclaiming it at exit.
@@ -73,16 +75,17 @@ Outcome cmd_convert(Args args) {
 
 const Subcommand kConvertCommand{
     "convert",
-    "  tabulon-cli convert <in> <out> [--sheet NAME | --all-sheets]   xlsx/csv/tsv/json/html/pdf by extension\n"
-    "                     [--password-file FILE | --password-stdin]\n",
-    "Writes the workbook in the format <out>'s extension names (.xlsx, .xlsm, .csv, .tsv, .json,\n"
-    ".html or .pdf); <out> must not be <in>. CSV, TSV and HTML hold one sheet: the active one, or\n"
-    "the one --sheet names. A PDF holds the printed pages of that sheet, or of every sheet with\n"
-    "--all-sheets.\n"
+    "  tabulon-cli convert <in> <out> [--sheet NAME | --all-sheets]\n"
+    "                     [--password-file FILE | --password-stdin]\n"
+    "                     xlsx/csv/tsv/json/html/pdf by the extension of <out>\n",
+    "Writes the workbook in the format <out>'s extension names (.xlsx, .xlsm, .csv,\n"
+    ".tsv, .json, .html or .pdf); <out> must not be <in>. CSV, TSV and HTML hold one\n"
+    "sheet: the active one, or the one --sheet names. A PDF holds the printed pages\n"
+    "of that sheet, or of every sheet with --all-sheets.\n"
     "options:\n"
-    "  --sheet NAME           the sheet written (a name, or a position counted from 0)\n"
+    "  --sheet NAME           the sheet written (a name, or a position from 0)\n"
     "  --all-sheets           a PDF of every sheet\n"
-    "  --password-file FILE   the password of an encrypted workbook: the file's first line\n"
+    "  --password-file FILE   an encrypted workbook's password: FILE's first line\n"
     "  --password-stdin       the password: the first line of standard input\n"
     "example:\n"
     "  tabulon-cli convert book.xlsx totals.csv --sheet Totals\n"

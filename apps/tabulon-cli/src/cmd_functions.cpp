@@ -51,7 +51,8 @@ Outcome cmd_functions(Args args) {
     }
   }
   std::fflush(stdout);
-  err_line(std::to_string(result->is_array() ? result->size() : 0) + " functions");
+  const std::size_t count = result->is_array() ? result->size() : 0;
+  err_line(std::to_string(count) + (count == 1 ? " function" : " functions"));
   return {};
 }
 

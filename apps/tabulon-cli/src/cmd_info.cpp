@@ -78,13 +78,13 @@ Outcome cmd_info(Args args) {
 
 const Subcommand kInfoCommand{
     "info",
-    "  tabulon-cli info <file> [--json]                      sheets, used ranges, tables, charts, names\n"
+    "  tabulon-cli info <file> [--json]          sheets, used ranges, tables, names\n"
     "                     [--password-file FILE | --password-stdin]\n",
-    "The workbook's sheets (the active one marked *), their used ranges and cell counts, tables,\n"
-    "charts, filters and defined names.\n"
+    "The workbook's sheets (the active one marked *), their used ranges and cell\n"
+    "counts, tables, charts, filters and defined names.\n"
     "options:\n"
     "  --json                 everything as one JSON object\n"
-    "  --password-file FILE   the password of an encrypted workbook: the file's first line\n"
+    "  --password-file FILE   an encrypted workbook's password: FILE's first line\n"
     "  --password-stdin       the password: the first line of standard input\n"
     "example:\n"
     "  tabulon-cli info book.xlsx\n",

@@ -80,16 +80,19 @@ Outcome cmd_mcp(Args args) {
 
 const Subcommand kMcpCommand{
     "mcp",
-    "  tabulon-cli mcp [--connect PORT] [--in FILE | --sample NAME] [--root DIR]... [--password-file FILE]\n",
-    "Serves the Model Context Protocol on standard input and output, on a workbook of its own or\n"
-    "on the desktop program's.\n"
+    "  tabulon-cli mcp [--connect PORT] [--in FILE | --sample NAME] [--root DIR]...\n"
+    "                     [--password-file FILE]\n",
+    "Serves the Model Context Protocol on standard input and output, on a workbook\n"
+    "of its own or on the desktop program's.\n"
     "options:\n"
-    "  --connect PORT         works on the desktop program started with `tabulon --control PORT`\n"
+    "  --connect PORT         works on the desktop program started with\n"
+    "                         `tabulon --control PORT`\n"
     "  --in FILE              the workbook worked on (default: a new one)\n"
     "  --sample NAME          a sample workbook instead\n"
-    "  --root DIR             a folder whose files the tools may open and save (repeatable;\n"
-    "                         default: the folder of --in, else the working folder)\n"
-    "  --password-file FILE   the password of an encrypted workbook: the file's first line\n"
+    "  --root DIR             a folder whose files the tools may open and save\n"
+    "                         (repeatable; default: the folder of --in, else the\n"
+    "                         working folder)\n"
+    "  --password-file FILE   an encrypted workbook's password: FILE's first line\n"
     "example:\n"
     "  tabulon-cli mcp --in book.xlsx\n",
     run_command<cmd_mcp>};

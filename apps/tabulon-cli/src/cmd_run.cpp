@@ -114,22 +114,28 @@ Outcome cmd_run(Args args) {
 
 const Subcommand kRunCommand{
     "run",
-    "  tabulon-cli run [--in FILE | --sample NAME] [--cmd 'id={json}']... [--script FILE.jsonl]\n"
-    "                     [--out FILE] [--print RANGE] [--quiet]\n"
+    "  tabulon-cli run [--in FILE | --sample NAME] [--cmd 'ID {json}']...\n"
+    "                     [--script FILE] [--out FILE] [--print RANGE] [--quiet]\n"
     "                     [--password-file FILE | --password-stdin]\n",
-    "Runs commands (see `tabulon-cli commands`) on a workbook, in order, and prints their results.\n"
+    "Runs commands (see `tabulon-cli commands`) on a workbook, in order, and prints\n"
+    "each one's result as a line of JSON.\n"
     "options:\n"
     "  --in FILE              the workbook worked on (default: a new one)\n"
     "  --sample NAME          a sample workbook instead\n"
     "  --cmd 'ID {json}'      one command and its parameters; may be repeated\n"
-    "  --script FILE.jsonl    a file of commands, one a line\n"
+    "  --script FILE          a file of commands, one a line (`ID {json}`, or a JSON\n"
+    "                         object with \"command\" and \"params\"; # and // comment)\n"
     "  --out FILE             saves the workbook there at the end\n"
     "  --print RANGE          prints the range at the end (`used`: the used range)\n"
+    "  --sheet S              the sheet --print reads (default: the active one)\n"
+    "  --formulas             --print shows formulas instead of their values\n"
+    "  --csv                  --print writes comma-separated lines\n"
     "  --quiet                no results printed\n"
-    "  --password-file FILE   the password of an encrypted workbook: the file's first line\n"
+    "  --password-file FILE   an encrypted workbook's password: FILE's first line\n"
     "  --password-stdin       the password: the first line of standard input\n"
     "example:\n"
-    "  tabulon-cli run --in book.xlsx --cmd 'cell.set {\"cell\":\"B2\",\"input\":\"=A2*2\"}' --out new.xlsx\n",
+    "  tabulon-cli run --in book.xlsx --out new.xlsx \\\n"
+    "      --cmd 'cell.set {\"cell\":\"B2\",\"input\":\"=A2*2\"}'\n",
     run_command<cmd_run>};
 
 }  // namespace tabulon::cli

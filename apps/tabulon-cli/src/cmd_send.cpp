@@ -35,12 +35,13 @@ Outcome cmd_send(Args args) {
 const Subcommand kSendCommand{
     "send",
     "  tabulon-cli send <port> <method> [json]\n",
-    "Sends one request to the desktop program started with `tabulon --control PORT` and prints\n"
-    "its result.\n"
+    "Sends one request to the desktop program started with `tabulon --control PORT`\n"
+    "and prints its result.\n"
     "options:\n"
-    "  <port>                 the port number (or 127.0.0.1:PORT, [::1]:PORT, localhost:PORT)\n"
-    "  <method>               a command id (see `tabulon-cli commands`), or one of the window's\n"
-    "                         own methods (`help` lists them with their parameters)\n"
+    "  <port>                 the port number (or 127.0.0.1:PORT, [::1]:PORT,\n"
+    "                         localhost:PORT)\n"
+    "  <method>               a command id (see `tabulon-cli commands`), or one of\n"
+    "                         the window's own methods (`help` lists them)\n"
     "  [json]                 the command's parameters as a JSON object\n"
     "example:\n"
     "  tabulon-cli send 7979 document.inspect\n"

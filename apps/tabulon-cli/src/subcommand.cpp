@@ -124,6 +124,10 @@ Outcome activate_sheet_option(Engine& engine, const std::optional<std::string>& 
 
 namespace {
 
+// The writer's note on a kept thumbnail: it cannot know whether the workbook changed since
+// it was read.
+constexpr std::string_view kKeptThumbnailNote = "the kept thumbnail may not show the workbook as it is now";
+
 // A file of one sheet from a workbook of several says which sheet it holds, so no sheet is
 // left out unseen; `hint` says how to pick another.
 void warn_of_one_sheet(Engine& engine, const std::string& path, std::string_view hint) {
@@ -137,11 +141,16 @@ void warn_of_one_sheet(Engine& engine, const std::string& path, std::string_view
 
 }  // namespace
 
-Outcome save_output(Engine& engine, const std::string& path, std::string_view sheet_hint) {
-  auto bytes = engine::save_output_file(engine, path, print_warning);
+Outcome save_output(Engine& engine, const std::string& path, OneSheetNote note) {
+  // A workbook unchanged since it was opened still looks as its kept thumbnail shows it.
+  const auto document = engine.active_document();
+  const bool unchanged = document && !(*document)->is_dirty();
+  auto bytes = engine::save_output_file(engine, path, [unchanged](std::string_view warning) {
+    if (!(unchanged && warning == kKeptThumbnailNote)) print_warning(warning);
+  });
   if (!bytes) return fail(bytes.error());
   // Said only once the file is there: a write that failed wrote no sheet.
-  warn_of_one_sheet(engine, path, sheet_hint);
+  if (!note.sheet_chosen) warn_of_one_sheet(engine, path, note.hint);
   err_line("wrote " + path + " (" + std::to_string(*bytes) + " bytes)");
   return {};
 }

@@ -105,9 +105,15 @@ extern unsigned g_recalc_threads;
 
 Outcome activate_sheet_option(Engine& engine, const std::optional<std::string>& value);
 
+/// How a file of one sheet written from a workbook of several is told.
+struct OneSheetNote {
+  std::string_view hint;      ///< how to pick another sheet
+  bool sheet_chosen = false;  ///< `--sheet` named the sheet written: nothing to tell
+};
+
 /// Writes the active workbook to `--out` or convert's output; what the format could not
 /// carry is printed as warnings before the line saying what was written.
-Outcome save_output(Engine& engine, const std::string& path, std::string_view sheet_hint = "");
+Outcome save_output(Engine& engine, const std::string& path, OneSheetNote note = {});
 
 Engine new_workbook_engine();
 

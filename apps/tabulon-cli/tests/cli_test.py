@@ -44,7 +44,7 @@ def expect(args, status, stdout=None, stderr=None, cwd=None):
 _, usage_err = expect([], 1, stdout="")
 usage = usage_err[len("tabulon-cli: "):-1]
 check("usage first line", usage_err.splitlines()[0], "tabulon-cli: Merrow Tessel command line")
-check("usage length", len(usage.splitlines()), 27)
+check("usage length", len(usage.splitlines()), 30)
 
 
 def usage_of(word):
@@ -81,6 +81,12 @@ for name in subcommands:
         example = lines.index("example:") + 1 if "example:" in lines else len(lines)
         check(label + " [example]", lines[example:example + 1] != [] and
               lines[example].startswith(f"  tabulon-cli {name}"), True)
+        check(label + " [lines wider than 80 columns]", [line for line in lines if len(line) > 80], [])
+check("usage [lines wider than 80 columns]", [line for line in usage.splitlines() if len(line) > 80], [])
+# The usage lines and the option list of run name its options alike.
+run_help = run("run", "--help")[1]
+check("run --help [option names]", [("--cmd 'ID {json}'" in part, "--script FILE " in part or "--script FILE]" in part)
+                                    for part in run_help.split("options:")], [(True, True), (True, True)])
 
 # Dispatch and the shared argument parser.
 for args, status, out, err in [
@@ -131,9 +137,15 @@ expect(["cat", BOOK], 0, "name         amount\ncafé & <co>     2.5\ntotal      
 expect(["cat", BOOK, "--csv"], 0, "name,amount\ncafé & <co>,2.5\ntotal,2.5\n", "")
 expect(["cat", BOOK, "--sheet=Data", "--range", "A1:A2"], 0, "name\ncafé & <co>\n", "")
 for formula, want in [("1+2", "3\n"), ("=1+2", "3\n"), ("=1/0", "#DIV/0!\n"), ("=1/10", "0.1\n"),
-                      ("=10^15", "1000000000000000\n"), ("=2>1", "TRUE\n"), ("SEQUENCE(2,2)", "1\t2\n3\t4\n")]:
+                      ("=10^15", "1E+15\n"), ("=1/3", "0.333333333\n"), ("=2>1", "TRUE\n"), ("SEQUENCE(2,2)", "1\t2\n3\t4\n")]:
     expect(["eval", formula], 0, want, "")
 expect(["eval", "=1/0", "--json"], 0, '{"error":"#DIV/0!"}\n', "")
+# A value shows as a cell holding the formula would show it; --json gives the value itself.
+for formula, want in [("=DATE(2024,1,1)", "1/1/2024\n"), ("=DATE(2024,1,1)+7", "1/8/2024\n"),
+                      ("=1+DATE(2024,1,1)", "45293\n"), ("=TIME(13,30,0)", "1:30 PM\n"),
+                      ("=DATE(2024,1,1)+SEQUENCE(1,2)", "1/2/2024\t1/3/2024\n")]:
+    expect(["eval", formula], 0, want, "")
+expect(["eval", "=DATE(2024,1,1)", "--json"], 0, "45292.0\n", "")
 # Text that is no formula is refused with the parser's reason.
 expect(["eval", "=SUM("], 1, "", "tabulon-cli: There's a problem with this formula: unexpected end of formula\n")
 expect(["eval", "=SUM(B2:B3)", "--in", BOOK, "--sheet", "data"], 0, "5\n", "")
@@ -164,7 +176,7 @@ check("commands lists sheet.activate", re.search(r"^sheet\.activate +Activate Sh
 out, _ = expect(["commands", "file.save"], 0)
 check("commands shortcut keys", "[Ctrl+S]" in out and "Cmd" not in out, True)
 out, err = expect(["functions", "--category", "mathtrig", "--search", "sqrtpi"], 0,
-                  "SQRTPI(number)\n    MathTrig: Square root of the number times pi.\n", "1 functions\n")
+                  "SQRTPI(number)\n    MathTrig: Square root of the number times pi.\n", "1 function\n")
 
 # send and mcp: a stand-in for the desktop program's control channel answers on a loopback port.
 class StandIn:
@@ -247,10 +259,11 @@ with tempfile.TemporaryDirectory() as tmp:
     # A .pdf name exports the printed pages.
     _, err = expect(["convert", BOOK, "out.pdf"], 0, "", None, cwd=tmp)
     check("convert pdf", open(os.path.join(tmp, "out.pdf"), "rb").read(5), b"%PDF-")
-    pdf_line = re.compile(r"wrote (\S+) \((\d+) bytes, (\d+) pages\)")
+    pdf_line = re.compile(r"wrote (\S+) \((\d+) bytes, (\d+) pages?\)")
     check("convert pdf [which sheet]", err.splitlines()[:-1],
           ["Warning: only the sheet `Data` was written; --all-sheets writes every sheet, --sheet NAME picks another"])
     one = pdf_line.fullmatch(err.splitlines()[-1])
+    check("convert pdf [one page]", err.splitlines()[-1].endswith(" bytes, 1 page)"), True)
     _, err = expect(["convert", BOOK, "all.pdf", "--all-sheets"], 0, "", None, cwd=tmp)
     every = pdf_line.fullmatch(err.strip())
     check("convert pdf --all-sheets", (one is not None, every is not None and int(every[3]) > int(one[3])), (True, True))
@@ -276,8 +289,20 @@ with tempfile.TemporaryDirectory() as tmp:
     one_sheet = "Warning: only the sheet `{}` was written ({} holds one sheet); --sheet NAME picks another\n"
     expect(["convert", BOOK, "out.csv"], 0, "", one_sheet.format("Data", "CSV") + f"wrote out.csv ({size} bytes)\n",
            cwd=tmp)
-    _, err = expect(["convert", BOOK, "out.html", "--sheet", "Second"], 0, "", None, cwd=tmp)
-    check("convert html [warning]", err.splitlines()[0], one_sheet.format("Second", "HTML").rstrip("\n"))
+    _, err = expect(["convert", BOOK, "out.html"], 0, "", None, cwd=tmp)
+    check("convert html [warning]", err.splitlines()[0], one_sheet.format("Data", "HTML").rstrip("\n"))
+    # The sheet --sheet chose needs no telling, in any one-sheet format.
+    for output in ["second.html", "second.tsv", "second.pdf"]:
+        _, err = expect(["convert", BOOK, output, "--sheet", "Second"], 0, "", None, cwd=tmp)
+        check(f"convert {output} --sheet [no warning]", err.startswith("wrote "), True)
+    # A workbook written as it was read keeps a thumbnail that still shows it; once changed, it may not.
+    THUMB = os.path.join(DATA, "kept_thumbnail.xlsx")
+    thumbnail_note = "Warning: the kept thumbnail may not show the workbook as it is now\n"
+    _, err = expect(["convert", THUMB, "thumb.xlsx"], 0, "", None, cwd=tmp)
+    check("convert xlsx with a thumbnail [no warning]", err.startswith("wrote "), True)
+    _, err = expect(["run", "--in", THUMB, "--cmd", 'cell.set {"cell":"A1","value":1}', "--out", "thumb2.xlsx", "--quiet"],
+                    0, "", None, cwd=tmp)
+    check("run --out of a changed workbook with a thumbnail [warning]", err.startswith(thumbnail_note), True)
     _, err = expect(["run", "--in", BOOK, "--out", "out.tsv"], 0, "", None, cwd=tmp)
     check("run --out tsv [warning]", err.splitlines()[0], "Warning: only the sheet `Data` was written (TSV holds one sheet)")
     _, err = expect(["convert", BOOK, "out.xlsx"], 0, "", None, cwd=tmp)
@@ -297,6 +322,12 @@ with tempfile.TemporaryDirectory() as tmp:
                "give another output path\n", cwd=tmp)
     expect(["convert", "link.xlsx", "x.xlsx"], 1, "", None, cwd=tmp)
     check("convert onto its input [file unchanged]", open(os.path.join(tmp, "x.xlsx"), "rb").read(), before)
+
+    # eval shows the value under the number format of the cell it is computed at.
+    expect(["run", "--cmd", 'cell.set {"cell":"B2","input":"50%"}', "--out", "percent.xlsx", "--quiet"], 0, "", None,
+           cwd=tmp)
+    expect(["eval", "=1/4", "--in", "percent.xlsx", "--cell", "B2"], 0, "25%\n", "", cwd=tmp)
+    expect(["eval", "=1/4", "--in", "percent.xlsx", "--cell", "B2", "--json"], 0, "0.25\n", "", cwd=tmp)
 
     # Opening warnings go to standard error and do not stop the run.
     with open(os.path.join(tmp, "wide.csv"), "w") as f:
@@ -343,7 +374,7 @@ with tempfile.TemporaryDirectory() as tmp:
     expect(awkward, 0, 'a b  say "hi"  x,y\n 12\n', "")
     expect(awkward + ["--csv"], 0, '"a\nb","say ""hi""","x,y"\n12,,\n', "")
     # Trailing ellipses are dropped from labels in the listing, kept in JSON.
-    expect(["commands", "file.saveas"], 0, None, "1 commands\n")
+    expect(["commands", "file.saveas"], 0, None, "1 command\n")
     check("label listing", run("commands", "file.saveas")[1].startswith("file.saveAs  Save As (File)"), True)
     check("label json", '"label": "Save As\u2026"' in run("commands", "file.saveas", "--json")[1], True)
     expect(["run", "--in", "a", "--sample", "b"], 1, "", "tabulon-cli: give --in or --sample, not both\n")
