@@ -42,7 +42,8 @@ int cmd_check(Args args) {
   options.password = *std::move(password);
   std::vector<check::FileCheck> results;
   std::vector<std::string> not_checked;
-  for (const std::string& path : check::collect_check_paths(parsed->positionals, &not_checked)) {
+  std::vector<std::string> empty_folders;
+  for (const std::string& path : check::collect_check_paths(parsed->positionals, &not_checked, &empty_folders)) {
     results.push_back(check::check_path(path, options));
     if (results.back().error) results.back().error = with_password_options(*results.back().error);
   }
@@ -52,10 +53,17 @@ int cmd_check(Args args) {
     if (!not_checked.empty() && report.is_object()) report["notChecked"] = not_checked;
     out_line(jsonbook::json_text(report, 2));
   } else {
-    check::check_report_text(results, totals, options.max_report, out_line);
+    // A report of no files would say nothing the line below does not.
+    if (!results.empty()) check::check_report_text(results, totals, options.max_report, out_line);
     for (const std::string& path : not_checked)
       out_line("not checked: " + path + " (a text file in a folder is checked only when named)");
   }
+  for (const std::string& folder : empty_folders) {
+    err_line("tabulon-cli: no workbook in " + folder +
+             " or its subfolders (check looks for .xlsx, .xlsm, .xltx, .xltm, .xls, .xlt, .xlsb and .ods files)");
+  }
+  // A check that examined nothing has shown nothing to be right.
+  if (results.empty()) return 1;
   return std::ranges::any_of(results, check::file_check_failed) ? 1 : 0;
 }
 

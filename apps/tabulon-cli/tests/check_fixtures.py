@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Runs `tabulon-cli check` over every .xlsx file of the source tree (build folders left out)
-and compares each file's outcome with check_fixtures.expected.
+"""Runs `tabulon-cli check` over every .xlsx file of the fixture folders named below and
+compares each file's outcome with check_fixtures.expected.
 
 Usage: check_fixtures.py PATH_TO_TABULON_CLI SOURCE_ROOT
 
@@ -17,11 +17,20 @@ CLI, ROOT = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 EXPECTED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "check_fixtures.expected")
 
 
+# Only these folders are read (not their subfolders): whatever else lies in the checkout,
+# such as files a person made while trying the programs, is no fixture.
+FOLDERS = [
+    "apps/tabulon-cli/tests/data", "apps/tabulon/tests/data", "fuzz/corpus/xlsx_package", "fuzz/corpus/xlsx_reader",
+    "fuzz/corpus/xlsx_round_trip", "libs/chart/tests/data", "libs/check/tests/data", "libs/xlsx/tests/data",
+    "libs/xlsx/tests/data/encrypted", "libs/xlsx/tests/data/xls",
+]
+
+
 def fixtures():
     found = []
-    for folder, subfolders, files in os.walk(ROOT):
-        subfolders[:] = sorted(d for d in subfolders if not d.startswith(("build", ".")))
-        found += [os.path.relpath(os.path.join(folder, f), ROOT) for f in files if f.lower().endswith(".xlsx")]
+    for folder in FOLDERS:
+        found += [os.path.join(folder, f) for f in os.listdir(os.path.join(ROOT, folder))
+                  if f.lower().endswith(".xlsx") and os.path.isfile(os.path.join(ROOT, folder, f))]
     return sorted(found)
 
 

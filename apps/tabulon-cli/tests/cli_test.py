@@ -537,12 +537,11 @@ for args, message in [
 with tempfile.TemporaryDirectory() as tmp:
     empty = os.path.join(tmp, "empty")
     os.mkdir(empty)
-    expect(["check", empty, "--tolerance", "abc", "--tolerance", "0.5", "--max-report", "+7"], 0,
-           "\nfile  formulas   checked   matched  mismatch  no-oracle  volatile  round trip\n\n"
-           "files: 0 (0 opened, 0 failed to open)\n"
-           "formula cells: 0 (0 checked: 0 matched, 0 mismatched; 0 no oracle; 0 volatile)\n"
-           "round trip: 0 of 0 files differ\n", "")
-    out, _ = expect(["check", "--json", empty, "--tolerance", "0"], 0, stderr="")
+    # A folder without workbooks says so, and a check of nothing is no success.
+    no_workbook = (f"tabulon-cli: no workbook in {empty} or its subfolders (check looks for .xlsx, .xlsm, .xltx, "
+                   ".xltm, .xls, .xlt, .xlsb and .ods files)\n")
+    expect(["check", empty, "--tolerance", "abc", "--tolerance", "0.5", "--max-report", "+7"], 1, "", no_workbook)
+    out, _ = expect(["check", "--json", empty, "--tolerance", "0"], 1, stderr=no_workbook)
     check("check json empty", out, '{\n  "files": [],\n  "functions": [],\n  "schema": "tabulon-check/1",\n'
           '  "signatures": {},\n  "tolerance": 0.0,\n  "totals": {\n    "boolAsNumber": 0,\n'
           '    "categoriesDiffering": {},\n    "checked": 0,\n    "failedToOpen": 0,\n    "files": 0,\n'
@@ -551,19 +550,37 @@ with tempfile.TemporaryDirectory() as tmp:
     # A folder's text files are named as not checked, not passed over; its legacy workbooks are checked.
     with open(os.path.join(empty, "data.csv"), "w") as f:
         f.write("1,2\n")
-    out, _ = expect(["check", empty], 0, stderr="")
+    out, _ = expect(["check", empty], 1, stderr=no_workbook)
     check("check lists .csv", out.splitlines()[-1],
           f"not checked: {os.path.join(empty, 'data.csv')} (a text file in a folder is checked only when named)")
-    out, _ = expect(["check", empty, "--json"], 0, stderr="")
+    out, _ = expect(["check", empty, "--json"], 1, stderr=no_workbook)
     check("check --json lists .csv", json.loads(out).get("notChecked"), [os.path.join(empty, "data.csv")])
     os.remove(os.path.join(empty, "data.csv"))
-    shutil.copy(os.path.join(DATA, "xls", "functions_a.xls"), os.path.join(empty, "old.xls"))
-    shutil.copy(os.path.join(DATA, "xlsb", "values.xlsb"), os.path.join(empty, "values.xlsb"))
-    _, out, _ = run("check", empty, "--json")
-    check("check reads a folder's .xls and .xlsb", [(os.path.basename(f["path"]), f["opened"]) for f in json.loads(out)["files"]],
-          [("old.xls", True), ("values.xlsb", True)])
-    os.remove(os.path.join(empty, "old.xls"))
-    os.remove(os.path.join(empty, "values.xlsb"))
+    # Workbooks of the imported formats are judged by what the import holds: the round trip
+    # compares it with the .xlsx written from it, and the cached values with the recalculation.
+    imported = os.path.join(tmp, "imported")
+    os.mkdir(imported)
+    for name in ["ods/repeats.ods", "ods/source_a.ods", "ods/source_b.ods", "xlsb/values.xlsb",
+                 "xls/interop_a.xls", "xls/interop_b.xls", "xls/legacy_formulas.xls"]:
+        shutil.copy(os.path.join(DATA, name), imported)
+    code, out, err = run("check", imported, "--json")
+    files = json.loads(out)["files"]
+    check("check of imported formats [status, stderr]", (code, err), (0, ""))
+    check("check of imported formats [files]",
+          [(os.path.basename(f["path"]), f["format"], f["roundTrip"]["differing"], f["calc"]["mismatched"]) for f in files],
+          [("interop_a.xls", "xls", [], 0), ("interop_b.xls", "xls", [], 0), ("legacy_formulas.xls", "xls", [], 0),
+           ("repeats.ods", "ods", [], 0), ("source_a.ods", "ods", [], 0), ("source_b.ods", "ods", [], 0),
+           ("values.xlsb", "xlsb", [], 0)])
+    check("check of imported formats [formulas checked]",
+          [f["calc"]["checked"] > 0 for f in files if f["format"] == "xls"], [True, True, True])
+    out, _ = expect(["check", os.path.join(imported, "repeats.ods")], 0, stderr="")
+    check("check of .ods [data only]", out.splitlines()[2],
+          "  (.ods opens as data only: its formulas come in as their saved results, so none is recomputed)")
+    # Text under a workbook's name is checked as the text it is, and says so.
+    with open(os.path.join(tmp, "text.xlsx"), "w") as f:
+        f.write("a,b\n1,2\n")
+    out, _ = expect(["check", os.path.join(tmp, "text.xlsx")], 0, stderr="")
+    check("check of text named .xlsx", out.splitlines()[1], "  read as text, not as a workbook package")
     stale = os.path.join(CHECK_DATA, "stale.xlsx")
     expect(["check", "stale.xlsx"], 0,
            "== stale.xlsx\n"

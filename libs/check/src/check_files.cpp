@@ -136,12 +136,15 @@ void collect_check_files(const std::filesystem::path& folder, std::uint32_t dept
 }
 
 std::vector<std::string> collect_check_paths(std::span<const std::string> arguments,
-                                             std::vector<std::string>* not_checked) {
+                                             std::vector<std::string>* not_checked,
+                                             std::vector<std::string>* empty_folders) {
   std::vector<std::string> files;
   for (const std::string& argument : arguments) {
     std::error_code ec;
     if (fs::is_directory(fs::path(argument), ec)) {
+      const std::size_t before = files.size();
       collect_check_files(argument, 0, files, not_checked);
+      if (files.size() == before && empty_folders != nullptr) empty_folders->push_back(argument);
     } else {
       files.push_back(argument);
     }

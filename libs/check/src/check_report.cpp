@@ -35,9 +35,15 @@ void file_lines(const FileCheck& r, const LineSink& out) {
     out("  can't open: " + *r.error);
     return;
   }
+  // A workbook's name on text, or a format imported without its formulas, would otherwise
+  // pass for a workbook whose formulas all agree.
+  if (r.format == ReadFormat::Text) out("  read as text, not as a workbook package");
   out("  formulas " + std::to_string(r.formula_cells) + ": " + std::to_string(r.checked) + " checked, " +
       std::to_string(r.matched) + " matched, " + std::to_string(r.mismatched) + " mismatched, " +
       std::to_string(r.no_oracle) + " no oracle, " + std::to_string(r.volatile_cells) + " volatile");
+  if (imported_as_data_only(r.format))
+    out("  (." + std::string(read_format_name(r.format)) +
+        " opens as data only: its formulas come in as their saved results, so none is recomputed)");
   if (r.stale_cache) out("  (the producer asked for a full recalculation on load: its cached values aren't results)");
   if (r.bool_as_number > 0)
     out("  (" + std::to_string(r.bool_as_number) +
@@ -254,6 +260,7 @@ JsonValue check_file_report_json(const FileCheck& r) {
   }
   return JsonValue{{"calc", std::move(calc)},
                    {"error", optional_text(r.error)},
+                   {"format", r.error ? JsonValue() : JsonValue(std::string(read_format_name(r.format)))},
                    {"opened", !r.error.has_value()},
                    {"path", r.path},
                    {"roundTrip",

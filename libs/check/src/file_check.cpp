@@ -8,11 +8,14 @@
 #include <unordered_map>
 
 #include "tabulon/calc/recalc.hpp"
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/check/volatile_cells.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/engine/headless.hpp"
 #include "tabulon/formula/printer.hpp"
 #include "tabulon/model/formula.hpp"
+#include "tabulon/xlsx/file_kind.hpp"
+#include "tabulon/xlsx/xls_reader.hpp"
 
 namespace tabulon::check {
 
@@ -27,6 +30,26 @@ struct Pending {
   std::vector<std::string> functions;
   bool primary = true;
 };
+
+// What the opening read the bytes as: it goes by what they hold, the name deciding only
+// between the text forms.
+ReadFormat detect_read_format(std::string_view path, std::string_view bytes) {
+  static const xlsx::FileKindProbes probes = [] {
+    xlsx::FileKindProbes p = xlsx::default_file_kind_probes();
+    p.cfb_has_workbook_stream = &xlsx::cfb_has_workbook_stream;
+    return p;
+  }();
+  switch (xlsx::detect_file_kind(bytes, probes)) {
+    case xlsx::FileKind::Xlsx: return ReadFormat::Xlsx;
+    case xlsx::FileKind::Xlsb: return ReadFormat::Xlsb;
+    case xlsx::FileKind::Ods: return ReadFormat::Ods;
+    case xlsx::FileKind::Xls: return ReadFormat::Xls;
+    default: break;
+  }
+  const std::size_t dot = path.rfind('.');
+  const bool json = dot != std::string_view::npos && core::eq_ignore_ascii_case(path.substr(dot + 1), "json");
+  return json ? ReadFormat::Json : ReadFormat::Text;
+}
 
 core::Value first_element(core::Value value) {
   if (!value.is_array()) return value;
@@ -164,6 +187,20 @@ std::vector<Pending> classify_cells(FileCheck& result, const model::Workbook& as
 
 }  // namespace
 
+std::string_view read_format_name(ReadFormat format) {
+  switch (format) {
+    case ReadFormat::Xlsx: return "xlsx";
+    case ReadFormat::Xlsb: return "xlsb";
+    case ReadFormat::Ods: return "ods";
+    case ReadFormat::Xls: return "xls";
+    case ReadFormat::Json: return "json";
+    case ReadFormat::Text: return "text";
+  }
+  return "xlsx";
+}
+
+bool imported_as_data_only(ReadFormat format) { return format == ReadFormat::Xlsb || format == ReadFormat::Ods; }
+
 bool values_agree(const core::Value& c, const core::Value& r, double tolerance, bool* bool_as_number) {
   using K = core::ValueKind;
   if (c.kind() == K::Number && r.kind() == K::Bool) {
@@ -239,6 +276,7 @@ FileCheck check_file(std::string_view path, std::string_view bytes, double toler
     result.error = opened.error().text();
     return result;
   }
+  result.format = detect_read_format(path, bytes);
   result.warnings = opened->warnings.size();
   opened->warnings.clear();
   const model::Workbook& as_read = opened->workbook;
@@ -258,7 +296,9 @@ FileCheck check_file(std::string_view path, std::string_view bytes, double toler
   pending = {};
   graph = calc::CalcGraph();
   opened->workbook = model::Workbook();
-  result.round_trip = check_round_trip(copy, bytes, max_report);
+  // An imported workbook is judged by what the import holds: the package written from it
+  // has none of the source file's own parts to compare with.
+  result.round_trip = check_round_trip(copy, result.format == ReadFormat::Xlsx ? bytes : std::string_view(), max_report);
   return result;
 }
 

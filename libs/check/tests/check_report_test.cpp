@@ -146,11 +146,12 @@ TEST(CheckReportJson, MembersInKeyOrder) {
   EXPECT_EQ(file["roundTrip"]["categories"]["sheets"]["equal"], true);
   EXPECT_EQ(file["warnings"], 3);
   EXPECT_EQ(file["error"], nullptr);
+  EXPECT_EQ(file["format"], "xlsx");
 
   EXPECT_EQ(json["files"][1].dump(),
             R"({"calc":{"boolAsNumber":0,"checked":0,"formulaCells":0,"functions":[],"matched":0,"mismatched":0,)"
             R"("mismatches":[],"noOracle":0,"signatures":{},"staleCache":false,"volatile":0},)"
-            R"("error":"missing.xlsx: No such file or directory","opened":false,"path":"missing.xlsx",)"
+            R"("error":"missing.xlsx: No such file or directory","format":null,"opened":false,"path":"missing.xlsx",)"
             R"("roundTrip":{"categories":{},"differing":[],"error":null},"warnings":0})");
 }
 

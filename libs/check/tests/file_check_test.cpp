@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "fixture.hpp"
@@ -82,6 +83,38 @@ TEST(FileCheck, StaleCacheAndFailuresToOpen) {
   EXPECT_NE(bomb.error->find("too large"), std::string::npos) << *bomb.error;
   EXPECT_EQ(bomb.formula_cells, 0U);
   EXPECT_TRUE(bomb.round_trip.categories.empty());
+}
+
+bool any_difference(const RoundTripResult& round_trip) {
+  return std::ranges::any_of(round_trip.categories, [](const RoundTripCategory& c) { return c.diffs > 0; });
+}
+
+// A workbook imported from another format is judged by what the import holds: the round
+// trip has no source package of the same kind to compare parts with.
+TEST(FileCheck, ImportedFormatsAndTextAreJudgedByWhatTheyHold) {
+  struct Case {
+    std::string_view file;
+    ReadFormat format;
+    bool formulas_checked;
+  };
+  for (const Case& c : {Case{"ods/source_a.ods", ReadFormat::Ods, false}, Case{"ods/repeats.ods", ReadFormat::Ods, false},
+                        Case{"xlsb/values.xlsb", ReadFormat::Xlsb, false},
+                        Case{"xls/legacy_formulas.xls", ReadFormat::Xls, true}}) {
+    const std::string bytes = engine::read_input_file(std::string(TABULON_TEST_DATA_DIR "/../xlsx/tests/data/") +
+                                                      std::string(c.file))
+                                  .value_or(std::string());
+    const FileCheck r = check_file(c.file, bytes, 1e-9, 20);
+    ASSERT_FALSE(r.error) << c.file << ": " << *r.error;
+    EXPECT_EQ(r.format, c.format) << c.file;
+    EXPECT_FALSE(any_difference(r.round_trip)) << c.file;
+    EXPECT_EQ(r.checked > 0, c.formulas_checked) << c.file;
+    EXPECT_EQ(r.mismatched, 0U) << c.file;
+  }
+  const FileCheck text = check_file("book.xlsx", "a,b\n1,2\n", 1e-9, 20);
+  ASSERT_FALSE(text.error);
+  EXPECT_EQ(text.format, ReadFormat::Text);
+  EXPECT_EQ(check_file("oracle.xlsx", data_file(TABULON_TEST_DATA_DIR, "oracle.xlsx"), 1e-9, 20).format,
+            ReadFormat::Xlsx);
 }
 
 TEST(ValuesAgree, Table) {

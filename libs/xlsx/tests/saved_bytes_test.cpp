@@ -1,6 +1,6 @@
-// The bytes a save writes for every workbook fixture in the tree, and for a workbook calling
-// every function with an array in each argument position, against the digests recorded in
-// tests/data/saved_bytes.txt. A change to the writer that moves any byte shows here; one that
+// The bytes a save writes for every workbook fixture of the fixture folders named below, and
+// for a workbook calling every function with an array in each argument position, against the
+// digests recorded in tests/data/saved_bytes.txt. A change to the writer that moves any byte shows here; one that
 // means to rewrites the file: TABULON_WRITE_SAVED_BYTES=1 xlsx_tests --gtest_filter='SavedBytes*'.
 
 #include <gtest/gtest.h>
@@ -38,18 +38,24 @@ std::string digest(const std::string& bytes) {
   return text;
 }
 
-// Fixture paths relative to the repository, sorted; build folders are not fixtures.
+// The folders of workbook fixtures, relative to the repository. Only these are read (not
+// their subfolders): whatever else lies in the checkout, such as files a person made while
+// trying the programs, is no fixture.
+constexpr const char* kFixtureFolders[] = {
+    "apps/tabulon-cli/tests/data",  "apps/tabulon/tests/data",      "fuzz/corpus/xlsx_package",
+    "fuzz/corpus/xlsx_reader",      "fuzz/corpus/xlsx_round_trip",  "libs/chart/tests/data",
+    "libs/check/tests/data",        "libs/xlsx/tests/data",         "libs/xlsx/tests/data/encrypted",
+    "libs/xlsx/tests/data/xls",
+};
+
+// Fixture paths relative to the repository, sorted.
 std::vector<std::string> fixtures() {
   std::vector<std::string> found;
-  for (auto it = fs::recursive_directory_iterator(kRepo); it != fs::recursive_directory_iterator();
-       ++it) {
-    const std::string name = it->path().filename().string();
-    if (it->is_directory() && (name.starts_with("build") || name.starts_with("."))) {
-      it.disable_recursion_pending();
-      continue;
+  for (const char* folder : kFixtureFolders) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(kRepo / folder)) {
+      if (entry.is_regular_file() && entry.path().extension() == ".xlsx")
+        found.push_back(fs::relative(entry.path(), kRepo).generic_string());
     }
-    if (it->is_regular_file() && it->path().extension() == ".xlsx")
-      found.push_back(fs::relative(it->path(), kRepo).generic_string());
   }
   std::sort(found.begin(), found.end());
   return found;

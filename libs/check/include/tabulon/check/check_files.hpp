@@ -45,9 +45,11 @@ struct CheckOptions {
 void collect_check_files(const std::filesystem::path& folder, std::uint32_t depth, std::vector<std::string>& files,
                          std::vector<std::string>* not_checked = nullptr);
 /// The file list of the command's path arguments: folders searched, anything else taken as
-/// it is; at most kMaxCheckFiles paths. Text files in folders go to `not_checked`.
+/// it is; at most kMaxCheckFiles paths. Text files in folders go to `not_checked`, folder
+/// arguments in which no workbook was found to `empty_folders`.
 [[nodiscard]] std::vector<std::string> collect_check_paths(std::span<const std::string> arguments,
-                                                           std::vector<std::string>* not_checked = nullptr);
+                                                           std::vector<std::string>* not_checked = nullptr,
+                                                           std::vector<std::string>* empty_folders = nullptr);
 
 /// Reads the file (at most 2 GiB), decrypts it with the options' password when it is an
 /// encrypted package, and checks it; a read or decryption failure is the result's error.

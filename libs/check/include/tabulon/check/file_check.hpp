@@ -41,9 +41,25 @@ struct Mismatch {
   bool primary = true;
 };
 
+/// What a checked file was read as.
+enum class ReadFormat : std::uint8_t {
+  Xlsx,  ///< a workbook package (.xlsx, .xlsm, .xltx, .xltm)
+  Xlsb,  ///< a binary workbook, imported as data only
+  Ods,   ///< an OpenDocument spreadsheet, imported as data only
+  Xls,   ///< a legacy 97-2003 workbook, imported
+  Json,  ///< the program's JSON workbook form
+  Text,  ///< delimited text, whatever the file's name says
+};
+
+/// "xlsx", "xlsb", "ods", "xls", "json" or "text".
+[[nodiscard]] std::string_view read_format_name(ReadFormat format);
+/// Whether the format's formulas come in as their saved results, so none is recomputed.
+[[nodiscard]] bool imported_as_data_only(ReadFormat format);
+
 /// The check of one workbook. When `error` is set every count is 0 and every list empty.
 struct FileCheck {
   std::string path;
+  ReadFormat format = ReadFormat::Xlsx;
   std::vector<Mismatch> mismatches;  ///< at most max-report, primary ones first
   std::uint64_t formula_cells = 0;   ///< = volatile_cells + no_oracle + checked
   std::uint64_t checked = 0;         ///< = matched + mismatched

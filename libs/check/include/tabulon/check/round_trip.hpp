@@ -33,7 +33,9 @@ struct RoundTripResult {
 };
 
 /// Writes, checks and re-reads the workbook (which is not changed); `input_bytes` is the
-/// file it came from, `example_limit` the most texts kept per category.
+/// package it came from, whose parts and file texts the written package is compared with
+/// (empty for a workbook imported from another format: then only the workbooks are
+/// compared), `example_limit` the most texts kept per category.
 [[nodiscard]] RoundTripResult check_round_trip(const model::Workbook& workbook, std::string_view input_bytes,
                                                std::uint64_t example_limit);
 
