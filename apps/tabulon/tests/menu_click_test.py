@@ -7,35 +7,18 @@ executable, the tabulon-cli executable, a workbook, and optionally a path where 
 kept."""
 import sys
 
-from window_session import active_cell, cell_value, check, finish, screenshot, wait_for, window_session
+from window_session import (active_cell, cell_value, check, choose, control, controls,
+                            finish, screenshot, wait_for, window_session)
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
 
 
 with window_session(EXE, CLI, BOOK) as send:
-    def controls(role):
-        return [c for c in send("ui.controls") if c["role"] == role]
-
-    def control(role, label):
-        found = [c for c in controls(role) if c["label"].strip().replace("\n", " ") == label]
-        return found[0] if found else None
-
-    def click(c):
-        x, y, w, h = c["rect"]
-        send("ui.click", {"x": x + w / 2, "y": y + h / 2})
-
-    def choose(role, label):
-        found = wait_for(lambda: control(role, label))
-        check(f"{label} shown", found is not None, [c["label"] for c in controls(role)])
-        if found:
-            click(found)
-        return found
-
     def editor():
         return send("ui.inspect").get("editor")
 
-    wait_for(lambda: control("tab", "Home"), 60)
+    wait_for(lambda: control(send, "tab", "Home"), 60)
     send("home.insertSheet", {})
     send("range.setValues", {"range": "A1:C5", "values": [[1, 2, 3], [4, 5, 6], [7, 8, 9], [10, 11, 12], [13, 14, 15]]})
     send("cell.set", {"cell": "B3", "input": "20"})
@@ -44,10 +27,12 @@ with window_session(EXE, CLI, BOOK) as send:
 
     # A click that closes a menu also selects the cell it lands on.
     check("on Home", send("ui.inspect")["ui"]["ribbonTab"] == "Home", send("ui.inspect")["ui"])
-    choose("button", "Format")
-    check("the Format menu open", wait_for(lambda: controls("menu item")), [c["label"] for c in controls("button")])
+    choose(send, "button", "Format")
+    check("the Format menu open", wait_for(lambda: controls(send, "menu item")),
+          [c["label"] for c in controls(send, "button")])
     send("ui.cell.click", {"cell": "C3"})
-    check("the menu closed", wait_for(lambda: not controls("menu item")), [c["label"] for c in controls("menu item")])
+    check("the menu closed", wait_for(lambda: not controls(send, "menu item")),
+          [c["label"] for c in controls(send, "menu item")])
     check("C3 selected by the click", wait_for(lambda: active_cell(send) == "C3"), active_cell(send))
     send("ui.text", {"text": "r8"})
     send("ui.key", {"key": "Enter"})
@@ -65,13 +50,14 @@ with window_session(EXE, CLI, BOOK) as send:
         check("the chart selected", wait_for(lambda: send("ui.inspect").get("selectedChart") is not None),
               send("ui.inspect").get("selectedChart"))
         send("ui.text", {"text": "55"})
+        check("no entry opened", editor() is None, editor())
         send("ui.key", {"key": "Enter"})
-        check("no entry opened", wait_for(lambda: editor() is None), editor())
         if KEEP_SHOT:
             screenshot(send, KEEP_SHOT)
         shown = [cell_value(send, c) for c in ("A1", "B1", "C1", "A5", "C5")]
         check("A1:C5 keeps its values", shown == [1, 2, 3, 13, 15], shown)
-        check("no cell holds 55", 55 not in [cell_value(send, c) for c in ("A1", "C3", "E2")], shown)
+        others = [cell_value(send, c) for c in ("A1", "C3", "E2")]
+        check("no cell holds 55", 55 not in others, others)
 
 finish()
 print("menu_click: all checks passed")

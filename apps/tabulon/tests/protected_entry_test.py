@@ -6,31 +6,13 @@ Arguments: the tabulon executable, the tabulon-cli executable, a workbook, and o
 where the screenshot is kept."""
 import sys
 
-from window_session import cell_value, check, finish, screenshot, wait_for, window_session
+from window_session import cell_value, check, choose, control, finish, screenshot, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
 
 
 with window_session(EXE, CLI, BOOK) as send:
-    def controls(role):
-        return [c for c in send("ui.controls") if c["role"] == role]
-
-    def control(role, label):
-        found = [c for c in controls(role) if c["label"].strip() == label]
-        return found[0] if found else None
-
-    def click(c):
-        x, y, w, h = c["rect"]
-        send("ui.click", {"x": x + w / 2, "y": y + h / 2})
-
-    def choose(role, label):
-        found = wait_for(lambda: control(role, label))
-        check(f"{label} shown", found is not None, [c["label"] for c in controls(role)])
-        if found:
-            click(found)
-        return found
-
     def protected():
         book = send("document.inspect", {})
         return book["sheets"][book["activeSheet"]]["protected"]
@@ -38,15 +20,15 @@ with window_session(EXE, CLI, BOOK) as send:
     def inspect():
         return send("ui.inspect")
 
-    wait_for(lambda: control("tab", "Review"), 60)
+    wait_for(lambda: control(send, "tab", "Review"), 60)
     send("home.insertSheet", {})
     send("cell.set", {"cell": "B3", "input": "20"})
 
-    choose("tab", "Review")
-    choose("button", "Protect Sheet")
+    choose(send, "tab", "Review")
+    choose(send, "button", "Protect Sheet")
     check("the protect form", wait_for(lambda: (inspect()["dialog"] or {}).get("name") == "protectSheet"),
           inspect()["dialog"])
-    choose("button", "OK")
+    choose(send, "button", "OK")
     check("protected", wait_for(protected), protected())
 
     send("ui.cell.click", {"cell": "B3"})
@@ -62,12 +44,12 @@ with window_session(EXE, CLI, BOOK) as send:
     check("Ready", state.get("mode") == "Ready", state.get("mode"))
     check("B3 keeps its value", cell_value(send, "B3") == 20, cell_value(send, "B3"))
 
-    choose("button", "OK")
+    choose(send, "button", "OK")
     check("message closed", wait_for(lambda: not inspect().get("message")), inspect().get("message"))
     send("ui.key", {"key": "Escape"})
-    choose("button", "Unprotect Sheet")
+    choose(send, "button", "Unprotect Sheet")
     if wait_for(lambda: inspect()["dialog"], 2):
-        choose("button", "OK")
+        choose(send, "button", "OK")
     check("unprotected", wait_for(lambda: not protected()), protected())
     send("ui.cell.click", {"cell": "A3"})
     check("on A3", wait_for(lambda: send("cell.get", {}).get("cell") == "A3"), send("cell.get", {}))

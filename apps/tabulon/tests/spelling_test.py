@@ -8,7 +8,8 @@ and optionally a path where the screenshot is kept."""
 import os
 import sys
 
-from window_session import cell_value, check, finish, screenshot, wait_for, window_session
+from window_session import (cell_value, check, choose, control, controls, finish,
+                            screenshot, wait_for, window_session)
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -20,65 +21,43 @@ if not any(os.path.exists(p) for p in
 
 
 with window_session(EXE, CLI, BOOK) as send:
-    def controls(role):
-        return [c for c in send("ui.controls") if c["role"] == role]
-
-    def control(role, label):
-        found = [c for c in controls(role) if c["label"].strip() == label]
-        return found[0] if found else None
-
-    def click(c):
-        x, y, w, h = c["rect"]
-        send("ui.click", {"x": x + w / 2, "y": y + h / 2})
-
-    def choose(role, label):
-        found = wait_for(lambda: control(role, label))
-        check(f"{label} shown", found is not None, [c["label"] for c in controls(role)])
-        if found:
-            click(found)
-        return found
-
-    def dialog_texts():
-        dialog = send("ui.inspect")["dialog"] or {}
-        return dialog
-
-    wait_for(lambda: control("tab", "Review"), 60)
+    wait_for(lambda: control(send, "tab", "Review"), 60)
     send("home.insertSheet", {})
     send("cell.set", {"cell": "D2", "input": "teh plan"})
     send("cell.set", {"cell": "T9", "input": "Kurtosis"})
 
-    choose("tab", "Review")
+    choose(send, "tab", "Review")
     wait_for(lambda: send("ui.inspect")["ui"]["ribbonTab"] == "Review")
-    choose("button", "Spelling")
+    choose(send, "button", "Spelling")
     check("the dialog", wait_for(lambda: (send("ui.inspect")["dialog"] or {}).get("name") == "spelling"),
           send("ui.inspect")["dialog"])
-    wait_for(lambda: control("list item", "tea"))
-    offered = [c["label"] for c in controls("list item")]
+    wait_for(lambda: control(send, "list item", "tea"))
+    offered = [c["label"] for c in controls(send, "list item")]
     check("teh: the offered", "the" in offered, offered)
     check("teh: tea offered", "tea" in offered, offered)
     check("the grid follows to D2", wait_for(lambda: send("cell.get", {}).get("cell") == "D2"), send("cell.get", {}))
 
-    choose("list item", "tea")
-    check("Change offered once picked", wait_for(lambda: control("button", "Change")),
-          [c["label"] for c in controls("button")])
-    choose("button", "Change")
+    choose(send, "list item", "tea")
+    check("Change offered once picked", wait_for(lambda: control(send, "button", "Change")),
+          [c["label"] for c in controls(send, "button")])
+    choose(send, "button", "Change")
     check("D2 changed", wait_for(lambda: cell_value(send, "D2") == "tea plan"), cell_value(send, "D2"))
 
     # The next word: its own suggestions (none), no pick from the last word.
     check("on to T9", wait_for(lambda: send("cell.get", {}).get("cell") == "T9"), send("cell.get", {}))
-    wait_for(lambda: control("button", "Ignore Once"))
+    wait_for(lambda: control(send, "button", "Ignore Once"))
     if KEEP_SHOT:
         screenshot(send, KEEP_SHOT)
-    buttons = [c["label"].strip() for c in controls("button")]
+    buttons = [c["label"].strip() for c in controls(send, "button")]
     check("no Change for a word without suggestions", "Change" not in buttons and "Change All" not in buttons, buttons)
     check("Ignore Once and Add to Dictionary", "Ignore Once" in buttons and "Add to Dictionary" in buttons, buttons)
-    check("no list items", not controls("list item"), controls("list item"))
+    check("no list items", not controls(send, "list item"), controls(send, "list item"))
     fields = (send("ui.inspect")["dialog"] or {}).get("values", {})
     check("the pick is cleared", not fields.get("pick"), fields)
-    choose("button", "Ignore Once")
-    check("complete", wait_for(lambda: control("button", "OK")), [c["label"] for c in controls("button")])
+    choose(send, "button", "Ignore Once")
+    check("complete", wait_for(lambda: control(send, "button", "OK")), [c["label"] for c in controls(send, "button")])
     check("T9 keeps its word", cell_value(send, "T9") == "Kurtosis", cell_value(send, "T9"))
-    choose("button", "OK")
+    choose(send, "button", "OK")
     check("closed", wait_for(lambda: send("ui.inspect")["dialog"] is None), send("ui.inspect")["dialog"])
 
 finish()
