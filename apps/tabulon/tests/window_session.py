@@ -111,3 +111,29 @@ def near(pixel, colour, tolerance=2):
 def finish():
     if _failures:
         sys.exit(f"{len(_failures)} checks failed")
+
+
+def controls(send, role):
+    """The controls of the last frame with this role."""
+    return [c for c in send("ui.controls") if c["role"] == role]
+
+
+def control(send, role, label):
+    """The control with this role and label (spaces around it and line breaks in it ignored), or None."""
+    found = [c for c in controls(send, role) if c["label"].strip().replace("\n", " ") == label]
+    return found[0] if found else None
+
+
+def click_control(send, c):
+    """A click at the middle of a control."""
+    x, y, w, h = c["rect"]
+    send("ui.click", {"x": x + w / 2, "y": y + h / 2})
+
+
+def choose(send, role, label):
+    """Waits for the control and clicks it; a check fails when it does not show."""
+    found = wait_for(lambda: control(send, role, label))
+    check(f"{label} shown", found is not None, [c["label"] for c in controls(send, role)])
+    if found:
+        click_control(send, found)
+    return found

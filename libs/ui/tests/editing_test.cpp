@@ -114,6 +114,28 @@ TEST_F(EditingTest, RefusedCommitKeepsTheEditor) {
   EXPECT_EQ(active_cell(), "A1");
 }
 
+// A locked cell refuses whatever is typed: the edit ends with the message, and nothing of it
+// lands once the sheet is unprotected. The fill of a selection is refused the same way.
+TEST_F(EditingTest, ARefusalOnAProtectedSheetEndsTheEdit) {
+  ASSERT_TRUE(app_.engine.run("cell.set", JsonValue{{"cell", "E3"}, {"input", "20"}}));
+  ASSERT_TRUE(app_.engine.run("review.protectSheet", JsonValue::object()));
+  for (const bool fill : {false, true}) {
+    SCOPED_TRACE(fill ? "fill" : "enter");
+    select(fill ? "E3:E4" : "E3", "E3");
+    ASSERT_TRUE(app_.begin_cell_edit(std::string("99")));
+    EXPECT_FALSE(app_.commit_editor(1, 0, false, fill));
+    ASSERT_TRUE(app_.widgets.message_box);
+    EXPECT_EQ(app_.widgets.message_box->text, engine::kProtectedSheetMessage);
+    EXPECT_FALSE(app_.editing.cell_edit);
+    EXPECT_EQ(app_.editing.entry_mode, EntryMode::Ready);
+    EXPECT_EQ(active_cell(), "E3");
+    app_.widgets.message_box.reset();
+  }
+  ASSERT_TRUE(app_.engine.run("review.unprotectSheet", JsonValue::object()));
+  EXPECT_TRUE(app_.commit_editor(1, 0));
+  EXPECT_EQ(value_at("E3"), JsonValue(20));
+}
+
 TEST_F(EditingTest, OpenWarningsAndFontNames) {
   app_.show_open_warnings(JsonValue{{"warnings", {"Kept the Macro project", 5}}});
   ASSERT_TRUE(app_.widgets.notice);

@@ -96,19 +96,28 @@ TEST_F(FileAndReviewDialogsTest, SpellingOffersChangeOnlyOnceASuggestionIsPicked
   EXPECT_EQ(texts(), std::vector<std::string>{"The spelling check is complete for the entire sheet."});
 }
 
-TEST_F(FileAndReviewDialogsTest, SpellingChangeSendsTheCellAndAddToDictionaryMovesOn) {
-  spelling(JsonValue{{"issues", {issue("A1", "colr", {"color"}), issue("A2", "zzq", {})}}});
-  app_.dialog->fields["pick"] = "color";
-  frames(1);
+TEST_F(FileAndReviewDialogsTest, SpellingPickBelongsToItsWord) {
+  const std::vector<std::string> no_change = {"Ignore Once", "Add to Dictionary"};
+  spelling(JsonValue{{"issues", {issue("A1", "colr", {"color"}), issue("A2", "colur", {"color"}),
+                                 issue("A3", "zzq", {})}}});
+  frames(3);  // the window is sized and centred
+  click("list item", "color");
   click("button", "Change");
   const Ran* change = ran("review.changeSpelling");
   ASSERT_TRUE(change);
   EXPECT_EQ(change->params, (JsonValue{{"cell", "A1"}, {"word", "colr"}, {"to", "color"}}));
-  // The pick stays: Change is still offered for the next word.
-  EXPECT_EQ(buttons(), (std::vector<std::string>{"Ignore Once", "Add to Dictionary", "Change", "Change All"}));
+  // The next word offers the same suggestion, not yet picked for it: no Change.
+  EXPECT_EQ(app_.dialog->selected, 1u);
+  EXPECT_TRUE(labels("list item", true).empty());
+  EXPECT_EQ(buttons(), no_change);
+  // A pick that is none of the word's suggestions (here: set from outside) offers nothing.
+  click("button", "Ignore Once");
+  app_.dialog->fields["pick"] = "color";
+  frames(1);
+  EXPECT_EQ(buttons(), no_change);
   click("button", "Add to Dictionary");
   EXPECT_TRUE(std::ranges::count(app_.engine.prefs.user_dictionary, "zzq"));
-  EXPECT_EQ(app_.dialog->selected, 2u);
+  EXPECT_EQ(app_.dialog->selected, 3u);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -746,6 +746,61 @@ TEST_F(GridInputTest, PlainKeysMoveSelectAndClear) {
   EXPECT_EQ(app_.editing.entry_mode, EntryMode::Edit);
 }
 
+// A chart, picture or shape selected: the cells behind it are not what the keys go to. The
+// shape is deleted by Backspace, and no entry begins.
+TEST_F(GridInputTest, WithAnObjectSelectedNoKeyBeginsAnEntry) {
+  run("cell.set", {{"cell", "B2"}, {"input", "5"}});
+  run("selection.set", {{"cell", "B2"}});
+  model::Shape box;
+  box.id = 7;
+  box.anchor = model::Anchor{{4, 4}, 0.0f, 0.0f, 100.0f, 60.0f};
+  doc().workbook.make_mut().sheets[0].make_mut().shapes.push_back(box);
+  app_.grid_panel.selected_chart = 7u;
+  frames();
+  const auto nothing_begun = [&](const char* step) {
+    SCOPED_TRACE(step);
+    EXPECT_FALSE(app_.editing.cell_edit);
+    EXPECT_EQ(app_.editing.entry_mode, EntryMode::Ready);
+    EXPECT_EQ(sheet().value_at(1, 1), core::Value::number(5));
+  };
+  type("9");
+  nothing_begun("typing");
+  key(Key::F2);
+  nothing_begun("F2");
+  key(Key::Semicolon, kCtrl, Key::Semicolon);
+  nothing_begun("insert date");
+  key(Key::Backspace);
+  nothing_begun("Backspace");
+  EXPECT_EQ(sent("object.delete"), (std::vector<JsonValue>{{{"kind", "shape"}, {"id", 7}}}));
+  // The object gone, typing goes to the cell again.
+  type("9");
+  EXPECT_TRUE(app_.editing.cell_edit);
+}
+
+// A press that closes an open menu also lands on the cell under it, so the typing after it
+// goes there and not into the cell active before.
+TEST_F(GridInputTest, AClickThatClosesAMenuSelectsItsCell) {
+  run("selection.set", {{"cell", "B3"}});
+  frames();
+  const auto control = [&](std::string_view role, std::string_view label) -> const ControlDescription* {
+    for (const ControlDescription& c : app_.widgets.controls)
+      if (c.role == role && c.label == label) return &c;
+    return nullptr;
+  };
+  const ControlDescription* format = control("button", "Format");
+  ASSERT_TRUE(format);
+  click(format->rect.x + format->rect.width / 2, format->rect.y + format->rect.height / 2);
+  frames(2);
+  ASSERT_TRUE(control("menu item", "Format Cells\u2026"));
+  click_cell(2, 2);
+  frames(2);
+  EXPECT_FALSE(control("menu item", "Format Cells\u2026"));
+  EXPECT_EQ(selection(), "C3");
+  type("r8");
+  ASSERT_TRUE(app_.editing.cell_edit);
+  EXPECT_EQ(app_.editing.cell_edit->cell.to_a1(), "C3");
+}
+
 TEST_F(GridInputTest, AKeysEffectIsPaintedInTheFrameItArrives) {
   platform_.inject(KeyEvent{Key::Down, 0, true, {}});
   frames(1);

@@ -44,11 +44,16 @@ TEST(FindMisspeltWords, SkipsAndStems) {
   EXPECT_TRUE(misspelt("qwerty QWERTY qwertys", user) == std::vector<std::string>{"qwertys"});
 }
 
-TEST(SuggestSpellings, OneEditAwaySortedAtMostSixCapitalised) {
-  EXPECT_EQ(suggest_spellings("Teh", words()),
-            (std::vector<std::string>{"Eh", "Feh", "Tea", "Tech", "Tee", "Ten"}));  // "the" is the seventh
-  EXPECT_EQ(suggest_spellings("wlak", words()), (std::vector<std::string>{"walk"}));
+TEST(SuggestSpellings, OneEditAwayBestFirstAtMostSixCapitalised) {
+  using List = std::vector<std::string>;
+  // Swapped letters first, then a letter replaced (keeping the first letter before changing
+  // it), inserted, deleted: seven listed words, "eh" the one left out.
+  EXPECT_EQ(suggest_spellings("Teh", words()), (List{"The", "Tea", "Tee", "Ten", "Feh", "Tech"}));
+  EXPECT_EQ(suggest_spellings("hte", words()).front(), "the");
+  EXPECT_EQ(suggest_spellings("wlak", words()), (List{"walk"}));
   EXPECT_TRUE(suggest_spellings(std::string(65, 'a'), words()).empty());
+  // A one-letter word is not offered the empty word a blank line lists.
+  EXPECT_EQ(suggest_spellings("A", WordList::from_text("\nat\n")), (List{"At"}));
 }
 
 TEST(KeepDictionaryWords, KeepsListedCandidatesInOrder) {

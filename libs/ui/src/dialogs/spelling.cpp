@@ -2,6 +2,7 @@
 // one at a time with their suggestions, the grid following to each word's cell.
 #include <imgui.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -48,23 +49,30 @@ std::string active_cell_text(App& app) {
   return doc ? (*doc)->selection.active.to_a1() : std::string();
 }
 
+// On to the next word. The pick was made for this one and goes with it: carried over, it
+// would offer Change for a word it was never meant for.
+void next_word(DialogState& dialog) {
+  ++dialog.selected;
+  dialog.fields.erase("pick");
+}
+
 void spelling_buttons(App& app, DialogState& dialog, const Issue& issue, const std::string& pick) {
-  if (dialog_button(dialog, "Ignore Once")) ++dialog.selected;
+  if (dialog_button(dialog, "Ignore Once")) next_word(dialog);
   ImGui::SameLine();
   if (dialog_button(dialog, "Add to Dictionary")) {
     (void)app.engine.run("review.addToDictionary", JsonValue{{"word", issue.word}});
-    ++dialog.selected;
+    next_word(dialog);
   }
   if (pick.empty()) return;
   ImGui::SameLine();
   if (dialog_button(dialog, "Change")) {
     app.dispatch("review.changeSpelling", JsonValue{{"cell", issue.cell}, {"word", issue.word}, {"to", pick}});
-    ++dialog.selected;
+    next_word(dialog);
   }
   ImGui::SameLine();
   if (dialog_button(dialog, "Change All")) {
     app.dispatch("review.changeSpelling", JsonValue{{"word", issue.word}, {"to", pick}, {"all", true}});
-    ++dialog.selected;
+    next_word(dialog);
   }
 }
 
@@ -90,6 +98,8 @@ void spelling_body(App& app, DialogState& dialog, DialogFrame& frame) {
   body_text(issue.word, TextLook::Strong, kWordColour);
   body_text("Suggestions:");
   std::string pick = field_text(dialog, "pick");
+  // Only one of this word's own suggestions is a pick: none is offered without suggestions.
+  if (std::ranges::find(issue.suggestions, pick) == issue.suggestions.end()) pick.clear();
   if (issue.suggestions.empty()) body_text("(No suggestions)", TextLook::Italic);
   for (std::size_t i = 0; i < issue.suggestions.size(); ++i) {
     const std::string& suggestion = issue.suggestions[i];

@@ -7,6 +7,7 @@
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/engine/appearance.hpp"
+#include "tabulon/engine/engine_error.hpp"
 #include "sent_commands.hpp"
 #include "tabulon/ui/app.hpp"
 
@@ -95,7 +96,16 @@ bool App::commit_editor(std::int64_t row_step, std::int64_t col_step, bool array
   }
   SentCommand store = fill ? sent::fill_entry(entry) : sent::store_entry(record.cell, entry, array);
   std::expected<JsonValue, std::string> stored = engine.run(store.id, std::move(store.params));
-  if (!stored) return refuse(MessageBox{kProgramTitle, error_detail(stored.error())});
+  if (!stored) {
+    std::string reason = error_detail(stored.error());
+    // A locked cell refuses whatever is typed, so the edit ends here: kept open, it would be
+    // stored by the first commit after the sheet is unprotected.
+    if (reason == engine::kProtectedSheetMessage) {
+      widgets.message_box = MessageBox{kProgramTitle, std::move(reason)};
+      return false;
+    }
+    return refuse(MessageBox{kProgramTitle, std::move(reason)});
+  }
   if (row_step != 0 || col_step != 0) move_after_commit(row_step, col_step);
   apply_ui_requests();
   return true;

@@ -218,6 +218,10 @@ void grid_ui(App& app, Platform& platform, RectF region) {
     ImGui::SetCursorScreenPos(ImVec2(area.left, area.top));
     ImGui::InvisibleButton("grid", ImVec2(area.width(), area.height()));
     hovered = ImGui::IsItemHovered();
+    // A press that closes an open menu lands on the grid as well: the menu only blocks the
+    // grid while it is open, and a person clicking a cell expects that cell.
+    if (!hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left))
+      hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByPopup);
   }
   app.grid_panel.content_rect = Rect{area.left, area.top, std::max(area.width(), 0.0f), std::max(area.height(), 0.0f)};
   app.grid_panel.cells_rect.reset();

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <optional>
 #include <span>
+#include <string>
 
 #include "grid/cell_value_text.hpp"
 #include "grid/grid_actions.hpp"
@@ -19,6 +21,13 @@ namespace tabulon::ui::grid {
 namespace {
 
 using engine::JsonValue;
+
+// The keys that would begin an entry begin none while a chart, picture or shape is selected:
+// the person looks at the object, and the cells behind it are not what they type into.
+bool begin_entry(App& app, std::optional<std::string> text) {
+  if (app.grid_panel.selected_chart) return false;
+  return app.begin_cell_edit(std::move(text));
+}
 
 bool has_control_character(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -115,20 +124,20 @@ void run_action(App& app, Platform& platform, const ShortcutResult& r, const Gri
   const model::Workbook& book = *doc->workbook;
   const core::CellRef active = doc->selection.active;
   switch (r.action) {
-    case ShortcutAction::InsertDate: app.begin_cell_edit(today_text(platform, book)); break;
-    case ShortcutAction::InsertTime: app.begin_cell_edit(time_text(platform, book)); break;
+    case ShortcutAction::InsertDate: begin_entry(app, today_text(platform, book)); break;
+    case ShortcutAction::InsertTime: begin_entry(app, time_text(platform, book)); break;
     case ShortcutAction::CopyFormulaAbove:
-      if (active.row > 0) app.begin_cell_edit(engine::display::edit_text(book, sheet, active.row - 1, active.col));
+      if (active.row > 0) begin_entry(app, engine::display::edit_text(book, sheet, active.row - 1, active.col));
       break;
     case ShortcutAction::CopyValueAbove:
-      if (active.row > 0) app.begin_cell_edit(cell_value_text_general(sheet, active.row - 1, active.col, book).value_or(""));
+      if (active.row > 0) begin_entry(app, cell_value_text_general(sheet, active.row - 1, active.col, book).value_or(""));
       break;
     case ShortcutAction::ExtendToSheetStart: extend_to(app, {0, 0}); break;
     case ShortcutAction::ExtendToLastCell: extend_to(app, last_used_cell(sheet)); break;
     case ShortcutAction::ExtendToRowStart: extend_to(app, {active.row, 0}); break;
     case ShortcutAction::PageRight: move_selection(app, 0, columns_per_page(g, sheet), shift, false); break;
     case ShortcutAction::PageLeft: move_selection(app, 0, -columns_per_page(g, sheet), shift, false); break;
-    case ShortcutAction::EditActive: app.begin_cell_edit(std::nullopt); break;
+    case ShortcutAction::EditActive: begin_entry(app, std::nullopt); break;
     case ShortcutAction::ContextMenu: {
       const RectF c = g.cell_rect(active.row, active.col);
       const float x = (c.left + c.right) / 2;
@@ -220,11 +229,12 @@ bool plain_key(App& app, const KeyEvent& key, const GridGeometry& g, const model
       return true;
     case Key::Delete: delete_key(app, sheet); return true;
     case Key::Backspace: {
+      const bool object = app.grid_panel.selected_chart.has_value();
       delete_key(app, sheet);
       const engine::Document* doc = active_doc(app);
-      if (doc && doc->selection.ranges.size() <= 1 &&
+      if (!object && doc && doc->selection.ranges.size() <= 1 &&
           (doc->selection.ranges.empty() || doc->selection.ranges[0].start == doc->selection.ranges[0].end))
-        app.begin_cell_edit(std::string());
+        begin_entry(app, std::string());
       return true;
     }
     case Key::Escape:
@@ -233,7 +243,7 @@ bool plain_key(App& app, const KeyEvent& key, const GridGeometry& g, const model
     case Key::Tab: app.move_after_commit(0, m.shift ? -1 : 1); return true;
     case Key::Enter: case Key::KeypadEnter:
       if (m.alt || m.ctrl) {
-        app.begin_cell_edit(std::nullopt);
+        begin_entry(app, std::nullopt);
       } else if (m.shift || m.command) {
         app.move_after_commit(m.shift ? -1 : 1, 0);
       } else if (marquee_shown(app)) {
@@ -244,10 +254,11 @@ bool plain_key(App& app, const KeyEvent& key, const GridGeometry& g, const model
         app.move_after_commit(1, 0);
       }
       return true;
-    case Key::F2: app.begin_cell_edit(std::nullopt); return true;
+    case Key::F2: begin_entry(app, std::nullopt); return true;
     case Key::Space:
       if (m.shift || command) return false;
-      if (active_cell_is_checkbox(sheet, app)) app.dispatch("cell.toggleCheckbox", JsonValue::object());
+      if (!app.grid_panel.selected_chart && active_cell_is_checkbox(sheet, app))
+        app.dispatch("cell.toggleCheckbox", JsonValue::object());
       return true;
     case Key::F9: app.dispatch("formulas.calculateNow", JsonValue::object()); return true;
     case Key::F8:
@@ -297,7 +308,7 @@ void grid_key_input(App& app, Platform& platform, const GridGeometry& g, const m
         app.paste_text(paste->text);
     } else if (const auto* text = std::get_if<TextEvent>(&event)) {
       if (chord_text || text->text.empty() || has_control_character(text->text)) continue;
-      app.begin_cell_edit(text->text);
+      begin_entry(app, text->text);
     } else if (const auto* key = std::get_if<KeyEvent>(&event); key && key->pressed) {
       if (handle_grid_keys(app, platform, *key, g, sheet, frame_has_text)) continue;
       if (plain_key(app, *key, g, sheet)) continue;

@@ -144,35 +144,49 @@ std::vector<std::string> keep_dictionary_words(std::vector<std::string> candidat
 std::vector<std::string> suggest_spellings(std::string_view written, const WordList& words) {
   const std::string word = core::to_lower(written);
   const std::size_t n = core::utf8_length(word);
-  if (n > kMaxSuggestedWordLength || !core::is_ascii(word)) return {};
-  std::vector<std::string> candidates;
-  const auto consider = [&](std::string candidate) { candidates.push_back(std::move(candidate)); };
+  if (n > kMaxSuggestedWordLength || !core::is_ascii(word) || word.empty()) return {};
+  // The edits, most likely slip first: two letters typed the wrong way round, one letter
+  // mistyped, one left out, one too many. Six words cut from one sorted list would offer
+  // whatever sorts first ("eh" and "meh" for "teh") and leave out "the".
+  std::array<std::vector<std::string>, 4> by_edit;
+  auto& [swapped, replaced, inserted, deleted] = by_edit;
   for (std::size_t i = 0; i < n; ++i) {
-    std::string deleted = word;
-    deleted.erase(i, 1);
-    consider(deleted);
-    if (i + 1 < n) {
-      std::string swapped = word;
-      std::swap(swapped[i], swapped[i + 1]);
-      consider(swapped);
+    if (i + 1 < n && word[i] != word[i + 1]) {
+      std::string s = word;
+      std::swap(s[i], s[i + 1]);
+      swapped.push_back(std::move(s));
     }
     for (char letter = 'a'; letter <= 'z'; ++letter) {
-      std::string replaced = word;
-      replaced[i] = letter;
-      consider(replaced);
+      if (letter == word[i]) continue;
+      std::string s = word;
+      s[i] = letter;
+      replaced.push_back(std::move(s));
+    }
+    if (n > 1) {
+      std::string s = word;
+      s.erase(i, 1);
+      deleted.push_back(std::move(s));
     }
   }
   for (std::size_t i = 0; i <= n; ++i) {
     for (char letter = 'a'; letter <= 'z'; ++letter) {
-      std::string inserted = word;
-      inserted.insert(inserted.begin() + static_cast<std::ptrdiff_t>(i), letter);
-      consider(inserted);
+      std::string s = word;
+      s.insert(s.begin() + static_cast<std::ptrdiff_t>(i), letter);
+      inserted.push_back(std::move(s));
     }
   }
-  std::vector<std::string> found = keep_dictionary_words(std::move(candidates), words);
-  std::ranges::sort(found);
-  found.erase(std::unique(found.begin(), found.end()), found.end());
-  if (found.size() > kMaxSuggestions) found.resize(kMaxSuggestions);
+  std::vector<std::string> found;
+  for (std::vector<std::string>& candidates : by_edit) {
+    std::vector<std::string> kept = keep_dictionary_words(std::move(candidates), words);
+    // Within one kind of edit, words that keep the first letter first: it is the letter least
+    // often mistyped.
+    std::ranges::sort(kept, [&](const std::string& a, const std::string& b) {
+      const bool a_moves = a.front() != word.front(), b_moves = b.front() != word.front();
+      return a_moves != b_moves ? b_moves : a < b;
+    });
+    for (std::string& s : kept)
+      if (found.size() < kMaxSuggestions && std::ranges::find(found, s) == found.end()) found.push_back(std::move(s));
+  }
   if (!written.empty() && is_upper_ascii(written.front())) {
     for (std::string& s : found) s.front() = core::ascii_upper(s.front());
   }

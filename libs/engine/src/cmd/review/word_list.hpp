@@ -63,11 +63,12 @@ struct MisspeltWord {
 /// (ASCII case ignored), or as a listed stem with a common ending.
 [[nodiscard]] std::vector<MisspeltWord> find_misspelt_words(std::string_view text, const WordList& words,
                                                           std::span<const std::string> user_words);
-/// Listed words one edit away from the word (letters a to z only), in byte order, at most
-/// kMaxSuggestions; capitalised when the word is.
 /// The candidates the list holds, compared byte for byte, in their order (repeats stay).
 [[nodiscard]] std::vector<std::string> keep_dictionary_words(std::vector<std::string> candidates,
                                                              const WordList& words);
+/// Listed words one edit away from the word (letters a to z only), at most kMaxSuggestions,
+/// best first: swapped neighbours, then one letter replaced, one inserted, one deleted; within
+/// each, words keeping the first letter first, then byte order. Capitalised when the word is.
 [[nodiscard]] std::vector<std::string> suggest_spellings(std::string_view word, const WordList& words);
 /// Listed words sharing the word's stem (its first max(n - 2, 3) characters), at most kMaxRelatedWords.
 [[nodiscard]] std::vector<std::string> related_words(std::string_view word, const WordList& words);
