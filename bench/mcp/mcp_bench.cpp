@@ -177,6 +177,49 @@ void BM_Mcp_SmallCalls(benchmark::State& state) {
 }
 BENCHMARK(BM_Mcp_SmallCalls)->Arg(1'000)->Unit(benchmark::kMillisecond);
 
+// One-cell writes of long texts (1,000 characters, of words) and reads of them back, on a
+// workbook of 20,000 rows of five such texts: a write costs about what a read does. Medians of
+// one call.
+void BM_Mcp_CallsOnLongTexts(benchmark::State& state) {
+  const auto rows_count = static_cast<int>(state.range(0));
+  McpServer server{std::make_unique<HeadlessBackend>(new_engine())};
+  std::string words;
+  while (words.size() < 990) words += " lorem ipsum";
+  for (int first = 0; first < rows_count; first += 1000) {
+    JsonValue rows = JsonValue::array();
+    for (int r = first; r < std::min(first + 1000, rows_count); ++r) {
+      JsonValue row = JsonValue::array();
+      for (int c = 0; c < 5; ++c)
+        row.push_back(std::to_string(r) + "-" + std::to_string(c) + words);
+      rows.push_back(std::move(row));
+    }
+    tool_result(server,
+                tool_call("write_range", {{"range", "A" + std::to_string(first + 1)}, {"values", rows}}));
+  }
+  std::vector<double> sets;
+  std::vector<double> gets;
+  int i = 0;
+  const auto timed = [&](std::vector<double>& into, const std::string& request) {
+    const auto start = std::chrono::steady_clock::now();
+    const JsonValue answer = tool_result(server, request);
+    into.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count());
+    benchmark::DoNotOptimize(answer);
+  };
+  for (auto _ : state) {
+    const std::string cell = std::string(1, static_cast<char>('A' + i % 6)) + std::to_string(1 + (i * 37) % rows_count);
+    timed(sets, tool_call("set_cell", {{"cell", cell}, {"input", std::to_string(i) + words}}));
+    timed(gets, tool_call("get_cell", {{"cell", cell}}));
+    ++i;
+  }
+  std::ranges::sort(sets);
+  std::ranges::sort(gets);
+  state.counters["set_median_us"] = sets[sets.size() / 2];
+  state.counters["get_median_us"] = gets[gets.size() / 2];
+}
+BENCHMARK(BM_Mcp_CallsOnLongTexts)->Arg(20'000)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
 // A 100,000-cell range (1,000 rows of 100 numbers) read in pages of the default size, each
 // page asked for with the last one's next_range; every cell is checked.
 void BM_Mcp_ReadInPages(benchmark::State& state) {

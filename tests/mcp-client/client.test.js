@@ -134,8 +134,8 @@ test('replies past 1 MiB come as pages that parse', async () => {
   }
   assert.ok(pages > 1, `${pages} pages`);
   assert.equal(cells.size, 40000);
-  // Structured results travel twice (as text and as a value); the rest once.
-  assert.ok(largestMessage <= 2.1 * (1 << 20), `largest message ${largestMessage} bytes`);
+  // Structured results travel twice (as text and as a value), within the one bound.
+  assert.ok(largestMessage <= 1 << 20, `largest message ${largestMessage} bytes`);
 });
 
 test('open, write, read, evaluate, undo and save a workbook', async () => {

@@ -48,6 +48,9 @@ test('argument faults come back as tool results the model can read', async () =>
     [{ name: 'format_range', arguments: { range: 'A1', horizontalAlign: 'middle' } },
       'format_range: `horizontalAlign` must be one of ["left","center","right","justify"], not `middle`; ' +
       '`horizontalAlign` expects one of ["left","center","right","justify"]: Horizontal alignment'],
+    // A fault inside an argument is named by its path, as one of a whole argument is.
+    [{ name: 'sort_range', arguments: { keys: ['A', { column: 'B', order: 'descending' }] } },
+      'sort_range: `keys[1].order` must be one of ["asc","desc"], not `descending`'],
   ];
   for (const [params, text] of cases) {
     const result = await client.callTool(params);

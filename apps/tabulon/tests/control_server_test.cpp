@@ -41,6 +41,16 @@ class ControlServerTest : public ::testing::Test {
           const int sleep = request->params.is_object() ? request->params.value("sleep", 0) : 0;
           std::this_thread::sleep_for(std::chrono::milliseconds(sleep));
           if (request->method == "drop") continue;
+          if (request->method == "work") {
+            // Work of up to five seconds that a cancel stops, as the window's engine does.
+            bool stopped = false;
+            for (int i = 0; i < 5000 && !stopped; ++i) {
+              std::this_thread::sleep_for(1ms);
+              stopped = cancel_ && cancel_->stop.load();
+            }
+            (void)request->reply.send(control::result_reply(JsonValue{{"stopped", stopped}}));
+            continue;
+          }
           (void)request->reply.send(
               control::result_reply(JsonValue{{"method", request->method}, {"params", request->params}}));
         }
@@ -94,8 +104,40 @@ class ControlServerTest : public ::testing::Test {
   std::shared_ptr<ControlQueue> queue_;
   std::atomic<bool> stop_{false};
   std::atomic<int> wakes_{0};
+  std::shared_ptr<control::CancelState> cancel_;
   std::thread interface_;
 };
+
+// A caller that gives up raises its client's flag: the client tells the window on a
+// connection of its own, answered at once though the first one's request still runs, and the
+// work stops there.
+TEST_F(ControlServerTest, ACancelReachesTheWindowBesideTheRequestItStops) {
+  cancel_ = std::make_shared<control::CancelState>();
+  ControlServerOptions options{kToken, 10'000ms, 8, [this] { ++wakes_; }};
+  options.cancel = cancel_;
+  start_with(std::move(options));
+  auto client = control::Client::connect("127.0.0.1:" + std::to_string(port_));
+  ASSERT_TRUE(client);
+  (*client)->set_token(kToken);
+  std::atomic<bool> give_up{false};
+  (*client)->set_cancel_flag(&give_up);
+  std::thread caller([&] {
+    std::this_thread::sleep_for(100ms);
+    give_up = true;
+  });
+  const auto result = (*client)->call("work", JsonValue::object());
+  caller.join();
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ((*result)["stopped"], true);
+  EXPECT_EQ(cancel_->count.load(), 1U);
+
+  // Sent by hand, the method is answered by the connection itself.
+  const int fd = connect_raw();
+  send_all(fd, request("engine.cancel", ",\"id\":4"));
+  EXPECT_EQ(read_lines(fd, 1), "{\"id\":4,\"ok\":true,\"result\":{\"cancelled\":true}}\n");
+  ::close(fd);
+  EXPECT_EQ(cancel_->count.load(), 2U);
+}
 
 TEST_F(ControlServerTest, BoundToLoopbackWithThePortTheSystemPicked) {
   start();

@@ -279,6 +279,37 @@ std::expected<void, std::string> Client::reconnect() {
   return {};
 }
 
+// Polled in short slices so that a raised cancel flag is seen while the reply is awaited.
+bool Client::wait_readable(bool& cancelled) {
+  using Clock = std::chrono::steady_clock;
+  constexpr std::chrono::milliseconds kSlice{20};
+  // Once cancelled, the window's reply (its work stopped) is waited for this long at most.
+  constexpr std::chrono::milliseconds kGrace{2'000};
+  Clock::time_point deadline = Clock::now() + limits_.io_timeout;
+  while (true) {
+    if (!cancelled && cancel_->load()) {
+      cancelled = true;
+      send_cancel();
+      deadline = std::min(deadline, Clock::now() + kGrace);
+    }
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return false;
+    pollfd ready{fd_, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, static_cast<int>(std::min(left, kSlice).count()));
+    if (polled < 0 && errno != EINTR) return true;  // the read that follows says what failed
+    if (polled > 0) return true;
+  }
+}
+
+void Client::send_cancel() const {
+  ConnectionLimits side = limits_;
+  side.io_timeout = std::min(side.io_timeout, std::chrono::milliseconds{2'000});
+  auto other = connect(address_, side);
+  if (!other) return;  // the reply, or the time limit, still ends the call
+  (*other)->set_token(token_);
+  (void)(*other)->call(kCancelMethod, JsonValue::object());
+}
+
 std::expected<JsonValue, std::string> Client::call(std::string_view method, JsonValue params) {
   const std::uint64_t id = next_id_++;
   const JsonValue object{{"id", id}, {"method", method}, {"params", std::move(params)}};
@@ -287,6 +318,7 @@ std::expected<JsonValue, std::string> Client::call(std::string_view method, Json
   if (token_) request.insert(1, "\"token\":" + jsonbook::json_text(JsonValue(*token_)) + ",");
   request += '\n';
 
+  bool cancelled = false;
   // One exchange: sends the line and reads the reply line.
   const auto exchange = [&]() -> std::expected<std::string, Exchange> {
     if (fd_ >= 0 && closed_while_idle(fd_)) close_connection();
@@ -322,6 +354,8 @@ std::expected<JsonValue, std::string> Client::call(std::string_view method, Json
         return line;
       }
       scanned = read_buffer_.size();
+      if (cancel_ != nullptr && !wait_readable(cancelled))
+        return std::unexpected(Exchange{"", true, !cancelled});
       std::array<char, 8'192> chunk{};
       const ssize_t got = ::recv(fd_, chunk.data(), chunk.size(), 0);
       if (got < 0 && errno == EINTR) continue;
@@ -350,6 +384,7 @@ std::expected<JsonValue, std::string> Client::call(std::string_view method, Json
     // A late reply must not be read as the answer to the next request.
     close_connection();
     const Exchange& failed = reply.error();
+    if (cancelled) return fail(format_text("`{}` was cancelled", method));
     if (failed.timed_out) {
       return fail(
           format_text("Merrow Tessel app at {} did not answer within {} seconds; the request was "

@@ -125,9 +125,15 @@ std::optional<ParsedNumber> parse_date_time(std::string_view text, bool uses_190
   return std::nullopt;
 }
 
+// Longer than any date, time or both that the forms read ("Sep 30, 2026 11:59:59.5 PM" is 25):
+// such a text is no date, and is not split at each of its spaces to find one, which made a
+// long typed text cost the square of its length.
+constexpr std::size_t kMaxDateTimeText = 128;
+
 std::optional<ParsedNumber> parse_unwrapped(std::string_view text, bool uses_1904) {
   if (auto plain = parse_plain_number(text)) return plain;
   if (auto fraction = parse_mixed_fraction(text)) return fraction;
+  if (text.size() > kMaxDateTimeText) return std::nullopt;
   if (auto time = parse_time_text(text)) return ParsedNumber{time->fraction, time_format(*time)};
   if (auto date = parse_date_text(text, uses_1904)) return ParsedNumber{date->serial, date->format};
   return parse_date_time(text, uses_1904);

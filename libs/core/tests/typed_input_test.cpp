@@ -286,6 +286,9 @@ TEST(ParseNumberText, HostileInputIsBounded) {
   const std::string digits(5'000, '9');
   EXPECT_FALSE(parse_number_text(digits, false));  // not finite
   EXPECT_EQ(parse_number_text("0." + std::string(5'000, '0') + "1", false)->number, 0.0);
+  // Long words are text however they end; a date and time padded within reason still read.
+  EXPECT_FALSE(parse_number_text(std::string(20'000, 'x') + " 1/2/2024 9:30", false));
+  EXPECT_TRUE(parse_number_text("1/2/2024" + std::string(60, ' ') + "9:30 pm", false));
 }
 
 }  // namespace

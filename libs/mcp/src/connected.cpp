@@ -18,6 +18,7 @@ CallResult ConnectedBackend::call(std::string_view method, JsonValue params) {
   auto fresh = control::Client::connect(client_->address(), limits_);
   if (!fresh) return answer;
   client_ = std::move(*fresh);
+  client_->set_cancel_flag(cancel_);
   return client_->call(method, std::move(params));
 }
 

@@ -26,7 +26,16 @@ std::vector<std::string_view> split_outside_quotes(std::string_view text, char s
   return parts;
 }
 
-std::size_t byte_length(const JsonValue& value) { return jsonbook::json_text(value).size(); }
+std::size_t byte_length(const JsonValue& value, Copies copies) {
+  return line_bytes(jsonbook::json_text(value), copies);
+}
+
+// Bytes one character of a text takes once escaped inside a JSON string.
+std::size_t escaped_size(char c) {
+  if (c == '"' || c == '\\') return 2;
+  if (static_cast<unsigned char>(c) < 0x20) return 6;
+  return 1;
+}
 
 }  // namespace
 
@@ -162,17 +171,27 @@ std::string cut_echoes(std::string_view text) {
   return fit_reply(std::move(out));
 }
 
+std::size_t line_bytes(std::string_view printed, Copies copies) {
+  std::size_t bytes = 2;
+  for (const char c : printed) bytes += escaped_size(c);
+  return copies == Copies::kTextAndValue ? bytes + printed.size() : bytes;
+}
+
 std::string fit_reply(std::string text) {
-  if (text.size() <= kMaxReplyBytes) return text;
+  if (line_bytes(text, Copies::kText) <= kMaxReplyBytes) return text;
   const std::string note = format_text(
       "\n[truncated: this reply holds {} bytes and was cut at 1 MiB; ask for less: a smaller range "
       "or max_cells, a narrower search, or fewer cells per command]",
       std::to_string(text.size()));
-  std::string cut(utf8_prefix(text, kMaxReplyBytes - note.size()));
+  const std::size_t room = kMaxReplyBytes - line_bytes(note, Copies::kText);
+  std::size_t end = 0;
+  for (std::size_t used = 0; end < text.size() && used + escaped_size(text[end]) <= room; ++end)
+    used += escaped_size(text[end]);
+  std::string cut(utf8_prefix(text, end));
   return cut + note;
 }
 
-std::optional<ListCut> plan_list_cut(const JsonValue& reply, std::size_t budget) {
+std::optional<ListCut> plan_list_cut(const JsonValue& reply, std::size_t budget, Copies copies) {
   ListCut cut;
   const JsonValue* list = &reply;
   std::size_t beside = 0;
@@ -181,7 +200,7 @@ std::optional<ListCut> plan_list_cut(const JsonValue& reply, std::size_t budget)
     list = nullptr;
     for (const auto& [key, member] : reply.items()) {
       if (!member.is_array()) continue;
-      const std::size_t bytes = byte_length(member);
+      const std::size_t bytes = byte_length(member, copies);
       if (bytes > largest || list == nullptr) {
         largest = bytes;
         list = &member;
@@ -189,19 +208,21 @@ std::optional<ListCut> plan_list_cut(const JsonValue& reply, std::size_t budget)
       }
     }
     if (list == nullptr) return std::nullopt;
-    beside = byte_length(reply) - largest;
+    beside = byte_length(reply, copies) - largest;
   }
   if (!list->is_array() || beside >= budget) return std::nullopt;
-  cut.kept = rows_within(*list, budget - beside);
+  cut.kept = rows_within(*list, budget - beside, copies);
   if (cut.kept == 0) return std::nullopt;
   return cut;
 }
 
-std::size_t rows_within(const JsonValue& rows, std::size_t budget) {
-  std::size_t used = 2;
+std::size_t rows_within(const JsonValue& rows, std::size_t budget, Copies copies) {
+  std::size_t used = copies == Copies::kTextAndValue ? 4 : 2;
   std::size_t count = 0;
+  const std::size_t separator = copies == Copies::kTextAndValue ? 2 : 1;
   for (const JsonValue& row : rows) {
-    used += byte_length(row) + 1;
+    // An element's line bytes less the two quotes its own printing does not have.
+    used += byte_length(row, copies) - 2 + separator;
     if (used > budget) break;
     ++count;
   }

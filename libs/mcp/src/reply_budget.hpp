@@ -43,8 +43,15 @@ struct Page {
 };
 [[nodiscard]] Page plan_page(const std::vector<Area>& areas, std::size_t max_cells);
 
-/// How many of the first elements of an array print within `budget` bytes.
-[[nodiscard]] std::size_t rows_within(const JsonValue& rows, std::size_t budget);
+/// How often a reply's printed JSON goes out in its line: as the result's text (escaped as a
+/// string), and once more as itself where the tool sends it as structured content too.
+enum class Copies { kText, kTextAndValue };
+/// Bytes the printed JSON takes in the reply line.
+[[nodiscard]] std::size_t line_bytes(std::string_view printed, Copies copies);
+
+/// How many of the first elements of an array go out within `budget` bytes of the line.
+[[nodiscard]] std::size_t rows_within(const JsonValue& rows, std::size_t budget,
+                                      Copies copies = Copies::kText);
 /// The rows with trailing empty cells and trailing empty rows left out.
 void drop_trailing_empties(JsonValue& rows);
 /// The value with integral numbers held as integers, so they print without a fraction.
@@ -60,15 +67,16 @@ struct ListCut {
 };
 /// How a reply past `budget` bytes is cut at a value boundary; none when it cannot be (no
 /// list, or not even its first element fits).
-[[nodiscard]] std::optional<ListCut> plan_list_cut(const JsonValue& reply, std::size_t budget);
+[[nodiscard]] std::optional<ListCut> plan_list_cut(const JsonValue& reply, std::size_t budget,
+                                                   Copies copies = Copies::kText);
 
 /// The text cut at a character boundary to at most `bytes` bytes.
 [[nodiscard]] std::string_view utf8_prefix(std::string_view text, std::size_t bytes);
 /// The error text with every quoted part (between backticks) longer than 200 characters cut
 /// to 200 and marked, and the whole held to the reply budget.
 [[nodiscard]] std::string cut_echoes(std::string_view text);
-/// The tool's text held to the reply budget: a longer text is cut and ends with a note
-/// saying how much was left out and how to ask for less.
+/// The tool's text held to the reply budget, as it goes out escaped in the line: a longer text
+/// is cut and ends with a note saying how much was left out and how to ask for less.
 [[nodiscard]] std::string fit_reply(std::string text);
 
 }  // namespace tabulon::mcp

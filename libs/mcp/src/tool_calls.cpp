@@ -99,11 +99,11 @@ std::string page_note(const ReplyRest& rest, std::size_t sent) {
 }
 
 // The next elements of the kept list that fit, from `rest.next` on, as the reply's list.
-JsonValue take_page(ReplyRest& rest, JsonValue frame) {
+JsonValue take_page(ReplyRest& rest, JsonValue frame, Copies copies) {
   JsonValue part = JsonValue::array();
-  std::size_t used = compact_text(frame).size() + kPageNoteBytes;
+  std::size_t used = line_bytes(compact_text(frame), copies) + kPageNoteBytes;
   while (rest.next < rest.items.size()) {
-    const std::size_t bytes = compact_text(rest.items[rest.next]).size() + 1;
+    const std::size_t bytes = line_bytes(compact_text(rest.items[rest.next]), copies);
     if (used + bytes > kMaxReplyBytes && !part.empty()) break;
     used += bytes;
     part.push_back(std::move(rest.items[rest.next++]));
@@ -129,12 +129,14 @@ CallResult next_page(ReplyRest& rest, const std::string& command, const std::str
   if (rest.command != command)
     return fail(format_text("page `{}` is the rest of a reply of `{}`, not `{}`", page,
                             rest.command, command));
-  return take_page(rest, JsonValue::object());
+  // Pages read on come through execute_command, whose replies are text only.
+  return take_page(rest, JsonValue::object(), Copies::kText);
 }
 
 // The reply cut at a value boundary, its rest kept; none when it cannot be cut so.
-std::optional<JsonValue> cut_reply(Backend& backend, std::string_view command, JsonValue reply) {
-  const std::optional<ListCut> cut = plan_list_cut(reply, kMaxReplyBytes - kPageNoteBytes);
+std::optional<JsonValue> cut_reply(Backend& backend, std::string_view command, JsonValue reply,
+                                   Copies copies) {
+  const std::optional<ListCut> cut = plan_list_cut(reply, kMaxReplyBytes - kPageNoteBytes, copies);
   if (!cut) return std::nullopt;
   ReplyRest& rest = backend.reply_rest();
   rest = ReplyRest{{}, std::string(command), cut->member, {}, 0};
@@ -146,7 +148,7 @@ std::optional<JsonValue> cut_reply(Backend& backend, std::string_view command, J
     frame = std::move(reply);
     frame.erase(cut->member);
   }
-  return take_page(rest, std::move(frame));
+  return take_page(rest, std::move(frame), copies);
 }
 
 }  // namespace
@@ -443,18 +445,22 @@ ToolResult mcp_call_tool(Backend& backend, std::string_view name, const JsonValu
     value.erase("image");
   }
   result.text = compact_text(value);
-  if (result.text.size() > kMaxReplyBytes) {
+  // The bound holds for the whole line: the text escaped, and the value beside it where the
+  // tool sends one.
+  const Copies copies =
+      row->output_schema.empty() || !value.is_object() ? Copies::kText : Copies::kTextAndValue;
+  if (line_bytes(result.text, copies) > kMaxReplyBytes - kPageNoteBytes) {
     // A page is read on under the command it came from: execute_command's own, or the
     // tool's command (or the tool itself when it has none).
     const std::string command = row->run == tool_execute_command
                                     ? given["command"].get<std::string>()
                                     : std::string(row->target.empty() ? name : row->target);
-    if (std::optional<JsonValue> page = cut_reply(backend, command, std::move(value))) {
+    if (std::optional<JsonValue> page = cut_reply(backend, command, std::move(value), copies)) {
       value = std::move(*page);
       result.text = compact_text(value);
     } else if (!row->output_schema.empty()) {
-      return {format_text("{}: the reply holds {} bytes, more than 1 MiB, and cannot be cut into "
-                          "pages; ask for less",
+      return {format_text("{}: the reply holds {} bytes, more than 1 MiB with its structured "
+                          "copy, and cannot be cut into pages; ask for less",
                           name, std::to_string(result.text.size())),
               true};
     } else {

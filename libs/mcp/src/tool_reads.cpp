@@ -15,8 +15,10 @@ namespace {
 
 std::unexpected<std::string> fail_read(std::string text) { return std::unexpected(std::move(text)); }
 
-// Room left in a reply for everything beside the rows.
+// Room left in a reply for everything beside the rows. Both reading tools send their reply
+// as structured content too, so each row goes out twice in the line.
 constexpr std::size_t kRowBudget = kMaxReplyBytes - 64 * 1024;
+constexpr Copies kReadCopies = Copies::kTextAndValue;
 // Areas one range text may name, so that the next_range of a reply stays short.
 constexpr std::size_t kMaxAreas = 1000;
 
@@ -129,7 +131,7 @@ std::expected<std::vector<Area>, std::string> read_areas(Backend& backend,
 // Cuts a page's rows to the budget: the first rows that fit, or the first cells of a row that
 // alone is too long; what is cut goes back in front of the rest.
 bool cut_to_budget(JsonValue& rows, Page& page) {
-  const std::size_t keep = rows_within(rows, kRowBudget);
+  const std::size_t keep = rows_within(rows, kRowBudget, kReadCopies);
   if (keep >= rows.size()) return false;
   core::RangeRef& range = page.area.range;
   if (keep > 0) {
@@ -141,7 +143,7 @@ bool cut_to_budget(JsonValue& rows, Page& page) {
     return true;
   }
   JsonValue& row = rows[0];
-  const std::size_t cells = std::max<std::size_t>(rows_within(row, kRowBudget), 1);
+  const std::size_t cells = std::max<std::size_t>(rows_within(row, kRowBudget, kReadCopies), 1);
   core::RangeRef right = range;
   right.end.row = range.start.row;
   right.start.col = range.start.col + static_cast<std::uint32_t>(cells);
@@ -202,7 +204,7 @@ JsonValue page_of_array(JsonValue result, const JsonValue& arguments) {
     }
     if (areas.empty()) return JsonValue{{"values", JsonValue::array()}, {"size", {height, width}}};
   } else if (whole.cell_count() <= max_cells_of(arguments) &&
-             rows_within(result, kRowBudget) >= result.size()) {
+             rows_within(result, kRowBudget, kReadCopies) >= result.size()) {
     // Small enough in cells and in bytes: the array as it is. Past either it comes in pages.
     return result;
   } else {

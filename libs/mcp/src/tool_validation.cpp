@@ -35,6 +35,67 @@ bool enum_contains(const JsonValue& choices, const JsonValue& value) {
   return false;
 }
 
+// Where a value fails a schema of alternatives, the fault inside the one alternative of the
+// value's own type, named by its path (`keys[0].order`); none when no single alternative is
+// meant or nothing more precise is found.
+std::optional<std::string> inner_fault(std::string_view tool, const std::string& path,
+                                       const JsonValue& schema, const JsonValue& value) {
+  if (!schema.is_object()) return std::nullopt;
+  if (const JsonValue* type = field_of(schema, "type");
+      type && type->is_string() && !type_matches(type->get_ref<const std::string&>(), value))
+    return format_text("{}: argument `{}` must be of type {}", tool, path, json_compact(*type));
+  if (const JsonValue* choices = field_of(schema, "enum");
+      choices && choices->is_array() && !enum_contains(*choices, value))
+    return format_text("{}: `{}` must be one of {}, not `{}`", tool, path, json_compact(*choices),
+                       value.is_string() ? value.get_ref<const std::string&>() : json_compact(value));
+  for (const std::string_view kind : {"oneOf", "anyOf"}) {
+    const JsonValue* alternatives = field_of(schema, kind);
+    if (!alternatives || !alternatives->is_array()) continue;
+    if (std::ranges::any_of(*alternatives, [&](const JsonValue& alternative) {
+          return schema_matches(alternative, value);
+        }))
+      continue;
+    const JsonValue* meant = nullptr;
+    for (const JsonValue& alternative : *alternatives) {
+      const JsonValue* type = field_of(alternative, "type");
+      if (!type || !type->is_string() || !type_matches(type->get_ref<const std::string&>(), value))
+        continue;
+      if (meant) return std::nullopt;
+      meant = &alternative;
+    }
+    return meant ? inner_fault(tool, path, *meant, value) : std::nullopt;
+  }
+  if (value.is_array()) {
+    if (const JsonValue* items = field_of(schema, "items")) {
+      for (std::size_t i = 0; i < value.size(); ++i) {
+        if (schema_matches(*items, value[i])) continue;
+        return inner_fault(tool, format_text("{}[{}]", path, std::to_string(i)), *items, value[i]);
+      }
+    }
+    return std::nullopt;
+  }
+  if (!value.is_object()) return std::nullopt;
+  if (const JsonValue* required = field_of(schema, "required"); required && required->is_array()) {
+    for (const JsonValue& key : *required) {
+      if (!key.is_string()) continue;
+      const JsonValue* given = field_of(value, key.get_ref<const std::string&>());
+      if (!given || given->is_null())
+        return format_text("{}: missing required argument `{}.{}`", tool, path,
+                           key.get_ref<const std::string&>());
+    }
+  }
+  const JsonValue* properties = field_of(schema, "properties");
+  if (!properties || !properties->is_object()) return std::nullopt;
+  for (const auto& [key, element] : value.items()) {
+    const JsonValue* property = field_of(*properties, key);
+    const std::string inner = format_text("{}.{}", path, key);
+    if (!property) return format_text("{}: unknown argument `{}`", tool, inner);
+    if (element.is_null() || schema_matches(*property, element)) continue;
+    return inner_fault(tool, inner, *property, element);
+  }
+  return std::nullopt;
+}
+
 // One argument against its property schema; the first fault, named after the tool.
 std::expected<void, std::string> check_argument(std::string_view tool, const std::string& name,
                                                 const JsonValue& property, const JsonValue& value) {
@@ -59,6 +120,8 @@ std::expected<void, std::string> check_argument(std::string_view tool, const std
       (items && items->is_object() && field_of(*items, "oneOf") &&
        field_of(*items, "oneOf")->is_array());
   if (has_alternatives && !schema_matches(property, value)) {
+    if (std::optional<std::string> inner = inner_fault(tool, name, property, value))
+      return fail_cut(std::move(*inner));
     const JsonValue* description = field_of(property, "description");
     return fail_cut(format_text("{}: argument `{}` does not match the schema: {}", tool, name,
                             description ? json_compact(*description) : std::string("null")));

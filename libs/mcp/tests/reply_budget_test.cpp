@@ -9,6 +9,7 @@
 #include <set>
 
 #include "fake_backend.hpp"
+#include "tabulon/jsonbook/json_writer.hpp"
 #include "tabulon/mcp/headless.hpp"
 #include "tabulon/mcp/tools.hpp"
 #include "tool_rows.hpp"
@@ -100,7 +101,8 @@ class PagedReadTest : public ::testing::Test {
   JsonValue tool(std::string_view name, const JsonValue& arguments) {
     const ToolResult result = mcp_call_tool(backend_, name, arguments);
     EXPECT_FALSE(result.is_error) << result.text;
-    EXPECT_LE(result.text.size(), kMaxReplyBytes);
+    // The bound is the whole result as it goes out, its structured copy included.
+    EXPECT_LE(jsonbook::json_text(result.to_json()).size(), kMaxReplyBytes);
     return JsonValue::parse(result.text);
   }
   // Reads the range page by page, following next_range, and joins the rows; every page's
@@ -182,8 +184,8 @@ TEST_F(PagedReadTest, LongTextsAreCutToTheBudget) {
   EXPECT_EQ(
       first["truncated"],
       "this page was cut to fit 1 MiB; read the rest with next_range (or ask a smaller max_cells)");
-  EXPECT_EQ(first["range"], "B2:I5");
-  EXPECT_EQ(first["next_range"], "B6:I9");
+  EXPECT_EQ(first["range"], "B2:I3");
+  EXPECT_EQ(first["next_range"], "B4:I9");
   std::size_t pages = 0;
   JsonValue expected = JsonValue::array({JsonValue::array()});
   for (const JsonValue& line : rows) {
@@ -192,7 +194,7 @@ TEST_F(PagedReadTest, LongTextsAreCutToTheBudget) {
     expected.push_back(placed);
   }
   EXPECT_EQ(read_all({{"range", "B2:I9"}}, pages), expected);
-  EXPECT_EQ(pages, 2U);
+  EXPECT_EQ(pages, 4U);
 }
 
 TEST_F(PagedReadTest, ArraysFromFormulasComeInPages) {
@@ -211,13 +213,14 @@ TEST_F(PagedReadTest, ArraysFromFormulasComeInPages) {
   const ToolResult whole = mcp_call_tool(
       backend_, "evaluate_formula", {{"formula", "=SEQUENCE(1000,1000)"}, {"max_cells", 1000000}});
   ASSERT_FALSE(whole.is_error);
-  EXPECT_LE(whole.text.size(), kMaxReplyBytes);
+  EXPECT_LE(jsonbook::json_text(whole.to_json()).size(), kMaxReplyBytes);
+  EXPECT_FALSE(whole.structured.is_null());
   const JsonValue page = JsonValue::parse(whole.text)["result"];
   EXPECT_EQ(
       page["truncated"],
       "this page was cut to fit 1 MiB; read the rest with next_range (or ask a smaller max_cells)");
   const std::size_t rows = page["values"].size();
-  EXPECT_GT(rows, 100U);
+  EXPECT_GT(rows, 50U);
   EXPECT_EQ(page["next_range"], "A" + std::to_string(rows + 1) + ":ALL1000");
 }
 

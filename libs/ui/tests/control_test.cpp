@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/model/base64.hpp"
@@ -72,6 +73,42 @@ TEST_F(ControlTest, EngineExecuteAndCommandsAsMethods) {
   EXPECT_EQ(error("CELL.GET"), "unknown method `CELL.GET`");
   ok("engine.execute", {{"command", "ui.backstage"}, {"params", {{"page", "info"}}}});
   EXPECT_TRUE(app_.backstage);
+}
+
+// A cancel from a control client stops the request the window is running, and a request
+// that waited through it is answered without running; one that came after runs.
+TEST_F(ControlTest, ACancelStopsTheRunningRequestAndThoseWaitingBehindIt) {
+  auto waited = queue("cell.set", {{"cell", "A1"}, {"input", "5"}});
+  app_.control.cancel->cancel();
+  EXPECT_EQ(frames_until_reply(*waited), control::error_reply("`cell.set` was cancelled before it ran"));
+  EXPECT_EQ(ok("cell.get", {{"cell", "A1"}})["value"], nullptr);
+
+  auto receiver = std::make_unique<control::ReplyReceiver>();
+  (void)Channel<control::ControlRequest>::send(
+      app_.control.requests,
+      control::ControlRequest{receiver->take_sender(), "formulas.evaluate",
+                              JsonValue{{"formula", "=0" + [] {
+                                           std::string sums;
+                                           for (int i = 0; i < 60; ++i) sums += "+SUM(MAKEARRAY(601,600,LAMBDA(r,c,r*c)))";
+                                           return sums;
+                                         }()}},
+                              app_.control.cancel->count.load()});
+  std::thread stopper([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    app_.control.cancel->cancel();
+  });
+  const JsonValue stopped = frames_until_reply(*receiver);
+  stopper.join();
+  EXPECT_EQ(stopped["ok"], false);
+  EXPECT_NE(stopped["error"].get<std::string>().find("cancelled"), std::string::npos) << stopped.dump();
+
+  auto fresh = std::make_unique<control::ReplyReceiver>();
+  (void)Channel<control::ControlRequest>::send(
+      app_.control.requests, control::ControlRequest{fresh->take_sender(), "cell.set",
+                                                     JsonValue{{"cell", "A3"}, {"input", "7"}},
+                                                     app_.control.cancel->count.load()});
+  EXPECT_EQ(frames_until_reply(*fresh)["ok"], true);
+  EXPECT_EQ(ok("cell.get", {{"cell", "A3"}})["value"], 7);
 }
 
 TEST_F(ControlTest, CommandCatalogueSearch) {

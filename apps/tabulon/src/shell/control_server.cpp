@@ -272,12 +272,22 @@ void serve_connection(int fd, std::uint64_t id, const std::shared_ptr<Shared>& s
       (void)send_all(fd, control::error_line(control::too_many_connections_text()));
       return;
     }
+    if (request.method == control::kCancelMethod) {
+      // Answered here: queued, it would wait behind the very work it is sent to stop.
+      if (options.cancel) options.cancel->cancel();
+      if (options.wake) options.wake();
+      if (!send_all(fd, control::reply_line(control::result_reply(JsonValue{{"cancelled", options.cancel != nullptr}}),
+                                            request.id)))
+        return;
+      continue;
+    }
     control::ReplyReceiver receiver;
     {
       const std::shared_ptr<ControlQueue> queue = shared->requests.lock();
       if (!queue) return;  // the window is gone
       (void)ControlQueue::send(queue, control::ControlRequest{receiver.take_sender(), std::move(request.method),
-                                                              std::move(request.params)});
+                                                              std::move(request.params),
+                                                              options.cancel ? options.cancel->count.load() : 0});
     }
     if (options.wake) options.wake();
     std::optional<JsonValue> reply = receiver.wait(options.reply_timeout);

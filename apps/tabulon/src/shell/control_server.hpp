@@ -40,6 +40,9 @@ struct ControlServerOptions {
   std::chrono::milliseconds idle_timeout = control::kIdleTimeout;
   /// Connections still before the token check; one more closes the oldest of them.
   std::size_t max_pending = control::kMaxPendingConnections;
+  /// Raised by `engine.cancel` on the connection that receives it; none: the method is
+  /// answered as having nothing to stop.
+  std::shared_ptr<control::CancelState> cancel;
 };
 
 /// Binds 127.0.0.1 on the port (0: one the system picks); the system's text on failure.

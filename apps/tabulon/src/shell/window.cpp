@@ -26,7 +26,8 @@ std::string_view backend_name(Backend backend) { return backend == Backend::Gl3 
 
 Backend other_backend(Backend backend) { return backend == Backend::Gl3 ? Backend::Gl2 : Backend::Gl3; }
 
-std::optional<ControlChannel> start_control_channel(std::uint16_t port, std::function<void()> wake) {
+std::optional<ControlChannel> start_control_channel(std::uint16_t port, std::function<void()> wake,
+                                                   std::shared_ptr<control::CancelState> cancel) {
   const auto failed = [&](const std::string& why) -> std::optional<ControlChannel> {
     log(LogLevel::Error, "tabulon", "control channel on port " + std::to_string(port) + ": " + why);
     return std::nullopt;
@@ -43,8 +44,9 @@ std::optional<ControlChannel> start_control_channel(std::uint16_t port, std::fun
     ::close(listener->fd);
     return failed("token file " + written.error());
   }
-  auto requests = serve_control_listener(*listener, ControlServerOptions{*token, control::kReplyTimeout,
-                                                                         control::kMaxConnections, std::move(wake)});
+  ControlServerOptions options{*token, control::kReplyTimeout, control::kMaxConnections, std::move(wake)};
+  options.cancel = std::move(cancel);
+  auto requests = serve_control_listener(*listener, std::move(options));
   if (!requests) {
     std::error_code ignored;
     std::filesystem::remove(*written, ignored);
@@ -65,7 +67,8 @@ std::expected<std::unique_ptr<ui::App>, std::string> create_app(AppSlot& slot, u
   if (slot.control_port) {
     slot.waker = std::make_shared<Waker>();
     slot.waker->set(platform);
-    if (auto channel = start_control_channel(*slot.control_port, [waker = slot.waker] { waker->wake(); })) {
+    if (auto channel = start_control_channel(*slot.control_port, [waker = slot.waker] { waker->wake(); },
+                                             app->control.cancel)) {
       app->control.requests = std::move(channel->requests);
       slot.token_file = std::move(channel->token_file);
     }

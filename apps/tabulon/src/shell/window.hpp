@@ -96,7 +96,8 @@ struct ControlChannel {
   std::shared_ptr<ui::Channel<control::ControlRequest>> requests;
   std::filesystem::path token_file;
 };
-std::optional<ControlChannel> start_control_channel(std::uint16_t port, std::function<void()> wake);
+std::optional<ControlChannel> start_control_channel(std::uint16_t port, std::function<void()> wake,
+                                                   std::shared_ptr<control::CancelState> cancel = nullptr);
 
 /// Opens the window with the options, runs it until it closes, then calls the App's exit hook.
 using EventLoop = std::function<ToolkitResult(const WindowOptions&, AppSlot&)>;

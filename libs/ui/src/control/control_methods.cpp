@@ -442,7 +442,21 @@ ControlOutcome control_handle_request(App& app, Platform& platform, std::string_
 }
 
 void App::control_answer(Platform& platform, control::ControlRequest request) {
+  // Lowered before the count is read: a cancel that comes after either still stops the run.
+  control.cancel->stop.store(false);
+  if (control.cancel->count.load() != request.cancels_before) {
+    (void)request.reply.send(control::error_reply("`" + request.method + "` was cancelled before it ran"));
+    return;
+  }
+  const std::atomic<bool>* const before = engine.recalc_budget.cancel;
+  engine.recalc_budget.cancel = &control.cancel->stop;
   ControlOutcome outcome = control_handle_request(*this, platform, request.method, request.params);
+  engine.recalc_budget.cancel = before;
+  // A recalculation the request left running behind the window is its work too.
+  if (control.cancel->stop.load() && engine.background_running()) {
+    engine.cancel_background();
+    apply_ui_requests();
+  }
   if (auto* deferred = std::get_if<DeferredScreenshot>(&outcome)) {
     const std::uint64_t n = ++control.captures_issued;
     control.pending_captures.push_back(PendingCapture{n, platform.now_ms() + 100.0, 0});

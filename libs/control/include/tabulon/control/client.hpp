@@ -7,6 +7,7 @@
 //   auto result = (*client)->call("document.inspect", JsonValue::object());   // or its error text
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -61,16 +62,25 @@ class Client {
   [[nodiscard]] const std::string& address() const noexcept { return address_; }
   /// Sends this token instead of the one found in the window's token file.
   void set_token(std::optional<std::string> token) { token_ = std::move(token); }
+  /// While a reply is awaited, a raised flag sends the window `engine.cancel` once, on a
+  /// connection of its own, so that the work stops there too; the call then ends with the
+  /// reply that comes, or "cancelled" when none comes soon. Null: calls are not cancelled.
+  void set_cancel_flag(const std::atomic<bool>* flag) noexcept { cancel_ = flag; }
 
  private:
   Client(std::string address, ConnectionLimits limits);
   struct Exchange;
   [[nodiscard]] std::expected<void, std::string> reconnect();
+  /// Waits until the connection has bytes to read; false when the wait ended without them
+  /// (timed out, or cancelled and no reply came within the grace).
+  [[nodiscard]] bool wait_readable(bool& cancelled);
+  void send_cancel() const;
   void close_connection() noexcept;
 
   std::string address_;
   ConnectionLimits limits_;
   std::optional<std::string> token_;
+  const std::atomic<bool>* cancel_ = nullptr;
   int fd_ = -1;
   std::string read_buffer_;  ///< bytes read past the last reply line
   std::uint64_t next_id_ = 1;

@@ -7,8 +7,10 @@
 //   // {"id":7,"ok":true,"result":1}\n
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -123,11 +125,28 @@ class ReplyReceiver {
   std::shared_ptr<ReplySender::State> state_;
 };
 
+/// The method that stops the requests running or waiting when it arrives: its connection
+/// answers it at once, never queued behind them, as a client whose caller gave up sends it.
+inline constexpr std::string_view kCancelMethod = "engine.cancel";
+
+/// What cancels tell the interface thread: the flag the running request's engine reads, and
+/// how many cancels came, so that a request that waited through one is not run.
+struct CancelState {
+  std::atomic<bool> stop{false};
+  std::atomic<std::uint64_t> count{0};
+  void cancel() noexcept {
+    count.fetch_add(1);
+    stop.store(true);
+  }
+};
+
 /// One request on its way to the interface thread.
 struct ControlRequest {
   ReplySender reply;
   std::string method;
   JsonValue params;
+  /// The cancels that had come when the request arrived.
+  std::uint64_t cancels_before = 0;
 };
 
 }  // namespace tabulon::control

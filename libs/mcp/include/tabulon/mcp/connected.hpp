@@ -29,6 +29,11 @@ class ConnectedBackend final : public Backend {
   /// has a new one, so the token is read again on a new connection and the call sent once more.
   [[nodiscard]] CallResult call(std::string_view method, JsonValue params) override;
   [[nodiscard]] bool has_ui() const override { return true; }
+  /// A raised flag stops the call in the window too (the client sends it `engine.cancel`).
+  void use_cancel_flag(const std::atomic<bool>* flag) override {
+    cancel_ = flag;
+    client_->set_cancel_flag(flag);
+  }
   /// "connected to the Merrow Tessel app at {address}".
   [[nodiscard]] std::string describe() const override;
 
@@ -39,6 +44,7 @@ class ConnectedBackend final : public Backend {
       : client_(std::move(client)), limits_(limits) {}
   std::unique_ptr<control::Client> client_;
   ConnectionLimits limits_;
+  const std::atomic<bool>* cancel_ = nullptr;
 };
 
 }  // namespace tabulon::mcp

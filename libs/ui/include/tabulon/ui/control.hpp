@@ -46,6 +46,9 @@ struct PendingScreenshot {
 struct ControlState {
   /// Requests of control clients; empty when the program runs without a control port.
   std::shared_ptr<Channel<control::ControlRequest>> requests;
+  /// Raised by a client's `engine.cancel` on its connection's thread: the request running
+  /// stops, those that waited through it are not run.
+  std::shared_ptr<control::CancelState> cancel = std::make_shared<control::CancelState>();
   /// Synthetic input: one batch of events joins the raw input of each frame.
   std::deque<std::vector<RawEvent>> synthetic_input;
   /// Frames still owed after the last synthetic batch, as real input gets them: the toolkit
