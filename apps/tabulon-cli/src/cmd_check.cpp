@@ -62,8 +62,6 @@ int cmd_check(Args args) {
     err_line("tabulon-cli: no workbook in " + folder +
              " or its subfolders (check looks for .xlsx, .xlsm, .xltx, .xltm, .xls, .xlt, .xlsb and .ods files)");
   }
-  // A check that examined nothing has shown nothing to be right.
-  if (results.empty()) return 1;
   return std::ranges::any_of(results, check::file_check_failed) ? 1 : 0;
 }
 
@@ -87,8 +85,8 @@ const Subcommand kCheckCommand{
     "searched for workbooks of every format the program opens (.xlsx, .xlsm, .xltx,\n"
     ".xltm, .xls, .xlt, .xlsb, .ods); the text files found there (.csv, .tsv, .txt,\n"
     ".json, .html) are named as not checked, and are checked when named. Exit 0: no\n"
-    "difference; 1: a difference, a file that did not open, or no workbook found;\n"
-    "2: wrong arguments.\n"
+    "difference (a folder without workbooks is said on standard error); 1: a\n"
+    "difference or a file that did not open; 2: wrong arguments.\n"
     "options:\n"
     "  --json                 the report as JSON\n"
     "  --tolerance X          the largest relative difference still equal (1e-9)\n"

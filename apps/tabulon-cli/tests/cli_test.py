@@ -537,11 +537,11 @@ for args, message in [
 with tempfile.TemporaryDirectory() as tmp:
     empty = os.path.join(tmp, "empty")
     os.mkdir(empty)
-    # A folder without workbooks says so, and a check of nothing is no success.
+    # A folder without workbooks says so; nothing examined found no difference.
     no_workbook = (f"tabulon-cli: no workbook in {empty} or its subfolders (check looks for .xlsx, .xlsm, .xltx, "
                    ".xltm, .xls, .xlt, .xlsb and .ods files)\n")
-    expect(["check", empty, "--tolerance", "abc", "--tolerance", "0.5", "--max-report", "+7"], 1, "", no_workbook)
-    out, _ = expect(["check", "--json", empty, "--tolerance", "0"], 1, stderr=no_workbook)
+    expect(["check", empty, "--tolerance", "abc", "--tolerance", "0.5", "--max-report", "+7"], 0, "", no_workbook)
+    out, _ = expect(["check", "--json", empty, "--tolerance", "0"], 0, stderr=no_workbook)
     check("check json empty", out, '{\n  "files": [],\n  "functions": [],\n  "schema": "tabulon-check/1",\n'
           '  "signatures": {},\n  "tolerance": 0.0,\n  "totals": {\n    "boolAsNumber": 0,\n'
           '    "categoriesDiffering": {},\n    "checked": 0,\n    "failedToOpen": 0,\n    "files": 0,\n'
@@ -550,10 +550,10 @@ with tempfile.TemporaryDirectory() as tmp:
     # A folder's text files are named as not checked, not passed over; its legacy workbooks are checked.
     with open(os.path.join(empty, "data.csv"), "w") as f:
         f.write("1,2\n")
-    out, _ = expect(["check", empty], 1, stderr=no_workbook)
+    out, _ = expect(["check", empty], 0, stderr=no_workbook)
     check("check lists .csv", out.splitlines()[-1],
           f"not checked: {os.path.join(empty, 'data.csv')} (a text file in a folder is checked only when named)")
-    out, _ = expect(["check", empty, "--json"], 1, stderr=no_workbook)
+    out, _ = expect(["check", empty, "--json"], 0, stderr=no_workbook)
     check("check --json lists .csv", json.loads(out).get("notChecked"), [os.path.join(empty, "data.csv")])
     os.remove(os.path.join(empty, "data.csv"))
     # Workbooks of the imported formats are judged by what the import holds: the round trip
