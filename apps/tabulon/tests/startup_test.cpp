@@ -79,6 +79,11 @@ TEST_F(StartupTest, HelpPrintsTheUsageAndStartsNothing) {
     EXPECT_NE(out.find("\nexample:\n  tabulon "), std::string::npos);
     EXPECT_TRUE(result);
   }
+  // It fits a terminal of 80 columns.
+  std::size_t start = 0;
+  for (std::size_t end = kProgramUsage.find('\n'); end != std::string_view::npos;
+       start = end + 1, end = kProgramUsage.find('\n', start))
+    EXPECT_LE(end - start, 80U) << kProgramUsage.substr(start, end - start);
 }
 
 // A file of the command line that fails to open is said on standard error and in the log,

@@ -331,6 +331,10 @@ ControlOutcome ui_screenshot(const Call&, const PathParams& p) {
 
 // "help": the methods of this table with the keys each takes ("key?" may be left out), so a
 // client finds them without reading the source.
+// The connection answers a cancel itself, at once; one that reaches the interface thread
+// came from no connection and has nothing to stop.
+ControlOutcome engine_cancel(const Call&, const engine::NoParams&) { return JsonValue{{"cancelled", false}}; }
+
 ControlOutcome control_help(const Call&, const engine::NoParams&) {
   JsonValue methods = JsonValue::array();
   for (const ControlMethod& row : control_methods()) {
@@ -380,6 +384,7 @@ constexpr ControlMethod kMethods[] = {
     row_of<ExecuteParams, engine_execute>("ui.menu.invoke"),
     reader_of<CatalogueParams, engine_commands>("engine.commands"),
     reader_of<engine::NoParams, engine_journal>("engine.journal"),
+    reader_of<engine::NoParams, engine_cancel>(control::kCancelMethod),
     {"cell.get", engine_query, nullptr, false, true},
     {"sheet.read", engine_query, nullptr, false, true},
     {"selection.stats", engine_query, nullptr, false, true},
