@@ -144,7 +144,7 @@ void draw_headings(pdf::PdfPage& page, const PageBlock& block, const PageSpot& s
 }
 
 void draw_block(pdf::PdfPage& page, const model::Workbook& book, const page::PrintLayout& layout,
-                const PageBlock& block) {
+                const PageBlock& block, PicturesLeftOut* left_out) {
   const float left = block.col_edges.front(), top = block.row_edges.front();
   const float width = block.col_edges.back() - left, height = block.row_edges.back() - top;
   if (!(width > 0) || !(height > 0)) return;
@@ -204,7 +204,12 @@ void draw_block(pdf::PdfPage& page, const model::Workbook& book, const page::Pri
     const Rect r = rect_of(record);
     if (!(r.w > 0) || !(r.h > 0)) continue;
     if (auto picture = sheet.cell_pictures.find({record.row, record.col}); picture != sheet.cell_pictures.end()) {
-      if (picture->second && draw_cell_picture(page, *picture->second, r, px)) continue;
+      if (picture->second) {
+        const CellPictureDrawn drawn = draw_cell_picture(page, *picture->second, r, px);
+        if (drawn == CellPictureDrawn::LeftOut && left_out != nullptr)
+          left_out->emplace(layout.sheet, (std::uint64_t{1} << 63) | (std::uint64_t{record.row} << 20) | record.col);
+        if (drawn != CellPictureDrawn::TooNarrow) continue;
+      }
     }
     if (record.icon) {
       draw_cf_icon(page, *record.icon, r, px);
@@ -298,7 +303,7 @@ void draw_border_line(pdf::PdfPage& page, const model::Workbook& book, const mod
 }
 
 pdf::PdfDocument render_pages(const model::Workbook& book, std::span<const page::PrintLayout> layouts,
-                              std::string_view file_name, std::string_view path) {
+                              std::string_view file_name, std::string_view path, PicturesLeftOut* left_out) {
   pdf::PdfDocument doc;
   doc.title = book.props.title.empty() ? std::string(file_name) : book.props.title;
   doc.author = book.props.author;
@@ -341,7 +346,7 @@ pdf::PdfDocument render_pages(const model::Workbook& book, std::span<const page:
           block.row_edges.push_back(y);
           for (std::uint64_t r = block.first_row; r <= block.last_row; ++r)
             block.row_edges.push_back(block.row_edges.back() + px * sheet.row_height(static_cast<std::uint32_t>(r)));
-          draw_block(page, book, layout, block);
+          draw_block(page, book, layout, block, left_out);
           if (layout.settings.headings) draw_headings(page, block, spot, ri == 0, ci == 0);
           x = block.col_edges.back();
           next_y = block.row_edges.back();
@@ -349,7 +354,7 @@ pdf::PdfDocument render_pages(const model::Workbook& book, std::span<const page:
         }
         y = next_y;
       }
-      draw_page_objects(page, book, layout.sheet, last);
+      draw_page_objects(page, book, layout.sheet, last, left_out);
       if (layout.settings.headings) {
         pdf::fill_rect(page, spot.content_left, spot.content_top, layout.heading_width * px,
                        layout.heading_height * px, kHeadingFill);
@@ -367,8 +372,8 @@ pdf::PdfDocument render_pages(const model::Workbook& book, std::span<const page:
 
 RenderedPdf render_pages_pdf(const model::Workbook& book, std::span<const page::PrintLayout> layouts,
                              std::string_view file_name, std::string_view path) {
-  pdf::PdfDocument doc = render_pages(book, layouts, file_name, path);
   RenderedPdf out;
+  pdf::PdfDocument doc = render_pages(book, layouts, file_name, path, &out.pictures_left_out);
   out.pages = doc.pages.size();
   for (const pdf::PdfPage& page : doc.pages) out.missing_characters += page.missing_characters;
   out.bytes = pdf::write_document(std::move(doc));

@@ -74,7 +74,7 @@ std::string thousands(std::size_t n) {
 
 // What the job could not print is said in the result, never dropped silently.
 std::vector<std::string> job_warnings(const model::Workbook& book, const page::PrintJob& job,
-                                      std::uint64_t missing) {
+                                      std::uint64_t missing, const PicturesLeftOut& pictures = {}) {
   std::vector<std::string> warnings;
   const std::string limit = thousands(page::kPageLimit);
   if (job.cut_short && *job.cut_short < book.sheets.size()) {
@@ -85,6 +85,16 @@ std::vector<std::string> job_warnings(const model::Workbook& book, const page::P
     if (sheet >= book.sheets.size()) continue;
     warnings.push_back("Sheet `" + book.sheets[sheet]->name + "` was left out: a print job holds at most " + limit +
                        " pages.");
+  }
+  for (auto at = pictures.begin(); at != pictures.end();) {
+    const std::size_t sheet = at->first;
+    std::size_t count = 0;
+    for (; at != pictures.end() && at->first == sheet; ++at) ++count;
+    if (sheet >= book.sheets.size()) continue;
+    warnings.push_back(count == 1 ? "1 picture on sheet `" + book.sheets[sheet]->name +
+                                        "` was left out: it cannot be decoded."
+                                  : std::to_string(count) + " pictures on sheet `" + book.sheets[sheet]->name +
+                                        "` were left out: they cannot be decoded.");
   }
   if (missing > 0) {
     warnings.push_back(std::to_string(missing) + (missing == 1 ? " character" : " characters") +
@@ -99,7 +109,7 @@ EngineResult<PrintedPdf> print_to_pdf(Engine& engine, const PrintParams& p, std:
   PrintedPdf out;
   out.pdf = render_pages_pdf(*paginated.book, paginated.job.layouts, document.display_name(),
                              document.path.value_or(""));
-  out.warnings = job_warnings(*paginated.book, paginated.job, out.pdf.missing_characters);
+  out.warnings = job_warnings(*paginated.book, paginated.job, out.pdf.missing_characters, out.pdf.pictures_left_out);
   out.mode = document.decrypted_mode;
   return out;
 }
