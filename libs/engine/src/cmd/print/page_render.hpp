@@ -74,13 +74,18 @@ using PicturesLeftOut = std::set<std::pair<std::size_t, std::uint64_t>>;
                                             PicturesLeftOut* left_out = nullptr);
 
 struct RenderedPdf {
-  std::string bytes;
+  std::string bytes;  ///< empty when the pages went to a sink
+  std::uint64_t size = 0;
   std::size_t pages = 0;
   std::uint64_t missing_characters = 0;
   PicturesLeftOut pictures_left_out;
 };
 [[nodiscard]] RenderedPdf render_pages_pdf(const model::Workbook& book, std::span<const page::PrintLayout> layouts,
                                            std::string_view file_name, std::string_view path);
+/// As above, the file handed to `sink` as each page is drawn, so no more than one page is held.
+[[nodiscard]] RenderedPdf render_pages_pdf_to(const model::Workbook& book, std::span<const page::PrintLayout> layouts,
+                                              std::string_view file_name, std::string_view path,
+                                              const pdf::PdfStreamWriter::Sink& sink);
 
 // --- cell text (cell_text.cpp) ---
 struct CellTextContext {
