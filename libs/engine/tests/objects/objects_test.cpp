@@ -6,6 +6,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <zlib.h>
 
@@ -34,15 +35,18 @@ void put_chunk(Bytes& out, std::string_view type, const Bytes& data) {
   put_u32(out, static_cast<std::uint32_t>(::crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
 }
 
-// A grey PNG whose compressed rows hold `raw` zero bytes, interlaced or not.
-Bytes grey_png_of_rows(std::uint32_t width, std::uint32_t height, bool interlaced, std::size_t raw) {
+// A PNG of the size whose rows are `raw` zero bytes, compressed; none without `raw`: its header
+// only. Colour type 0 is grey, 2 colour.
+Bytes png_of(std::uint32_t width, std::uint32_t height, std::uint8_t colour, bool interlaced,
+             std::optional<std::size_t> raw) {
   Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   Bytes header;
   put_u32(header, width);
   put_u32(header, height);
-  header.insert(header.end(), {8, 0, 0, 0, static_cast<std::uint8_t>(interlaced ? 1 : 0)});
+  header.insert(header.end(), {8, colour, 0, 0, static_cast<std::uint8_t>(interlaced ? 1 : 0)});
   put_chunk(out, "IHDR", header);
-  const Bytes rows(raw, 0);
+  if (!raw) return out;
+  const Bytes rows(*raw, 0);
   Bytes zlib(compressBound(static_cast<uLong>(rows.size())));
   uLongf zlib_size = static_cast<uLongf>(zlib.size());
   EXPECT_EQ(compress(zlib.data(), &zlib_size, rows.data(), static_cast<uLong>(rows.size())), Z_OK);
@@ -52,25 +56,17 @@ Bytes grey_png_of_rows(std::uint32_t width, std::uint32_t height, bool interlace
   return out;
 }
 
+// A grey PNG whose compressed rows hold `raw` zero bytes, interlaced or not.
+Bytes grey_png_of_rows(std::uint32_t width, std::uint32_t height, bool interlaced, std::size_t raw) {
+  return png_of(width, height, 0, interlaced, raw);
+}
+
 // A black PNG of the size, grey or, with `rgb`, in colour; with `pixels` false only its
 // header, which is all a size check reads.
 Bytes png(std::uint32_t width, std::uint32_t height, bool pixels = true, bool rgb = false) {
-  Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  Bytes header;
-  put_u32(header, width);
-  put_u32(header, height);
-  header.insert(header.end(), {8, static_cast<std::uint8_t>(rgb ? 2 : 0), 0, 0, 0});
-  put_chunk(out, "IHDR", header);
-  if (!pixels) return out;
   // Filter byte 0 and black, per row.
-  const Bytes raw((std::size_t{width} * (rgb ? 3 : 1) + 1) * height, 0);
-  Bytes zlib(compressBound(static_cast<uLong>(raw.size())));
-  uLongf zlib_size = static_cast<uLongf>(zlib.size());
-  EXPECT_EQ(compress(zlib.data(), &zlib_size, raw.data(), static_cast<uLong>(raw.size())), Z_OK);
-  zlib.resize(zlib_size);
-  put_chunk(out, "IDAT", zlib);
-  put_chunk(out, "IEND", {});
-  return out;
+  const std::size_t raw = (std::size_t{width} * (rgb ? 3 : 1) + 1) * height;
+  return png_of(width, height, rgb ? 2 : 0, false, pixels ? std::optional(raw) : std::nullopt);
 }
 
 std::string b64(const Bytes& bytes) { return model::base64_encode(bytes); }
