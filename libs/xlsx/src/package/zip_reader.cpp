@@ -194,12 +194,14 @@ FastInflate inflate_fast(std::string_view data, std::string& out, std::uint64_t 
 
 namespace {
 
-// Where an entry's local header and data end, as far as the bytes go.
+// Where an entry's local header and data end. Data said to run past the end of the file is a
+// cut or damaged size, read for the salvage: only its header counts.
 std::uint64_t entry_end(std::string_view bytes, const ZipEntry& entry) {
   const std::uint64_t at = entry.local_offset;
   if (at > bytes.size() || bytes.size() - at < kLocalSize) return at;
   const std::uint64_t data_at = at + kLocalSize + u16(bytes, at + 26) + u16(bytes, at + 28);
-  return std::min<std::uint64_t>(data_at + entry.compressed_size, bytes.size());
+  if (data_at > bytes.size() || bytes.size() - data_at < entry.compressed_size) return data_at;
+  return data_at + entry.compressed_size;
 }
 
 // Entries whose headers or data lie over each other: one compressed stream read as many
