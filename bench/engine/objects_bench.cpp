@@ -5,7 +5,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <vector>
+
+#include <zlib.h>
 
 #include "../support/alloc_counter.hpp"
 #include "bench_support.hpp"
@@ -15,12 +18,40 @@ namespace {
 
 constexpr std::size_t kPictureBytes = 60 * 1'048'576;
 
-// A PNG header of 4000 by 3000 pixels followed by filler up to the size: placing a picture
-// over the cells reads only its header.
+void put_u32(std::vector<char>& out, std::uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(v >> shift));
+}
+
+void put_chunk(std::vector<char>& out, std::string_view type, const std::vector<unsigned char>& data) {
+  put_u32(out, static_cast<std::uint32_t>(data.size()));
+  const std::size_t start = out.size();
+  out.insert(out.end(), type.begin(), type.end());
+  out.insert(out.end(), data.begin(), data.end());
+  put_u32(out, static_cast<std::uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(out.data() + start),
+                                                  static_cast<uInt>(out.size() - start))));
+}
+
+// A whole PNG of 4000 by 3930 pixels, its rows stored without compression so the file is
+// about 60 MiB: placing it reads it through to its end without decoding its pixels.
 std::filesystem::path write_picture() {
-  std::vector<char> bytes = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1A', '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                             0, 0, '\x0F', '\xA0', 0, 0, '\x0B', '\xB8', 8, 6, 0, 0, 0, 0, 0, 0, 0};
-  bytes.resize(kPictureBytes, '\x5A');
+  constexpr std::uint32_t kWidth = 4000, kHeight = 3930;
+  std::vector<unsigned char> rows((std::size_t{kWidth} * 4 + 1) * kHeight);
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<unsigned char>((i * 2654435761u) >> 24);
+  for (std::size_t row = 0; row < kHeight; ++row) rows[row * (std::size_t{kWidth} * 4 + 1)] = 0;
+  std::vector<unsigned char> stored(compressBound(static_cast<uLong>(rows.size())));
+  uLongf stored_size = static_cast<uLongf>(stored.size());
+  if (compress2(stored.data(), &stored_size, rows.data(), static_cast<uLong>(rows.size()), 0) != Z_OK)
+    bench::fail("the picture could not be made");
+  stored.resize(stored_size);
+  std::vector<char> bytes = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1A', '\n'};
+  std::vector<unsigned char> header;
+  for (const std::uint32_t v : {kWidth, kHeight})
+    for (int shift = 24; shift >= 0; shift -= 8) header.push_back(static_cast<unsigned char>(v >> shift));
+  header.insert(header.end(), {8, 6, 0, 0, 0});
+  put_chunk(bytes, "IHDR", header);
+  put_chunk(bytes, "IDAT", stored);
+  put_chunk(bytes, "IEND", {});
+  if (bytes.size() < kPictureBytes - 1'048'576 || bytes.size() > kPictureBytes) bench::fail("the picture is not about 60 MiB");
   const auto path = std::filesystem::temp_directory_path() / "tabulon-objects-bench.png";
   std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return path;

@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
@@ -60,6 +62,40 @@ void BM_ExportPdf_10000x10(benchmark::State& state) {
   state.counters["pages"] = static_cast<double>(pages);
 }
 BENCHMARK(BM_ExportPdf_10000x10)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A sheet holding only A1 and XFD1048576 exported fit to one page into a file: the fit cannot
+// go below 10 %, so the job is every page of the whole sheet, nearly all of them empty. What
+// the user waits for is the file written; the counters give the pages and the most heap held.
+void BM_ExportPdf_FitToPage_A1AndXFD1048576(benchmark::State& state) {
+  model::Workbook book;
+  model::Sheet& sheet = *book.sheet_mut(0);
+  sheet.set_cell(0, 0, model::Cell{core::Value::number(1), nullptr, 0});
+  sheet.set_cell(core::kLastRow, core::kLastCol, model::Cell{core::Value::number(2), nullptr, 0});
+  Engine engine;
+  engine.add_document(Document(std::move(book), std::nullopt, "Bench"));
+  const std::string path = (std::filesystem::temp_directory_path() / "tabulon-fit-to-page-bench.pdf").string();
+  std::vector<double> nanos;
+  double peak_mb = 0;
+  std::uint64_t pages = 0, bytes = 0;
+  for (auto _ : state) {
+    const std::int64_t before = bench::restart_peak();
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = engine.execute("file.exportPdf", JsonValue{{"path", path}, {"fitToPage", true}});
+    nanos.push_back(std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count());
+    state.PauseTiming();
+    if (!result) bench::fail("the export failed");
+    pages = (*result)["pages"].get<std::uint64_t>();
+    bytes = (*result)["bytes"].get<std::uint64_t>();
+    peak_mb = std::max(peak_mb, static_cast<double>(bench::peak_live_bytes() - before) / 1e6);
+    state.ResumeTiming();
+  }
+  std::remove(path.c_str());
+  bench::report_percentiles(state, nanos);
+  state.counters["peak_MB"] = peak_mb;
+  state.counters["pages"] = static_cast<double>(pages);
+  state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_ExportPdf_FitToPage_A1AndXFD1048576)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The active sheet's layout banded down, then over, with no page limit: the job's own cut
 // would stop the curve at its limit, and the cost of a page is what is measured here.

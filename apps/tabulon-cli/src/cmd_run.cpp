@@ -9,6 +9,8 @@
 #include <sstream>
 #include <vector>
 
+#include "tabulon/core/text_build.hpp"
+#include "tabulon/engine/engine_error.hpp"
 #include "tabulon/engine/headless.hpp"
 #include "tabulon/jsonbook/json_writer.hpp"
 
@@ -68,7 +70,10 @@ Outcome run_steps(const ParsedArgs& parsed, std::optional<Engine>& engine) {
       ++step_number;
       auto result = cli_execute(*engine, step.id, std::move(step.params));
       if (!result) {
-        return fail("step " + std::to_string(step_number) + " (" + step.source + ", " + step.id +
+        // A step names its command by the id's first characters: the error quotes it too.
+        std::string shown_id = core::take_chars(step.id, engine::kMaxQuotedChars);
+        if (shown_id.size() < step.id.size()) shown_id += "\u2026";
+        return fail("step " + std::to_string(step_number) + " (" + step.source + ", " + shown_id +
                     "): " + result.error());
       }
       if (!result->is_null() && !quiet) {

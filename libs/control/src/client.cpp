@@ -23,6 +23,7 @@
 #include "tabulon/core/utf8.hpp"
 #include "tabulon/jsonbook/json_writer.hpp"
 #include "tabulon/engine/engine.hpp"
+#include "tabulon/engine/engine_error.hpp"
 
 namespace tabulon::control {
 
@@ -414,7 +415,8 @@ std::expected<JsonValue, std::string> Client::call(std::string_view method, Json
       return result == value.end() ? JsonValue(nullptr) : *result;
     }
     const auto error = value.find("error");
-    if (error != value.end() && error->is_string()) return fail(error->get<std::string>());
+    if (error != value.end() && error->is_string())
+      return fail(engine::cut_long_quotes(error->get_ref<const std::string&>()));
   }
   return fail("unknown error");
 }

@@ -6,6 +6,7 @@
 #include "tabulon/core/utf8.hpp"
 #include "tabulon/jsonbook/json_writer.hpp"
 #include "tabulon/engine/engine.hpp"
+#include "tabulon/engine/engine_error.hpp"
 
 namespace tabulon::control {
 namespace {
@@ -103,7 +104,9 @@ std::optional<std::string_view> leading_token(std::string_view line) noexcept {
   return line.substr(begin, at - begin);
 }
 
-JsonValue error_reply(std::string_view text) { return JsonValue{{"error", text}, {"ok", false}}; }
+JsonValue error_reply(std::string_view text) {
+  return JsonValue{{"error", engine::cut_long_quotes(text)}, {"ok", false}};
+}
 
 JsonValue result_reply(JsonValue value) {
   JsonValue reply = JsonValue::object();

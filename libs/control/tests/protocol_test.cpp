@@ -18,6 +18,15 @@ std::string refusal(std::string_view line) {
   return refused ? refused->text : std::string("(accepted)");
 }
 
+TEST(ErrorReply, QuotesARefusedValueByItsFirstCharacters) {
+  const std::string page(10'000'000, 'p');
+  const std::string line = error_line("unknown File page \"" + page + "\" (use home or close)");
+  EXPECT_LT(line.size(), 1'000u);
+  EXPECT_NE(line.find("(cut from 10000000 bytes) (use home or close)"), std::string::npos) << line;
+  const JsonValue reply = error_reply("no sheet named `" + page + "`");
+  EXPECT_LT(reply["error"].get<std::string>().size(), 1'000u);
+}
+
 TEST(CheckRequestLine, Refusals) {
   const std::string http = "HTTP is not served here: this port takes JSON lines; closing the connection";
   const std::string not_object = "not a control request (expected a JSON object); closing the connection";

@@ -47,6 +47,30 @@ TEST_F(Execute, RefusalTexts) {
   }
 }
 
+TEST_F(Execute, RefusedValuesAreQuotedByTheirFirstCharacters) {
+  const std::string huge(10'000'000, 'x');
+  struct Case {
+    std::string_view id;
+    JsonValue params;
+    std::string_view starts;
+  };
+  const Case kCases[] = {
+      {"cell.set", JsonValue{{"cell", huge}, {"value", 1}}, "invalid parameters for `cell`: invalid cell reference `xxx"},
+      {"cell.set", JsonValue{{"cell", "A1"}, {"value", 1}, {"sheet", huge}}, "invalid parameters for `sheet`: no sheet named `xxx"},
+      {"cell.set", JsonValue{{"cell", "A1"}, {huge, 1}}, "unknown parameter `xxx"},
+      {"cell.set", JsonValue{{"cell", JsonValue::array({huge})}}, "invalid parameters for `cell"},
+      {huge, {}, "unknown command `xxx"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.starts);
+    auto result = engine.run(c.id, c.params);
+    ASSERT_FALSE(result);
+    EXPECT_TRUE(result.error().starts_with(c.starts)) << result.error().substr(0, 200);
+    EXPECT_LT(result.error().size(), 1'000u);
+    EXPECT_NE(result.error().find("(cut from 100000"), std::string::npos) << result.error().substr(0, 300);
+  }
+}
+
 TEST_F(Execute, SuccessRecordsLogAndUndo) {
   auto result = engine.execute("test.set", JsonValue{{"value", 3}});
   ASSERT_TRUE(result);

@@ -1,5 +1,7 @@
 // The words in which messages describe a value that was found.
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 
@@ -91,8 +93,13 @@ std::string describe_number(const Number& number) {
 std::string describe_string(std::string_view utf8) {
   std::string out = "\"";
   std::int32_t i = 0;
-  const auto length = static_cast<std::int32_t>(utf8.size());
-  while (i < length) {
+  // A refused value is shown by its first characters only, however long it is.
+  const auto length = static_cast<std::int32_t>(std::min<std::size_t>(utf8.size(), INT32_MAX));
+  for (std::size_t shown = 0; i < length; ++shown) {
+    if (shown == kMaxDescribedChars) {
+      out += "\u2026\" (cut from " + std::to_string(utf8.size()) + " bytes)";
+      return out;
+    }
     const std::int32_t start = i;
     UChar32 cp = 0;
     U8_NEXT(utf8.data(), i, length, cp);

@@ -264,6 +264,7 @@ std::optional<PrintLayout> print_layout_sheet(const model::Workbook& book, std::
   PrintLayout layout;
   layout.settings = settings;
   layout.sheet = index;
+  layout.page_limit = std::max<std::size_t>(options.page_limit, 1);
   const auto paper = paper_size_points(settings.paper).value_or(std::pair{612.0f, 792.0f});
   layout.page_width = paper.first;
   layout.page_height = paper.second;
@@ -320,14 +321,14 @@ std::pair<std::vector<Band>, std::vector<Band>> print_bands(const model::Sheet& 
 
 void paginate_layout(const model::Sheet& sheet, PrintLayout& layout, bool honour_breaks) {
   layout.honour_breaks = honour_breaks;
-  std::tie(layout.row_bands, layout.col_bands) = print_bands(sheet, layout, kPageLimit);
+  std::tie(layout.row_bands, layout.col_bands) = print_bands(sheet, layout, layout.page_limit);
   // A band list stopped by its limit ends before the range does.
   layout.cut = layout.row_bands.back().second != layout.range.end.row ||
                layout.col_bands.back().second != layout.range.end.col;
   layout.pages.clear();
   for (std::uint32_t c = 0; c < layout.col_bands.size(); ++c) {
     for (std::uint32_t r = 0; r < layout.row_bands.size(); ++r) {
-      if (layout.pages.size() >= kPageLimit) {
+      if (layout.pages.size() >= layout.page_limit) {
         layout.cut = true;
         return;
       }
@@ -338,6 +339,7 @@ void paginate_layout(const model::Sheet& sheet, PrintLayout& layout, bool honour
 
 PrintJob paginate_workbook(const model::Workbook& book, const PrintOptions& options) {
   PrintJob job;
+  job.page_limit = std::max<std::size_t>(options.page_limit, 1);
   const std::size_t active = book.active_sheet;
   if (!options.all_sheets) {
     if (auto layout = print_layout_sheet(book, active, options, options.range)) {
@@ -351,7 +353,7 @@ PrintJob paginate_workbook(const model::Workbook& book, const PrintOptions& opti
     if (sheet.visibility != model::Visibility::Visible) continue;
     const bool with_range = i == active && options.range;
     if (!with_range && !print_extent(sheet)) continue;
-    const std::size_t room = kPageLimit - job.page_count();
+    const std::size_t room = job.page_limit - job.page_count();
     if (room == 0) {
       job.left_out.push_back(i);
       continue;

@@ -289,14 +289,11 @@ std::optional<float> embedded_text_width(int font_index, float size, std::string
   return static_cast<float>(sum) * size / 1000.0f;
 }
 
-std::string write_embedded_fonts(const std::vector<PdfPage>& pages, const std::function<int()>& reserve,
-                                 const std::function<void(int, std::string)>& set) {
-  std::map<int, std::map<std::uint16_t, char32_t>> used;
-  for (const PdfPage& page : pages)
-    for (const auto& [slot, glyphs] : page.embedded_glyphs) used[slot].insert(glyphs.begin(), glyphs.end());
-  if (used.empty()) return {};
+void write_embedded_fonts(const std::map<int, std::map<std::uint16_t, char32_t>>& used,
+                          const std::function<int(int)>& root_of, const std::function<int()>& reserve,
+                          const std::function<void(int, std::string)>& set) {
+  if (used.empty()) return;
   std::lock_guard lock(face_set().mutex);
-  std::string resources;
   for (const auto& [slot, glyphs] : used) {
     const Face* face = face_at(slot);
     if (!face) continue;
@@ -307,7 +304,7 @@ std::string write_embedded_fonts(const std::vector<PdfPage>& pages, const std::f
     for (int i = 0; i < 6; ++i, hash /= 26) name += static_cast<char>('A' + hash % 26);
     name += "+" + face->name;
 
-    const int type0 = reserve(), cid = reserve(), descriptor = reserve(), file = reserve(), cmap = reserve();
+    const int type0 = root_of(slot), cid = reserve(), descriptor = reserve(), file = reserve(), cmap = reserve();
     set(type0, "<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts [" +
                    std::to_string(cid) + " 0 R] /ToUnicode " + std::to_string(cmap) + " 0 R >>");
     std::string widths;
@@ -326,9 +323,7 @@ std::string write_embedded_fonts(const std::vector<PdfPage>& pages, const std::f
     set(file, stream_object("/Filter /FlateDecode /Length1 " + std::to_string(font_bytes.size()) + " ",
                             deflate(font_bytes)));
     set(cmap, stream_object("", to_unicode_cmap(glyphs)));
-    resources += "/E" + std::to_string(slot + 1) + " " + std::to_string(type0) + " 0 R ";
   }
-  return resources;
 }
 
 void set_font_root(const std::filesystem::path& root) {

@@ -2,7 +2,9 @@
 // embedded as subsets.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,9 +25,11 @@ std::optional<std::string> embedded_text_operators(PdfPage& page, int font_index
 /// The width of a run drawn in embedded faces; empty when no face is installed for the font.
 std::optional<float> embedded_text_width(int font_index, float size, std::string_view utf8);
 
-/// Writes the font objects of every face the pages drew in and returns their resource text.
-std::string write_embedded_fonts(const std::vector<PdfPage>& pages, const std::function<int()>& reserve,
-                                 const std::function<void(int, std::string)>& set);
+/// Writes the font objects of every face drawn in (by its number, with the glyphs used), the
+/// face's root font object under the number `root_of` gives for it, the others under new ones.
+void write_embedded_fonts(const std::map<int, std::map<std::uint16_t, char32_t>>& used,
+                          const std::function<int(int)>& root_of, const std::function<int()>& reserve,
+                          const std::function<void(int, std::string)>& set);
 
 /// The standard fonts' width of a text.
 float standard_text_width(int font_index, float size, std::string_view utf8);

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 #include "embedded_fonts.hpp"
 #include "text_out.hpp"
@@ -150,28 +152,6 @@ std::vector<std::uint8_t> run_length_encode(std::span<const std::uint8_t> in) {
 
 namespace {
 
-// Objects collected by number (index 0 unused), each the text between "obj" and "endobj". A
-// page's content is not copied: its object refers to it, and it is freed once written.
-struct Object {
-  std::string head;
-  std::string* body = nullptr;
-  std::string_view tail;
-  std::size_t size() const { return head.size() + (body ? body->size() : 0) + tail.size(); }
-};
-
-class ObjectList {
- public:
-  int reserve() {
-    objects_.emplace_back();
-    return static_cast<int>(objects_.size()) - 1;
-  }
-  Object& at(int number) { return objects_[static_cast<std::size_t>(number)]; }
-  int size() const { return static_cast<int>(objects_.size()); }
-
- private:
-  std::vector<Object> objects_{1};
-};
-
 std::string image_object(const PdfImage& image, std::span<const std::uint8_t> bytes, std::string_view color_space,
                          std::string_view smask) {
   const auto encoded = run_length_encode(bytes);
@@ -186,85 +166,132 @@ std::string image_object(const PdfImage& image, std::span<const std::uint8_t> by
 
 }  // namespace
 
-std::string write_document(PdfDocument doc) {
-  if (doc.pages.empty()) doc.pages.emplace_back();
-  ObjectList objects;
-  for (int i = 0; i < 3; ++i) objects.reserve();
-
-  std::string fonts;
-  for (std::size_t f = 0; f < PDF_BASE_FONTS.size(); ++f) {
-    const bool used = std::any_of(doc.pages.begin(), doc.pages.end(), [&](const PdfPage& p) { return p.fonts_used[f]; });
-    if (!used) continue;
-    const int number = objects.reserve();
-    objects.at(number).head = "<< /Type /Font /Subtype /Type1 /BaseFont /" + std::string(PDF_BASE_FONTS[f]) +
-                         " /Encoding /WinAnsiEncoding >>";
-    fonts += "/F" + std::to_string(f + 1) + " " + std::to_string(number) + " 0 R ";
-  }
-  fonts += write_embedded_fonts(doc.pages, [&] { return objects.reserve(); },
-                                [&](int number, std::string text) { objects.at(number).head = std::move(text); });
-
+// Objects are numbered as they are needed and written as soon as their text is known, each
+// page with its images and content as it is added; only the fonts, the page tree and the
+// cross-reference table wait for the end. What is held is one page and eight bytes an object.
+struct PdfStreamWriter::State {
+  Sink sink;
+  std::uint64_t written = 0;
+  std::vector<std::uint64_t> offsets{0, 0, 0, 0};  ///< by object number; 1-3 are the catalog, tree, info
+  std::array<int, 12> base_fonts{};                ///< object numbers, 0 while unused
+  std::string font_resources;                      ///< every font used so far, as pages list them
+  std::map<int, int> embedded_roots;               ///< face number: its root font object
+  std::map<int, std::map<std::uint16_t, char32_t>> embedded_glyphs;
   std::string kids;
-  for (PdfPage& page : doc.pages) {
-    for (; page.open_states > 0; --page.open_states) page.content += "Q\n";
-    std::string xobjects;
-    for (std::size_t n = 0; n < page.images.size(); ++n) {
-      const PdfImage& image = page.images[n];
-      const int m = objects.reserve();
-      std::string smask;
-      if (image.alpha) {
-        const int mask = objects.reserve();
-        objects.at(mask).head = image_object(image, *image.alpha, "DeviceGray", "");
-        smask = " /SMask " + std::to_string(mask) + " 0 R";
-      }
-      objects.at(m).head = image_object(image, image.rgb, "DeviceRGB", smask);
-      xobjects += "/Im" + std::to_string(n + 1) + " " + std::to_string(m) + " 0 R ";
-    }
-    const int c = objects.reserve();
-    objects.at(c) = {"<< /Length " + std::to_string(page.content.size()) + " >>\nstream\n", &page.content, "endstream"};
-    const int p = objects.reserve();
-    objects.at(p).head = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + number_text(page.width) + " " +
-                    number_text(page.height) + "] /Resources << /ProcSet [/PDF /Text /ImageB /ImageC] /Font << " +
-                    fonts + ">>" + (xobjects.empty() ? "" : " /XObject << " + xobjects + ">>") + " >> /Contents " +
-                    std::to_string(c) + " 0 R >>";
-    page.images = {};  // encoded above
-    if (!kids.empty()) kids += ' ';
-    kids += std::to_string(p) + " 0 R";
-  }
-  objects.at(1).head = "<< /Type /Catalog /Pages 2 0 R >>";
-  objects.at(2).head = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(doc.pages.size()) + " >>";
-  std::string info = "<< /Producer " + info_string("Merrow Tessel PDF") + " /Creator " +
-                     info_string(doc.creator.empty() ? "Merrow Tessel" : doc.creator);
-  if (!doc.title.empty()) info += " /Title " + info_string(doc.title);
-  if (!doc.author.empty()) info += " /Author " + info_string(doc.author);
-  objects.at(3).head = info + " >>";
+  std::size_t pages = 0;
 
-  std::string out = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
-  std::size_t total = out.size() + 200 + 20 * static_cast<std::size_t>(objects.size());
-  for (int n = 1; n < objects.size(); ++n) total += objects.at(n).size() + 32;
-  out.reserve(total);
-  std::vector<std::size_t> offsets(static_cast<std::size_t>(objects.size()), 0);
-  for (int n = 1; n < objects.size(); ++n) {
-    Object& object = objects.at(n);
-    offsets[static_cast<std::size_t>(n)] = out.size();
-    out += std::to_string(n) + " 0 obj\n";
-    out += object.head;
-    if (object.body) {
-      out += *object.body;
-      std::string().swap(*object.body);
+  void emit(std::string_view bytes) {
+    sink(bytes);
+    written += bytes.size();
+  }
+  int reserve() {
+    offsets.push_back(0);
+    return static_cast<int>(offsets.size()) - 1;
+  }
+  void write(int number, std::string_view head, std::string_view body = {}, std::string_view tail = {}) {
+    offsets[static_cast<std::size_t>(number)] = written;
+    emit(std::to_string(number) + " 0 obj\n");
+    emit(head);
+    emit(body);
+    emit(tail);
+    emit("\nendobj\n");
+  }
+};
+
+PdfStreamWriter::PdfStreamWriter(Sink sink) : state_(std::make_unique<State>()) {
+  state_->sink = std::move(sink);
+  state_->emit("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n");
+}
+
+PdfStreamWriter::~PdfStreamWriter() = default;
+
+std::size_t PdfStreamWriter::pages() const noexcept { return state_->pages; }
+
+void PdfStreamWriter::add_page(PdfPage page) {
+  State& s = *state_;
+  for (std::size_t f = 0; f < PDF_BASE_FONTS.size(); ++f) {
+    if (!page.fonts_used[f] || s.base_fonts[f] != 0) continue;
+    const int number = s.reserve();
+    s.base_fonts[f] = number;
+    s.write(number, "<< /Type /Font /Subtype /Type1 /BaseFont /" + std::string(PDF_BASE_FONTS[f]) +
+                        " /Encoding /WinAnsiEncoding >>");
+    s.font_resources += "/F" + std::to_string(f + 1) + " " + std::to_string(number) + " 0 R ";
+  }
+  for (auto& [slot, glyphs] : page.embedded_glyphs) {
+    s.embedded_glyphs[slot].merge(glyphs);
+    if (s.embedded_roots.contains(slot)) continue;
+    const int number = s.reserve();
+    s.embedded_roots.emplace(slot, number);
+    s.font_resources += "/E" + std::to_string(slot + 1) + " " + std::to_string(number) + " 0 R ";
+  }
+  for (; page.open_states > 0; --page.open_states) page.content += "Q\n";
+  std::string xobjects;
+  for (std::size_t n = 0; n < page.images.size(); ++n) {
+    const PdfImage& image = page.images[n];
+    const int m = s.reserve();
+    std::string smask;
+    if (image.alpha) {
+      const int mask = s.reserve();
+      s.write(mask, image_object(image, *image.alpha, "DeviceGray", ""));
+      smask = " /SMask " + std::to_string(mask) + " 0 R";
     }
-    out += object.tail;
-    out += "\nendobj\n";
-    object = Object{};
+    s.write(m, image_object(image, image.rgb, "DeviceRGB", smask));
+    xobjects += "/Im" + std::to_string(n + 1) + " " + std::to_string(m) + " 0 R ";
   }
-  const std::size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objects.size()) + "\n0000000000 65535 f \n";
+  const int c = s.reserve();
+  s.write(c, "<< /Length " + std::to_string(page.content.size()) + " >>\nstream\n", page.content, "endstream");
+  const int p = s.reserve();
+  s.write(p, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + number_text(page.width) + " " +
+                 number_text(page.height) + "] /Resources << /ProcSet [/PDF /Text /ImageB /ImageC] /Font << " +
+                 s.font_resources + ">>" + (xobjects.empty() ? "" : " /XObject << " + xobjects + ">>") +
+                 " >> /Contents " + std::to_string(c) + " 0 R >>");
+  if (!s.kids.empty()) s.kids += ' ';
+  s.kids += std::to_string(p) + " 0 R";
+  ++s.pages;
+}
+
+std::uint64_t PdfStreamWriter::finish(std::string_view title, std::string_view author, std::string_view creator) {
+  if (state_->pages == 0) add_page(PdfPage{});
+  State& s = *state_;
+  write_embedded_fonts(
+      s.embedded_glyphs, [&](int slot) { return s.embedded_roots.at(slot); }, [&] { return s.reserve(); },
+      [&](int number, std::string text) { s.write(number, text); });
+  // A face that could not be found again leaves its number unwritten: it becomes null.
+  for (const auto& [slot, number] : s.embedded_roots)
+    if (s.offsets[static_cast<std::size_t>(number)] == 0) s.write(number, "null");
+  s.write(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  s.write(2, "<< /Type /Pages /Kids [" + s.kids + "] /Count " + std::to_string(s.pages) + " >>");
+  std::string().swap(s.kids);
+  std::string info = "<< /Producer " + info_string("Merrow Tessel PDF") + " /Creator " +
+                     info_string(creator.empty() ? "Merrow Tessel" : creator);
+  if (!title.empty()) info += " /Title " + info_string(title);
+  if (!author.empty()) info += " /Author " + info_string(author);
+  s.write(3, info + " >>");
+  const std::uint64_t xref = s.written;
+  std::string table = "xref\n0 " + std::to_string(s.offsets.size()) + "\n0000000000 65535 f \n";
   char entry[32];
-  for (int n = 1; n < objects.size(); ++n) {
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offsets[static_cast<std::size_t>(n)]);
-    out += entry;
+  for (std::size_t n = 1; n < s.offsets.size(); ++n) {
+    std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(s.offsets[n]));
+    table += entry;
+    if (table.size() >= 1 << 20) {
+      s.emit(table);
+      table.clear();
+    }
   }
-  out += "trailer\n<< /Size " + std::to_string(objects.size()) + " /Root 1 0 R /Info 3 0 R >>\nstartxref\n" +
-         std::to_string(xref) + "\n%%EOF\n";
+  table += "trailer\n<< /Size " + std::to_string(s.offsets.size()) + " /Root 1 0 R /Info 3 0 R >>\nstartxref\n" +
+           std::to_string(xref) + "\n%%EOF\n";
+  s.emit(table);
+  return s.written;
+}
+
+std::string write_document(PdfDocument doc) {
+  std::string out;
+  std::size_t total = 1024;
+  for (const PdfPage& page : doc.pages) total += page.content.size() + 400;
+  out.reserve(total);
+  PdfStreamWriter writer([&](std::string_view bytes) { out.append(bytes); });
+  for (PdfPage& page : doc.pages) writer.add_page(std::exchange(page, PdfPage{}));
+  (void)writer.finish(doc.title, doc.author, doc.creator);
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -11,6 +12,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "tabulon/core/unicode.hpp"
+#include "tabulon/core/utf8.hpp"
 #include "tabulon/jsonbook/json_value.hpp"
 #include "tabulon/jsonbook/json_writer.hpp"
 #include "tabulon/jsonbook/record.hpp"
@@ -324,18 +327,6 @@ core::Status write_file_replacing(const fs::path& path, std::string_view bytes) 
 
 namespace {
 
-// A file that is there but cannot be used goes to "{name}.damaged", since the exit would
-// write over what it holds, and is reported.
-std::string set_aside(const fs::path& path, std::string_view why) {
-  const fs::path aside = path.string() + ".damaged";
-  const std::string name = path.filename().string();
-  std::error_code error;
-  fs::rename(path, aside, error);
-  if (error) return name + " could not be read (" + std::string(why) + "); the defaults are used";
-  return name + " could not be read (" + std::string(why) + "); it was set aside as " + aside.filename().string() +
-         " and the defaults are used";
-}
-
 // Why the text is unusable as a plain JSON document, if it is.
 std::optional<std::string> json_fault(std::string_view bytes) {
   auto json = engine::parse_json_bounded(bytes, Reader::kNestingBudget);
@@ -343,31 +334,119 @@ std::optional<std::string> json_fault(std::string_view bytes) {
   return std::move(json).error();
 }
 
+// The top-level members of an object's text, each as its own text ("key": value), cut at the
+// commas outside strings and brackets: one damaged member leaves the others readable.
+constexpr std::size_t kMaxMembers = 10'000;
+std::vector<std::string_view> member_texts(std::string_view text) {
+  std::vector<std::string_view> members;
+  const std::size_t open = text.find_first_not_of(" \t\r\n");
+  if (open == std::string_view::npos || text[open] != '{') return members;
+  std::size_t start = open + 1;
+  int depth = 0;
+  bool in_string = false;
+  for (std::size_t i = start; i < text.size() && members.size() < kMaxMembers; ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+      continue;
+    }
+    const bool closes = (c == '}' || c == ']') && depth == 0;
+    if (c == '"') in_string = true;
+    else if (c == '[' || c == '{') ++depth;
+    else if ((c == ']' || c == '}') && depth > 0) --depth;
+    if (!closes && !(c == ',' && depth == 0)) continue;
+    const std::string_view member = core::trim_white_space(text.substr(start, i - start));
+    if (!member.empty()) members.push_back(member);
+    start = i + 1;
+    if (closes) return members;
+  }
+  const std::string_view rest = core::trim_white_space(text.substr(std::min(start, text.size())));
+  if (!rest.empty() && members.size() < kMaxMembers) members.push_back(rest);
+  return members;
+}
+
+// A member's key as the log names it: the text between its first quotes, shown safely.
+std::string member_key(std::string_view member) {
+  const std::size_t close = member.size() > 1 && member[0] == '"' ? member.find('"', 1) : std::string_view::npos;
+  const std::string_view key = close == std::string_view::npos ? member.substr(0, 40) : member.substr(1, close - 1);
+  return core::repair_utf8(key.substr(0, 64));
+}
+
+template <class Record>
+struct Salvaged {
+  std::optional<Record> record;
+  std::string kept_text;              ///< the object the record was read from
+  std::optional<std::string> fault;   ///< why the file was not read whole
+  std::vector<std::string> dropped;   ///< the keys of the members left out
+};
+
+// The file read whole; else each member read on its own, the readable ones kept together.
+template <class Record, std::size_t N>
+Salvaged<Record> read_or_salvage(std::string_view bytes, const MemberTable<Record, N>& table) {
+  Salvaged<Record> out;
+  out.fault = json_fault(bytes);
+  if (!out.fault) {
+    out.record = read_record_text(bytes, table);
+    if (out.record) {
+      out.kept_text = std::string(bytes);
+      return out;
+    }
+    out.fault = "not of the expected form";
+  }
+  std::string kept = "{";
+  for (const std::string_view member : member_texts(bytes)) {
+    const std::string alone = "{" + std::string(member) + "}";
+    if (!json_fault(alone) && read_record_text(alone, table)) {
+      kept += (kept.size() > 1 ? "," : "") + std::string(member);
+    } else {
+      out.dropped.push_back(member_key(member));
+    }
+  }
+  kept += "}";
+  if (kept.size() > 2) out.record = read_record_text(kept, table);
+  if (out.record) out.kept_text = std::move(kept);
+  return out;
+}
+
+// A file that is there but cannot be read whole goes to "{name}.damaged", since the exit would
+// write over what it holds, and is reported with what was kept and what was dropped.
+template <class Record>
+std::string set_aside(const fs::path& path, std::string_view why, const Salvaged<Record>& read) {
+  const fs::path aside = path.string() + ".damaged";
+  const std::string name = path.filename().string();
+  std::string kept;
+  if (read.record) {
+    kept = "the settings that could be read were kept";
+    for (std::size_t i = 0; i < read.dropped.size(); ++i)
+      kept += (i == 0 ? " and `" : ", `") + read.dropped[i] + "`";
+    if (!read.dropped.empty()) kept += read.dropped.size() == 1 ? " was dropped" : " were dropped";
+  } else {
+    kept = "the defaults are used";
+  }
+  std::error_code error;
+  fs::rename(path, aside, error);
+  const std::string head = name + " could not be read (" + std::string(why) + "); ";
+  if (error) return head + kept;
+  return head + "it was set aside as " + aside.filename().string() + (read.record ? "; " : " and ") + kept;
+}
+
 }  // namespace
 
 std::vector<std::string> load_preference_files(App& app, const fs::path& folder, Language system_language) {
   std::vector<std::string> warnings;
-  constexpr std::string_view kNotOfTheForm = "not of the expected form";
   if (auto bytes = read_whole_file(folder / kUiStateFile)) {
-    std::optional<UiState> state;
-    std::optional<std::string> fault = json_fault(*bytes);
-    if (!fault) state = UiState::deserialize_json(*bytes);
-    if (state) {
-      app.ui = std::move(*state);
-      app.ui.language = language_member(*bytes).value_or(system_language);
-    } else {
-      warnings.push_back(set_aside(folder / kUiStateFile, fault.value_or(std::string(kNotOfTheForm))));
+    Salvaged<UiState> read = read_or_salvage(*bytes, ui_table());
+    if (read.record) {
+      app.ui = std::move(*read.record);
+      app.ui.language = language_member(read.kept_text).value_or(system_language);
     }
+    if (read.fault) warnings.push_back(set_aside(folder / kUiStateFile, *read.fault, read));
   }
   if (auto bytes = read_whole_file(folder / kPrefsFile)) {
-    std::optional<engine::Prefs> prefs;
-    std::optional<std::string> fault = json_fault(*bytes);
-    if (!fault) prefs = deserialize_prefs_json(*bytes);
-    if (prefs) {
-      app.engine.prefs = std::move(*prefs);
-    } else {
-      warnings.push_back(set_aside(folder / kPrefsFile, fault.value_or(std::string(kNotOfTheForm))));
-    }
+    Salvaged<engine::Prefs> read = read_or_salvage(*bytes, prefs_table());
+    if (read.record) app.engine.prefs = std::move(*read.record);
+    if (read.fault) warnings.push_back(set_aside(folder / kPrefsFile, *read.fault, read));
   }
   return warnings;
 }

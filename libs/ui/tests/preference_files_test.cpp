@@ -229,7 +229,7 @@ TEST_F(PreferenceFolder, SavedStateComesBack) {
   EXPECT_EQ(names, (std::vector<std::string>{"prefs.json", "ui.json"}));
 }
 
-TEST_F(PreferenceFolder, LanguageFallsBackToTheSystemsAndUnusableFilesChangeNothing) {
+TEST_F(PreferenceFolder, LanguageFallsBackToTheSystemsAndUnusableMembersChangeNothing) {
   struct Case {
     std::string ui_json;
     Language language;
@@ -239,7 +239,7 @@ TEST_F(PreferenceFolder, LanguageFallsBackToTheSystemsAndUnusableFilesChangeNoth
       {R"({"dark": true, "language": "xx"})", Language::French, true},
       {R"({"dark": true})", Language::French, true},
       {R"({"dark": true, "language": " ja "})", Language::Japanese, true},
-      {R"({"dark": "yes", "language": "ja"})", Language::Korean, false},  // unusable: untouched
+      {R"({"dark": "yes", "language": "ja"})", Language::Japanese, false},  // the readable member kept
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.ui_json);
@@ -254,8 +254,9 @@ TEST_F(PreferenceFolder, LanguageFallsBackToTheSystemsAndUnusableFilesChangeNoth
   }
 }
 
-// A number past the double range, known member or not, makes the file unusable like any other
-// fault: the defaults stay, the file is set aside so the exit keeps it, and the log says why.
+// A number past the double range, known member or not, makes its member unusable like any
+// other fault: the rest is kept, the file is set aside so the exit keeps it, and the log says
+// why and what was dropped.
 TEST_F(PreferenceFolder, NumbersOutOfRangeSetTheFileAside) {
   write("ui.json", R"({"dark": true, "zoom": 1e400})");
   write("prefs.json", R"({"sheetsInNewWorkbook": -1e999})");
@@ -264,15 +265,51 @@ TEST_F(PreferenceFolder, NumbersOutOfRangeSetTheFileAside) {
   const std::vector<std::string> warnings = load_preference_files(app, folder_, Language::French);
   EXPECT_EQ(warnings, (std::vector<std::string>{
                           "ui.json could not be read (number out of range at line 1 column 28); it was set aside "
-                          "as ui.json.damaged and the defaults are used",
+                          "as ui.json.damaged; the settings that could be read were kept and `zoom` was dropped",
                           "prefs.json could not be read (number out of range at line 1 column 30); it was set "
                           "aside as prefs.json.damaged and the defaults are used"}));
-  EXPECT_FALSE(app.ui.dark);
-  EXPECT_EQ(app.ui.language, Language::Korean);
+  EXPECT_TRUE(app.ui.dark);
+  EXPECT_EQ(app.ui.language, Language::French);
   EXPECT_EQ(app.engine.prefs, engine::Prefs{});
   EXPECT_EQ(read_file(folder_ / "ui.json.damaged"), R"({"dark": true, "zoom": 1e400})");
   EXPECT_FALSE(fs::exists(folder_ / "ui.json"));
   EXPECT_TRUE(fs::exists(folder_ / "prefs.json.damaged"));
+}
+
+// One bad byte costs the member it sits in, never the file.
+TEST_F(PreferenceFolder, ABadByteDropsOnlyItsOwnMember) {
+  App app = blank_app();
+  app.ui.dark = true;
+  app.ui.ribbon_tab = "Data";
+  app.ui.recent = {"/a/one.xlsx", "/a/two.xlsx"};
+  app.ui.interface_scale = 150;
+  app.engine.prefs.user_name = "Ada";
+  app.engine.prefs.sheets_in_new_workbook = 3;
+  app.engine.prefs.user_dictionary = {"teh", "kurtosis"};
+  save_preference_files(app, folder_);
+  std::string ui = read_file(folder_ / "ui.json");
+  ui.replace(ui.find("Data"), 1, "\xFF");
+  write("ui.json", ui);
+  std::string prefs = read_file(folder_ / "prefs.json");
+  prefs.replace(prefs.find("kurtosis"), 1, "\x01");  // a control byte inside a text
+  write("prefs.json", prefs);
+
+  App again = blank_app();
+  const std::vector<std::string> warnings = load_preference_files(again, folder_, Language::French);
+  ASSERT_EQ(warnings.size(), 2u);
+  EXPECT_TRUE(warnings[0].ends_with("; it was set aside as ui.json.damaged; the settings that could be read were "
+                                    "kept and `ribbonTab` was dropped"))
+      << warnings[0];
+  EXPECT_TRUE(warnings[1].ends_with("the settings that could be read were kept and `userDictionary` was dropped"))
+      << warnings[1];
+  EXPECT_TRUE(again.ui.dark);
+  EXPECT_EQ(again.ui.ribbon_tab, UiState{}.ribbon_tab);
+  EXPECT_EQ(again.ui.recent, app.ui.recent);
+  EXPECT_EQ(again.ui.interface_scale, 150);
+  EXPECT_EQ(again.engine.prefs.user_name, "Ada");
+  EXPECT_EQ(again.engine.prefs.sheets_in_new_workbook, 3);
+  EXPECT_TRUE(again.engine.prefs.user_dictionary.empty());
+  EXPECT_EQ(read_file(folder_ / "ui.json.damaged"), ui);
 }
 
 TEST_F(PreferenceFolder, ReplacingAFileIsAtomic) {

@@ -96,6 +96,46 @@ TEST(Package, ZipBombStopsOneByteAfterTheCap) {
   EXPECT_EQ(package->expanded_bytes(), 0u);
 }
 
+// A zip bomb of entries sharing one compressed stream: each alone is within every limit, all
+// together inflate a thousand times the file. The archive is refused as it is opened.
+TEST(Package, EntriesSharingTheirDataAreRefusedBeforeAnythingIsInflated) {
+  testing::Entries entries = {{"xl/a.xml", testing::deflated_zeros(1u << 20)}};
+  for (int i = 1; i < 1000; ++i) entries.emplace_back("xl/worksheets/sheet" + std::to_string(i) + ".xml", "x");
+  const std::string clean = make_zip(entries, ZipWriter::Method::Stored);
+  ASSERT_TRUE(open_package(clean));
+  const auto u32_at = [](const std::string& zip, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<std::uint8_t>(zip[at + i]);
+    return v;
+  };
+  struct Case {
+    std::string_view name;
+    std::uint32_t offset_past_first;  // where every later entry's header is made to start
+    std::string error;
+  };
+  const Case kCases[] = {
+      {"one stream for all", 0, "zip entries `xl/a.xml` and `xl/worksheets/sheet1.xml` share their data (a zip bomb's trick)"},
+      {"headers inside the first entry's data", 100,
+       "zip entries `xl/a.xml` and `xl/worksheets/sheet1.xml` share their data (a zip bomb's trick)"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string zip = clean;
+    testing::mark_deflated(zip, 0);
+    declare_size(zip, 0, 1u << 20);
+    const std::size_t first = testing::central_record(zip, 0);
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+      const std::size_t central = testing::central_record(zip, i);
+      for (const std::size_t field : {16, 20, 24}) testing::put32_at(zip, central + field, u32_at(zip, first + field));
+      zip[central + 10] = 8;
+      testing::put32_at(zip, central + 42, c.offset_past_first);
+    }
+    const auto package = open_package(zip);
+    ASSERT_FALSE(package);
+    EXPECT_EQ(package.error(), XlsxError::zip(c.error));
+  }
+}
+
 // A part that says it is smaller than it is grows its buffer as it inflates: the budget counts
 // the room the reading holds, not only the bytes kept in it.
 TEST(Package, UnderstatedPartIsChargedTheRoomItHolds) {
@@ -152,22 +192,15 @@ TEST(Package, BudgetCoversEveryReadOfOneReader) {
   EXPECT_TRUE(read_part_bytes(*fresh, "c", 1000));
 }
 
-// Entries whose directory records all point at one compressed stream: each read alone fits
-// the budget, together they pass it many times. Reads running at once share one budget charged
-// before inflating, so no more is ever held than it allows.
-TEST(Package, OverlappingEntriesReadAtOnceShareOneBudget) {
+// Entries that each fit the budget alone and together pass it many times. Reads running at
+// once share one budget charged before inflating, so no more is ever held than it allows.
+TEST(Package, LargeEntriesReadAtOnceShareOneBudget) {
   constexpr int kEntries = 16;
   constexpr std::uint64_t kEntryBytes = 16u << 20;
   ZipWriter writer(1);
-  ASSERT_TRUE(writer.add("xl/worksheets/sheet0.xml", std::string(kEntryBytes, ' ')));
-  for (int i = 1; i < kEntries; ++i) ASSERT_TRUE(writer.add("xl/worksheets/sheet" + std::to_string(i) + ".xml", ""));
+  const std::string spaces(kEntryBytes, ' ');
+  for (int i = 0; i < kEntries; ++i) ASSERT_TRUE(writer.add("xl/worksheets/sheet" + std::to_string(i) + ".xml", spaces));
   std::string zip = std::move(writer).finish();
-  const std::size_t first = testing::central_record(zip, 0);
-  for (int i = 1; i < kEntries; ++i) {  // every record a copy of the first but for its name
-    const std::size_t at = testing::central_record(zip, static_cast<std::size_t>(i));
-    zip.replace(at + 8, 20, zip, first + 8, 20);   // flags, method, times, CRC, sizes
-    zip.replace(at + 42, 4, zip, first + 42, 4);   // the local header's offset
-  }
   PackageLimits limits;
   limits.budget = 4 * kEntryBytes;
   for (const bool streamed : {false, true}) {

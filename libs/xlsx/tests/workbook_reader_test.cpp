@@ -232,9 +232,9 @@ TEST(ReadXlsx, PackagesThatAreNoWorkbook) {
 }
 
 // Sheets whose entries overlap one compressed stream, together declaring more than the 1 GB
-// budget: the open is refused once the declared sizes pass it, read in parallel or not, and
-// the refusal is the answer (the package is not read again in one pass).
-TEST(ReadXlsx, OverlappingSheetsPastTheBudgetAreRefused) {
+// budget: the package is refused as it opens, read in parallel or not, before anything is
+// inflated, and the refusal is the answer.
+TEST(ReadXlsx, OverlappingSheetsAreRefused) {
   constexpr int kSheets = 3;
   std::string sheets, rels;
   for (int i = 1; i <= kSheets; ++i) {
@@ -261,7 +261,9 @@ TEST(ReadXlsx, OverlappingSheetsPastTheBudgetAreRefused) {
     options.threads = threads;
     auto book = read_xlsx(zip, options);
     ASSERT_FALSE(book);
-    EXPECT_EQ(book.error().display(), "the file is too large: package expands to more than 1 GB");
+    EXPECT_EQ(book.error().display(),
+              "the file is not a valid zip package: zip entries `xl/worksheets/sheet1.xml` and "
+              "`xl/worksheets/sheet2.xml` share their data (a zip bomb's trick)");
   }
 }
 

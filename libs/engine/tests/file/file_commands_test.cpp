@@ -342,6 +342,20 @@ TEST_F(FileCommands, DelimitedTextNamesItsSheetAfterTheFile) {
   EXPECT_EQ(book.sheets[0]->name, "\xEF\xBF\xBD");
 }
 
+TEST_F(FileCommands, AFileNameThatIsNotUtf8OpensByItsOwnBytes) {
+  const std::string name = path("bad\xFFname.csv");
+  std::ofstream(name, std::ios::binary) << "1,2\n";
+  const JsonValue opened = run("file.open", {{"path", name}});
+  ASSERT_TRUE(opened.is_object()) << opened.dump(-1, ' ', false, JsonValue::error_handler_t::replace);
+  const Document& doc = engine_.documents[engine_.active];
+  EXPECT_EQ(doc.path, name);
+  EXPECT_EQ(doc.workbook->sheets[0]->cells.size(), 2u);
+  EXPECT_EQ(doc.display_name(), "bad\xEF\xBF\xBDname.csv");  // shown with a replacement character
+  // Opened again, it is the same document, found by the same bytes.
+  EXPECT_EQ(run("file.open", {{"path", name}})["alreadyOpen"], true);
+  EXPECT_NE(fail("file.open", {{"path", path("bad\xFEname.csv")}}), "");
+}
+
 TEST_F(FileCommands, OpenFromBase64AndEncodeBack) {
   run("cell.set", {{"cell", "A1"}, {"value", "7"}});
   const JsonValue encoded = run("file.saveBytes", {{"format", "csv"}});

@@ -6,9 +6,11 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <zlib.h>
 
+#include "tabulon/core/picture.hpp"
 #include "tabulon/model/base64.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
 #include "tabulon/xlsx/xlsx_writer.hpp"
@@ -33,28 +35,45 @@ void put_chunk(Bytes& out, std::string_view type, const Bytes& data) {
   put_u32(out, static_cast<std::uint32_t>(::crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
 }
 
-// A black PNG of the size, grey or, with `rgb`, in colour; with `pixels` false only its
-// header, which is all a size check reads.
-Bytes png(std::uint32_t width, std::uint32_t height, bool pixels = true, bool rgb = false) {
+// A PNG of the size whose rows are `raw` zero bytes, compressed; none without `raw`: its header
+// only. Colour type 0 is grey, 2 colour.
+Bytes png_of(std::uint32_t width, std::uint32_t height, std::uint8_t colour, bool interlaced,
+             std::optional<std::size_t> raw) {
   Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   Bytes header;
   put_u32(header, width);
   put_u32(header, height);
-  header.insert(header.end(), {8, static_cast<std::uint8_t>(rgb ? 2 : 0), 0, 0, 0});
+  header.insert(header.end(), {8, colour, 0, 0, static_cast<std::uint8_t>(interlaced ? 1 : 0)});
   put_chunk(out, "IHDR", header);
-  if (!pixels) return out;
-  // Filter byte 0 and black, per row.
-  const Bytes raw((std::size_t{width} * (rgb ? 3 : 1) + 1) * height, 0);
-  Bytes zlib(compressBound(static_cast<uLong>(raw.size())));
+  if (!raw) return out;
+  const Bytes rows(*raw, 0);
+  Bytes zlib(compressBound(static_cast<uLong>(rows.size())));
   uLongf zlib_size = static_cast<uLongf>(zlib.size());
-  EXPECT_EQ(compress(zlib.data(), &zlib_size, raw.data(), static_cast<uLong>(raw.size())), Z_OK);
+  EXPECT_EQ(compress(zlib.data(), &zlib_size, rows.data(), static_cast<uLong>(rows.size())), Z_OK);
   zlib.resize(zlib_size);
   put_chunk(out, "IDAT", zlib);
   put_chunk(out, "IEND", {});
   return out;
 }
 
+// A grey PNG whose compressed rows hold `raw` zero bytes, interlaced or not.
+Bytes grey_png_of_rows(std::uint32_t width, std::uint32_t height, bool interlaced, std::size_t raw) {
+  return png_of(width, height, 0, interlaced, raw);
+}
+
+// A black PNG of the size, grey or, with `rgb`, in colour; with `pixels` false only its
+// header, which is all a size check reads.
+Bytes png(std::uint32_t width, std::uint32_t height, bool pixels = true, bool rgb = false) {
+  // Filter byte 0 and black, per row.
+  const std::size_t raw = (std::size_t{width} * (rgb ? 3 : 1) + 1) * height;
+  return png_of(width, height, rgb ? 2 : 0, false, pixels ? std::optional(raw) : std::nullopt);
+}
+
 std::string b64(const Bytes& bytes) { return model::base64_encode(bytes); }
+
+// A whole GIF of one pixel.
+const Bytes kGif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0xFF, 0xFF, 0xFF, 0, 0, 0, '!', 0xF9, 4, 1, 0,
+                    0, 0, 0, ',', 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 'D', 1, 0, ';'};
 
 const model::Sheet& sheet_of(Engine& engine, std::size_t index = 0) {
   return *active_doc(engine).workbook->sheets[index];
@@ -106,17 +125,15 @@ TEST(InsertPicture, OverCellsSizesAndContentTypes) {
     float width, height;
     std::string mime;
   };
-  const Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0};
   const Bytes webp = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'};
   const Case cases[] = {
-      {png(1280, 960, false), JsonValue::object(), 640, 480, "image/png"},
-      {png(300, 200, false), JsonValue::object(), 300, 200, "image/png"},
-      {png(1280, 960, false), {{"width", 100}}, 100, 480, "image/png"},
-      // A GIF, a WebP or unknown bytes: the signature names the type, the size is the default.
-      {gif, JsonValue::object(), 320, 240, "image/gif"},
+      {png(1280, 960), JsonValue::object(), 640, 480, "image/png"},
+      {png(300, 200), JsonValue::object(), 300, 200, "image/png"},
+      {png(1280, 960), {{"width", 100}}, 100, 480, "image/png"},
+      // A GIF or a WebP: the signature names the type, the size is the default.
+      {kGif, JsonValue::object(), 320, 240, "image/gif"},
       {webp, JsonValue::object(), 320, 240, "image/webp"},
-      {{1, 2, 3}, JsonValue::object(), 320, 240, "image/jpeg"},
-      {gif, {{"mime", "image/x-mine"}}, 320, 240, "image/x-mine"},
+      {kGif, {{"mime", "image/x-mine"}}, 320, 240, "image/x-mine"},
   };
   std::uint32_t id = 0;
   for (const Case& c : cases) {
@@ -136,7 +153,8 @@ TEST(InsertPicture, OverCellsSizesAndContentTypes) {
 
 TEST(InsertPicture, ByteLimits) {
   Engine engine = engine_with_workbook();
-  Bytes over(67'108'864, 7);
+  Bytes over = png(4, 4);
+  over.resize(67'108'864, 0);  // trailing bytes after the picture's end are never read
   {
     const TempFile file("tabulon-over-", over);
     EXPECT_TRUE(engine.execute("insert.picture", {{"path", file.path()}}));
@@ -178,7 +196,8 @@ TEST(InsertPicture, InCellChecks) {
       {{'G', 'I', 'F', '8', '9', 'a', 1, 0}, "invalid parameters for `insert.picture`: cell pictures support PNG and JPEG"},
       {{1, 2, 3, 4}, "invalid parameters for `insert.picture`: choose a valid PNG or JPEG picture"},
       {{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0}, "invalid parameters for `insert.picture`: invalid image dimensions"},
-      {png(64, 64, false), "invalid parameters for `insert.picture`: picture cannot be decoded within the 64 MiB limit"},
+      {png(64, 64, false), "invalid parameters for `insert.picture`: the picture file is truncated or damaged"},
+      {{}, "invalid parameters for `insert.picture`: the picture file is empty"},
   };
   for (const Case& c : cases) {
     const auto result = engine.execute("insert.picture", {{"base64", b64(c.bytes)}, {"placement", "cell"}, {"at", "D4"}});
@@ -192,6 +211,63 @@ TEST(InsertPicture, InCellChecks) {
   EXPECT_EQ(error_of(engine.execute("insert.picture",
                                     {{"base64", b64(png(2, 2))}, {"placement", "cell"}, {"at", "Sheet1!B2"}})),
             "invalid parameters for `insert.picture`: invalid cell address");
+}
+
+TEST(InsertPicture, OverCellsRefusesWhatCannotBeShownWithItsReason) {
+  Engine engine = engine_with_workbook();
+  const std::string kPrefix = "invalid parameters for `insert.picture`: ";
+  Bytes truncated = png(64, 64);
+  truncated.resize(truncated.size() - 20);  // the end of the pixels and the end chunk
+  Bytes gif_cut = kGif;
+  gif_cut.resize(30);
+  Bytes corrupt = png(64, 64);
+  corrupt[corrupt.size() - 20] ^= 0xFF;  // inside the compressed rows
+  struct Case {
+    std::string_view name;
+    Bytes bytes;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"empty", {}, "the picture file is empty"},
+      {"not a picture", {1, 2, 3}, "the file is not a picture: use a PNG, JPEG, GIF, BMP, TIFF or WebP file"},
+      {"huge header", png(60'000, 60'000, false),
+       "the picture is too large to decode: 60000 \u00d7 60000 pixels, at most 60 million"},
+      // Small on disk, 61 million pixels once inflated.
+      {"decompression bomb", png(7'800, 7'800), "the picture is too large to decode: 7800 \u00d7 7800 pixels, at most 60 million"},
+      {"truncated", truncated, "the picture file is truncated or damaged"},
+      {"header only", png(640, 480, false), "the picture file is truncated or damaged"},
+      {"corrupt rows", corrupt, "the picture file is truncated or damaged"},
+      {"truncated GIF", gif_cut, "the picture file is truncated or damaged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(error_of(engine.execute("insert.picture", {{"base64", b64(c.bytes)}})), kPrefix + c.error);
+  }
+  EXPECT_TRUE(sheet_of(engine).images.empty());
+  // An interlaced picture's rows are its seven passes': 22 bytes for 5 x 3 grey pixels, as
+  // the decoder agrees.
+  for (const std::size_t raw : {22, 21}) {
+    const Bytes interlaced = grey_png_of_rows(5, 3, true, raw);
+    SCOPED_TRACE(raw);
+    EXPECT_EQ(core::decode_picture(interlaced, core::PictureLimits{}).has_value(), raw == 22);
+    EXPECT_EQ(engine.execute("insert.picture", {{"base64", b64(interlaced)}}).has_value(), raw == 22);
+  }
+}
+
+TEST(InsertPicture, ExportSaysWhichPicturesItLeftOut) {
+  Engine engine = engine_with_workbook();
+  ASSERT_TRUE(engine.execute("cell.set", {{"cell", "A1"}, {"value", 1}}));
+  ASSERT_TRUE(engine.execute("insert.picture", {{"base64", b64(png(8, 6))}, {"at", "B2"}}));
+  auto result = engine.execute("file.exportPdf", JsonValue::object());
+  ASSERT_TRUE(result) << error_of(result);
+  EXPECT_EQ((*result)["warnings"], JsonValue::array());
+  // A WebP is kept as it is but nothing here decodes it: the print leaves it out and says so.
+  const Bytes webp = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'};
+  ASSERT_TRUE(engine.execute("insert.picture", {{"base64", b64(webp)}, {"at", "C3"}}));
+  ASSERT_TRUE(engine.execute("insert.picture", {{"base64", b64(webp)}, {"at", "D40"}}));
+  result = engine.execute("file.exportPdf", JsonValue::object());
+  ASSERT_TRUE(result) << error_of(result);
+  EXPECT_EQ((*result)["warnings"], JsonValue::array({"2 pictures on sheet `Sheet1` were left out: they cannot be decoded."}));
 }
 
 TEST(InsertPicture, InCellLandsOnTheMergeCornerAndRecalculates) {
@@ -211,7 +287,7 @@ TEST(InsertPicture, InCellLandsOnTheMergeCornerAndRecalculates) {
 
 TEST(PageBackground, ClearKeepsOtherPicturesAndOnlyTrueClears) {
   Engine engine = engine_with_workbook();
-  const std::string picture = b64(png(10, 10, false));
+  const std::string picture = b64(png(10, 10));
   ASSERT_TRUE(engine.execute("pageLayout.background", {{"base64", picture}, {"at", "C5"}, {"alt", "x"}}));
   ASSERT_TRUE(engine.execute("pageLayout.background", {{"base64", picture}}));
   ASSERT_TRUE(engine.execute("insert.picture", {{"base64", picture}, {"alt", "sheet background"}}));
@@ -275,7 +351,7 @@ TEST(ShapeSetText, IdsLengthsAndNoUndoForTheSameText) {
   Engine engine = engine_with_workbook();
   ASSERT_TRUE(engine.execute("insert.shape", {}));                       // 1
   ASSERT_TRUE(engine.execute("insert.textBox", {{"text", "same"}}));     // 2
-  ASSERT_TRUE(engine.execute("insert.picture", {{"base64", b64({1})}}));  // 3
+  ASSERT_TRUE(engine.execute("insert.picture", {{"base64", b64(kGif)}}));  // 3
   std::string longest;
   for (int i = 0; i < 32'767; ++i) longest += "é";
   EXPECT_TRUE(engine.execute("shape.setText", {{"id", 2}, {"text", longest}}));
@@ -327,7 +403,7 @@ TEST(ObjectPlacement, MoveClampsSizesAndKeepsOffsets) {
 TEST(ObjectPlacement, DeleteRemovesOnlyTheNamedKind) {
   Engine engine = engine_with_workbook();
   ASSERT_TRUE(engine.execute("insert.shape", {}));                        // shape 1
-  ASSERT_TRUE(engine.execute("insert.picture", {{"base64", b64({1})}}));  // picture 2
+  ASSERT_TRUE(engine.execute("insert.picture", {{"base64", b64(kGif)}}));  // picture 2
   // An unknown kind names no list: nothing goes, not the shape nor the picture with the id.
   for (const char* kind : {"picture", "", "Image"}) {
     EXPECT_TRUE(engine.execute("object.delete", {{"kind", kind}, {"id", 1}}));
@@ -377,7 +453,7 @@ TEST(Arrange, StackingOrder) {
 
 TEST(Arrange, SelectionPaneAlignAndRotate) {
   Engine engine = engine_with_workbook();
-  ASSERT_TRUE(engine.execute("insert.picture", {{"base64", b64({1})}, {"at", "B3"}}));  // 1
+  ASSERT_TRUE(engine.execute("insert.picture", {{"base64", b64(kGif)}, {"at", "B3"}}));  // 1
   ASSERT_TRUE(engine.execute("insert.shape", {{"width", 50}, {"height", 20}}));       // 2
   ASSERT_TRUE(engine.execute("insert.shape", {{"width", 30}, {"height", 80}}));       // 3
   const auto pane = engine.execute("arrange.selectionPane", {});

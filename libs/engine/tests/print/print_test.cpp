@@ -1,6 +1,7 @@
 // The print pipeline through its commands, the page renderer on built workbooks (read back
 // from the drawn operators), printed cell text, and objects on pages.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -44,6 +45,29 @@ std::uint32_t intern(model::Workbook& book, const std::function<void(model::Styl
 void put(model::Workbook& book, std::uint32_t row, std::uint32_t col, core::Value value, std::uint32_t style = 0,
          std::size_t sheet = 0) {
   book.sheet_mut(sheet)->set_cell(row, col, model::Cell{std::move(value), nullptr, style});
+}
+
+// A page visits only the stored cells when nothing else could draw on its empty ones; a styled
+// column, a conditional format or a table over the empty cells still shows.
+TEST(PageRender, EmptyCellsDrawWhatTheirLinesAndRulesGiveThem) {
+  const auto fills_on_page = [](const model::Workbook& book) {
+    const pdf::PdfDocument doc = draw(book);
+    return doc.pages.empty() ? std::size_t{0} : count(doc.pages[0].content, " re f");
+  };
+  model::Workbook book;
+  put(book, 0, 0, core::Value::number(1));
+  put(book, 5, 3, core::Value::number(2));
+  const std::size_t plain = fills_on_page(book);
+  const std::uint32_t yellow = intern(book, [](model::Style& s) {
+    s.fill.pattern = model::PatternType::Solid;
+    s.fill.fg = model::Color::rgb(0xFFFF00);
+  });
+  model::Workbook column = book;
+  column.sheet_mut(0)->cols[2].style = yellow;
+  EXPECT_EQ(fills_on_page(column), plain + 6);  // C1:C6, the rows printed
+  model::Workbook row = book;
+  row.sheet_mut(0)->rows[3].style = yellow;
+  EXPECT_EQ(fills_on_page(row), plain + 4);  // A4:D4
 }
 
 // --- the commands ---
@@ -128,7 +152,8 @@ TEST(PrintCommands, PreviewPagesAndErrors) {
   EXPECT_FALSE(engine.execute("file.exportPdf", {{"range", "A1:"}}).has_value());
 }
 
-// Export, print and preview all say which sheet lost its last pages to the job limit.
+// The preview lists at most 2,000 pages and says which sheet's last pages it does not list;
+// an export writes every page, into a file as they are drawn.
 TEST(PrintCommands, PagesPastTheLimitAreNamed) {
   Engine engine;
   engine.new_workbook();
@@ -141,8 +166,20 @@ TEST(PrintCommands, PagesPastTheLimitAreNamed) {
   EXPECT_EQ(preview["warnings"], said);
   EXPECT_EQ(run(engine, "file.printPreview", {{"page", 2000}})["warnings"], said);
   const JsonValue exported = run(engine, "file.exportPdf", {{"range", "A1:A100000"}});
-  EXPECT_EQ(exported["pages"], 2000);
-  EXPECT_EQ(exported["warnings"], said);
+  EXPECT_EQ(exported["pages"], 2223);
+  EXPECT_EQ(exported["warnings"], JsonValue::array());
+  const std::string path = (std::filesystem::temp_directory_path() / ("tabulon-pages-" + std::to_string(::getpid()) + ".pdf")).string();
+  const JsonValue written = run(engine, "file.exportPdf", {{"path", path}});
+  EXPECT_EQ(written["pages"], 2223);
+  std::string file;
+  {
+    std::ifstream in(path, std::ios::binary);
+    file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::filesystem::remove(path);
+  EXPECT_EQ(written["bytes"], file.size());
+  EXPECT_NE(file.find("/Count 2223 >>"), std::string::npos);
+  EXPECT_TRUE(file.ends_with("%%EOF\n"));
 
   run(engine, "cell.set", {{"cell", "A100000"}, {"value", nullptr}});
   EXPECT_EQ(run(engine, "file.printPreview")["warnings"], JsonValue::array());

@@ -192,6 +192,41 @@ FastInflate inflate_fast(std::string_view data, std::string& out, std::uint64_t 
 
 }  // namespace
 
+namespace {
+
+// Where an entry's local header and data end. Data said to run past the end of the file is a
+// cut or damaged size, read for the salvage: only its header counts.
+std::uint64_t entry_end(std::string_view bytes, const ZipEntry& entry) {
+  const std::uint64_t at = entry.local_offset;
+  if (at > bytes.size() || bytes.size() - at < kLocalSize) return at;
+  const std::uint64_t data_at = at + kLocalSize + u16(bytes, at + 26) + u16(bytes, at + 28);
+  if (data_at > bytes.size() || bytes.size() - data_at < entry.compressed_size) return data_at;
+  return data_at + entry.compressed_size;
+}
+
+// Entries whose headers or data lie over each other: one compressed stream read as many
+// entries inflates past any budget a package's size suggests, so such an archive is refused
+// whole before anything is inflated.
+std::optional<XlsxError> overlap_error(std::string_view bytes, const std::vector<ZipEntry>& entries) {
+  std::vector<std::uint32_t> order(entries.size());
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](std::uint32_t a, std::uint32_t b) {
+              return entries[a].local_offset != entries[b].local_offset ? entries[a].local_offset < entries[b].local_offset
+                                                                        : a < b;
+            });
+  for (std::size_t k = 1; k < order.size(); ++k) {
+    const ZipEntry& before = entries[order[k - 1]];
+    const ZipEntry& after = entries[order[k]];
+    if (after.local_offset >= entry_end(bytes, before) && after.local_offset != before.local_offset) continue;
+    return zip_error("zip entries `" + std::string(before.name.substr(0, 200)) + "` and `" +
+                     std::string(after.name.substr(0, 200)) + "` share their data (a zip bomb's trick)");
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 XlsxResult<ZipArchive> ZipArchive::open(std::string_view bytes, std::uint64_t max_entries) {
   auto dir = find_directory(bytes);
   if (!dir) return std::unexpected(std::move(dir).error());
@@ -223,6 +258,7 @@ XlsxResult<ZipArchive> ZipArchive::open(std::string_view bytes, std::uint64_t ma
     archive.entries_.push_back(entry);
     p += kCentralSize + name_len + extra_len + comment_len;
   }
+  if (auto overlap = overlap_error(bytes, archive.entries_)) return std::unexpected(std::move(*overlap));
   return archive;
 }
 

@@ -81,7 +81,7 @@ using CheckedLine = std::variant<Request, BlankLine, Refusal>;
 /// line be judged by its first bytes.
 [[nodiscard]] std::optional<std::string_view> leading_token(std::string_view line) noexcept;
 
-/// {"error": text, "ok": false}.
+/// {"error": text, "ok": false}, each value the text quotes cut to its first characters.
 [[nodiscard]] JsonValue error_reply(std::string_view text);
 /// {"ok": true, "result": value}.
 [[nodiscard]] JsonValue result_reply(JsonValue value);

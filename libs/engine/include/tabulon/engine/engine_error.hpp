@@ -5,6 +5,7 @@
 //   EngineResult<JsonValue> r = engine.execute("file.saveX", {});
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -41,7 +42,8 @@ struct EngineError {
   [[nodiscard]] static EngineError no_workbook();
   [[nodiscard]] static EngineError internal(std::string_view id, std::string_view message);
 
-  /// The display text: "unknown command `…`", "no workbook open", …
+  /// The display text: "unknown command `…`", "no workbook open", …, each quoted value cut
+  /// by `cut_long_quotes`.
   [[nodiscard]] std::string text() const;
 
   friend bool operator==(const EngineError&, const EngineError&) = default;
@@ -55,6 +57,17 @@ struct EngineError {
 inline constexpr std::string_view kProtectedSheetMessage =
     "The cell or chart you're trying to change is on a protected sheet.";
 inline constexpr std::string_view kArrayPartMessage = "You can't change part of an array.";
+
+/// A quoted part of an error text keeps at most this many characters.
+inline constexpr std::size_t kMaxQuotedChars = 200;
+/// A whole error text keeps at most this many bytes.
+inline constexpr std::size_t kMaxErrorTextBytes = 16'384;
+
+/// The error text with every quoted part (between backticks, or a JSON string between double
+/// quotes) longer than `kMaxQuotedChars` cut to that many characters and marked
+/// "…` (cut from N bytes)", and the whole held to `kMaxErrorTextBytes`: a refused value is
+/// echoed by its first characters only, whatever its size.
+[[nodiscard]] std::string cut_long_quotes(std::string_view text);
 
 template <class T>
 using EngineResult = std::expected<T, EngineError>;

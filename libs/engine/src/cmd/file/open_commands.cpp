@@ -104,7 +104,7 @@ JsonValue already_open(Engine& engine, std::size_t index, const std::string& pat
   const std::optional<FileStamp>& known = engine.documents[index].disk_stamp;
   const std::optional<FileStamp> now = file_stamp(path);
   if (!known || !now || *known == *now) return answer;
-  std::string note = path + " has changed on disk since it was opened; the open copy was kept. "
+  std::string note = core::repair_utf8(path) + " has changed on disk since it was opened; the open copy was kept. "
                             "Close it and open the file again to read the changes.";
   answer["changedOnDisk"] = true;
   answer["warnings"] = JsonValue::array({note});
@@ -113,7 +113,11 @@ JsonValue already_open(Engine& engine, std::size_t index, const std::string& pat
 }
 
 EngineResult<JsonValue> run_open(Engine& engine, const JsonValue& params) {
-  TB_TRY(const OpenParams p, read_params<OpenParams>(params));
+  TB_TRY(OpenParams p, read_params<OpenParams>(params));
+  // A file name is the system's bytes, UTF-8 or not: the parameter reader would have made
+  // each stray byte a replacement character, so the path is taken as given.
+  if (const auto given = params.find("path"); p.path && given != params.end() && given->is_string())
+    p.path = given->get<std::string>();
   const std::optional<std::string>& base64 = p.base64;
   const std::optional<std::string>& path = p.path;
   const std::optional<std::string_view> password = p.password;

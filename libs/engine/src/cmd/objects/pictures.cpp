@@ -1,7 +1,7 @@
 // insert.picture and pageLayout.background: a picture file's bytes placed in a cell (the
 // cell's content, checked strictly since the grid draws it inside the cell) or over the
-// cells (an anchored picture, checked only for its size). The stored bytes are always the
-// file's own.
+// cells (an anchored picture, read through to its end within the pixels a print or the window
+// reduces from). The stored bytes are always the file's own.
 #include <algorithm>
 #include <memory>
 
@@ -10,6 +10,7 @@
 #include "cmd/objects/objects_commands.hpp"
 #include "helpers/anchor_mode.hpp"
 #include "helpers/file_bytes.hpp"
+#include "helpers/picture_check.hpp"
 #include "tabulon/core/picture.hpp"
 #include "tabulon/model/base64.hpp"
 
@@ -91,6 +92,7 @@ EngineResult<std::optional<std::vector<std::uint8_t>>> picture_source(const Pict
 EngineResult<std::string> check_cell_picture(std::span<const std::uint8_t> bytes) {
   auto refuse = [](std::string message) { return std::unexpected(EngineError::invalid_params_here(std::move(message))); };
   if (bytes.size() > kMaxCellBytes) return refuse("cell pictures must be at most 16 MiB");
+  if (bytes.empty()) return refuse(std::string(kPictureEmpty));
   const core::PictureFormat format = core::picture_format(bytes);
   if (format == core::PictureFormat::Unknown) return refuse("choose a valid PNG or JPEG picture");
   if (format != core::PictureFormat::Png && format != core::PictureFormat::Jpeg)
@@ -102,7 +104,8 @@ EngineResult<std::string> check_cell_picture(std::span<const std::uint8_t> bytes
   if (!sides_fit || std::uint64_t{size->width} * size->height > kMaxCellPixels) {
     return refuse("cell pictures are limited to 8192 pixels per side and 16 million pixels");
   }
-  if (!core::picture_decodes(bytes, kCellDecode)) return refuse("picture cannot be decoded within the 64 MiB limit");
+  if (auto refused = picture_refusal(bytes, kMaxCellPixels)) return refuse(std::move(*refused));
+  if (!core::picture_decodes(bytes, kCellDecode)) return refuse(std::string(kPictureDamaged));
   return std::string(format == core::PictureFormat::Png ? "image/png" : "image/jpeg");
 }
 
@@ -136,6 +139,8 @@ EngineResult<JsonValue> insert_in_cell(Engine& engine, const PictureParams& p, s
 
 EngineResult<JsonValue> insert_over_cells(Engine& engine, const PictureParams& p, std::vector<std::uint8_t> bytes) {
   if (bytes.size() > kMaxOverCellsBytes) return std::unexpected(EngineError::invalid_params_here("image larger than 64 MB"));
+  if (auto refused = picture_refusal(bytes, kOverCellsPixels))
+    return std::unexpected(EngineError::invalid_params_here(std::move(*refused)));
   // The content type follows the file's signature, so the saved package names its real type.
   std::string mime = p.mime ? *p.mime : std::string(core::picture_content_type(core::picture_format(bytes)));
   const core::PixelSize natural = core::picture_pixel_size(bytes).value_or(core::PixelSize{320, 240});

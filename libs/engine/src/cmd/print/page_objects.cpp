@@ -12,6 +12,7 @@
 #include "tabulon/calc/evaluate.hpp"
 #include "tabulon/chart/chart.hpp"
 #include "tabulon/chart/sparkline.hpp"
+#include "helpers/picture_check.hpp"
 #include "tabulon/core/picture.hpp"
 
 
@@ -147,7 +148,7 @@ void draw_shape(pdf::PdfPage& page, const model::Workbook& book, const model::Sh
 // bounded, by what the reduction reads.
 std::optional<core::DecodedPicture> decode_for_target(std::span<const std::uint8_t> bytes, std::uint32_t tw,
                                                       std::uint32_t th) {
-  constexpr core::PictureLimits kOverCells{UINT32_MAX, 60'000'000, UINT64_MAX};
+  constexpr core::PictureLimits kOverCells{UINT32_MAX, kOverCellsPixels, UINT64_MAX};
   return core::decode_picture(bytes, kOverCells, {tw, th});
 }
 
@@ -208,24 +209,25 @@ void draw_scene(pdf::PdfPage& page, const chart::Scene& scene, SceneTransform t)
   }
 }
 
-bool draw_cell_picture(pdf::PdfPage& page, const model::CellPicture& picture, Rect cell, float pt_per_px) {
+CellPictureDrawn draw_cell_picture(pdf::PdfPage& page, const model::CellPicture& picture, Rect cell,
+                                   float pt_per_px) {
   const float inset = 2 * pt_per_px;
   const Rect box{cell.x + inset, cell.y + inset, cell.w - 2 * inset, cell.h - 2 * inset};
-  if (!(box.w > 0)) return false;
-  if (!(box.h > 0)) return true;
-  if (picture.data.size() > std::size_t{16} << 20) return true;
+  if (!(box.w > 0)) return CellPictureDrawn::TooNarrow;
+  if (!(box.h > 0)) return CellPictureDrawn::Drawn;
+  if (picture.data.size() > std::size_t{16} << 20) return CellPictureDrawn::LeftOut;
   const std::uint32_t tw = target_side(box.w / 72, 150), th = target_side(box.h / 72, 150);
   const auto image = core::decode_picture(picture.data, core::PictureLimits{}, {tw, th});
-  if (!image) return true;
+  if (!image) return CellPictureDrawn::LeftOut;
   const float w = static_cast<float>(image->width), h = static_cast<float>(image->height);
   const float fit = std::min(box.w / w, box.h / h);
   pdf::draw_image(page, box.x + (box.w - w * fit) / 2, box.y + (box.h - h * fit) / 2, w * fit, h * fit, image->rgba,
                   image->width, image->height);
-  return true;
+  return CellPictureDrawn::Drawn;
 }
 
 void draw_page_objects(pdf::PdfPage& page, const model::Workbook& book, std::size_t sheet_index,
-                       const PageBlock& main) {
+                       const PageBlock& main, PicturesLeftOut* left_out) {
   if (main.sheet == nullptr || main.col_edges.size() < 2 || main.row_edges.size() < 2) return;
   const model::Sheet& sheet = *main.sheet;
   if (sheet.sparklines.empty() && sheet.images.empty() && sheet.shapes.empty() && sheet.charts.empty()) return;
@@ -261,7 +263,10 @@ void draw_page_objects(pdf::PdfPage& page, const model::Workbook& book, std::siz
     if (!r) continue;
     const auto decoded = decode_for_target(image.data, target_side(image.anchor.width, px),
                                            target_side(image.anchor.height, px));
-    if (!decoded) continue;
+    if (!decoded) {
+      if (left_out != nullptr) left_out->emplace(sheet_index, image.id);
+      continue;
+    }
     pdf::draw_image(page, r->x, r->y, r->w, r->h, decoded->rgba, decoded->width, decoded->height);
   }
   for (const model::Shape& shape : sheet.shapes) {

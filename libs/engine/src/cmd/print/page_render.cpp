@@ -2,6 +2,8 @@
 // contents and headings; the objects over the page's own cells; the header and footer last.
 #include "cmd/print/page_render.hpp"
 
+#include <functional>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -59,6 +61,35 @@ CellRecord make_record(const model::Workbook& book, std::size_t sheet_index, con
   return record;
 }
 
+// Whether a style draws anything on a cell holding nothing: a fill or a border.
+bool draws_when_empty(const model::Workbook& book, std::uint32_t style_index) {
+  const model::Style& style = book.styles.get(style_index);
+  return style.fill.pattern != model::PatternType::None || style.borders != model::Borders{};
+}
+
+// Whether a line of the range carries a style that draws on its empty cells.
+bool styled_line_in(const model::Workbook& book, const model::LineMap& lines, std::uint32_t first, std::uint32_t last) {
+  for (auto at = lines.lower_bound(first); at != lines.end() && at->first <= last; ++at)
+    if (at->second.style && draws_when_empty(book, *at->second.style)) return true;
+  return false;
+}
+
+// Whether a position of the range that holds nothing can still draw: the default style, a
+// styled row or column, a conditional format or a table over it. Otherwise only the stored
+// and spilled cells are visited, so the empty runs of a sparse sheet cost nothing.
+bool empty_cells_can_draw(const model::Workbook& book, const model::Sheet& sheet, const core::RangeRef& range) {
+  if (draws_when_empty(book, 0)) return true;
+  if (styled_line_in(book, sheet.rows, range.start.row, range.end.row) ||
+      styled_line_in(book, sheet.cols, range.start.col, range.end.col))
+    return true;
+  for (const model::CondFormat& format : sheet.cond_formats)
+    for (const core::RangeRef& area : format.ranges)
+      if (core::RangeRef::intersect(area.normalized(), range)) return true;
+  for (const model::Table& table : sheet.tables)
+    if (core::RangeRef::intersect(table.range.normalized(), range)) return true;
+  return false;
+}
+
 std::vector<CellRecord> block_records(const model::Workbook& book, std::size_t sheet_index, const PageBlock& block,
                                       std::span<const core::RangeRef> merges) {
   const model::Sheet& sheet = *block.sheet;
@@ -75,8 +106,8 @@ std::vector<CellRecord> block_records(const model::Workbook& book, std::size_t s
   auto add = [&](std::uint32_t row, std::uint32_t col) {
     if (!in_merge(merges, row, col)) records.push_back(make_record(book, sheet_index, sheet, row, col, cache));
   };
-  if (cells >= kWalkStoredFrom) {
-    // A huge, sparsely filled range: only what is stored or spilled there can show.
+  if (cells >= kWalkStoredFrom || !empty_cells_can_draw(book, sheet, range)) {
+    // Only what is stored or spilled there can show.
     std::vector<core::CellRef> positions;
     for (const model::CellEntry& entry : sheet.cells.iter_range(range)) positions.push_back({entry.row, entry.col});
     for (const auto& [at, value] : sheet.spilled_values) {
@@ -144,7 +175,7 @@ void draw_headings(pdf::PdfPage& page, const PageBlock& block, const PageSpot& s
 }
 
 void draw_block(pdf::PdfPage& page, const model::Workbook& book, const page::PrintLayout& layout,
-                const PageBlock& block) {
+                const PageBlock& block, PicturesLeftOut* left_out) {
   const float left = block.col_edges.front(), top = block.row_edges.front();
   const float width = block.col_edges.back() - left, height = block.row_edges.back() - top;
   if (!(width > 0) || !(height > 0)) return;
@@ -204,7 +235,12 @@ void draw_block(pdf::PdfPage& page, const model::Workbook& book, const page::Pri
     const Rect r = rect_of(record);
     if (!(r.w > 0) || !(r.h > 0)) continue;
     if (auto picture = sheet.cell_pictures.find({record.row, record.col}); picture != sheet.cell_pictures.end()) {
-      if (picture->second && draw_cell_picture(page, *picture->second, r, px)) continue;
+      if (picture->second) {
+        const CellPictureDrawn drawn = draw_cell_picture(page, *picture->second, r, px);
+        if (drawn == CellPictureDrawn::LeftOut && left_out != nullptr)
+          left_out->emplace(layout.sheet, (std::uint64_t{1} << 63) | (std::uint64_t{record.row} << 20) | record.col);
+        if (drawn != CellPictureDrawn::TooNarrow) continue;
+      }
     }
     if (record.icon) {
       draw_cf_icon(page, *record.icon, r, px);
@@ -297,11 +333,9 @@ void draw_border_line(pdf::PdfPage& page, const model::Workbook& book, const mod
   pdf::dashed_line(page, x1, y1, x2, y2, width, color, dashes);
 }
 
-pdf::PdfDocument render_pages(const model::Workbook& book, std::span<const page::PrintLayout> layouts,
-                              std::string_view file_name, std::string_view path) {
-  pdf::PdfDocument doc;
-  doc.title = book.props.title.empty() ? std::string(file_name) : book.props.title;
-  doc.author = book.props.author;
+void render_each_page(const model::Workbook& book, std::span<const page::PrintLayout> layouts,
+                      std::string_view file_name, std::string_view path, PicturesLeftOut* left_out,
+                      const std::function<void(pdf::PdfPage)>& done) {
   std::uint64_t total = 0;
   for (const page::PrintLayout& layout : layouts) total += layout.pages.size();
   const page::HeaderFooterTimes times = page::hf_date_time_text(book);
@@ -326,7 +360,8 @@ pdf::PdfDocument render_pages(const model::Workbook& book, std::span<const page:
       const float off_x = layout.settings.center_h ? std::max(0.0f, (printable_w - content_w) / 2) : 0.0f;
       const float off_y = layout.settings.center_v ? std::max(0.0f, (printable_h - content_h) / 2) : 0.0f;
       const PageSpot spot{&layout, ml + off_x, mt + off_y};
-      pdf::PdfPage& page = pdf::add_page(doc, layout.page_width, layout.page_height);
+      pdf::PdfDocument one;
+      pdf::PdfPage& page = pdf::add_page(one, layout.page_width, layout.page_height);
       PageBlock last;
       float y = spot.content_top + px * layout.heading_height;
       for (std::size_t ri = 0; ri < rows.size(); ++ri) {
@@ -341,7 +376,7 @@ pdf::PdfDocument render_pages(const model::Workbook& book, std::span<const page:
           block.row_edges.push_back(y);
           for (std::uint64_t r = block.first_row; r <= block.last_row; ++r)
             block.row_edges.push_back(block.row_edges.back() + px * sheet.row_height(static_cast<std::uint32_t>(r)));
-          draw_block(page, book, layout, block);
+          draw_block(page, book, layout, block, left_out);
           if (layout.settings.headings) draw_headings(page, block, spot, ri == 0, ci == 0);
           x = block.col_edges.back();
           next_y = block.row_edges.back();
@@ -349,7 +384,7 @@ pdf::PdfDocument render_pages(const model::Workbook& book, std::span<const page:
         }
         y = next_y;
       }
-      draw_page_objects(page, book, layout.sheet, last);
+      draw_page_objects(page, book, layout.sheet, last, left_out);
       if (layout.settings.headings) {
         pdf::fill_rect(page, spot.content_left, spot.content_top, layout.heading_width * px,
                        layout.heading_height * px, kHeadingFill);
@@ -360,18 +395,40 @@ pdf::PdfDocument render_pages(const model::Workbook& book, std::span<const page:
                                         times.time_text, static_cast<std::int64_t>(number), total};
       for (const page::HeaderFooterLine& hf : page::hf_place(layout, context, index == 0))
         pdf::draw_text(page, hf.x, hf.y, hf.size, hf.font_index, 0x000000, hf.text);
+      done(std::move(page));
     }
   }
+}
+
+pdf::PdfDocument render_pages(const model::Workbook& book, std::span<const page::PrintLayout> layouts,
+                              std::string_view file_name, std::string_view path, PicturesLeftOut* left_out) {
+  pdf::PdfDocument doc;
+  doc.title = book.props.title.empty() ? std::string(file_name) : book.props.title;
+  doc.author = book.props.author;
+  render_each_page(book, layouts, file_name, path, left_out,
+                   [&](pdf::PdfPage page) { doc.pages.push_back(std::move(page)); });
   return doc;
+}
+
+RenderedPdf render_pages_pdf_to(const model::Workbook& book, std::span<const page::PrintLayout> layouts,
+                                std::string_view file_name, std::string_view path,
+                                const pdf::PdfStreamWriter::Sink& sink) {
+  RenderedPdf out;
+  pdf::PdfStreamWriter writer(sink);
+  render_each_page(book, layouts, file_name, path, &out.pictures_left_out, [&](pdf::PdfPage page) {
+    out.missing_characters += page.missing_characters;
+    writer.add_page(std::move(page));
+  });
+  out.pages = writer.pages();
+  out.size = writer.finish(book.props.title.empty() ? file_name : std::string_view(book.props.title), book.props.author);
+  return out;
 }
 
 RenderedPdf render_pages_pdf(const model::Workbook& book, std::span<const page::PrintLayout> layouts,
                              std::string_view file_name, std::string_view path) {
-  pdf::PdfDocument doc = render_pages(book, layouts, file_name, path);
-  RenderedPdf out;
-  out.pages = doc.pages.size();
-  for (const pdf::PdfPage& page : doc.pages) out.missing_characters += page.missing_characters;
-  out.bytes = pdf::write_document(std::move(doc));
+  std::string bytes;
+  RenderedPdf out = render_pages_pdf_to(book, layouts, file_name, path, [&](std::string_view piece) { bytes += piece; });
+  out.bytes = std::move(bytes);
   return out;
 }
 

@@ -8,9 +8,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tabulon/chart/scene.hpp"
@@ -61,17 +63,29 @@ struct CellRecord {
 void draw_border_line(pdf::PdfPage& page, const model::Workbook& book, const model::BorderLine& line, float x1,
                       float y1, float x2, float y2, float base_width);
 
+/// The pictures a render could not decode and left out, each once however many pages it
+/// meets: a sheet's index with the picture's key there (an image's id, or a cell picture's
+/// position with the top bit set).
+using PicturesLeftOut = std::set<std::pair<std::size_t, std::uint64_t>>;
+
 /// The document before it is written: for tests and for the writer.
 [[nodiscard]] pdf::PdfDocument render_pages(const model::Workbook& book, std::span<const page::PrintLayout> layouts,
-                                            std::string_view file_name, std::string_view path);
+                                            std::string_view file_name, std::string_view path,
+                                            PicturesLeftOut* left_out = nullptr);
 
 struct RenderedPdf {
-  std::string bytes;
+  std::string bytes;  ///< empty when the pages went to a sink
+  std::uint64_t size = 0;
   std::size_t pages = 0;
   std::uint64_t missing_characters = 0;
+  PicturesLeftOut pictures_left_out;
 };
 [[nodiscard]] RenderedPdf render_pages_pdf(const model::Workbook& book, std::span<const page::PrintLayout> layouts,
                                            std::string_view file_name, std::string_view path);
+/// As above, the file handed to `sink` as each page is drawn, so no more than one page is held.
+[[nodiscard]] RenderedPdf render_pages_pdf_to(const model::Workbook& book, std::span<const page::PrintLayout> layouts,
+                                              std::string_view file_name, std::string_view path,
+                                              const pdf::PdfStreamWriter::Sink& sink);
 
 // --- cell text (cell_text.cpp) ---
 struct CellTextContext {
@@ -93,8 +107,11 @@ struct SceneTransform {
 void draw_scene(pdf::PdfPage& page, const chart::Scene& scene, SceneTransform transform);
 /// Sparklines, pictures, shapes and charts over the page's own cells, clipped to them.
 void draw_page_objects(pdf::PdfPage& page, const model::Workbook& book, std::size_t sheet_index,
-                       const PageBlock& main);
-/// An in-cell picture in its box; false when the box is too narrow and the cell prints text.
-bool draw_cell_picture(pdf::PdfPage& page, const model::CellPicture& picture, Rect cell, float pt_per_px);
+                       const PageBlock& main, PicturesLeftOut* left_out);
+/// What became of an in-cell picture: drawn, left out as it cannot be decoded, or not tried as
+/// its box is too narrow (the cell prints its text).
+enum class CellPictureDrawn : std::uint8_t { Drawn, LeftOut, TooNarrow };
+/// An in-cell picture in its box.
+CellPictureDrawn draw_cell_picture(pdf::PdfPage& page, const model::CellPicture& picture, Rect cell, float pt_per_px);
 
 }  // namespace tabulon::engine::print

@@ -48,10 +48,13 @@ struct Paginated {
   const Document* document = nullptr;
 };
 
+// A print or an export writes every page; the preview lists them, as the Page Layout view does.
 EngineResult<Paginated> paginate(Engine& engine, std::string_view id, const std::optional<std::string>& sheets,
-                                 const std::optional<std::string>& range, std::optional<bool> fit) {
+                                 const std::optional<std::string>& range, std::optional<bool> fit,
+                                 std::size_t page_limit) {
   auto options = page::parse_print_options(sheets, range, fit);
   if (!options) return std::unexpected(EngineError::invalid_params(id, options.error()));
+  options->page_limit = page_limit;
   if (!engine.has_active_document()) return std::unexpected(EngineError::no_workbook());
   auto doc = engine.active_document();
   if (!doc) return std::unexpected(doc.error());
@@ -74,9 +77,9 @@ std::string thousands(std::size_t n) {
 
 // What the job could not print is said in the result, never dropped silently.
 std::vector<std::string> job_warnings(const model::Workbook& book, const page::PrintJob& job,
-                                      std::uint64_t missing) {
+                                      std::uint64_t missing, const PicturesLeftOut& pictures = {}) {
   std::vector<std::string> warnings;
-  const std::string limit = thousands(page::kPageLimit);
+  const std::string limit = thousands(job.page_limit);
   if (job.cut_short && *job.cut_short < book.sheets.size()) {
     warnings.push_back("The last pages of sheet `" + book.sheets[*job.cut_short]->name +
                        "` were left out: a print job holds at most " + limit + " pages.");
@@ -86,6 +89,16 @@ std::vector<std::string> job_warnings(const model::Workbook& book, const page::P
     warnings.push_back("Sheet `" + book.sheets[sheet]->name + "` was left out: a print job holds at most " + limit +
                        " pages.");
   }
+  for (auto at = pictures.begin(); at != pictures.end();) {
+    const std::size_t sheet = at->first;
+    std::size_t count = 0;
+    for (; at != pictures.end() && at->first == sheet; ++at) ++count;
+    if (sheet >= book.sheets.size()) continue;
+    warnings.push_back(count == 1 ? "1 picture on sheet `" + book.sheets[sheet]->name +
+                                        "` was left out: it cannot be decoded."
+                                  : std::to_string(count) + " pictures on sheet `" + book.sheets[sheet]->name +
+                                        "` were left out: they cannot be decoded.");
+  }
   if (missing > 0) {
     warnings.push_back(std::to_string(missing) + (missing == 1 ? " character" : " characters") +
                        " that no installed font can show printed as \"?\".");
@@ -93,13 +106,21 @@ std::vector<std::string> job_warnings(const model::Workbook& book, const page::P
   return warnings;
 }
 
-EngineResult<PrintedPdf> print_to_pdf(Engine& engine, const PrintParams& p, std::string_view id) {
-  TB_TRY(Paginated paginated, paginate(engine, id, p.sheets, p.range, p.fit_to_page));
+// The pages drawn and written into `sink` as they are drawn, or into the result's bytes.
+EngineResult<PrintedPdf> print_to_pdf(Engine& engine, const PrintParams& p, std::string_view id,
+                                      const pdf::PdfStreamWriter::Sink* sink = nullptr) {
+  TB_TRY(Paginated paginated, paginate(engine, id, p.sheets, p.range, p.fit_to_page, page::kWrittenPageLimit));
   const Document& document = *paginated.document;
   PrintedPdf out;
-  out.pdf = render_pages_pdf(*paginated.book, paginated.job.layouts, document.display_name(),
-                             document.path.value_or(""));
-  out.warnings = job_warnings(*paginated.book, paginated.job, out.pdf.missing_characters);
+  if (sink != nullptr) {
+    out.pdf = render_pages_pdf_to(*paginated.book, paginated.job.layouts, document.display_name(),
+                                  document.path.value_or(""), *sink);
+  } else {
+    out.pdf = render_pages_pdf(*paginated.book, paginated.job.layouts, document.display_name(),
+                               document.path.value_or(""));
+    out.pdf.size = out.pdf.bytes.size();
+  }
+  out.warnings = job_warnings(*paginated.book, paginated.job, out.pdf.missing_characters, out.pdf.pictures_left_out);
   out.mode = document.decrypted_mode;
   return out;
 }
@@ -111,17 +132,42 @@ JsonValue pdf_result(const PrintedPdf& printed) {
                    {"warnings", printed.warnings}};
 }
 
+// Into a file, the pages go to it as they are drawn, a mebibyte at a time: however many
+// pages, the export holds one page and the piece being written.
+EngineResult<PrintedPdf> print_to_file(Engine& engine, const PrintParams& p, std::string_view id) {
+  std::optional<std::uint32_t> mode;
+  if (engine.has_active_document()) mode = engine.documents[engine.active].decrypted_mode;
+  std::optional<EngineResult<PrintedPdf>> printed;
+  const ByteSource source = [&](const ByteSink& write) {
+    std::string piece;
+    bool ok = true;
+    const pdf::PdfStreamWriter::Sink sink = [&](std::string_view bytes) {
+      piece += bytes;
+      if (ok && piece.size() >= (std::size_t{1} << 20)) {
+        ok = write(piece);
+        piece.clear();
+      }
+    };
+    printed = print_to_pdf(engine, p, id, &sink);
+    if (!*printed) return false;
+    return ok && (piece.empty() || write(piece));
+  };
+  auto written = write_file_atomic(*p.path, source, mode);
+  if (printed && !*printed) return std::unexpected(printed->error());
+  if (!written) return std::unexpected(written.error());
+  return std::move(**printed);
+}
+
 EngineResult<JsonValue> run_file_export_pdf(Engine& engine, const JsonValue& params) {
   TB_TRY(const PrintParams p, read_params<PrintParams>(params));
-  TB_TRY(const PrintedPdf printed, print_to_pdf(engine, p, "file.exportPdf"));
   if (p.path && !p.path->empty()) {
-    if (auto written = write_file_atomic(*p.path, printed.pdf.bytes, printed.mode); !written)
-      return std::unexpected(written.error());
+    TB_TRY(const PrintedPdf printed, print_to_file(engine, p, "file.exportPdf"));
     return JsonValue{{"pages", printed.pdf.pages},
-                     {"bytes", printed.pdf.bytes.size()},
+                     {"bytes", printed.pdf.size},
                      {"path", *p.path},
                      {"warnings", printed.warnings}};
   }
+  TB_TRY(const PrintedPdf printed, print_to_pdf(engine, p, "file.exportPdf"));
   return pdf_result(printed);
 }
 
@@ -168,7 +214,8 @@ JsonValue describe_page(const model::Workbook& book, const page::PrintLayout& la
 
 EngineResult<JsonValue> print_preview(Engine& engine, const JsonValue& params) {
   TB_TRY(const PreviewParams p, read_params<PreviewParams>(params));
-  TB_TRY(const Paginated paginated, paginate(engine, "file.printPreview", p.sheets, p.range, p.fit_to_page));
+  TB_TRY(const Paginated paginated,
+         paginate(engine, "file.printPreview", p.sheets, p.range, p.fit_to_page, page::kPageLimit));
   const model::Workbook& book = *paginated.book;
   std::vector<JsonValue> pages;
   std::uint64_t number = 0;

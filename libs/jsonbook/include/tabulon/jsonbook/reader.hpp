@@ -36,7 +36,10 @@ struct Number {
 [[nodiscard]] std::string describe_number(const Number& number);
 /// The float rule of value descriptions: 1.0, -0.0, 0.001234, 1e20, 1.5e-7.
 [[nodiscard]] std::string describe_float(double value);
-/// "string \"a\\tb\"": the decoded text quoted with debug escapes.
+/// A described string shows at most this many characters.
+inline constexpr std::size_t kMaxDescribedChars = 200;
+/// "string \"a\\tb\"": the decoded text quoted with debug escapes; past `kMaxDescribedChars`
+/// characters it ends "…\" (cut from N bytes)".
 [[nodiscard]] std::string describe_string(std::string_view utf8);
 
 class Reader {

@@ -26,13 +26,18 @@ struct Workbook;
 
 namespace tabulon::page {
 
-/// Most pages of one sheet and of a whole job, and most bands of one axis.
+/// Most pages of one sheet and of a whole job, and most bands of one axis, where pages are
+/// listed to be looked at (the preview, the Page Layout view).
 inline constexpr std::size_t kPageLimit = 2000;
+/// The same where every page is written (an export, a print): far past any real print, it
+/// bounds the page list a hostile sheet could ask for.
+inline constexpr std::size_t kWrittenPageLimit = 1'000'000;
 
 struct PrintOptions {
   std::optional<core::RangeRef> range;  ///< on the active sheet, instead of its own print range
   bool all_sheets = false;
   std::optional<bool> fit_to_page;  ///< absent: the sheet's own `fit_to`
+  std::size_t page_limit = kPageLimit;
 };
 
 using Band = std::pair<std::uint32_t, std::uint32_t>;  ///< first and last line, inclusive
@@ -52,12 +57,14 @@ struct PrintLayout {
   float scale = 1;
   float heading_width = 0, heading_height = 0;  ///< sheet pixels
   bool honour_breaks = true;
+  std::size_t page_limit = kPageLimit;  ///< most pages and most bands of an axis listed
   bool cut = false;  ///< the sheet needs more bands or pages than the limits let it list
 };
 
 /// A print job: the sheets in order, and the sheets left out because the job was full.
 struct PrintJob {
   std::vector<PrintLayout> layouts;
+  std::size_t page_limit = kPageLimit;  ///< the options' limit, for the whole job
   std::vector<std::size_t> left_out;  ///< sheet indices
   std::optional<std::size_t> cut_short;  ///< the sheet whose last pages did not fit
   [[nodiscard]] std::size_t page_count() const noexcept;

@@ -13,7 +13,9 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -64,7 +66,28 @@ std::uint8_t winansi_byte(char32_t c);
 std::string literal_string(std::string_view utf8);
 std::string info_string(std::string_view utf8);
 std::vector<std::uint8_t> run_length_encode(std::span<const std::uint8_t> bytes);
+/// The whole document as one file's bytes.
 std::string write_document(PdfDocument document);
+
+/// A PDF written page by page into `sink` as the pages are added, so what it holds is one page
+/// and a few bytes a page, however many there are; `finish` writes the fonts, the page tree
+/// and the cross-reference table and gives the file's size. No page (none added) is one blank
+/// Letter page.
+class PdfStreamWriter {
+ public:
+  using Sink = std::function<void(std::string_view)>;
+  explicit PdfStreamWriter(Sink sink);
+  ~PdfStreamWriter();
+  PdfStreamWriter(const PdfStreamWriter&) = delete;
+  PdfStreamWriter& operator=(const PdfStreamWriter&) = delete;
+  void add_page(PdfPage page);
+  [[nodiscard]] std::size_t pages() const noexcept;
+  std::uint64_t finish(std::string_view title, std::string_view author, std::string_view creator = {});
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 // --- drawing ---
 /// Colours are RGB with red in the lowest byte.
