@@ -38,9 +38,9 @@ ArgResult<DiscountArgs> read_discount_args(Args args) {
   return d;
 }
 
-// Days to maturity, the rate or price, and the days of the year from settlement (365 or 366).
+// Days to maturity and the rate or price.
 struct TbillArgs {
-  double dsm, x, year;
+  double dsm, x;
 };
 
 // A T-bill date that is no day of the calendar is #VALUE!, where the other securities give
@@ -60,7 +60,7 @@ ArgResult<TbillArgs> read_tbill_args(Args args) {
   TB_TRY(const Ymd from, date_parts(settlement));
   TB_TRY(const double year_later, add_months(from, 12, false));
   if (maturity > year_later) return std::unexpected(CellError::Num);
-  return TbillArgs{maturity - settlement, x, year_later - settlement};
+  return TbillArgs{maturity - settlement, x};
 }
 
 double tbill_price(double discount, double dsm) { return 100 * (1 - discount * dsm / 360); }
@@ -109,11 +109,11 @@ Value fn_tbillyield(Args args, FunctionContext&) {
 Value fn_tbilleq(Args args, FunctionContext&) {
   TB_FN_TRY(const TbillArgs b, read_tbill_args(args));
   if (b.dsm <= 182) return finish_number(365 * b.x / (360 - b.x * b.dsm));
-  // Beyond half a year the bond equivalent compounds once: solve its quadratic, over the
-  // days of the year that follows settlement (366 when it holds a 29 February).
+  // Beyond half a year the bond equivalent compounds once: solve its quadratic over a year of
+  // 365 days; only a bill that runs the 366 days of a whole leap year counts them all.
   const double price = tbill_price(b.x, b.dsm);
   if (price <= 0) return Value::error(CellError::Num);
-  const double t = b.dsm / b.year;
+  const double t = b.dsm / std::max(365.0, b.dsm);
   const double q = t * t - (2 * t - 1) * (1 - 100 / price);
   if (q < 0) return Value::error(CellError::Num);
   return finish_number((std::sqrt(q) - t) / (t - 0.5));
