@@ -29,9 +29,21 @@ ArgResult<DiscountArgs> read_discount_args(Args args) {
   double year = 360;
   if (basis == 3) year = 365;
   if (basis == 1) {
-    // Actual days over the length of the settlement's year, even when maturity is later.
-    TB_TRY(const Ymd parts, date_parts(settlement));
-    year = core::is_leap_year(parts.year) ? 366 : 365;
+    // Actual days over the length of the settlement's year, even when maturity is later in
+    // the next; a span of more than a year is over the average length of the calendar years
+    // it touches.
+    TB_TRY(const Ymd from, date_parts(settlement));
+    TB_TRY(const Ymd to, date_parts(maturity));
+    year = core::is_leap_year(from.year) ? 366 : 365;
+    const bool within_a_year =
+        to.year == from.year ||
+        (to.year == from.year + 1 && (from.month > to.month || (from.month == to.month && from.day >= to.day)));
+    if (!within_a_year) {
+      const auto first = core::date_to_serial(false, from.year, 1, 1);
+      const auto after = core::date_to_serial(false, to.year + 1, 1, 1);
+      if (!first || !after) return std::unexpected(CellError::Num);
+      year = (*after - *first) / static_cast<double>(to.year - from.year + 1);
+    }
   }
   TB_TRY(const double days, day_count(settlement, maturity, basis));
   d.t = days / year;
