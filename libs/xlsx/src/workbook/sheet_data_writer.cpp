@@ -48,6 +48,14 @@ void append_cell_name(std::string& out, std::uint32_t row, std::uint32_t col) {
   append_uint(out, std::uint64_t{row} + 1);
 }
 
+// The value a cell shows: an array's first cell.
+Value first_cell(const Value& value) {
+  const Value* shown = &value;
+  while (shown->is_array() && shown->as_array().rows() != 0 && shown->as_array().cols() != 0)
+    shown = &shown->as_array().at(0, 0);
+  return *shown;
+}
+
 // Errors other programs do not know are written as ones they do, and a full calculation on
 // load is requested so the true result comes back.
 Value writable_value(const Value& value, bool& full_calc_on_load) {
@@ -193,9 +201,13 @@ struct SheetDataWriter {
     return true;
   }
 
-  // The details kept for an error value, while the cell is as it was read.
-  void write_kept_value_link(core::CellRef at, const StoredCellView& cell, const Value& written) {
-    if (auto kept = kept_rich_value_of(sheet, at, cell.cell(), written)) {
+  // The details kept for an error value, while the cell is as it was read; else, for an error
+  // written as a stand-in (`shown`, #SPILL! or #CALC! written as #VALUE!), details naming it.
+  void write_kept_value_link(core::CellRef at, const StoredCellView* cell, const Value& written, const Value& shown) {
+    std::shared_ptr<const KeptRichValue> kept;
+    if (cell != nullptr) kept = kept_rich_value_of(sheet, at, cell->cell(), written);
+    if (!kept && shown.is_error() && !(shown == written)) kept = rich_error_value(shown.as_error());
+    if (kept) {
       out += " vm=\"";
       write_number(std::move(kept));
       out += '"';
@@ -300,6 +312,7 @@ struct SheetDataWriter {
     } else if (spilled != prepared.spilled.end()) {
       value = spilled->second;
     }
+    const Value shown = first_cell(value);
     value = writable_value(value, piece.full_calc_on_load);
 
     out += "<c r=\"";
@@ -323,7 +336,7 @@ struct SheetDataWriter {
         out += " cm=\"1\"";
         piece.dynamic_array_written = true;
       }
-      if (cell != nullptr && value.is_error()) write_kept_value_link(at, *cell, value);
+      if (value.is_error()) write_kept_value_link(at, cell, value, shown);
       write_value_type(value);
       out += '>';
       const std::string text = xml_escape_text(cell_formula_to_file(*formula));
@@ -367,8 +380,8 @@ struct SheetDataWriter {
           out += " vm=\"";
           write_number(picture->second);
           out += '"';
-        } else if (cell != nullptr) {
-          write_kept_value_link(at, *cell, value);
+        } else {
+          write_kept_value_link(at, cell, value, shown);
         }
         out += "><v>";
         out += value.as_error().text();
