@@ -223,6 +223,19 @@ TEST(WriteXlsx, ValuesOtherProgramsCannotShowAskForAFullCalculation) {
   EXPECT_TRUE(has_text(saved.part("xl/workbook.xml"), "<calcPr calcId=\"191029\"/>"));
 }
 
+// Members of a shared formula carry the details of their stand-in errors as lone formulas do.
+TEST(WriteXlsx, SharedFormulaMembersNameTheirStandInErrors) {
+  model::Workbook workbook;
+  model::Sheet& sheet = first_sheet(workbook);
+  const model::FormulaPtr group = model::make_group(model::Formula::parse("=A1*2").cached, {0, 1});
+  for (std::uint32_t row = 0; row < 3; ++row) sheet.set_cell(row, 1, {Value::error(CellError::Calc), group, 0});
+  const auto saved = save(workbook);
+  const std::string& text = saved.part("xl/worksheets/sheet1.xml");
+  EXPECT_TRUE(has_text(text, "<c r=\"B1\" vm=\"1\" t=\"e\"><f t=\"shared\" ref=\"B1:B3\" si=\"0\">A1*2</f>")) << text;
+  EXPECT_TRUE(has_text(text, "<c r=\"B3\" vm=\"1\" t=\"e\"><f t=\"shared\" si=\"0\"/>")) << text;
+  EXPECT_TRUE(has_text(saved.part("xl/richData/rdrichvalue.xml"), "count=\"1\"><rv s=\"0\"><v>13</v></rv>"));
+}
+
 TEST(WriteXlsx, LegacyArraysStyleIndexesAndHiddenSheets) {
   model::Workbook workbook;
   model::Sheet& sheet = first_sheet(workbook);

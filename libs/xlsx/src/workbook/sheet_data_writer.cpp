@@ -179,12 +179,14 @@ struct SheetDataWriter {
 
   // Writes the formula of a group member as a shared formula, when it can be one: the "<f>"
   // element, after the cell's value type. False when the member writes its own text.
-  bool write_shared_member(std::uint32_t row, std::uint32_t col, const model::FormulaPtr& stored,
-                           const Value& value) {
+  bool write_shared_member(std::uint32_t row, std::uint32_t col, const StoredCellView& cell, const Value& value,
+                           const Value& shown) {
+    const model::FormulaPtr& stored = *cell.formula;
     const auto it = groups.find(stored.get());
     if (it == groups.end() || it->second.each_alone) return false;
     const SharedGroup& group = it->second;
     if (!sheet.spill_areas.empty() && sheet.spill_areas.contains({row, col})) return false;
+    if (value.is_error()) write_kept_value_link({row, col}, &cell, value, shown);
     write_value_type(value);
     out += "><f t=\"shared\"";
     if (group.first == core::CellRef{row, col}) {
@@ -325,7 +327,7 @@ struct SheetDataWriter {
     }
     model::FormulaPtr own;  // a group member's own formula, made only when it is written alone
     if (formula != nullptr && formula->anchor) {
-      if (write_shared_member(row, col, *cell->formula, value)) return;
+      if (write_shared_member(row, col, *cell, value, shown)) return;
       own = model::formula_for_cell(*cell->formula, row, col);
       formula = own.get();
     }
