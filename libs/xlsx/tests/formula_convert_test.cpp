@@ -89,7 +89,6 @@ TEST(LegacyFormula, IntersectsWhereOneValueIsExpectedAndWritesBackAsRead) {
       // range's first cell.
       {"OFFSET(F7,E7:I7,E7:I7)", "OFFSET(F7,@E7:I7,@E7:I7)"},
       {"INDIRECT(8:8,E11)", "INDIRECT(@8:8,E11)"},
-      {"TEXT(A1:A3,B1:B3)", "TEXT(@A1:A3,@B1:B3)"},
       {"SUBTOTAL(A1:A2,B1:B9)", "SUBTOTAL(@A1:A2,B1:B9)"},
       {"CELL(A1:A2,B1:B9)", "CELL(@A1:A2,B1:B9)"},
       {"T(L7:N7)", "T(L7:N7)"},

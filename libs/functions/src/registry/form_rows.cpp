@@ -14,7 +14,9 @@ constexpr EvalTraits kForm = {.by_form = true};
 constexpr EvalTraits kSheetListForm = {.by_form = true, .reads_sheet_list = true};
 
 // The forms' parameters that take one value (a legacy formula intersects a range given there);
-// no form is lifted through these kinds, the calculator runs each itself.
+// no form is lifted through these kinds, the calculator runs each itself. TEXT has none: the
+// legacy reading cannot yet tell the array context of SUMPRODUCT, where it is often given a
+// range to read whole.
 constexpr ParamKind kReferenceThenValues[] = {ParamKind::Array, ParamKind::Scalar, ParamKind::Scalar,
                                               ParamKind::Scalar, ParamKind::Scalar};
 constexpr ParamKind kValues[] = {ParamKind::Scalar};
@@ -48,7 +50,7 @@ constexpr FunctionSpec kFormFunctions[] = {
     {"CELL", kValueThenReferences, "CELL(info_type, [reference])", "Information about a cell.", 1, 2, nullptr, C::Information, true, kForm},
     {"SUBTOTAL", kValueThenReferences, "SUBTOTAL(function_num, ref1, ...)", "A subtotal that can skip hidden rows.", 2, kUnbounded, nullptr, C::MathTrig, false, kForm, {.array_args = ArrayArgs::AllButFirst}},
     {"AGGREGATE", kTwoValuesThenReferences, "AGGREGATE(function_num, options, ref1, ...)", "An aggregate that can skip hidden rows and errors.", 3, kUnbounded, nullptr, C::MathTrig, false, kForm, {.prefix = FilePrefix::Xlfn, .array_args = ArrayArgs::ThirdOn}},
-    {"TEXT", kValues, "TEXT(value, format_text)", "Formats a number as text.", 2, 2, nullptr, C::Text, false, kForm},
+    {"TEXT", {}, "TEXT(value, format_text)", "Formats a number as text.", 2, 2, nullptr, C::Text, false, kForm},
 };
 
 }  // namespace
