@@ -59,6 +59,7 @@ std::vector<Wanted> wanted_values() {
   out.push_back({"\"B\"", Value::text_from_str("B")});
   out.push_back({"TRUE", Value::boolean(true)});
   out.push_back({"FALSE", Value::boolean(false)});
+  out.push_back({"\"A*\"", Value::text_from_str("A*")});
   out.push_back({"$ZZ$9", Value(), true});  // an empty cell
   return out;
 }
@@ -95,6 +96,8 @@ std::vector<Check> checks(const model::Workbook& wb, std::uint32_t rows) {
     out.push_back({"VLOOKUP(" + x + "," + wide + ",2,1)",
                    oracle(wb, "VLOOKUP", w, wide, {Value::number(2), Value::number(1)})});
     out.push_back({"VLOOKUP(" + x + "," + table + ",3)", oracle(wb, "VLOOKUP", w, table, {Value::number(3)})});
+    out.push_back({"VLOOKUP(" + x + "," + table + ",\"2\")",
+                   oracle(wb, "VLOOKUP", w, table, {Value::text_from_str("2")})});
     out.push_back({"MATCH(" + x + "," + col + ")", oracle(wb, "MATCH", w, col, {})});
     out.push_back({"MATCH(" + x + "," + col + ",-1)", oracle(wb, "MATCH", w, col, {Value::number(-1)})});
     out.push_back({"LOOKUP(" + x + "," + table + ")", oracle(wb, "LOOKUP", w, table, {})});

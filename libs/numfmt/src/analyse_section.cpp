@@ -38,7 +38,8 @@ bool is_second(const FormatToken& t) {
   return t.field == DateTimeField::Second || t.field == DateTimeField::ElapsedSeconds;
 }
 
-// "mm" next to hours or seconds means minutes; only date/time tokens count as neighbours.
+// "mm" after hours or seconds, or before seconds, means minutes; only date/time tokens count
+// as neighbours.
 void resolve_minutes(std::vector<FormatToken>& tokens) {
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     FormatToken& t = tokens[i];
@@ -46,7 +47,7 @@ void resolve_minutes(std::vector<FormatToken>& tokens) {
     bool minute = false;
     for (std::size_t j = i; j-- > 0;) {
       if (tokens[j].kind != TokenKind::DateTime) continue;
-      minute = is_hour(tokens[j]);
+      minute = is_hour(tokens[j]) || is_second(tokens[j]);
       break;
     }
     for (std::size_t j = i + 1; !minute && j < tokens.size(); ++j) {
@@ -55,6 +56,33 @@ void resolve_minutes(std::vector<FormatToken>& tokens) {
       break;
     }
     if (minute) t.field = DateTimeField::Minute;
+  }
+}
+
+// A plain hour, minute or second after its elapsed form counts elapsed too: "[s] ss" shows the
+// total seconds twice. (A plain "m" there is read as minutes, not as the month.)
+void continue_elapsed(std::vector<FormatToken>& tokens) {
+  bool hours = false, minutes = false, seconds = false;
+  for (FormatToken& t : tokens) {
+    if (t.kind != TokenKind::DateTime) continue;
+    switch (t.field) {
+      case DateTimeField::ElapsedHours: hours = true; break;
+      case DateTimeField::ElapsedMinutes: minutes = true; break;
+      case DateTimeField::ElapsedSeconds: seconds = true; break;
+      case DateTimeField::Hour:
+        if (hours) t.field = DateTimeField::ElapsedHours;
+        break;
+      case DateTimeField::Minute:
+        if (minutes) t.field = DateTimeField::ElapsedMinutes;
+        break;
+      case DateTimeField::Month:
+        if (minutes && t.count <= 2) t.field = DateTimeField::ElapsedMinutes;
+        break;
+      case DateTimeField::Second:
+        if (seconds) t.field = DateTimeField::ElapsedSeconds;
+        break;
+      default: break;
+    }
   }
 }
 
@@ -83,6 +111,7 @@ void merge_fractional_seconds(std::vector<FormatToken>& tokens) {
 
 void analyse_date_time(FormatSection& s) {
   resolve_minutes(s.tokens);
+  continue_elapsed(s.tokens);
   merge_fractional_seconds(s.tokens);
   s.has_digits = any_of_kind(s.tokens, TokenKind::Digit);
   s.tokens = demote_others(s.tokens, [](TokenKind k) { return k == TokenKind::DateTime || k == TokenKind::Fill; });

@@ -101,7 +101,9 @@ SectionText render_scientific(const FormatSection& s, double x) {
   const int m = std::max<int>(1, static_cast<int>(integer_ph.size()));
   const int decimals = static_cast<int>(decimal_ph.size());
   DigitBuffer digits;
-  std::string_view integer = "0";
+  // Zero fills every integer placeholder with a 0, "#" and "?" too.
+  const std::string zero_integer(static_cast<std::size_t>(m), '0');
+  std::string_view integer = zero_integer;
   int shown_exponent = 0;
   if (x == 0) {
     detail::zeros_into(decimals, digits);

@@ -66,6 +66,14 @@ TEST(DateSection, ClockAmPmElapsedAndFractions) {
       {"mm:ss.000", 1.0 / 86400 / 1000 * 1234, "00:01.234"},
       {"h:mm", 2958465.25, "6:00"},
       {"hhhhhhhhhhhhhhhhhhhhhhhhh", 0.5, "00000000000000000012"},  // 20 digits at most
+      // "m" right after seconds is minutes, as after hours.
+      {"s:m", 3.14159, "53:23"},
+      {"ss:mm", 0.75 + 125.0 / 86400, "05:02"},
+      // A plain unit after its elapsed form counts elapsed too; other units still wrap.
+      {"[s] ss", 3.14159, "271433 271433"},
+      {"[h] h:m", 3.14159, "75 75:23"},
+      {"[m] m", 3.14159, "4523 4523"},
+      {"[h]:mm:ss", 3.14159, "75:23:53"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.code << " with " << c.serial);

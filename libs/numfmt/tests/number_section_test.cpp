@@ -86,6 +86,11 @@ TEST(NumberSection, ScientificAndEngineering) {
       {"0E+0", 1e300, "1E+300"},
       {"0.0E+0", 1e-300, "1.0E-300"},
       {"#E+#", 5, "5E+0"},
+      // Zero fills every integer placeholder, "#" and "?" ones too.
+      {"|####.####|e-|#|", 0, "|0000.|e|0|"},
+      {"??.?e+0", 0, "00. e+0"},
+      {"##0.0E+0", 0, "000.0E+0"},
+      {"|####.####|e-|#|", 12, "|12.|e|0|"},
   };
   check(std::begin(kCases), std::end(kCases));
 }

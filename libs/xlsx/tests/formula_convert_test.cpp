@@ -85,6 +85,14 @@ TEST(LegacyFormula, IntersectsWhereOneValueIsExpectedAndWritesBackAsRead) {
       {"[[#This Row],[Sales]]*2", "[@Sales]*2"},
       {"Table1[[#This Row],[A]:[B]]*2", "@Table1[[#This Row],[A]:[B]]*2"},
       {"Table1[Sales]*2", "@Table1[Sales]*2"},
+      // The calculator's own forms intersect their single-value parameters; T and N read a
+      // range's first cell.
+      {"OFFSET(F7,E7:I7,E7:I7)", "OFFSET(F7,@E7:I7,@E7:I7)"},
+      {"INDIRECT(8:8,E11)", "INDIRECT(@8:8,E11)"},
+      {"SUBTOTAL(A1:A2,B1:B9)", "SUBTOTAL(@A1:A2,B1:B9)"},
+      {"CELL(A1:A2,B1:B9)", "CELL(@A1:A2,B1:B9)"},
+      {"T(L7:N7)", "T(L7:N7)"},
+      {"N(L7:N7)", "N(L7:N7)"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.file);

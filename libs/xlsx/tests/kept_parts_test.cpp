@@ -109,6 +109,9 @@ TEST(KeptParts, ObjectPartsGoWithTheirObject) {
 TEST(KeptRichValues, ErrorDetailsComeBackBesidePicturesWhileTheirCellsAreUnchanged) {
   const Fixture f = load("kept_rich_values.xlsx");
   EXPECT_TRUE(f.imported.warnings.empty()) << ::testing::PrintToString(f.imported.warnings);
+  // The cells hold #VALUE! as a stand-in; their details name the errors they are.
+  EXPECT_EQ(f.imported.workbook.sheets[0]->value_at(0, 1), core::Value::error(core::CellError::Spill));
+  EXPECT_EQ(f.imported.workbook.sheets[0]->value_at(3, 1), core::Value::error(core::CellError::Calc));
   const testing::SavedPackage saved = testing::save(f.imported.workbook);
   EXPECT_TRUE(saved.warnings.empty()) << ::testing::PrintToString(saved.warnings);
   EXPECT_TRUE(contains(saved.part("xl/richData/rdrichvalue.xml"),
@@ -144,9 +147,10 @@ TEST(KeptRichValues, ACellThatChangedDropsItsLinkAndTheRestStaysConsistent) {
        {"<c r=\"B1\" cm=\"1\" vm=\"1\" t=\"e\">", "<c r=\"C1\" t=\"e\" vm=\"2\">", "<c r=\"B4\"><v>4</v>",
         "<rvData xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2017/richdata\" count=\"2\">",
         "<valueMetadata count=\"2\">"}},
+      // The new formula's #SPILL! drops the kept details and gets plain ones naming it.
       {"a new formula", [](model::Sheet& s) { s.set_cell(0, 1, testing::formula_cell("A1:A3", core::Value::error(core::CellError::Spill))); },
-       {"<c r=\"B1\" cm=\"1\" t=\"e\">", "<c r=\"C1\" t=\"e\" vm=\"1\">", "<c r=\"B4\" t=\"e\" vm=\"2\">",
-        "count=\"2\"><rv s=\"0\"><v>0</v><v>5</v><v></v></rv><rv s=\"1\"><v>13</v><v>2</v></rv></rvData>"}},
+       {"<c r=\"B1\" cm=\"1\" vm=\"1\" t=\"e\">", "<c r=\"C1\" t=\"e\" vm=\"2\">", "<c r=\"B4\" t=\"e\" vm=\"3\">",
+        "count=\"3\"><rv s=\"1\"><v>8</v></rv><rv s=\"0\"><v>0</v><v>5</v><v></v></rv><rv s=\"2\"><v>13</v><v>2</v></rv></rvData>"}},
       {"no picture left", [](model::Sheet& s) { s.put_value(0, 2, core::Value::number(1)); },
        {"<c r=\"B1\" cm=\"1\" vm=\"1\" t=\"e\">", "<c r=\"B4\" t=\"e\" vm=\"2\">",
         "count=\"2\"><rv s=\"0\"><v>0</v><v>8</v><v>1</v><v>1</v></rv><rv s=\"1\"><v>13</v><v>2</v></rv></rvData>",

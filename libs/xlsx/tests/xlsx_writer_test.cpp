@@ -191,8 +191,9 @@ TEST(WriteXlsx, ValuesOtherProgramsCannotShowAskForAFullCalculation) {
   };
   const Case cases[] = {
       {"circular", Value::error(CellError::Circ), "<c r=\"A1\"><f>A1</f><v>0</v></c>"},
-      {"spill", Value::error(CellError::Spill), "<c r=\"A1\" t=\"e\"><f>A1</f><v>#VALUE!</v></c>"},
-      {"calc", Value::error(CellError::Calc), "<c r=\"A1\" t=\"e\"><f>A1</f><v>#VALUE!</v></c>"},
+      // The stand-in carries details naming the error (its rich error type).
+      {"spill", Value::error(CellError::Spill), "<c r=\"A1\" vm=\"1\" t=\"e\"><f>A1</f><v>#VALUE!</v></c>"},
+      {"calc", Value::error(CellError::Calc), "<c r=\"A1\" vm=\"1\" t=\"e\"><f>A1</f><v>#VALUE!</v></c>"},
       {"no value", Value{}, "<c r=\"A1\"><f>A1</f></c>"},
   };
   for (const auto& c : cases) {
@@ -202,12 +203,37 @@ TEST(WriteXlsx, ValuesOtherProgramsCannotShowAskForAFullCalculation) {
     const auto saved = save(workbook);
     EXPECT_TRUE(has_text(saved.part("xl/worksheets/sheet1.xml"), c.cell));
     EXPECT_TRUE(has_text(saved.part("xl/workbook.xml"), "<calcPr calcId=\"191029\" fullCalcOnLoad=\"1\"/>"));
+    const std::string_view name = c.name;
+    const std::string_view type = name == "spill" ? "<v>8</v>" : "<v>13</v>";
+    if (name == "spill" || name == "calc") {
+      EXPECT_TRUE(has_text(saved.part("xl/richData/rdrichvalue.xml"), type));
+      EXPECT_TRUE(has_text(saved.part("xl/richData/rdrichvaluestructure.xml"), "<s t=\"_error\"><k n=\"errorType\" t=\"i\"/></s>"));
+    }
+    // Read back, the details name the error again.
+    if (name == "spill" || name == "calc") {
+      auto read = read_xlsx(saved.bytes);
+      ASSERT_TRUE(read.has_value());
+      EXPECT_EQ(read->workbook.sheets[0]->value_at(0, 0), c.cached);
+    }
   }
   model::Workbook plain;
   first_sheet(plain).set_cell(0, 0, formula_cell("1/0", Value::error(CellError::Div0)));
   const auto saved = save(plain);
   EXPECT_TRUE(has_text(saved.part("xl/worksheets/sheet1.xml"), "<v>#DIV/0!</v>"));
   EXPECT_TRUE(has_text(saved.part("xl/workbook.xml"), "<calcPr calcId=\"191029\"/>"));
+}
+
+// Members of a shared formula carry the details of their stand-in errors as lone formulas do.
+TEST(WriteXlsx, SharedFormulaMembersNameTheirStandInErrors) {
+  model::Workbook workbook;
+  model::Sheet& sheet = first_sheet(workbook);
+  const model::FormulaPtr group = model::make_group(model::Formula::parse("=A1*2").cached, {0, 1});
+  for (std::uint32_t row = 0; row < 3; ++row) sheet.set_cell(row, 1, {Value::error(CellError::Calc), group, 0});
+  const auto saved = save(workbook);
+  const std::string& text = saved.part("xl/worksheets/sheet1.xml");
+  EXPECT_TRUE(has_text(text, "<c r=\"B1\" vm=\"1\" t=\"e\"><f t=\"shared\" ref=\"B1:B3\" si=\"0\">A1*2</f>")) << text;
+  EXPECT_TRUE(has_text(text, "<c r=\"B3\" vm=\"1\" t=\"e\"><f t=\"shared\" si=\"0\"/>")) << text;
+  EXPECT_TRUE(has_text(saved.part("xl/richData/rdrichvalue.xml"), "count=\"1\"><rv s=\"0\"><v>13</v></rv>"));
 }
 
 TEST(WriteXlsx, LegacyArraysStyleIndexesAndHiddenSheets) {
@@ -453,9 +479,12 @@ TEST(WriteXlsx, SheetDataInRowPiecesIsWhatOnePassWrites) {
   const Written whole = write(0);
   EXPECT_TRUE(has_text(whole.text, "<c r=\"D1\"><f t=\"shared\" ref=\"D1:D300\" si=\"0\">A1*2</f>"));
   EXPECT_TRUE(has_text(whole.text, "<c r=\"E151\"><f t=\"shared\" ref=\"E151:E300\" si=\"1\">B151+1</f>"));
-  EXPECT_TRUE(has_text(whole.text, "<c r=\"K261\" t=\"e\" vm=\"2\">"));
-  EXPECT_TRUE(has_text(whole.text, "<c r=\"K271\" t=\"e\" vm=\"1\">"));
-  EXPECT_EQ(whole.rich_values, 2u);
+  // The #SPILL! values of column G share one set of details, met first.
+  EXPECT_TRUE(has_text(whole.text, "<c r=\"G1\" t=\"e\" vm=\"1\">"));
+  EXPECT_TRUE(has_text(whole.text, "<c r=\"G14\" t=\"e\" vm=\"1\">"));
+  EXPECT_TRUE(has_text(whole.text, "<c r=\"K261\" t=\"e\" vm=\"3\">"));
+  EXPECT_TRUE(has_text(whole.text, "<c r=\"K271\" t=\"e\" vm=\"2\">"));
+  EXPECT_EQ(whole.rich_values, 3u);
   EXPECT_TRUE(whole.full_calc && whole.dynamic);
   EXPECT_EQ(whole.warnings.size(), 1u);
   for (const auto& [cells_per_piece, streamed] :

@@ -32,6 +32,10 @@ struct Pick {
   bool two_args = false;  // INDEX(x, n): along a single row, n counts columns
 };
 
+// INDEX(x, n) over an area of several rows and several columns has no column to read (over
+// such an array of values it reads row n).
+bool lacks_column(const Pick& p, std::uint64_t rows, std::uint64_t cols) { return p.two_args && rows > 1 && cols > 1; }
+
 core::Array array_row(const core::Array& a, std::size_t row) {
   std::vector<Value> cells(a.data().begin() + static_cast<std::ptrdiff_t>(row * a.cols()),
                            a.data().begin() + static_cast<std::ptrdiff_t>((row + 1) * a.cols()));
@@ -71,6 +75,7 @@ EvalResult pick_in_refs(const Refs& areas, const Pick& p) {
   const auto r = static_cast<std::uint64_t>(p.row);
   const auto c = static_cast<std::uint64_t>(p.col);
   Area out = a;
+  if (lacks_column(p, a.rows(), a.cols())) return EvalResult::error(CellError::Ref);
   if (p.two_args && a.rows() == 1) {
     if (r > a.cols()) return EvalResult::error(CellError::Ref);
     if (r != 0) out.start_col = out.end_col = static_cast<std::uint32_t>(a.start_col + r - 1);

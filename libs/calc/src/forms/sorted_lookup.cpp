@@ -62,8 +62,9 @@ class ProbedLine {
 };
 
 // The search's hit, nothing for no hit, or no answer at all when the budget ran out.
-std::optional<std::optional<std::size_t>> search(const Value& lookup, const ProbedLine& line, bool descending) {
-  const std::optional<std::size_t> found = functions::find_sorted_in(lookup, line, descending);
+std::optional<std::optional<std::size_t>> search(const Value& lookup, const ProbedLine& line, bool descending,
+                                                 bool wildcards = false) {
+  const std::optional<std::size_t> found = functions::find_sorted_in(lookup, line, descending, wildcards);
   if (line.over_budget()) return std::nullopt;
   return found;
 }
@@ -92,7 +93,9 @@ bool has_arrays(std::span<const FunctionArg> slots) {
 
 std::optional<Value> probe_sorted_search(Evaluator& ev, SortedSearch kind, const Area& area,
                                          std::span<const FunctionArg> slots) {
-  const Value& lookup = slots[0].value;
+  // The legacy lookups seek a blank as the number 0; XMATCH and XLOOKUP seek it as it is.
+  const bool blank_is_zero = kind != SortedSearch::XMatch && slots[0].value.is_empty();
+  const Value lookup = blank_is_zero ? Value::number(0) : slots[0].value;
   // Errors and arrays take the function's own road (error order, lifting).
   if (lookup.is_error() || has_arrays(slots) || area.sheet >= ev.context.workbook().sheet_count()) {
     return std::nullopt;
@@ -109,6 +112,8 @@ std::optional<Value> probe_sorted_search(Evaluator& ev, SortedSearch kind, const
       const bool down = kind == SortedSearch::Down;
       const std::uint64_t length = down ? rows : cols;
       if (length < kProbeFromCells) return std::nullopt;
+      // Only a number is an index; anything else has its own answer in the function.
+      if (!slots[2].value.is_number()) return std::nullopt;
       const auto index = functions::arg_number(slots, 2);
       const auto sorted = functions::arg_bool_or(slots, 3, true);
       if (!index || !(*index >= 1) || !sorted || !*sorted) return std::nullopt;
@@ -131,7 +136,7 @@ std::optional<Value> probe_sorted_search(Evaluator& ev, SortedSearch kind, const
       if (!match_type || *match_type == 0) return std::nullopt;
       if (!probes_alone(ev, sheet, rect)) return std::nullopt;
       const ProbedLine line(store, rect.start, rows * cols, rows == 1);
-      const auto found = search(lookup, line, *match_type < 0);
+      const auto found = search(lookup, line, *match_type < 0, true);
       if (!found) return std::nullopt;
       if (!*found) return Value::error(CellError::NA);
       return Value::number(static_cast<double>(**found + 1));

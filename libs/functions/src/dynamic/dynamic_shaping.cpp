@@ -15,16 +15,16 @@ struct Extent {
 };
 
 // The part of `extent` rows (or columns) that TAKE (keep) or DROP leaves for the count n:
-// a positive n counts from the start, a negative one from the end. Leaving nothing is
-// #VALUE!, as saved workbooks have it.
+// a positive n counts from the start, a negative one from the end. Leaving nothing is an
+// empty array, #CALC! (saved workbooks hold it as a #VALUE! whose value metadata names it).
 ArgResult<Extent> cut(double n, std::size_t extent, bool keep) {
   const auto m = std::min(static_cast<std::size_t>(std::fabs(n)), extent);
   if (keep) {
-    if (n == 0) return std::unexpected(CellError::Value);
+    if (n == 0) return std::unexpected(CellError::Calc);
     return n > 0 ? Extent{0, m} : Extent{extent - m, extent};
   }
   const Extent left = n >= 0 ? Extent{m, extent} : Extent{0, extent - m};
-  if (left.from == left.to) return std::unexpected(CellError::Value);
+  if (left.from == left.to) return std::unexpected(CellError::Calc);
   return left;
 }
 

@@ -14,9 +14,9 @@ struct Shape {
 };
 
 // Rows and columns, each truncated toward zero: the signs are checked before the zeros,
-// then the sheet bounds, then the cell limit. A zero side is `zero_error`: #VALUE! for
-// SEQUENCE (SEQUENCE(0.3) too), #CALC! for RANDARRAY.
-ArgResult<Shape> sequence_shape(std::span<const FunctionArg> args, CellError zero_error) {
+// then the sheet bounds, then the cell limit. A zero side (SEQUENCE(0.3) too) is an empty
+// array, #CALC!.
+ArgResult<Shape> sequence_shape(std::span<const FunctionArg> args) {
   double rows = 1;
   double cols = 1;
   if (arg_supplied(args, 0)) {
@@ -29,7 +29,7 @@ ArgResult<Shape> sequence_shape(std::span<const FunctionArg> args, CellError zer
   }
   if (!std::isfinite(rows) || rows < 0) return std::unexpected(CellError::Value);
   if (!std::isfinite(cols) || cols < 0) return std::unexpected(CellError::Value);
-  if (rows == 0 || cols == 0) return std::unexpected(zero_error);
+  if (rows == 0 || cols == 0) return std::unexpected(CellError::Calc);
   if (rows > static_cast<double>(kMaxSheetRows) || cols > static_cast<double>(kMaxSheetCols)) {
     return std::unexpected(CellError::Num);
   }
@@ -50,7 +50,7 @@ ArgResult<double> number_or(std::span<const FunctionArg> args, std::size_t i, do
 }
 
 FnResult sequence(std::span<const FunctionArg> args) {
-  TB_TRY(const Shape shape, sequence_shape(args, CellError::Value));
+  TB_TRY(const Shape shape, sequence_shape(args));
   TB_TRY(const double start, number_or(args, 2, 1.0));
   TB_TRY(const double step, number_or(args, 3, 1.0));
   const std::size_t count = shape.rows * shape.cols;
@@ -63,7 +63,7 @@ FnResult sequence(std::span<const FunctionArg> args) {
 }
 
 FnResult randarray(std::span<const FunctionArg> args, FunctionContext& ctx) {
-  TB_TRY(const Shape shape, sequence_shape(args, CellError::Calc));
+  TB_TRY(const Shape shape, sequence_shape(args));
   TB_TRY(const double min, number_or(args, 2, 0.0));
   TB_TRY(const double max, number_or(args, 3, 1.0));
   bool whole = false;

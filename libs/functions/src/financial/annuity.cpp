@@ -49,7 +49,9 @@ ArgResult<PeriodArgs> read_period_args(Args args) {
   TB_TRY(a.fv, arg_number_or(args, 4, 0));
   TB_TRY(const double type, arg_number_or(args, 5, 0));
   a.t = payment_timing(type);
-  if (a.nper == 0 || a.per < 1 || a.per > a.nper || a.rate <= -1) return std::unexpected(CellError::Num);
+  // A fractional period past the last whole one still belongs to the term: only a period
+  // before the first or from nper + 1 on has no payment.
+  if (a.nper == 0 || a.per < 1 || a.per >= a.nper + 1 || a.rate <= -1) return std::unexpected(CellError::Num);
   return a;
 }
 
@@ -137,7 +139,8 @@ Value fn_pv(Args args, FunctionContext&) {
   TB_FN_TRY(const double fv, arg_number_or(args, 3, 0));
   TB_FN_TRY(const double type, arg_number_or(args, 4, 0));
   if (rate == 0) return finish_number(-(pmt * nper + fv));
-  if (rate <= -1) return Value::error(CellError::Num);
+  // Only a rate of exactly -1 discounts nothing back; a rate below it alternates in sign.
+  if (rate == -1) return Value::error(CellError::Num);
   const double q = std::pow(1 + rate, nper);
   const double t = payment_timing(type);
   return finish_number(-(fv + pmt * (1 + rate * t) * (q - 1) / rate) / q);

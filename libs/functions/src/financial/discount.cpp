@@ -29,18 +29,30 @@ ArgResult<DiscountArgs> read_discount_args(Args args) {
   double year = 360;
   if (basis == 3) year = 365;
   if (basis == 1) {
-    // Actual days over the length of the settlement's year, even when maturity is later.
-    TB_TRY(const Ymd parts, date_parts(settlement));
-    year = core::is_leap_year(parts.year) ? 366 : 365;
+    // Actual days over the length of the settlement's year, even when maturity is later in
+    // the next; a span of more than a year is over the average length of the calendar years
+    // it touches.
+    TB_TRY(const Ymd from, date_parts(settlement));
+    TB_TRY(const Ymd to, date_parts(maturity));
+    year = core::is_leap_year(from.year) ? 366 : 365;
+    const bool within_a_year =
+        to.year == from.year ||
+        (to.year == from.year + 1 && (from.month > to.month || (from.month == to.month && from.day >= to.day)));
+    if (!within_a_year) {
+      const auto first = core::date_to_serial(false, from.year, 1, 1);
+      const auto after = core::date_to_serial(false, to.year + 1, 1, 1);
+      if (!first || !after) return std::unexpected(CellError::Num);
+      year = (*after - *first) / static_cast<double>(to.year - from.year + 1);
+    }
   }
   TB_TRY(const double days, day_count(settlement, maturity, basis));
   d.t = days / year;
   return d;
 }
 
-// Days to maturity, the rate or price, and the days of the year from settlement (365 or 366).
+// Days to maturity and the rate or price.
 struct TbillArgs {
-  double dsm, x, year;
+  double dsm, x;
 };
 
 // A T-bill date that is no day of the calendar is #VALUE!, where the other securities give
@@ -60,7 +72,7 @@ ArgResult<TbillArgs> read_tbill_args(Args args) {
   TB_TRY(const Ymd from, date_parts(settlement));
   TB_TRY(const double year_later, add_months(from, 12, false));
   if (maturity > year_later) return std::unexpected(CellError::Num);
-  return TbillArgs{maturity - settlement, x, year_later - settlement};
+  return TbillArgs{maturity - settlement, x};
 }
 
 double tbill_price(double discount, double dsm) { return 100 * (1 - discount * dsm / 360); }
@@ -109,11 +121,11 @@ Value fn_tbillyield(Args args, FunctionContext&) {
 Value fn_tbilleq(Args args, FunctionContext&) {
   TB_FN_TRY(const TbillArgs b, read_tbill_args(args));
   if (b.dsm <= 182) return finish_number(365 * b.x / (360 - b.x * b.dsm));
-  // Beyond half a year the bond equivalent compounds once: solve its quadratic, over the
-  // days of the year that follows settlement (366 when it holds a 29 February).
+  // Beyond half a year the bond equivalent compounds once: solve its quadratic over a year of
+  // 365 days; only a bill that runs the 366 days of a whole leap year counts them all.
   const double price = tbill_price(b.x, b.dsm);
   if (price <= 0) return Value::error(CellError::Num);
-  const double t = b.dsm / b.year;
+  const double t = b.dsm / std::max(365.0, b.dsm);
   const double q = t * t - (2 * t - 1) * (1 - 100 / price);
   if (q < 0) return Value::error(CellError::Num);
   return finish_number((std::sqrt(q) - t) / (t - 0.5));

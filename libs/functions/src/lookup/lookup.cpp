@@ -33,9 +33,19 @@ std::optional<std::size_t> find_exact_in(const Value& lookup_value, const ValueV
 FnResult table_lookup(std::span<const FunctionArg> args, Direction direction, FunctionContext& ctx) {
   // The table and the index are judged before the lookup value: an index past the table is
   // #REF! even when the value sought is an error.
-  const Value& lookup_value = args[0].value;
-  if (args[1].value.is_error()) return std::unexpected(args[1].value.as_error());
-  const ArrayView table(args[1].value);
+  const Value lookup_value = legacy_lookup_value(args[0].value);
+  const Value& table_value = args[1].value;
+  if (table_value.is_error()) return std::unexpected(table_value.as_error());
+  // A text or number written in place of the table is no table at all.
+  if (!table_value.is_array() && !args[1].from_ref) return std::unexpected(CellError::Value);
+  const ArrayView table(table_value);
+  // An index that is no number (a text, a logical, an error) points nowhere: #REF!, unless the
+  // value sought or the range_lookup is an error, which then finds nothing.
+  const Value& index_value = args[2].value;
+  if (!index_value.is_number() && !index_value.is_empty()) {
+    const bool range_error = args.size() > 3 && args[3].value.is_error();
+    return std::unexpected(lookup_value.is_error() || range_error ? CellError::NA : CellError::Ref);
+  }
   TB_TRY(const double raw_index, arg_number(args, 2));
   if (raw_index < 1) return std::unexpected(CellError::Value);
   const double index = std::trunc(raw_index);
@@ -45,8 +55,9 @@ FnResult table_lookup(std::span<const FunctionArg> args, Direction direction, Fu
   if (index > extent) return std::unexpected(CellError::Ref);
   if (lookup_value.is_error()) return std::unexpected(lookup_value.as_error());
   const ValueVector items = vertical ? view_column(table, 0) : view_row(table, 0);
+  // An approximate search compares a text with wildcards as the text it is.
   const auto found = sorted ? find_sorted(lookup_value, items, false)
-                            : find_exact_in(lookup_value, items, args[1].value, 0, !vertical, ctx);
+                            : find_exact_in(lookup_value, items, table_value, 0, !vertical, ctx);
   if (!found) return std::unexpected(CellError::NA);
   const auto other = static_cast<std::size_t>(index) - 1;
   return found_cell(vertical ? table.at(*found, other) : table.at(other, *found));
@@ -61,7 +72,7 @@ Value fn_hlookup(std::span<const FunctionArg> args, FunctionContext& ctx) {
 }
 
 FnResult lookup_form(std::span<const FunctionArg> args) {
-  const Value& lookup_value = args[0].value;
+  const Value lookup_value = legacy_lookup_value(args[0].value);
   if (lookup_value.is_error()) return std::unexpected(lookup_value.as_error());
   if (args[1].value.is_error()) return std::unexpected(args[1].value.as_error());
   const ArrayView searched(args[1].value);
@@ -92,7 +103,7 @@ Value fn_lookup(std::span<const FunctionArg> args, FunctionContext&) {
 }
 
 FnResult match_position(std::span<const FunctionArg> args, FunctionContext& ctx) {
-  const Value& lookup_value = args[0].value;
+  const Value lookup_value = legacy_lookup_value(args[0].value);
   if (lookup_value.is_error()) return std::unexpected(lookup_value.as_error());
   if (args[1].value.is_error()) return std::unexpected(args[1].value.as_error());
   const ArrayView searched(args[1].value);
@@ -101,7 +112,7 @@ FnResult match_position(std::span<const FunctionArg> args, FunctionContext& ctx)
   const ValueVector items = view_cells(searched);
   const bool across = searched.rows() == 1 && searched.cols() > 1;
   const auto found = match_type == 0 ? find_exact_in(lookup_value, items, args[1].value, 0, across, ctx)
-                                     : find_sorted(lookup_value, items, match_type < 0);
+                                     : find_sorted(lookup_value, items, match_type < 0, true);
   if (!found) return std::unexpected(CellError::NA);
   return Value::number(static_cast<double>(*found + 1));
 }

@@ -123,8 +123,8 @@ std::optional<std::size_t> find_exact(const Value& lookup, const ValueVector& it
 }
 
 std::optional<std::size_t> find_sorted(const Value& lookup, const ValueVector& items,
-                                       bool descending) {
-  return find_sorted_in(lookup, items, descending);
+                                       bool descending, bool wildcards) {
+  return find_sorted_in(lookup, items, descending, wildcards);
 }
 
 ArgResult<std::optional<std::size_t>> xlookup_search(const Value& lookup, const ValueVector& items,

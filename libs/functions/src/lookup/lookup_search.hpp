@@ -46,8 +46,15 @@ class LookupKey {
 [[nodiscard]] std::optional<std::size_t> find_exact(const Value& lookup, const ValueVector& items);
 /// Binary search among the items of the lookup value's kind for the last one at or below it
 /// (at or above it when descending); an exact hit gives the last of its run of equal items.
+/// `wildcards`: a text pattern equals the texts it matches (MATCH only).
 [[nodiscard]] std::optional<std::size_t> find_sorted(const Value& lookup, const ValueVector& items,
-                                                     bool descending);
+                                                     bool descending, bool wildcards = false);
+
+/// The value the legacy lookups (VLOOKUP, HLOOKUP, LOOKUP, MATCH) search for: a blank reads
+/// as the number 0, so it never finds an empty cell or an empty text.
+[[nodiscard]] inline Value legacy_lookup_value(const Value& value) {
+  return value.is_empty() ? Value::number(0) : value;
+}
 /// The XLOOKUP/XMATCH search: match mode 0, -1, 1, 2 (wildcards) or 3 (a regular expression
 /// found in a text item), search mode 1, -1 (from the end), 2 or -2 (binary, ascending or
 /// descending); #VALUE! for another mode, a pattern that does not compile, and for wildcards

@@ -41,7 +41,11 @@ FnResult index_of(std::span<const FunctionArg> args) {
   if (row_num < 0 || col_num < 0) return std::unexpected(CellError::Value);
   double r = std::trunc(row_num);
   double c = std::trunc(col_num);
-  // INDEX(row_vector, n) counts along the row.
+  // INDEX(row_vector, n) counts along the row. Over a range of several rows and columns it has
+  // no column to read; over such an array of values it reads row n.
+  if (args.size() == 2 && args[0].from_ref && view.rows() > 1 && view.cols() > 1) {
+    return std::unexpected(CellError::Ref);
+  }
   if (args.size() == 2 && view.rows() == 1 && view.cols() >= 2) {
     c = r;
     r = 1;

@@ -96,6 +96,14 @@ Value fn_permutationa(std::span<const FunctionArg> args, FunctionContext&) {
 
 // (a1 + a2 + ...)! / (a1! a2! ...) as a product of binomials of the running sums.
 Value fn_multinomial(std::span<const FunctionArg> args, FunctionContext&) {
+  // A logical inside an array is refused as one given directly is.
+  for (const FunctionArg& arg : args) {
+    if (!arg.value.is_array()) continue;
+    for (const Value& v : arg.value.as_array().data()) {
+      if (v.is_error()) break;
+      if (v.is_bool()) return Value::error(CellError::Value);
+    }
+  }
   TB_FN_TRY(const std::vector<double> xs, collect_numbers(args));
   double result = 1.0;
   double sum = 0.0;

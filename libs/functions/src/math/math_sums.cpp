@@ -30,34 +30,34 @@ ArgResult<double> integer_operand(const Value& v) {
 
 // The arguments' numbers truncated to whole numbers in 0 .. 2^53 - 1, for GCD and LCM. An
 // empty cell inside a range counts 0; a reference to one empty cell is passed over, and
-// when every argument is, nothing was given (#VALUE!); a gap between commas is #N/A.
+// when every argument is, nothing was given (#VALUE!); a gap between commas is #N/A. Each
+// number is judged as it is read: a negative one (-0.0004 too) is #NUM! before a later gap.
 ArgResult<std::vector<std::uint64_t>> collect_integers(std::span<const FunctionArg> args) {
-  std::vector<double> xs;
+  std::vector<std::uint64_t> out;
+  const auto take = [&out](double x) -> ArgResult<void> {
+    const double whole = std::trunc(x);
+    if (!(x >= 0.0 && whole < kTwoPow53)) return std::unexpected(CellError::Num);
+    out.push_back(static_cast<std::uint64_t>(whole));
+    return {};
+  };
   for (const FunctionArg& arg : args) {
     if (arg.value.is_array()) {
       for (const Value& cell : arg.value.as_array().data()) {
         if (cell.is_empty()) {
-          xs.push_back(0.0);
+          out.push_back(0);
           continue;
         }
         TB_TRY(const double x, integer_operand(cell));
-        xs.push_back(x);
+        TB_TRY_STATUS(take(x));
       }
     } else if (arg.value.is_empty()) {
       if (!arg.from_ref) return std::unexpected(CellError::NA);
     } else {
       TB_TRY(const double x, integer_operand(arg.value));
-      xs.push_back(x);
+      TB_TRY_STATUS(take(x));
     }
   }
-  if (xs.empty()) return std::unexpected(CellError::Value);
-  std::vector<std::uint64_t> out;
-  out.reserve(xs.size());
-  for (const double x : xs) {
-    const double whole = std::trunc(x);
-    if (!(whole >= 0.0 && whole < kTwoPow53)) return std::unexpected(CellError::Num);
-    out.push_back(static_cast<std::uint64_t>(whole));
-  }
+  if (out.empty()) return std::unexpected(CellError::Value);
   return out;
 }
 

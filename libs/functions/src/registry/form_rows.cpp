@@ -13,6 +13,16 @@ using C = FunctionCategory;
 constexpr EvalTraits kForm = {.by_form = true};
 constexpr EvalTraits kSheetListForm = {.by_form = true, .reads_sheet_list = true};
 
+// The forms' parameters that take one value (a legacy formula intersects a range given there);
+// no form is lifted through these kinds, the calculator runs each itself. TEXT has none: the
+// legacy reading cannot yet tell the array context of SUMPRODUCT, where it is often given a
+// range to read whole.
+constexpr ParamKind kReferenceThenValues[] = {ParamKind::Array, ParamKind::Scalar, ParamKind::Scalar,
+                                              ParamKind::Scalar, ParamKind::Scalar};
+constexpr ParamKind kValues[] = {ParamKind::Scalar};
+constexpr ParamKind kValueThenReferences[] = {ParamKind::Scalar, ParamKind::Array};
+constexpr ParamKind kTwoValuesThenReferences[] = {ParamKind::Scalar, ParamKind::Scalar, ParamKind::Array};
+
 // name, param_kinds, signature, description, min_args, max_args, func, category, is_volatile,
 // eval
 constexpr FunctionSpec kFormFunctions[] = {
@@ -27,8 +37,8 @@ constexpr FunctionSpec kFormFunctions[] = {
     {"BYCOL", {}, "BYCOL(array, lambda)", "Applies a LAMBDA to each column.", 2, 2, nullptr, C::Logical, false, kForm, {.prefix = FilePrefix::Xlfn, .array_result = true}},
     {"ROW", {}, "ROW([reference])", "Row number of a reference.", 0, 1, nullptr, C::Lookup, false, kForm, {.array_args = ArrayArgs::All}},
     {"COLUMN", {}, "COLUMN([reference])", "Column number of a reference.", 0, 1, nullptr, C::Lookup, false, kForm, {.array_args = ArrayArgs::All}},
-    {"OFFSET", {}, "OFFSET(reference, rows, cols, [height], [width])", "A reference shifted from a starting point.", 3, 5, nullptr, C::Lookup, true, kForm, {.array_args = ArrayArgs::First}},
-    {"INDIRECT", {}, "INDIRECT(ref_text, [a1])", "The reference named by a text string.", 1, 2, nullptr, C::Lookup, true, kForm},
+    {"OFFSET", kReferenceThenValues, "OFFSET(reference, rows, cols, [height], [width])", "A reference shifted from a starting point.", 3, 5, nullptr, C::Lookup, true, kForm, {.array_args = ArrayArgs::First}},
+    {"INDIRECT", kValues, "INDIRECT(ref_text, [a1])", "The reference named by a text string.", 1, 2, nullptr, C::Lookup, true, kForm},
     {"AREAS", {}, "AREAS(reference)", "Number of areas in a reference.", 1, 1, nullptr, C::Lookup, false, kForm, {.array_args = ArrayArgs::All}},
     {"TRIMRANGE", {}, "TRIMRANGE(range, [trim_rows], [trim_cols])", "A range or array without its blank outer rows and columns.", 1, 3, nullptr, C::Lookup, false, kForm, {.prefix = FilePrefix::Xlfn}},
     {"FORMULATEXT", {}, "FORMULATEXT([reference])", "The formula of a cell as text.", 0, 1, nullptr, C::Lookup, false, kForm, {.prefix = FilePrefix::Xlfn}},
@@ -37,9 +47,9 @@ constexpr FunctionSpec kFormFunctions[] = {
     {"SHEET", {}, "SHEET([value])", "Sheet number.", 0, 1, nullptr, C::Information, false, kSheetListForm,
      {.prefix = FilePrefix::Xlfn}},
     {"SHEETS", {}, "SHEETS([reference])", "Number of sheets.", 0, 1, nullptr, C::Information, false, kSheetListForm, {.prefix = FilePrefix::Xlfn}},
-    {"CELL", {}, "CELL(info_type, [reference])", "Information about a cell.", 1, 2, nullptr, C::Information, true, kForm},
-    {"SUBTOTAL", {}, "SUBTOTAL(function_num, ref1, ...)", "A subtotal that can skip hidden rows.", 2, kUnbounded, nullptr, C::MathTrig, false, kForm, {.array_args = ArrayArgs::AllButFirst}},
-    {"AGGREGATE", {}, "AGGREGATE(function_num, options, ref1, ...)", "An aggregate that can skip hidden rows and errors.", 3, kUnbounded, nullptr, C::MathTrig, false, kForm, {.prefix = FilePrefix::Xlfn, .array_args = ArrayArgs::ThirdOn}},
+    {"CELL", kValueThenReferences, "CELL(info_type, [reference])", "Information about a cell.", 1, 2, nullptr, C::Information, true, kForm},
+    {"SUBTOTAL", kValueThenReferences, "SUBTOTAL(function_num, ref1, ...)", "A subtotal that can skip hidden rows.", 2, kUnbounded, nullptr, C::MathTrig, false, kForm, {.array_args = ArrayArgs::AllButFirst}},
+    {"AGGREGATE", kTwoValuesThenReferences, "AGGREGATE(function_num, options, ref1, ...)", "An aggregate that can skip hidden rows and errors.", 3, kUnbounded, nullptr, C::MathTrig, false, kForm, {.prefix = FilePrefix::Xlfn, .array_args = ArrayArgs::ThirdOn}},
     {"TEXT", {}, "TEXT(value, format_text)", "Formats a number as text.", 2, 2, nullptr, C::Text, false, kForm},
 };
 

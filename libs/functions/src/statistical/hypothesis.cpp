@@ -179,7 +179,8 @@ Value fn_prob(std::span<const FunctionArg> args, FunctionContext&) {
   }
   const std::vector<double>& xs = pairs.first;
   const std::vector<double>& ps = pairs.second;
-  if (ps.empty()) return num_error();
+  // No number pair at all (texts only) leaves a total of nothing to divide by.
+  if (ps.empty()) return Value::error(CellError::Div0);
   double total = 0.0;
   for (double p : ps) {
     if (p <= 0.0 || p > 1.0) return num_error();

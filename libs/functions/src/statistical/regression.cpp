@@ -138,7 +138,10 @@ ArgResult<RegressionDesign> design_matrix(const Value& known_ys, const Value* kn
     TB_TRY(design.xs, collect_numbers_until_error(x_view.cells()));
     return design;
   }
-  // One regressor per row of known_xs when the y values lie in a row, else one per column.
+  // One regressor per row of known_xs when the y values lie in a row, else one per column. A
+  // single y value lies in a row as much as in a column: beside a column of known_xs it is one
+  // observation of as many regressors as the column has cells (and so fits as a constant).
+  if (n == 1 && design.y_cols == 1 && x_view.cols() == 1) design.ys_in_row = true;
   const bool by_column = design.ys_in_row;
   if ((by_column ? x_view.cols() : x_view.rows()) != n) return std::unexpected(CellError::Ref);
   design.k = by_column ? x_view.rows() : x_view.cols();

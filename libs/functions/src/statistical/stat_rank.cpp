@@ -53,10 +53,13 @@ Value percent_rank(std::span<const FunctionArg> args, bool exclusive) {
   if (above != xs.begin() && *(above - 1) == x) {
     r = rank_fraction(xs, exclusive, x);
   } else {
-    // Both neighbours exist: x lies strictly inside the data's range.
+    // Both neighbours exist: x lies strictly inside the data's range. A repeated lower
+    // neighbour stands where its last copy stands.
     const double lo = *(above - 1);
     const double hi = *above;
-    const double r_lo = rank_fraction(xs, exclusive, lo);
+    const auto lo_copies = static_cast<double>(std::count(xs.begin(), above, lo));
+    const double n = static_cast<double>(xs.size());
+    const double r_lo = rank_fraction(xs, exclusive, lo) + (lo_copies - 1) / (exclusive ? n + 1 : n - 1);
     const double r_hi = rank_fraction(xs, exclusive, hi);
     r = r_lo + (r_hi - r_lo) * (x - lo) / (hi - lo);
   }

@@ -98,7 +98,8 @@ constexpr FunctionSpec kTextFunctions[] = {
      "Formats a number as currency text, like DOLLAR.", 1, 2, fn_dollar, FunctionCategory::Compatibility},
     {"BAHTTEXT", kScalarKinds, "BAHTTEXT(number)",
      "Spells out a number in Thai words with Baht.", 1, 1, fn_bahttext, kText},
-    {"T", kScalarKinds, "T(value)",
+    // T reads the first cell of a range, as N does, rather than one value per cell.
+    {"T", kArrayKinds, "T(value)",
      "Returns the value if it is text, otherwise empty text.", 1, 1, fn_t, kText},
     {"TEXTBEFORE", kBeforeAfterKinds,
      "TEXTBEFORE(text, delimiter, [instance_num], [match_mode], [match_end], [if_not_found])",

@@ -24,7 +24,13 @@ TEST(Annuity, PaymentsAndTheirParts) {
       {"no interest at rate 0 (not -0)", "IPMT", {num(0), num(3), num(5), num(1000)}, num(0)},
       {"period 0", "PPMT", {num(0.1), num(0), num(5), num(1000)}, kNum},
       {"period past the end", "PPMT", {num(0.1), num(6), num(5), num(1000)}, kNum},
+      // A fractional period past nper still lies in the last one; nper + 1 does not.
+      {"period within the last", "IPMT", {num(0.1), num(3.9), num(3), num(8000), num(10), num(1)},
+       num(-26.86636466765644)},
+      {"period nper + 1", "PPMT", {num(0.1), num(4), num(3), num(8000)}, kNum},
       {"PV at rate 0", "PV", {num(0), num(10), num(-100), num(50)}, num(950)},
+      {"PV at a rate below -1", "PV", {num(-3), num(5), num(100), num(12), num(1)}, num(-68.375)},
+      {"PV at rate -1", "PV", {num(-1), num(5), num(100)}, kNum},
       {"FV at rate 0", "FV", {num(0), num(10), num(-100), num(50)}, num(950)},
       {"FV at rate -1 over a negative term", "FV", {num(-1), num(-2), num(1)}, err(CellError::Div0)},
       {"FV of a negative base to a fractional power", "FV", {num(-3), num(-3.5), num(1)}, kNum},

@@ -224,6 +224,14 @@ TEST(DiscountSecurities, TreasuryBills) {
       {"182 days: simple", "TBILLEQ", {num(s), num(s + 182), num(0.09)},
        num(365 * 0.09 / (360 - 0.09 * 182))},
       {"zero discount", "TBILLEQ", {num(s), num(s + 100), num(0)}, kNum},
+      // Past half a year the year has 365 days, a 29 February inside or not; only the 366 days
+      // of a whole leap year count as its length.
+      {"past half a year over 29 February", "TBILLEQ", {num(45332), num(45650), num(0.5)},
+       num(0.7787541318484793)},
+      {"365 days from before 29 February", "TBILLEQ", {num(14640), num(14640 + 365), num(0.5)},
+       num(0.8482759796652481)},
+      {"a whole leap year", "TBILLEQ", {num(14640), num(14640 + 366), num(0.5)},
+       num(0.8522961312491701)},
   };
   check_fin_calls(cases);
   // Past half a year the bond equivalent compounds once, so it differs from the simple form.

@@ -159,7 +159,7 @@ TEST(ConfidenceAndProb, HalfWidthsAndRanges) {
        "PROB",
        {cell(row_of({1, 2, 3, 4})), cell(row_of({0.2, 0.3, 0.5, 0})), direct(num(2))},
        kNum},
-      {"PROB without pairs", "PROB", {cell(text("a")), cell(text("b")), direct(num(2))}, kNum},
+      {"PROB without pairs", "PROB", {cell(text("a")), cell(text("b")), direct(num(2))}, kDiv0},
       {"PROB of ranges apart", "PROB", {cell(xs), cell(row_of({1})), direct(num(1))}, kNA},
   });
 }

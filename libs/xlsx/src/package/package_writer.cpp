@@ -3,6 +3,8 @@
 #include "package/package_writer.hpp"
 
 #include <algorithm>
+#include <array>
+#include <string>
 
 #include "tabulon/xlsx/file_kind.hpp"
 #include "tabulon/xlsx/package.hpp"
@@ -138,6 +140,45 @@ std::uint32_t PackageWriter::intern_cell_image(const std::shared_ptr<const model
   auto [it, added] = cell_value_index_.try_emplace(picture.get(), static_cast<std::uint32_t>(cell_values_.size() + 1));
   if (added) cell_values_.push_back({picture, nullptr});
   return it->second;
+}
+
+namespace {
+
+// The rich error types of the errors a cell's `v` cannot hold: the number is the error's
+// ERROR.TYPE less one (#SPILL! 8, #CALC! 13).
+struct RichErrorType {
+  core::CellError error;
+  std::int64_t type;
+};
+constexpr RichErrorType kRichErrorTypes[] = {
+    {core::CellError::Spill, 8},   {core::CellError::Connect, 9}, {core::CellError::Blocked, 10},
+    {core::CellError::Unknown, 11}, {core::CellError::Field, 12},  {core::CellError::Calc, 13},
+};
+
+}  // namespace
+
+std::optional<core::CellError> rich_error_of_type(std::int64_t error_type) noexcept {
+  for (const RichErrorType& t : kRichErrorTypes)
+    if (t.type == error_type) return t.error;
+  return std::nullopt;
+}
+
+std::shared_ptr<const KeptRichValue> rich_error_value(core::CellError error) {
+  // Built once: one value per error keeps the package's table of rich values short.
+  static const auto kValues = [] {
+    std::array<std::shared_ptr<const KeptRichValue>, core::CellError::kCount> values{};
+    for (const RichErrorType& t : kRichErrorTypes) {
+      auto value = std::make_shared<KeptRichValue>();
+      value->structure = "<s t=\"_error\"><k n=\"errorType\" t=\"i\"/></s>";
+      value->values = "<v>" + std::to_string(t.type) + "</v>";
+      value->error = t.error;
+      values[t.error.code()] = std::move(value);
+    }
+    return values;
+  }();
+  // Only the errors the stored form replaces get details: the others are written as they are.
+  if (error.code() != core::CellError::Spill && error.code() != core::CellError::Calc) return nullptr;
+  return kValues[error.code()];
 }
 
 std::uint32_t PackageWriter::intern_kept_rich_value(const std::shared_ptr<const KeptRichValue>& value) {

@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "tabulon/core/cell_error.hpp"
 #include "tabulon/model/annotations.hpp"
 #include "tabulon/model/rich_text.hpp"
 #include "tabulon/model/style.hpp"
@@ -27,11 +28,20 @@
 namespace tabulon::xlsx {
 
 /// A rich value kept as read that is no picture (the details of an error value): its
-/// structure (`s` element) and its values (the `v` elements), as text.
+/// structure (`s` element) and its values (the `v` elements), as text, and the error it
+/// names when it is an error's details (the cell's own `v` holds a stand-in for it).
 struct KeptRichValue {
   std::string structure;
   std::string values;
+  std::optional<core::CellError> error;
 };
+
+/// The error a rich error value's `errorType` names (#SPILL!, #CALC! and the errors of fetched
+/// data), or nothing for another number.
+[[nodiscard]] std::optional<core::CellError> rich_error_of_type(std::int64_t error_type) noexcept;
+/// The details written for an error the file can hold only as a stand-in (#SPILL!, #CALC!),
+/// one shared value per error; nothing for an error written as itself.
+[[nodiscard]] std::shared_ptr<const KeptRichValue> rich_error_value(core::CellError error);
 
 /// A rich value a save writes for cells: a picture placed in cells or a kept rich value.
 struct CellRichValue {

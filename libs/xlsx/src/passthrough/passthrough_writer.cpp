@@ -453,6 +453,9 @@ std::shared_ptr<const KeptRichValue> kept_rich_value_of(const model::Sheet& shee
   // details say what it stands for.
   const std::string_view formula = cell.formula ? std::string_view(cell.formula->text) : std::string_view();
   if (formula != link->formula || !(written == detail::stored_value_form(link->value))) return nullptr;
+  // Details that name an error stand for that error only: a #SPILL! recalculated where the
+  // file held a #CALC! gets details of its own.
+  if (link->rich_value->error && !(cell.value.to_scalar() == core::Value::error(*link->rich_value->error))) return nullptr;
   return link->rich_value;
 }
 

@@ -3,6 +3,7 @@
 // Whatever breaks the chain leaves the cells concerned with their #VALUE! fallback.
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <memory>
 #include <optional>
@@ -119,6 +120,27 @@ std::shared_ptr<const KeptRichValue> keep_rich_value(const XmlElement& rv, const
     ++values;
   }
   if (values != keys) return nullptr;
+  // An error's details name the error the cell's stand-in (#VALUE!) is for.
+  if (*type == "_error") {
+    std::size_t key = 0;
+    for (const XmlElement& k : structure.children) {
+      if (k.name != "k") continue;
+      if (k.attr_raw("n") == std::optional<std::string_view>("errorType")) {
+        std::size_t at = 0;
+        for (const XmlElement& v : rv.children) {
+          if (v.name != "v") continue;
+          if (at++ != key) continue;
+          std::int64_t error_type = 0;
+          const std::string_view text = v.text;
+          const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), error_type);
+          if (ec == std::errc{} && end == text.data() + text.size()) value->error = rich_error_of_type(error_type);
+          break;
+        }
+        break;
+      }
+      ++key;
+    }
+  }
   return value;
 }
 

@@ -247,8 +247,12 @@ void SheetReader::read_cell(const CellMarkup& c, std::uint32_t row_index, std::u
     picture = vm && *vm >= 1 && *vm <= ctx_.value_pictures.size() && ctx_.value_pictures[*vm - 1];
     if (picture)
       sheet_.cell_pictures[{row, col}] = ctx_.value_pictures[*vm - 1];
-    else if (vm && *vm >= 1 && *vm <= ctx_.value_kept.size() && ctx_.value_kept[*vm - 1])
-      value_links_.emplace_back(core::CellRef{row, col}, ctx_.value_kept[*vm - 1]);
+    else if (vm && *vm >= 1 && *vm <= ctx_.value_kept.size() && ctx_.value_kept[*vm - 1]) {
+      const auto& kept = ctx_.value_kept[*vm - 1];
+      // The file holds a stand-in error (#VALUE!) for one it cannot write: the details name it.
+      if (cell.value.is_error() && kept->error) cell.value = Value::error(*kept->error);
+      value_links_.emplace_back(core::CellRef{row, col}, kept);
+    }
     else
       warn("some cells have unsupported or missing value metadata; kept their scalar fallback (cell pictures may be missing)");
   }

@@ -48,6 +48,14 @@ void append_cell_name(std::string& out, std::uint32_t row, std::uint32_t col) {
   append_uint(out, std::uint64_t{row} + 1);
 }
 
+// The value a cell shows: an array's first cell.
+Value first_cell(const Value& value) {
+  const Value* shown = &value;
+  while (shown->is_array() && shown->as_array().rows() != 0 && shown->as_array().cols() != 0)
+    shown = &shown->as_array().at(0, 0);
+  return *shown;
+}
+
 // Errors other programs do not know are written as ones they do, and a full calculation on
 // load is requested so the true result comes back.
 Value writable_value(const Value& value, bool& full_calc_on_load) {
@@ -171,12 +179,14 @@ struct SheetDataWriter {
 
   // Writes the formula of a group member as a shared formula, when it can be one: the "<f>"
   // element, after the cell's value type. False when the member writes its own text.
-  bool write_shared_member(std::uint32_t row, std::uint32_t col, const model::FormulaPtr& stored,
-                           const Value& value) {
+  bool write_shared_member(std::uint32_t row, std::uint32_t col, const StoredCellView& cell, const Value& value,
+                           const Value& shown) {
+    const model::FormulaPtr& stored = *cell.formula;
     const auto it = groups.find(stored.get());
     if (it == groups.end() || it->second.each_alone) return false;
     const SharedGroup& group = it->second;
     if (!sheet.spill_areas.empty() && sheet.spill_areas.contains({row, col})) return false;
+    if (value.is_error()) write_kept_value_link({row, col}, &cell, value, shown);
     write_value_type(value);
     out += "><f t=\"shared\"";
     if (group.first == core::CellRef{row, col}) {
@@ -193,9 +203,13 @@ struct SheetDataWriter {
     return true;
   }
 
-  // The details kept for an error value, while the cell is as it was read.
-  void write_kept_value_link(core::CellRef at, const StoredCellView& cell, const Value& written) {
-    if (auto kept = kept_rich_value_of(sheet, at, cell.cell(), written)) {
+  // The details kept for an error value, while the cell is as it was read; else, for an error
+  // written as a stand-in (`shown`, #SPILL! or #CALC! written as #VALUE!), details naming it.
+  void write_kept_value_link(core::CellRef at, const StoredCellView* cell, const Value& written, const Value& shown) {
+    std::shared_ptr<const KeptRichValue> kept;
+    if (cell != nullptr) kept = kept_rich_value_of(sheet, at, cell->cell(), written);
+    if (!kept && shown.is_error() && !(shown == written)) kept = rich_error_value(shown.as_error());
+    if (kept) {
       out += " vm=\"";
       write_number(std::move(kept));
       out += '"';
@@ -300,6 +314,7 @@ struct SheetDataWriter {
     } else if (spilled != prepared.spilled.end()) {
       value = spilled->second;
     }
+    const Value shown = first_cell(value);
     value = writable_value(value, piece.full_calc_on_load);
 
     out += "<c r=\"";
@@ -312,7 +327,7 @@ struct SheetDataWriter {
     }
     model::FormulaPtr own;  // a group member's own formula, made only when it is written alone
     if (formula != nullptr && formula->anchor) {
-      if (write_shared_member(row, col, *cell->formula, value)) return;
+      if (write_shared_member(row, col, *cell, value, shown)) return;
       own = model::formula_for_cell(*cell->formula, row, col);
       formula = own.get();
     }
@@ -323,7 +338,7 @@ struct SheetDataWriter {
         out += " cm=\"1\"";
         piece.dynamic_array_written = true;
       }
-      if (cell != nullptr && value.is_error()) write_kept_value_link(at, *cell, value);
+      if (value.is_error()) write_kept_value_link(at, cell, value, shown);
       write_value_type(value);
       out += '>';
       const std::string text = xml_escape_text(cell_formula_to_file(*formula));
@@ -367,8 +382,8 @@ struct SheetDataWriter {
           out += " vm=\"";
           write_number(picture->second);
           out += '"';
-        } else if (cell != nullptr) {
-          write_kept_value_link(at, *cell, value);
+        } else {
+          write_kept_value_link(at, cell, value, shown);
         }
         out += "><v>";
         out += value.as_error().text();
