@@ -15,6 +15,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <cmath>
 #include <cstdlib>
@@ -220,6 +221,7 @@ class GlfwLoop {
   bool frame(std::vector<ui::RawEvent> events);
   void wait_for_events(bool busy, bool pump_soon, std::optional<double> until);
   void read_back_screenshots();
+  void slow_down_frame() const;
   void shut_down();
   void install_callbacks();
   void share_clipboard_with_host();
@@ -522,6 +524,7 @@ bool GlfwLoop::frame(std::vector<ui::RawEvent> events) {
   app.logic(*platform_);
   // Printing will cancel a close here while a job is being submitted.
   if (!platform_->close_pending_) glfwSetWindowShouldClose(window_, GLFW_FALSE);
+  slow_down_frame();
 
   const bool gl3 = options_.backend == Backend::Gl3;
   if (!io.Fonts->IsBuilt() && io.Fonts->TexID != ImTextureID{}) {
@@ -552,6 +555,7 @@ bool GlfwLoop::frame(std::vector<ui::RawEvent> events) {
 
   ImGui::NewFrame();
   app.update(*platform_);
+  slow_down_frame();
   const double cpu_ms = thread_cpu_ms() - cpu_start;
   ImGui::Render();
   glViewport(0, 0, fb_width, fb_height);
@@ -568,6 +572,11 @@ bool GlfwLoop::frame(std::vector<ui::RawEvent> events) {
   between_wall_ms_ = between_cpu_ms_ = 0.0;
   if (after_frame_) after_frame_(app, *platform_);
   return held_back;
+}
+
+void GlfwLoop::slow_down_frame() const {
+  if (options_.slow_frame_ms > 0.0)
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(options_.slow_frame_ms / 2.0));
 }
 
 // Reads the frame just drawn from the back buffer, before the swap leaves it undefined.
