@@ -310,8 +310,9 @@ ToolkitResult GlfwLoop::start() {
   return {};
 }
 
-// A host dialog runs its own loop inside a frame. Meanwhile the control channel is answered, a
-// request to close closes the dialog (the loop then takes the close path), and what is pressed
+// A host dialog runs its own loop inside a frame. Meanwhile the control channel is answered (and
+// may cancel the dialog), a request to close closes the dialog (the loop then takes the close
+// path, a forced quit at the end of this frame), and what is pressed
 // on the window is dropped: replayed after the dialog it would land in the grid. Releases stay,
 // or a key held as the dialog opened (Ctrl of Ctrl+S) would stay down.
 bool GlfwLoop::serve_during_host_dialog(std::string_view dialog) {
@@ -325,8 +326,8 @@ bool GlfwLoop::serve_during_host_dialog(std::string_view dialog) {
   };
   events_.erase(std::remove_if(events_.begin() + static_cast<std::ptrdiff_t>(before), events_.end(), pressed),
                 events_.end());
-  app_->control_answer_during_host_dialog(*platform_, dialog);
-  return !g_close_signalled.load() && !glfwWindowShouldClose(window_);
+  const bool keep = app_->control_answer_during_host_dialog(*platform_, dialog);
+  return keep && !g_close_signalled.load() && !glfwWindowShouldClose(window_) && !platform_->close_pending_;
 }
 
 // The window's own clipboard and the host's are two connections in one thread: one asking the
