@@ -175,23 +175,21 @@ TEST_F(SpoolerBackendTest, ARunPastItsLimitIsEndedWithWhatItStarted) {
   EXPECT_FALSE(run_child({"sh", "-c", "exit 0"}, {}, milliseconds(5000)).timed_out);
 }
 
-TEST_F(SpoolerBackendTest, AHangingSpoolerIsEndedWhenTheProgramClosesAndNoClientStartsAfter) {
-  // Once ended, no child starts in this process again: the check runs in a process of its own.
-  EXPECT_EXIT(
-      {
-        ::setenv("SPOOLER_STUB_LPSTAT_SLEEP", "3600", 1);
-        const auto backend = spooler_backend();
-        const auto start = std::chrono::steady_clock::now();
-        std::thread discovery([&] { (void)backend->printers(); });
-        while (!fs::exists(dir_ / "lpstat.pid")) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        end_running_children();
-        discovery.join();
-        const bool quick = std::chrono::steady_clock::now() - start < print::kSpoolerQueryLimit;
-        const bool gone = !still_runs(dir_ / "lpstat.pid");
-        const auto after = run_child({"true"});
-        std::exit(quick && gone && after.start_error == "the program is closing" ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+TEST_F(SpoolerBackendTest, AHangingSpoolerIsEndedWhenTheProgramClosesAndNoClientStartsMeanwhile) {
+  ::setenv("SPOOLER_STUB_LPSTAT_SLEEP", "3600", 1);
+  const auto backend = spooler_backend();
+  const auto start = std::chrono::steady_clock::now();
+  std::thread discovery([&] { (void)backend->printers(); });
+  while (!fs::exists(dir_ / "lpstat.pid") && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  {
+    const ChildrenEnded ending;
+    discovery.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, print::kSpoolerQueryLimit);
+    EXPECT_FALSE(still_runs(dir_ / "lpstat.pid"));
+    EXPECT_EQ(run_child({"true"}).start_error, "the program is closing");
+  }
+  EXPECT_FALSE(run_child({"true"}).start_error);
 }
 
 }  // namespace

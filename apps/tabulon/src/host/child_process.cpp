@@ -95,17 +95,22 @@ void append_read(int fd, std::string& into, bool& open) {
   }
 }
 
-// The children running now, by process group; once ending, none is started.
+// The children running now, by process group; while any `ChildrenEnded` lives, none starts.
 std::mutex g_children_mutex;
 std::set<pid_t> g_children;
-std::atomic<bool> g_ending{false};
+std::atomic<int> g_ending{0};
 
 }  // namespace
 
-void end_running_children() {
+ChildrenEnded::ChildrenEnded() {
   std::lock_guard lock(g_children_mutex);
-  g_ending = true;
+  ++g_ending;
   for (const pid_t group : g_children) ::kill(-group, SIGTERM);
+}
+
+ChildrenEnded::~ChildrenEnded() {
+  std::lock_guard lock(g_children_mutex);
+  --g_ending;
 }
 
 print::ProcessRun run_child(const std::vector<std::string>& args, std::span<const std::uint8_t> input,
@@ -145,9 +150,9 @@ print::ProcessRun run_child(const std::vector<std::string>& args, std::span<cons
   pid_t pid = 0;
   int error = 0;
   {
-    // Started and listed in one step, so `end_running_children` misses none.
+    // Started and listed in one step, so a `ChildrenEnded` misses none.
     std::lock_guard lock(g_children_mutex);
-    if (g_ending) {
+    if (g_ending > 0) {
       error = -1;
     } else {
       error = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
@@ -174,7 +179,7 @@ print::ProcessRun run_child(const std::vector<std::string>& args, std::span<cons
   bool out_open = true, err_open = true;
   while (out_open || err_open || in.fd[1] >= 0) {
     const Clock::time_point now = Clock::now();
-    if (!ended_at && (now >= deadline || g_ending)) {
+    if (!ended_at && (now >= deadline || g_ending > 0)) {
       run.timed_out = now >= deadline;
       ::kill(-pid, SIGTERM);
       ended_at = now;

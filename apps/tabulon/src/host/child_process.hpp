@@ -5,7 +5,7 @@
 //   print::ProcessRun run = run_child({"lp", "-d", "Office", "-"}, pdf_bytes, 30s);
 //   if (run.start_error) …;           // the system's reason it could not start
 //   run.timed_out; run.exit_code; run.out; run.err;
-//   end_running_children();           // at exit: nothing started here outlives the program
+//   { ChildrenEnded ending; join(); }  // at exit: nothing started here outlives the program
 #pragma once
 
 #include <chrono>
@@ -31,8 +31,15 @@ inline constexpr std::chrono::milliseconds kChildGrace{1000};
                                           std::span<const std::uint8_t> input = {},
                                           std::chrono::milliseconds time_limit = std::chrono::hours(24));
 
-/// Ends every child still running (as at its time limit, not marked `timed_out`) and starts no
-/// more: a run asked for afterwards fails to start with "the program is closing".
-void end_running_children();
+/// While one lives, every child running when it was made is ended (as at its time limit, not
+/// marked `timed_out`) and none starts: a run fails to start with "the program is closing".
+/// The exit path holds one while it waits for the print workers.
+class ChildrenEnded {
+ public:
+  ChildrenEnded();
+  ~ChildrenEnded();
+  ChildrenEnded(const ChildrenEnded&) = delete;
+  ChildrenEnded& operator=(const ChildrenEnded&) = delete;
+};
 
 }  // namespace tabulon::shell
