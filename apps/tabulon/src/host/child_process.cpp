@@ -17,6 +17,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 
 extern char** environ;
 
@@ -111,6 +112,25 @@ ChildrenEnded::ChildrenEnded() {
 ChildrenEnded::~ChildrenEnded() {
   std::lock_guard lock(g_children_mutex);
   --g_ending;
+}
+
+void end_children_for_good() {
+  {
+    std::lock_guard lock(g_children_mutex);
+    ++g_ending;
+    for (const pid_t group : g_children) ::kill(-group, SIGTERM);
+  }
+  // Their runs reap them and take them off the list; nothing is left to do that after exit.
+  const auto until = std::chrono::steady_clock::now() + kChildGrace;
+  while (std::chrono::steady_clock::now() < until) {
+    {
+      std::lock_guard lock(g_children_mutex);
+      if (g_children.empty()) return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::lock_guard lock(g_children_mutex);
+  for (const pid_t group : g_children) ::kill(-group, SIGKILL);
 }
 
 print::ProcessRun run_child(const std::vector<std::string>& args, std::span<const std::uint8_t> input,

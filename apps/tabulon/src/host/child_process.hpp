@@ -5,7 +5,8 @@
 //   print::ProcessRun run = run_child({"lp", "-d", "Office", "-"}, pdf_bytes, 30s);
 //   if (run.start_error) …;           // the system's reason it could not start
 //   run.timed_out; run.exit_code; run.out; run.err;
-//   { ChildrenEnded ending; join(); }  // at exit: nothing started here outlives the program
+//   { ChildrenEnded ending; join(); }  // at exit: the workers' children ended, then joined
+//   end_children_for_good();           // last of all: nothing started here outlives the program
 #pragma once
 
 #include <chrono>
@@ -41,5 +42,10 @@ class ChildrenEnded {
   ChildrenEnded(const ChildrenEnded&) = delete;
   ChildrenEnded& operator=(const ChildrenEnded&) = delete;
 };
+
+/// As a `ChildrenEnded` that never goes, for the program's last moments: a detached worker
+/// (the printer search) may start one more child after the exit path's; that one is ended too,
+/// SIGKILL after `kChildGrace` for one that outstays SIGTERM.
+void end_children_for_good();
 
 }  // namespace tabulon::shell
