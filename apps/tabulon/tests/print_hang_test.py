@@ -6,18 +6,15 @@ being submitted; closing the window with a job on its way asks, and Close Anyway
 a forced quit quits at once; a hanging `lpstat` gives up within the discovery's limit, printing
 works after a refresh, and no spooler client outlives the program. Arguments: the tabulon and
 tabulon-cli executables and a workbook to start on."""
-import json
 import os
-import re
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
-from window_session import check, finish, wait_for
+from window_session import check, finish, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 JOB_LIMIT_S = 30  # the spooler's `lp` limit
@@ -28,38 +25,6 @@ stubs = os.path.join(os.path.dirname(os.path.abspath(__file__)), "spooler_stubs"
 os.environ["PATH"] = stubs + os.pathsep + os.environ.get("PATH", "")
 os.environ["SPOOLER_STUB_DIR"] = work
 NAV_WIDTH = 196
-
-
-def start():
-    """The program on the workbook with its control channel; (process, send)."""
-    env = {k: v for k, v in os.environ.items() if k not in ("TABULON_NO_PREFS", "TABULON_LOG", "TABULON_CONTROL_PORT")}
-    env["APPDATA"] = tempfile.mkdtemp(dir=work)
-    proc = subprocess.Popen([EXE, "--control", "0", BOOK], env=env, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE, text=True)
-    port, ready = [], threading.Event()
-
-    def read():
-        for line in proc.stderr:
-            found = re.search(r"listening on 127\.0\.0\.1:(\d+)", line)
-            if found:
-                port.append(int(found.group(1)))
-                ready.set()
-        ready.set()
-
-    threading.Thread(target=read, daemon=True).start()
-    ready.wait(60)
-    if not port:
-        proc.kill()
-        raise SystemExit("the program announced no control port")
-
-    def send(method, params=None, timeout=90):
-        done = subprocess.run([CLI, "send", str(port[0]), method, json.dumps(params or {})], env=env,
-                              capture_output=True, text=True, timeout=timeout)
-        if done.returncode != 0:
-            raise RuntimeError(done.stderr.strip())
-        return json.loads(done.stdout)
-
-    return proc, send
 
 
 def running(pid_file):
@@ -123,6 +88,20 @@ def settled_dialog(send, name):
     return second if second.get("buttons") == first.get("buttons") else None
 
 
+def force_quit(send, what):
+    """`app.quit` forced; true when the program ended within 10 s."""
+    try:
+        send("app.quit", {"force": True})
+    except RuntimeError:
+        pass  # it may go before it answers
+    try:
+        send.process.wait(10)
+        return True
+    except subprocess.TimeoutExpired:
+        check(f"a forced quit quits {what}", False, "still running after 10 s")
+        return False
+
+
 def error_of(send, method, params=None):
     try:
         send(method, params)
@@ -135,91 +114,73 @@ lp_pid = os.path.join(work, "lp.pid")
 lpstat_pid = os.path.join(work, "lpstat.pid")
 try:
     # A job whose lp never answers: refused again with the right reason, ended at its limit.
-    proc, send = start()
-    listed = print_page(send)
-    check("the printers are listed", listed and listed["printer"] == "Front_Desk", listed)
-    check("lp has the job", print_with_hanging_lp(send), os.listdir(work))
-    check("the job is pending", settings(send)["busy"], settings(send))
-    again = error_of(send, "command", {"command": "ui.printSubmit", "params": {}})
-    check("a second submit says a job is already being submitted",
-          again and "A print job is already being submitted." in again, again)
-    locked = error_of(send, "command", {"command": "ui.printSettings", "params": {"copies": 2}})
-    check("the settings wait for the job", locked and "wait for the active print submission" in locked, locked)
-    ended = wait_for(lambda: (s := settings(send)) and not s["busy"] and s, JOB_LIMIT_S + 20)
-    check("the job ends at the spooler's time limit",
-          ended and ended["status"] == "failed" and f"did not answer within {JOB_LIMIT_S} seconds" in ended["detail"],
-          ended)
-    check("the hanging lp was ended", not running(lp_pid), lp_pid)
-    freed = settings(send, {"copies": 2})
-    check("the settings are free again", freed.get("copies") == 2, freed)
-    send("ui.message.dismiss")
+    with window_session(EXE, CLI, BOOK) as send:
+        listed = print_page(send)
+        check("the printers are listed", listed and listed["printer"] == "Front_Desk", listed)
+        check("lp has the job", print_with_hanging_lp(send), os.listdir(work))
+        check("the job is pending", settings(send)["busy"], settings(send))
+        again = error_of(send, "command", {"command": "ui.printSubmit", "params": {}})
+        check("a second submit says a job is already being submitted",
+              again and "A print job is already being submitted." in again, again)
+        locked = error_of(send, "command", {"command": "ui.printSettings", "params": {"copies": 2}})
+        check("the settings wait for the job", locked and "wait for the active print submission" in locked, locked)
+        ended = wait_for(lambda: (s := settings(send)) and not s["busy"] and s, JOB_LIMIT_S + 20)
+        check("the job ends at the spooler's time limit",
+              ended and ended["status"] == "failed" and f"did not answer within {JOB_LIMIT_S} seconds" in ended["detail"],
+              ended)
+        check("the hanging lp was ended", not running(lp_pid), lp_pid)
+        freed = settings(send, {"copies": 2})
+        check("the settings are free again", freed.get("copies") == 2, freed)
+        send("ui.message.dismiss")
 
-    # Closing while a job is on its way asks; Close Anyway closes and ends lp.
-    check("lp has the second job", print_with_hanging_lp(send), os.listdir(work))
-    proc.send_signal(signal.SIGTERM)
-    asked = wait_for(lambda: settled_dialog(send, "printPending"), 15)
-    check("closing asks about the job on its way", asked, send("ui.inspect").get("dialog"))
-    buttons = [b["label"] for b in (asked or {}).get("buttons", [])]
-    check("the question offers Close Anyway and Cancel", buttons == ["Close Anyway", "Cancel"], buttons)
-    for button in (asked or {}).get("buttons", []):
-        if button["label"] == "Close Anyway":
-            x, y, w, h = button["rect"]
-            send("ui.click", {"x": x + w / 2, "y": y + h / 2})
-    try:
-        proc.wait(20)
-    except subprocess.TimeoutExpired:
-        pass
-    check("Close Anyway closes the window", proc.poll() is not None, send("ui.inspect") if proc.poll() is None else "")
-    check("lp does not outlive the window", not running(lp_pid), lp_pid)
-    if proc.poll() is None:
-        proc.kill()
+        # Closing while a job is on its way asks; Close Anyway closes and ends lp.
+        check("lp has the second job", print_with_hanging_lp(send), os.listdir(work))
+        send.process.send_signal(signal.SIGTERM)
+        asked = wait_for(lambda: settled_dialog(send, "printPending"), 15)
+        check("closing asks about the job on its way", asked, send("ui.inspect").get("dialog"))
+        buttons = [b["label"] for b in (asked or {}).get("buttons", [])]
+        check("the question offers Close Anyway and Cancel", buttons == ["Close Anyway", "Cancel"], buttons)
+        for button in (asked or {}).get("buttons", []):
+            if button["label"] == "Close Anyway":
+                x, y, w, h = button["rect"]
+                send("ui.click", {"x": x + w / 2, "y": y + h / 2})
+        try:
+            send.process.wait(20)
+        except subprocess.TimeoutExpired:
+            pass
+        check("Close Anyway closes the window", send.process.poll() is not None, "still open")
+        check("lp does not outlive the window", not running(lp_pid), lp_pid)
 
     # A forced quit with a job on its way quits at once.
-    proc, send = start()
-    print_page(send)
-    check("lp has the third job", print_with_hanging_lp(send), os.listdir(work))
-    try:
-        send("app.quit", {"force": True})
-    except RuntimeError:
-        pass
-    try:
-        proc.wait(10)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        check("a forced quit quits with a job pending", False, "still running after 10 s")
-    check("lp does not outlive a forced quit", not running(lp_pid), lp_pid)
+    with window_session(EXE, CLI, BOOK) as send:
+        print_page(send)
+        check("lp has the third job", print_with_hanging_lp(send), os.listdir(work))
+        force_quit(send, "with a job pending")
+        check("lp does not outlive a forced quit", not running(lp_pid), lp_pid)
     hang("lp", False)
 
     # A hanging lpstat: the discovery gives up, a refresh once the spooler answers lists the
     # printers and a job prints; at exit no lpstat is left.
     hang("lpstat", True)
-    proc, send = start()
-    wait_for(lambda: send("ui.inspect").get("grid"), 60)
-    send("command", {"command": "ui.backstage", "params": {"page": "print"}})
-    check("lpstat hangs", wait_for(lambda: running(lpstat_pid), 15), os.listdir(work))
-    gave_up = wait_for(lambda: not settings(send)["discovering"], DISCOVERY_LIMIT_S + 10)
-    check("the discovery gives up within its limit", gave_up, settings(send))
-    hang("lpstat", False)
-    refreshed = settings(send, {"refresh": True})
-    listed = wait_for(lambda: (s := settings(send)) and not s["discovering"] and s["printers"], 15)
-    check("a refresh lists the printers once lpstat answers", listed, settings(send))
-    click(send, "button", "Print")
-    receipt = wait_for(lambda: settings(send)["status"] == "submitted", 15)
-    check("and a job prints", receipt, settings(send))
-    hang("lpstat", True)
-    os.remove(lpstat_pid)
-    settings(send, {"refresh": True})
-    check("lpstat hangs again", wait_for(lambda: running(lpstat_pid), 15), os.listdir(work))
-    try:
-        send("app.quit", {"force": True})
-    except RuntimeError:
-        pass
-    try:
-        proc.wait(10)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        check("the window quits while lpstat hangs", False, "still running after 10 s")
-    check("lpstat does not outlive the window", not running(lpstat_pid), lpstat_pid)
+    with window_session(EXE, CLI, BOOK) as send:
+        wait_for(lambda: send("ui.inspect").get("grid"), 60)
+        send("command", {"command": "ui.backstage", "params": {"page": "print"}})
+        check("lpstat hangs", wait_for(lambda: running(lpstat_pid), 15), os.listdir(work))
+        gave_up = wait_for(lambda: not settings(send)["discovering"], DISCOVERY_LIMIT_S + 10)
+        check("the discovery gives up within its limit", gave_up, settings(send))
+        hang("lpstat", False)
+        settings(send, {"refresh": True})
+        listed = wait_for(lambda: (s := settings(send)) and not s["discovering"] and s["printers"], 15)
+        check("a refresh lists the printers once lpstat answers", listed, settings(send))
+        click(send, "button", "Print")
+        receipt = wait_for(lambda: settings(send)["status"] == "submitted", 15)
+        check("and a job prints", receipt, settings(send))
+        hang("lpstat", True)
+        os.remove(lpstat_pid)
+        settings(send, {"refresh": True})
+        check("lpstat hangs again", wait_for(lambda: running(lpstat_pid), 15), os.listdir(work))
+        force_quit(send, "while lpstat hangs")
+        check("lpstat does not outlive the window", not running(lpstat_pid), lpstat_pid)
 finally:
     shutil.rmtree(work, ignore_errors=True)
 

@@ -182,13 +182,12 @@ TEST_F(SpoolerBackendTest, AHangingSpoolerIsEndedWhenTheProgramClosesAndNoClient
   std::thread discovery([&] { (void)backend->printers(); });
   while (!fs::exists(dir_ / "lpstat.pid") && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  {
-    const ChildrenEnded ending;
+  with_children_ended([&] {
     discovery.join();
     EXPECT_LT(std::chrono::steady_clock::now() - start, print::kSpoolerQueryLimit);
     EXPECT_FALSE(still_runs(dir_ / "lpstat.pid"));
     EXPECT_EQ(run_child({"true"}).start_error, "the program is closing");
-  }
+  });
   EXPECT_FALSE(run_child({"true"}).start_error);
 }
 

@@ -277,22 +277,19 @@ TEST_F(WindowCloseTest, APrintJobOnItsWayAsksAndNeverHoldsTheWindow) {
   EXPECT_FALSE(app_.dialog);
   EXPECT_TRUE(app_.print.dialog.job_pending());
 
-  // Close Anyway goes on to the question about the unsaved work, which Cancel still keeps.
+  // Close Anyway goes on to the question about the unsaved work, which Cancel still keeps; asked
+  // again after that Cancel, and Close Anyway with Don't Save closes.
   edit(5);
-  platform_.user_close();
-  EXPECT_FALSE(frames(3));
-  ASSERT_TRUE(asking_about_print());
-  EXPECT_FALSE(click("Close Anyway"));
-  EXPECT_TRUE(asking());
-  EXPECT_FALSE(click("Cancel"));
-  EXPECT_EQ(dirty_count(), 1u);
-  // Asked again after that Cancel, and Close Anyway with Don't Save closes.
-  platform_.user_close();
-  EXPECT_FALSE(frames(3));
-  ASSERT_TRUE(asking_about_print());
-  EXPECT_FALSE(click("Close Anyway"));
-  ASSERT_TRUE(asking());
-  EXPECT_TRUE(click("Don't Save"));
+  for (const char* answer : {"Cancel", "Don't Save"}) {
+    SCOPED_TRACE(answer);
+    platform_.user_close();
+    EXPECT_FALSE(frames(3));
+    ASSERT_TRUE(asking_about_print());
+    EXPECT_FALSE(click("Close Anyway"));
+    ASSERT_TRUE(asking());
+    EXPECT_EQ(click(answer), std::string_view(answer) == "Don't Save");
+    EXPECT_EQ(dirty_count(), std::string_view(answer) == "Cancel" ? 1u : 0u);
+  }
 }
 
 TEST_F(WindowCloseTest, AForcedQuitClosesPastAPendingPrintJob) {

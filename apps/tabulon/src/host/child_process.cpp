@@ -96,30 +96,32 @@ void append_read(int fd, std::string& into, bool& open) {
   }
 }
 
-// The children running now, by process group; while any `ChildrenEnded` lives, none starts.
+// The children running now, by process group; while `g_ending` is above zero, none starts.
 std::mutex g_children_mutex;
 std::set<pid_t> g_children;
 std::atomic<int> g_ending{0};
 
-}  // namespace
-
-ChildrenEnded::ChildrenEnded() {
+void begin_ending() {
   std::lock_guard lock(g_children_mutex);
   ++g_ending;
   for (const pid_t group : g_children) ::kill(-group, SIGTERM);
 }
 
-ChildrenEnded::~ChildrenEnded() {
-  std::lock_guard lock(g_children_mutex);
-  --g_ending;
+}  // namespace
+
+void with_children_ended(const std::function<void()>& work) {
+  begin_ending();
+  struct Again {
+    ~Again() {
+      std::lock_guard lock(g_children_mutex);
+      --g_ending;
+    }
+  } again;
+  if (work) work();
 }
 
 void end_children_for_good() {
-  {
-    std::lock_guard lock(g_children_mutex);
-    ++g_ending;
-    for (const pid_t group : g_children) ::kill(-group, SIGTERM);
-  }
+  begin_ending();
   // Their runs reap them and take them off the list; nothing is left to do that after exit.
   const auto until = std::chrono::steady_clock::now() + kChildGrace;
   while (std::chrono::steady_clock::now() < until) {
@@ -170,7 +172,7 @@ print::ProcessRun run_child(const std::vector<std::string>& args, std::span<cons
   pid_t pid = 0;
   int error = 0;
   {
-    // Started and listed in one step, so a `ChildrenEnded` misses none.
+    // Started and listed in one step, so an ending misses none.
     std::lock_guard lock(g_children_mutex);
     if (g_ending > 0) {
       error = -1;

@@ -5,12 +5,13 @@
 //   print::ProcessRun run = run_child({"lp", "-d", "Office", "-"}, pdf_bytes, 30s);
 //   if (run.start_error) …;           // the system's reason it could not start
 //   run.timed_out; run.exit_code; run.out; run.err;
-//   { ChildrenEnded ending; join(); }  // at exit: the workers' children ended, then joined
+//   with_children_ended(join);         // at exit: the workers' children ended, then joined
 //   end_children_for_good();           // last of all: nothing started here outlives the program
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,18 +33,12 @@ inline constexpr std::chrono::milliseconds kChildGrace{1000};
                                           std::span<const std::uint8_t> input = {},
                                           std::chrono::milliseconds time_limit = std::chrono::hours(24));
 
-/// While one lives, every child running when it was made is ended (as at its time limit, not
-/// marked `timed_out`) and none starts: a run fails to start with "the program is closing".
-/// The exit path holds one while it waits for the print workers.
-class ChildrenEnded {
- public:
-  ChildrenEnded();
-  ~ChildrenEnded();
-  ChildrenEnded(const ChildrenEnded&) = delete;
-  ChildrenEnded& operator=(const ChildrenEnded&) = delete;
-};
+/// Ends every child running now (as at its time limit, not marked `timed_out`) and runs `work`
+/// while none starts: a run meanwhile fails to start with "the program is closing". The exit
+/// path waits for the print workers so.
+void with_children_ended(const std::function<void()>& work);
 
-/// As a `ChildrenEnded` that never goes, for the program's last moments: a detached worker
+/// As `with_children_ended` for good, for the program's last moments: a detached worker
 /// (the printer search) may start one more child after the exit path's; that one is ended too,
 /// SIGKILL after `kChildGrace` for one that outstays SIGTERM.
 void end_children_for_good();

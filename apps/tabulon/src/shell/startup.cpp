@@ -105,12 +105,9 @@ std::unique_ptr<ui::App> build_app(const LaunchOptions& options, const std::shar
 std::optional<std::filesystem::path> prefs_dir() { return control::preference_folder(); }
 
 void save_state_on_exit(ui::App& app) {
-  {
-    // A job still with the spooler was left by the user closing the window: its client is
-    // ended rather than waited for, and so is a printer query still running.
-    const ChildrenEnded ending;
-    join_print_workers();
-  }
+  // A job still with the spooler was left by the user closing the window: its client is ended
+  // rather than waited for, and so is a printer query still running.
+  with_children_ended(join_print_workers);
   if (env_set("TABULON_NO_PREFS")) return;  // read afresh: the run may have been told late
   if (const auto folder = prefs_dir()) ui::save_preference_files(app, *folder);
 }
