@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The system's file dialog in the real window: Ctrl+S on an untitled workbook opens Save As, and
 while it is up the control channel still answers (`ui.inspect` names the dialog, other requests
-are refused with its name), keys pressed on the X server reach no cell, and SIGTERM closes the
-dialog and asks the Save Changes question. Arguments: the tabulon and tabulon-cli executables,
+are refused with its name), keys pressed on the X server reach no cell, SIGTERM closes the
+dialog and asks the Save Changes question, `ui.dialog.cancel` cancels it as its Cancel does,
+`app.quit` closes it and asks, and `app.quit` forced closes it and quits. Arguments: the tabulon and tabulon-cli executables,
 a workbook to start on, and a path where a screenshot of the question is kept for a person."""
 import json
 import signal
@@ -74,6 +75,47 @@ with window_session(EXE, CLI, BOOK) as send:
     check("SIGTERM closes the dialog and asks about the changes", question, question)
     screenshot(send, KEEP_SHOT)
     send("ui.dialog.cancel")
+    wait_for(lambda: not send("ui.inspect").get("dialog"), 10)
+
+    def answer(method, params=None):
+        """("ok", result), ("error", text), or ("none", None) when no answer came in time."""
+        try:
+            return "ok", send(method, params, timeout=10)
+        except subprocess.TimeoutExpired:
+            return "none", None
+        except RuntimeError as error:
+            return "error", str(error)
+
+    def dialog_gone():
+        return wait_for(lambda: (r := send_within(send, 5, "ui.inspect")) and isinstance(r, dict)
+                        and "nativeDialog" not in r and r, 20)
+
+    # The control channel's Cancel.
+    save_as_shown()
+    cancelled = answer("ui.dialog.cancel")
+    check("ui.dialog.cancel is answered while the dialog is up", cancelled[0] == "ok", cancelled)
+    state = dialog_gone()
+    check("ui.dialog.cancel closes the dialog as its Cancel", state and not state.get("dialog"), state)
+
+    # A plain quit closes the dialog, then asks about the unsaved work.
+    save_as_shown()
+    quit_answer = answer("app.quit")
+    check("app.quit is answered while the dialog is up", quit_answer[0] == "ok", quit_answer)
+    question = wait_for(lambda: (r := send_within(send, 5, "ui.inspect")) and isinstance(r, dict)
+                        and (r.get("dialog") or {}).get("name") == "saveChanges" and r, 20)
+    check("app.quit closes the dialog and asks about the changes", question, question)
+    send("ui.dialog.cancel")
+    wait_for(lambda: not send("ui.inspect").get("dialog"), 10)
+
+    # A forced quit closes the dialog and the window.
+    save_as_shown()
+    forced = answer("app.quit", {"force": True})
+    check("a forced app.quit is answered while the dialog is up", forced[0] == "ok", forced)
+    try:
+        send.process.wait(15)
+    except subprocess.TimeoutExpired:
+        pass
+    check("a forced app.quit quits through the dialog", send.process.poll() is not None, "still running")
 
 finish()
 print("native dialog: all checks passed")

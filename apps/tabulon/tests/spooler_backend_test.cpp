@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -46,7 +50,7 @@ class SpoolerBackendTest : public ::testing::Test {
   void TearDown() override {
     ::setenv("PATH", old_path_.c_str(), 1);
     for (const char* name : {"SPOOLER_STUB_DIR", "SPOOLER_STUB_LPSTAT_EXIT", "SPOOLER_STUB_LP_ANSWER",
-                             "SPOOLER_STUB_LP_ERROR", "SPOOLER_STUB_LP_EXIT"})
+                             "SPOOLER_STUB_LP_ERROR", "SPOOLER_STUB_LP_EXIT", "SPOOLER_STUB_LPSTAT_SLEEP"})
       ::unsetenv(name);
     fs::remove_all(dir_);
   }
@@ -134,6 +138,57 @@ TEST_F(SpoolerBackendTest, AChildThatStopsReadingEndsTheRun) {
   EXPECT_EQ(said.out, "out");
   EXPECT_EQ(said.err, "err");
   EXPECT_EQ(said.exit_code, 3);
+}
+
+// Whether the process `pid_file` names still runs (an ended one may linger a moment as a zombie).
+bool still_runs(const fs::path& pid_file) {
+  const pid_t pid = static_cast<pid_t>(std::stol(stub_file(pid_file)));
+  for (int i = 0; i < 50; ++i) {
+    const std::string stat = stub_file("/proc/" + std::to_string(pid) + "/stat");
+    if (stat.empty() || stat.find(") Z ") != std::string::npos) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+TEST_F(SpoolerBackendTest, ARunPastItsLimitIsEndedWithWhatItStarted) {
+  using namespace std::chrono;
+  struct Case {
+    const char* name;
+    std::string script;
+  };
+  // The second ignores SIGTERM, and so does the `sleep` it starts: only SIGKILL ends them.
+  const Case kCases[] = {
+      {"stops on SIGTERM", "sleep 60 & echo $! > " + (dir_ / "sleep.pid").string() + "; wait"},
+      {"ignores SIGTERM", "trap '' TERM; sleep 60 & echo $! > " + (dir_ / "sleep.pid").string() + "; wait"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto start = steady_clock::now();
+    const print::ProcessRun run = run_child({"sh", "-c", c.script}, {}, milliseconds(300));
+    const auto took = steady_clock::now() - start;
+    EXPECT_TRUE(run.timed_out);
+    EXPECT_GE(took, milliseconds(300));
+    EXPECT_LT(took, milliseconds(300) + 2 * kChildGrace + seconds(2));
+    EXPECT_FALSE(still_runs(dir_ / "sleep.pid")) << "what the client started outlives it";
+  }
+  EXPECT_FALSE(run_child({"sh", "-c", "exit 0"}, {}, milliseconds(5000)).timed_out);
+}
+
+TEST_F(SpoolerBackendTest, AHangingSpoolerIsEndedWhenTheProgramClosesAndNoClientStartsMeanwhile) {
+  ::setenv("SPOOLER_STUB_LPSTAT_SLEEP", "3600", 1);
+  const auto backend = spooler_backend();
+  const auto start = std::chrono::steady_clock::now();
+  std::thread discovery([&] { (void)backend->printers(); });
+  while (!fs::exists(dir_ / "lpstat.pid") && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  with_children_ended([&] {
+    discovery.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, print::kSpoolerQueryLimit);
+    EXPECT_FALSE(still_runs(dir_ / "lpstat.pid"));
+    EXPECT_EQ(run_child({"true"}).start_error, "the program is closing");
+  });
+  EXPECT_FALSE(run_child({"true"}).start_error);
 }
 
 }  // namespace

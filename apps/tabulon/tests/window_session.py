@@ -56,7 +56,8 @@ def window_session(exe, cli, book, launch=None, prefs=None):
         send.process = proc  # for a test that signals the program
         try:
             yield send
-            send("app.quit", {"force": True})
+            if proc.poll() is None:  # a test may have closed the window itself
+                send("app.quit", {"force": True})
             proc.wait(30)
         finally:
             if proc.poll() is None:

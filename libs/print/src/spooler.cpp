@@ -33,7 +33,7 @@ std::vector<std::string> output_lines(std::string_view bytes) {
   return lines;
 }
 
-bool ran_well(const ProcessRun& run) { return !run.start_error && run.exit_code == 0; }
+bool ran_well(const ProcessRun& run) { return !run.start_error && !run.timed_out && run.exit_code == 0; }
 
 // The choices of one option line "Key/Label: *Choice Other", the default's mark removed.
 std::vector<std::string> choices_of(std::string_view line) {
@@ -84,8 +84,16 @@ std::vector<std::string> lp_arguments(const PrintJob& job, const MediaChoice& me
   return args;
 }
 
+std::chrono::milliseconds spooler_time_limit(std::string_view program, std::chrono::milliseconds left) {
+  const std::chrono::milliseconds own = program == "lp" ? kSpoolerJobLimit : kSpoolerQueryLimit;
+  return std::clamp(left, std::chrono::milliseconds(0), own);
+}
+
 PrintOutcome lp_outcome(const ProcessRun& run) {
   if (run.start_error) return std::unexpected("the print spooler is not available: " + *run.start_error);
+  if (run.timed_out)
+    return std::unexpected("the print spooler did not answer within " + std::to_string(kSpoolerJobLimit.count()) +
+                           " seconds; the job was stopped");
   if (run.exit_code == 0) return trimmed_output(run.out);
   for (const std::string* stream : {&run.err, &run.out})
     if (std::string text = trimmed_output(*stream); !text.empty()) return std::unexpected(std::move(text));

@@ -63,6 +63,9 @@ TEST(Spooler, RunsGiveTheirTexts) {
       {"not started", ProcessRun{"No such file or directory", 0, {}, {}},
        std::unexpected(std::string("the print spooler is not available: No such file or directory"))},
       {"invalid bytes", ran("id \xff\n"), "id \xEF\xBF\xBD"},
+      // Ended at its limit, whatever it said or its exit status says (killed by a signal).
+      {"timed out", ProcessRun{std::nullopt, 143, "request id is Front_Desk-7\n", {}, true},
+       std::unexpected(std::string("the print spooler did not answer within 30 seconds; the job was stopped"))},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -80,6 +83,35 @@ TEST(Spooler, PrinterListsFromLpstat) {
   EXPECT_TRUE(printers_from_lpstat(ran("Front_Desk\n", 1), ran("")).empty());
   EXPECT_TRUE(printers_from_lpstat(ProcessRun{"not found", 0, "Front_Desk\n", {}}, ran("")).empty());
   EXPECT_TRUE(printers_from_lpstat(ran(""), ran("")).empty());
+  // A query ended at its limit is a failed one, even with a zero exit and some output.
+  ProcessRun ended = ran("Front_Desk\n");
+  ended.timed_out = true;
+  EXPECT_TRUE(printers_from_lpstat(ended, ran("")).empty());
+  EXPECT_EQ(printers_from_lpstat(names, ProcessRun{std::nullopt, 0, "system default destination: Front_Desk\n", {}, true})
+                .at(0)
+                .is_default,
+            false);
+}
+
+TEST(Spooler, EachClientRunsWithinItsLimitAndTheBudgetLeft) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* program;
+    milliseconds left;
+    milliseconds limit;
+  };
+  const Case kCases[] = {
+      {"lp", milliseconds(600'000), kSpoolerJobLimit},
+      {"lpstat", milliseconds(600'000), kSpoolerQueryLimit},
+      {"lpoptions", milliseconds(600'000), kSpoolerQueryLimit},
+      {"lpstat", milliseconds(1'200), milliseconds(1'200)},  // the discovery's budget is nearly spent
+      {"lpoptions", milliseconds(0), milliseconds(0)},
+      {"lpoptions", milliseconds(-40), milliseconds(0)},  // spent while the last query ran
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.program) + " " + std::to_string(c.left.count()));
+    EXPECT_EQ(spooler_time_limit(c.program, c.left), c.limit);
+  }
 }
 
 TEST(Spooler, PrinterOptionsTellSidesAndPapers) {
@@ -90,6 +122,8 @@ TEST(Spooler, PrinterOptionsTellSidesAndPapers) {
   EXPECT_EQ(printer_options(ran("Duplex/2-Sided Printing: *None\n")).can_duplex, false);
   EXPECT_EQ(printer_options(ran("PageSize/Media Size: *Letter\n")).can_duplex, false);
   EXPECT_EQ(printer_options(ran("Duplex/2-Sided: DuplexTumble", 1)).can_duplex, std::nullopt);
+  EXPECT_EQ(printer_options(ProcessRun{std::nullopt, 0, "Duplex/2-Sided: DuplexTumble\n", {}, true}).can_duplex,
+            std::nullopt);
 }
 
 }  // namespace

@@ -299,8 +299,9 @@ void App::after_frame(Platform& platform, double t0) {
   timing.last_frame_at_ms = now;
   autosave_if_due(now);
   update_title(platform);
-  // A question answered while the window closes: the next frame asks the next one or closes.
-  if (window.closing && !(dialog && dialog->name == "saveChanges")) platform.request_repaint();
+  // A question answered while the window closes: the next frame asks the next one or closes;
+  // and a close asked where it could not be taken up is taken up by the next frame.
+  if ((window.closing && !(dialog && dialog->name == "saveChanges")) || close_next_frame_) platform.request_repaint();
 }
 
 void App::autosave_if_due(double now) {

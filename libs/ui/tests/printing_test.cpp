@@ -177,8 +177,7 @@ TEST_F(PrintingTest, AJobCarriesTheSettingsAndEachOutcomeIsReportedOnce) {
   EXPECT_EQ(settings(JsonValue::object())->at("status"), "submitting");
   EXPECT_EQ(settings(JsonValue::object())->at("busy"), true);
   EXPECT_EQ(settings_error({{"copies", 3}}), "wait for the active print submission before changing settings");
-  EXPECT_EQ(app_.run_command("ui.printSubmit", JsonValue::object()).error(),
-            "Select an available printer in File > Print before submitting.");
+  EXPECT_EQ(app_.run_command("ui.printSubmit", JsonValue::object()).error(), "A print job is already being submitted.");
 
   finish_job(std::string("  \t "));
   ASSERT_TRUE(app_.widgets.toast);

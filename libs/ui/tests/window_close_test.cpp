@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <unistd.h>
 
 #include "dialogs/dialog_bodies.hpp"
@@ -262,6 +263,85 @@ TEST_F(WindowCloseTest, ControlQuitAsksUnlessForced) {
   EXPECT_TRUE(asking());
   EXPECT_FALSE(click("Cancel"));
   EXPECT_TRUE(quit(JsonValue{{"force", true}}));
+}
+
+// The spooler may never answer: a job on its way asks, and never keeps the window for good.
+TEST_F(WindowCloseTest, APrintJobOnItsWayAsksAndNeverHoldsTheWindow) {
+  std::promise<print::PrintOutcome> job;  // never fulfilled: the spooler hangs
+  app_.print.dialog.job_rx = job.get_future();
+  const auto asking_about_print = [&] { return app_.dialog && app_.dialog->name == "printPending"; };
+  platform_.user_close();
+  EXPECT_FALSE(frames(3));
+  ASSERT_TRUE(asking_about_print());
+  EXPECT_FALSE(click("Cancel"));
+  EXPECT_FALSE(app_.dialog);
+  EXPECT_TRUE(app_.print.dialog.job_pending());
+
+  // Close Anyway goes on to the question about the unsaved work, which Cancel still keeps; asked
+  // again after that Cancel, and Close Anyway with Don't Save closes.
+  edit(5);
+  for (const char* answer : {"Cancel", "Don't Save"}) {
+    SCOPED_TRACE(answer);
+    platform_.user_close();
+    EXPECT_FALSE(frames(3));
+    ASSERT_TRUE(asking_about_print());
+    EXPECT_FALSE(click("Close Anyway"));
+    ASSERT_TRUE(asking());
+    EXPECT_EQ(click(answer), std::string_view(answer) == "Don't Save");
+    EXPECT_EQ(dirty_count(), std::string_view(answer) == "Cancel" ? 1u : 0u);
+  }
+}
+
+TEST_F(WindowCloseTest, AForcedQuitClosesPastAPendingPrintJob) {
+  std::promise<print::PrintOutcome> job;
+  app_.print.dialog.job_rx = job.get_future();
+  edit(5);
+  ASSERT_TRUE(std::holds_alternative<JsonValue>(
+      control_handle_request(app_, platform_, "app.quit", JsonValue{{"force", true}})));
+  EXPECT_TRUE(frames(1));
+}
+
+// The system's Save As runs inside a frame; the host calls in while it is up, as its ticks do.
+TEST_F(WindowCloseTest, TheControlChannelCancelsANativeDialogOrQuitsThroughIt) {
+  app_.control.requests = std::make_shared<Channel<control::ControlRequest>>();
+  std::vector<std::unique_ptr<control::ReplyReceiver>> replies;
+  const auto queue = [&](std::string method, JsonValue params) {
+    replies.push_back(std::make_unique<control::ReplyReceiver>());
+    (void)Channel<control::ControlRequest>::send(
+        app_.control.requests, control::ControlRequest{replies.back()->take_sender(), std::move(method), std::move(params)});
+  };
+  const auto reply = [&](std::size_t n) { return replies.at(n)->wait(std::chrono::milliseconds(0)).value_or("none"); };
+  std::optional<std::pair<std::string, JsonValue>> sent_while_up;
+  bool held = false;  // the dialog outlived every tick
+  app_.host.pick_save_path = [&](const std::string&) -> std::optional<std::string> {
+    queue("cell.get", JsonValue{{"cell", "A1"}});
+    queue(sent_while_up->first, sent_while_up->second);
+    for (int tick = 0; tick < 20; ++tick)
+      if (!app_.control_answer_during_host_dialog(platform_, "Save As")) return std::nullopt;
+    held = true;
+    return std::nullopt;
+  };
+  edit(5);
+  const auto save_as = [&](std::string method, JsonValue params) {
+    replies.clear();
+    sent_while_up.emplace(std::move(method), std::move(params));
+    app_.dispatch("file.save", JsonValue::object());
+    EXPECT_FALSE(held);
+    EXPECT_EQ(reply(0).value("error", ""), "a dialog is open: Save As");
+    EXPECT_EQ(reply(1).value("ok", false), true) << reply(1).dump();
+  };
+
+  save_as("ui.dialog.cancel", JsonValue::object());
+  EXPECT_FALSE(frames(3));
+  EXPECT_FALSE(app_.dialog);
+  // A plain quit takes the dialog away, then asks about the unsaved work.
+  save_as("app.quit", JsonValue::object());
+  EXPECT_FALSE(frames(3));
+  EXPECT_TRUE(asking());
+  EXPECT_FALSE(click("Cancel"));
+  EXPECT_EQ(dirty_count(), 1u);
+  save_as("app.quit", JsonValue{{"force", true}});
+  EXPECT_TRUE(frames(1));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <cmath>
 #include <cstdlib>
@@ -220,6 +221,7 @@ class GlfwLoop {
   bool frame(std::vector<ui::RawEvent> events);
   void wait_for_events(bool busy, bool pump_soon, std::optional<double> until);
   void read_back_screenshots();
+  void slow_down_frame() const;
   void shut_down();
   void install_callbacks();
   void share_clipboard_with_host();
@@ -308,8 +310,9 @@ ToolkitResult GlfwLoop::start() {
   return {};
 }
 
-// A host dialog runs its own loop inside a frame. Meanwhile the control channel is answered, a
-// request to close closes the dialog (the loop then takes the close path), and what is pressed
+// A host dialog runs its own loop inside a frame. Meanwhile the control channel is answered (and
+// may cancel the dialog), a request to close closes the dialog (the loop then takes the close
+// path, a forced quit at the end of this frame), and what is pressed
 // on the window is dropped: replayed after the dialog it would land in the grid. Releases stay,
 // or a key held as the dialog opened (Ctrl of Ctrl+S) would stay down.
 bool GlfwLoop::serve_during_host_dialog(std::string_view dialog) {
@@ -323,8 +326,8 @@ bool GlfwLoop::serve_during_host_dialog(std::string_view dialog) {
   };
   events_.erase(std::remove_if(events_.begin() + static_cast<std::ptrdiff_t>(before), events_.end(), pressed),
                 events_.end());
-  app_->control_answer_during_host_dialog(*platform_, dialog);
-  return !g_close_signalled.load() && !glfwWindowShouldClose(window_);
+  const bool keep = app_->control_answer_during_host_dialog(*platform_, dialog);
+  return keep && !g_close_signalled.load() && !glfwWindowShouldClose(window_) && !platform_->close_pending_;
 }
 
 // The window's own clipboard and the host's are two connections in one thread: one asking the
@@ -522,6 +525,7 @@ bool GlfwLoop::frame(std::vector<ui::RawEvent> events) {
   app.logic(*platform_);
   // Printing will cancel a close here while a job is being submitted.
   if (!platform_->close_pending_) glfwSetWindowShouldClose(window_, GLFW_FALSE);
+  slow_down_frame();
 
   const bool gl3 = options_.backend == Backend::Gl3;
   if (!io.Fonts->IsBuilt() && io.Fonts->TexID != ImTextureID{}) {
@@ -552,6 +556,7 @@ bool GlfwLoop::frame(std::vector<ui::RawEvent> events) {
 
   ImGui::NewFrame();
   app.update(*platform_);
+  slow_down_frame();
   const double cpu_ms = thread_cpu_ms() - cpu_start;
   ImGui::Render();
   glViewport(0, 0, fb_width, fb_height);
@@ -568,6 +573,11 @@ bool GlfwLoop::frame(std::vector<ui::RawEvent> events) {
   between_wall_ms_ = between_cpu_ms_ = 0.0;
   if (after_frame_) after_frame_(app, *platform_);
   return held_back;
+}
+
+void GlfwLoop::slow_down_frame() const {
+  if (options_.slow_frame_ms > 0.0)
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(options_.slow_frame_ms / 2.0));
 }
 
 // Reads the frame just drawn from the back buffer, before the swap leaves it undefined.

@@ -8,10 +8,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <thread>
 
 extern char** environ;
 
@@ -90,9 +96,47 @@ void append_read(int fd, std::string& into, bool& open) {
   }
 }
 
+// The children running now, by process group; while `g_ending` is above zero, none starts.
+std::mutex g_children_mutex;
+std::set<pid_t> g_children;
+std::atomic<int> g_ending{0};
+
+void begin_ending() {
+  std::lock_guard lock(g_children_mutex);
+  ++g_ending;
+  for (const pid_t group : g_children) ::kill(-group, SIGTERM);
+}
+
 }  // namespace
 
-print::ProcessRun run_child(const std::vector<std::string>& args, std::span<const std::uint8_t> input) {
+void with_children_ended(const std::function<void()>& work) {
+  begin_ending();
+  struct Again {
+    ~Again() {
+      std::lock_guard lock(g_children_mutex);
+      --g_ending;
+    }
+  } again;
+  if (work) work();
+}
+
+void end_children_for_good() {
+  begin_ending();
+  // Their runs reap them and take them off the list; nothing is left to do that after exit.
+  const auto until = std::chrono::steady_clock::now() + kChildGrace;
+  while (std::chrono::steady_clock::now() < until) {
+    {
+      std::lock_guard lock(g_children_mutex);
+      if (g_children.empty()) return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::lock_guard lock(g_children_mutex);
+  for (const pid_t group : g_children) ::kill(-group, SIGKILL);
+}
+
+print::ProcessRun run_child(const std::vector<std::string>& args, std::span<const std::uint8_t> input,
+                            std::chrono::milliseconds time_limit) {
   print::ProcessRun run;
   if (args.empty()) {
     run.start_error = "no program named";
@@ -118,17 +162,29 @@ print::ProcessRun run_child(const std::vector<std::string>& args, std::span<cons
   sigaddset(&pipe_only, SIGPIPE);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &pipe_only);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  // A group of its own, so ending it ends what it started too (a shell script's `sleep`).
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
   std::vector<std::string> argv_texts = args;
   std::vector<std::string> env_texts = child_environment();
   std::vector<char*> argv = pointers(argv_texts), envp = pointers(env_texts);
   pid_t pid = 0;
-  const int error = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+  int error = 0;
+  {
+    // Started and listed in one step, so an ending misses none.
+    std::lock_guard lock(g_children_mutex);
+    if (g_ending > 0) {
+      error = -1;
+    } else {
+      error = ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), envp.data());
+      if (error == 0) g_children.insert(pid);
+    }
+  }
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (error != 0) {
-    run.start_error = std::strerror(error);
+    run.start_error = error < 0 ? std::string("the program is closing") : std::string(std::strerror(error));
     return run;
   }
   in.close_end(0);
@@ -137,9 +193,26 @@ print::ProcessRun run_child(const std::vector<std::string>& args, std::span<cons
   if (input.empty()) in.close_end(1);
   ::fcntl(in.fd[1], F_SETFL, O_NONBLOCK);
 
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::max(time_limit, std::chrono::milliseconds(0));
+  std::optional<Clock::time_point> ended_at;  // when SIGTERM went to the group
+  bool killed = false;
   std::size_t written = 0;
   bool out_open = true, err_open = true;
   while (out_open || err_open || in.fd[1] >= 0) {
+    const Clock::time_point now = Clock::now();
+    if (!ended_at && (now >= deadline || g_ending > 0)) {
+      run.timed_out = now >= deadline;
+      ::kill(-pid, SIGTERM);
+      ended_at = now;
+      in.close_end(1);
+    }
+    if (ended_at && !killed && now >= *ended_at + kChildGrace) {
+      ::kill(-pid, SIGKILL);
+      killed = true;
+    }
+    // Something it started outside its group may hold the pipes open: stop reading them.
+    if (killed && now >= *ended_at + 2 * kChildGrace) break;
     std::array<pollfd, 3> fds{};
     nfds_t count = 0;
     const auto watch = [&](int fd, short events) {
@@ -148,7 +221,8 @@ print::ProcessRun run_child(const std::vector<std::string>& args, std::span<cons
     watch(out_open ? out.fd[0] : -1, POLLIN);
     watch(err_open ? err.fd[0] : -1, POLLIN);
     watch(in.fd[1], POLLOUT);
-    if (::poll(fds.data(), count, -1) < 0) {
+    // Woken at least every 100 ms to see the limit and whether the program is closing.
+    if (::poll(fds.data(), count, 100) < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -165,11 +239,17 @@ print::ProcessRun run_child(const std::vector<std::string>& args, std::span<cons
     }
   }
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      run.start_error = std::strerror(errno);
-      return run;
-    }
+  int waited = 0;
+  while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+  }
+  const int wait_error = errno;
+  {
+    std::lock_guard lock(g_children_mutex);
+    g_children.erase(pid);
+  }
+  if (waited < 0) {
+    run.start_error = std::strerror(wait_error);
+    return run;
   }
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   return run;

@@ -1,5 +1,7 @@
 #include "host/spooler_backend.hpp"
 
+#include <chrono>
+
 #include "host/child_process.hpp"
 #include "tabulon/print/paper.hpp"
 #include "tabulon/print/spooler.hpp"
@@ -7,21 +9,37 @@
 namespace tabulon::shell {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// One spooler client within its own limit and what is left of the operation's budget; one
+// with no time left is not started.
+print::ProcessRun run_spooler_client(const std::vector<std::string>& args, Clock::time_point budget_end,
+                                     std::span<const std::uint8_t> input = {}) {
+  const auto limit = print::spooler_time_limit(
+      args.front(), std::chrono::duration_cast<std::chrono::milliseconds>(budget_end - Clock::now()));
+  if (limit.count() <= 0) return print::ProcessRun{std::nullopt, 0, {}, {}, true};
+  return run_child(args, input, limit);
+}
+
 // A printer's options; the default destination's without a name.
-print::PrinterOptions options_of(const std::optional<std::string>& printer) {
+print::PrinterOptions options_of(const std::optional<std::string>& printer, Clock::time_point budget_end) {
   std::vector<std::string> args{"lpoptions"};
   if (printer) args.insert(args.end(), {"-p", *printer});
   args.emplace_back("-l");
-  return print::printer_options(run_child(args));
+  return print::printer_options(run_spooler_client(args, budget_end));
 }
 
 class SpoolerBackend final : public print::PrintBackend {
  public:
   std::vector<print::PrinterInfo> printers() override {
-    std::vector<print::PrinterInfo> listed =
-        print::printers_from_lpstat(run_child({"lpstat", "-e"}), run_child({"lpstat", "-d"}));
+    // The queries share one budget: a spooler that stalls on each of many printers still
+    // gives its list within it, their sides unknown.
+    const Clock::time_point budget_end = Clock::now() + print::kDiscoveryLimit;
+    print::ProcessRun names = run_spooler_client({"lpstat", "-e"}, budget_end);
+    print::ProcessRun default_name = run_spooler_client({"lpstat", "-d"}, budget_end);
+    std::vector<print::PrinterInfo> listed = print::printers_from_lpstat(names, default_name);
     if (listed.size() > kMaxListedPrinters) listed.resize(kMaxListedPrinters);
-    for (print::PrinterInfo& printer : listed) printer.can_duplex = options_of(printer.name).can_duplex;
+    for (print::PrinterInfo& printer : listed) printer.can_duplex = options_of(printer.name, budget_end).can_duplex;
     return listed;
   }
 
@@ -30,12 +48,13 @@ class SpoolerBackend final : public print::PrintBackend {
     // is fitted to the printer's default paper.
     print::MediaChoice media;
     if (const auto points = print::pdf_first_page_points(pdf)) {
-      const std::vector<print::Paper> papers = print::papers_named(options_of(job.printer).page_sizes);
+      const std::vector<print::Paper> papers =
+          print::papers_named(options_of(job.printer, Clock::now() + print::kSpoolerQueryLimit).page_sizes);
       auto chosen = print::choose_media(points->first * 4.0 / 3.0, points->second * 4.0 / 3.0, papers, job.scaling);
       if (!chosen) return std::unexpected(std::move(chosen).error());
       media = std::move(*chosen);
     }
-    return print::lp_outcome(run_child(print::lp_arguments(job, media), pdf));
+    return print::lp_outcome(run_child(print::lp_arguments(job, media), pdf, print::kSpoolerJobLimit));
   }
 };
 

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "host/child_process.hpp"
 #include "host/desktop_host.hpp"
 #include "host/spooler_backend.hpp"
 #include "tabulon/control/token.hpp"
@@ -103,7 +105,9 @@ std::unique_ptr<ui::App> build_app(const LaunchOptions& options, const std::shar
 std::optional<std::filesystem::path> prefs_dir() { return control::preference_folder(); }
 
 void save_state_on_exit(ui::App& app) {
-  join_print_workers();
+  // A job still with the spooler was left by the user closing the window: its client is ended
+  // rather than waited for, and so is a printer query still running.
+  with_children_ended(join_print_workers);
   if (env_set("TABULON_NO_PREFS")) return;  // read afresh: the run may have been told late
   if (const auto folder = prefs_dir()) ui::save_preference_files(app, *folder);
 }
@@ -141,6 +145,7 @@ ToolkitResult app_main(std::span<const std::string> args, const EventLoop& loop)
   if (gtk) slot.set_host_dialog_tick = [gtk](std::function<bool(std::string_view)> tick) { gtk->set_dialog_tick(std::move(tick)); };
   WindowOptions window;
   window.icon = program_icon();
+  if (const char* slow = std::getenv("TABULON_TEST_SLOW_FRAME_MS")) window.slow_frame_ms = std::clamp(std::atof(slow), 0.0, 5000.0);
   return run_window(std::move(window), read_backend_override(std::getenv("TABULON_GRAPHICS")), slot, loop);
 }
 

@@ -39,6 +39,10 @@ struct WindowOptions {
   std::optional<ui::Image> icon;
   bool drag_and_drop = true;
   Backend backend = Backend::Gl3;
+  /// Window tests' seam, not a feature: each frame sleeps this long, half after its logic and
+  /// half after drawing, so a test can land a request at any point of a slow frame. Set by
+  /// TABULON_TEST_SLOW_FRAME_MS.
+  double slow_frame_ms = 0.0;
 };
 
 /// A failure of the toolkit; `Renderer` when setting up the GPU renderer failed.

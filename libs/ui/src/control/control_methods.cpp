@@ -512,20 +512,40 @@ bool App::control_answer_between_frames(Platform& platform) {
   return answered;
 }
 
-void App::control_answer_during_host_dialog(Platform& platform, std::string_view native_dialog) {
+bool App::control_answer_during_host_dialog(Platform& platform, std::string_view native_dialog) {
   std::shared_ptr<Channel<control::ControlRequest>> rx = std::move(control.requests);
-  if (!rx) return;
-  // Only reads: the frame that opened the dialog is still under way.
+  if (!rx) return true;
+  bool keep = true;
+  // Reads, and what takes the dialog away: the frame that opened it is still under way.
   while (std::optional<control::ControlRequest> request = rx->try_receive()) {
     if (request->method == "ui.inspect") {
       JsonValue snapshot = control_state_snapshot(*this, platform);
       snapshot["nativeDialog"] = std::string(native_dialog);
       (void)request->reply.send(control::result_reply(std::move(snapshot)));
+    } else if (request->method == "ui.dialog.cancel") {
+      keep = false;  // as its Cancel: the dialog's own caller goes on from there
+      (void)request->reply.send(control::result_reply(JsonValue()));
+    } else if (request->method == "app.quit") {
+      const bool asked_before = platform.close_requested();
+      ControlOutcome outcome = run_method(*this, platform, request->method, request->params);
+      if (auto* error = std::get_if<std::string>(&outcome)) {
+        (void)request->reply.send(control::error_reply(std::move(*error)));
+        continue;
+      }
+      // A plain quit closes the window once this frame is over, without the questions about
+      // unsaved work: it waits for the next frame's logic, which asks them.
+      if (!quit_unasked_ && !asked_before && platform.close_requested()) {
+        platform.cancel_close();
+        close_next_frame_ = true;
+      }
+      keep = false;
+      (void)request->reply.send(control::result_reply(JsonValue()));
     } else {
       (void)request->reply.send(control::error_reply("a dialog is open: " + std::string(native_dialog)));
     }
   }
   control.requests = std::move(rx);
+  return keep;
 }
 
 }  // namespace tabulon::ui

@@ -17,7 +17,7 @@ extern const DialogRow kFindDialog, kGoToDialog, kGoToSpecialDialog, kSeriesDial
     kSelectDataDialog, kChartTitleDialog, kSparklineDialog, kInsertPictureDialog, kDefineNameDialog,
     kNameManagerDialog, kRenameSheetDialog, kMoveSheetDialog, kUnhideSheetDialog,
     kProtectSheetDialog, kUnprotectSheetDialog, kAllowEditRangesDialog, kProtectWorkbookDialog,
-    kUnprotectWorkbookDialog, kOpenPasswordDialog, kSaveCopyDialog, kSaveChangesDialog,
+    kUnprotectWorkbookDialog, kOpenPasswordDialog, kSaveCopyDialog, kSaveChangesDialog, kPrintPendingDialog,
     kStartDialog, kAboutDialog, kAgentsDialog, kJournalDialog, kMacrosDialog, kStatisticsDialog,
     kSpellingDialog, kAccessibilityDialog, kErrorCheckingDialog, kEvaluateFormulaDialog,
     kCommentsDialog, kWatchDialog, kFormatChartDialog, kSelectionPaneDialog, kDataTableDialog,
@@ -25,7 +25,7 @@ extern const DialogRow kFindDialog, kGoToDialog, kGoToSpecialDialog, kSeriesDial
 
 namespace {
 
-constexpr std::array<const DialogRow*, 69> kRows = {{
+constexpr std::array<const DialogRow*, 70> kRows = {{
     &kFindDialog,
     &kGoToDialog,
     &kGoToSpecialDialog,
@@ -79,6 +79,7 @@ constexpr std::array<const DialogRow*, 69> kRows = {{
     &kOpenPasswordDialog,
     &kSaveCopyDialog,
     &kSaveChangesDialog,
+    &kPrintPendingDialog,
     &kStartDialog,
     &kAboutDialog,
     &kAgentsDialog,

@@ -1,5 +1,6 @@
-// The question asked before a modified workbook is closed. Its buttons' labels are tr keys;
-// the question itself names the workbook and is shown as written. Each button acts on the active workbook, the one the question is about.
+// The questions asked before the window closes: about a modified workbook, and about a print
+// job still with the spooler. Their buttons' labels are tr keys; the first names the workbook
+// and is shown as written. Each button acts on the active workbook, the one the question is about.
 #include <imgui.h>
 
 #include "dialogs/dialog_bodies.hpp"
@@ -51,13 +52,32 @@ void save_changes_body(App& app, DialogState& dialog, DialogFrame& frame) {
 
 namespace {
 
+// Asked when the window is closed while a print job is with the spooler.
+void print_pending_body(App& app, DialogState& dialog, DialogFrame& frame) {
+  ImGui::PushTextWrapPos(560.0f);
+  ImGui::TextUnformatted(
+      std::string(tr("A print job is still being sent to the printer. Closing the window stops it.")).c_str());
+  ImGui::PopTextWrapPos();
+  ImGui::Dummy(ImVec2(0.0f, 8.0f));
+  if (dialog_button(dialog, std::string(tr("Close Anyway")).c_str())) {
+    app.close_leaving_print_job();
+    frame.open = false;
+  }
+  ImGui::SameLine();
+  if (dialog_button(dialog, std::string(tr("Cancel")).c_str())) frame.open = false;
+}
+
 std::optional<DialogState> save_changes(DialogOpening& o) {
   return DialogState::make(o.id, "Save Changes?", {{"title", o.param("title")}});
 }
+
+std::optional<DialogState> print_pending(DialogOpening& o) { return DialogState::make(o.id, "Printing", engine::JsonValue::object()); }
 
 }  // namespace
 
 extern const DialogRow kSaveChangesDialog = {
     .id = "saveChanges", .open = save_changes, .body = save_changes_body};
+extern const DialogRow kPrintPendingDialog = {
+    .id = "printPending", .open = print_pending, .body = print_pending_body};
 
 }  // namespace tabulon::ui

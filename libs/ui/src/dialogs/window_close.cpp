@@ -22,17 +22,23 @@ void App::quit_discarding_changes(Platform& platform) {
   platform.close();
 }
 
+void App::close_leaving_print_job() {
+  leave_print_job_ = true;
+  close_next_frame_ = true;
+}
+
 void App::logic_window_close(Platform& platform) {
-  if (platform.close_requested() && print.dialog.job_pending()) {
-    // The job's PDF is still on its way to the spooler: the window stays, and the user closes
-    // it again once the job is through.
-    platform.cancel_close();
-    quit_unasked_ = false;
-    return;
-  }
+  if (std::exchange(close_next_frame_, false)) platform.close();
+  if (!print.dialog.job_pending()) leave_print_job_ = false;
   if (platform.close_requested()) {
     if (std::exchange(quit_unasked_, false)) return;
     platform.cancel_close();
+    if (print.dialog.job_pending() && !leave_print_job_) {
+      // The spooler may never answer, so a job on its way never keeps the window: the user is
+      // asked whether to stop it and close.
+      if (!(dialog && dialog->name == "printPending")) open_dialog("printPending", engine::JsonValue::object());
+      return;
+    }
     if (!window.closing) {
       // An entry being typed is part of the work the question is about. A refused one keeps
       // the window, and its message box says why.
@@ -55,6 +61,7 @@ void App::logic_window_close(Platform& platform) {
   // a question that could not be asked: the window stays, and so do the changes.
   if (asked_document_ && engine.document_by_id(*asked_document_)) {
     window.closing = false;
+    leave_print_job_ = false;
     asked_document_.reset();
     return;
   }

@@ -40,7 +40,9 @@ std::string print_status_text(const print::PrintStatus& status, Language languag
 }
 
 std::expected<JsonValue, std::string> App::submit_print_job(JsonValue params) {
-  // Checked before any PDF is made: a job needs a printer the last discovery listed.
+  // Checked before any PDF is made: one job at a time, on a printer the last discovery listed.
+  if (host.submit_print && print.dialog.job_pending())
+    return std::unexpected(std::string("A print job is already being submitted."));
   if (host.submit_print && !print.dialog.has_selected_printer())
     return std::unexpected(std::string("Select an available printer in File > Print before submitting."));
   auto printed = run_command("file.print", std::move(params));

@@ -7,6 +7,7 @@
 //   PrintOutcome done = lp_outcome(run);          // the receipt, or the failure's text
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,20 +26,34 @@ inline constexpr std::uint32_t kMaxSpoolerCopies = 32767;
 /// them, monochrome for grayscale, the media or fit-to-page, the further options, the title.
 [[nodiscard]] std::vector<std::string> lp_arguments(const PrintJob& job, const MediaChoice& media);
 
-/// How a child process ended: its start failure's text, or its exit code and what it wrote.
+/// How a child process ended: its start failure's text, or its exit code and what it wrote;
+/// `timed_out` when it was ended for running past its time limit.
 struct ProcessRun {
   std::optional<std::string> start_error;
   int exit_code = 0;
   std::string out, err;
+  bool timed_out = false;
 };
 
+/// A spooler client that never returns must not hold printing, or the window, for good: each
+/// run is ended past its limit. A query (`lpstat`, `lpoptions`) gets a few seconds, the job's
+/// `lp` longer (it reads the whole PDF), and a discovery's queries share one budget.
+inline constexpr std::chrono::seconds kSpoolerQueryLimit{5};
+inline constexpr std::chrono::seconds kSpoolerJobLimit{30};
+inline constexpr std::chrono::seconds kDiscoveryLimit{15};
+
+/// The limit of one run of `program` when `left` remains of its operation's budget: `lp`'s or
+/// a query's own limit, at most what is left, never below zero (zero: do not start it).
+[[nodiscard]] std::chrono::milliseconds spooler_time_limit(std::string_view program, std::chrono::milliseconds left);
+
 /// A print run's outcome: its output, trimmed, on exit code 0; "the print spooler is not
-/// available: " and the reason when it could not run; else standard error, else standard
-/// output (both trimmed), else "the print job was refused".
+/// available: " and the reason when it could not run; that it did not answer within its limit
+/// when it was ended; else standard error, else standard output (both trimmed), else "the
+/// print job was refused".
 [[nodiscard]] PrintOutcome lp_outcome(const ProcessRun& run);
 
 /// The printers of `lpstat -e` (one name a line) with the default of `lpstat -d` marked; an
-/// empty list when either run failed.
+/// empty list when the listing failed or was ended; no default when its query was.
 [[nodiscard]] std::vector<PrinterInfo> printers_from_lpstat(const ProcessRun& destinations,
                                                             const ProcessRun& default_destination);
 

@@ -222,9 +222,11 @@ class App {
   /// it answered any.
   bool control_answer_between_frames(Platform& platform);
   /// While a dialog of the host's own (the system's file dialog) holds the interface thread:
-  /// `ui.inspect` is answered with the dialog's name as `nativeDialog`, every other request is
-  /// refused with it.
-  void control_answer_during_host_dialog(Platform& platform, std::string_view native_dialog);
+  /// `ui.inspect` is answered with the dialog's name as `nativeDialog`; `ui.dialog.cancel`
+  /// cancels it; `app.quit` closes it and then the window as it would otherwise (asking about
+  /// unsaved work unless forced); every other request is refused with its name. Returns false
+  /// when the host's dialog must close as cancelled.
+  [[nodiscard]] bool control_answer_during_host_dialog(Platform& platform, std::string_view native_dialog);
   /// Draws the window and does the per-frame work after it (statistics, AutoSave, title).
   void update(Platform& platform);
   /// Once, when the event loop ends, before the shell's exit hook.
@@ -236,6 +238,9 @@ class App {
   /// the Save Changes question about each modified workbook in turn; a cancelled question keeps
   /// the window open.
   void quit_discarding_changes(Platform& platform);
+  /// The answer "close anyway" to a close while a print job is with the spooler: the window
+  /// closes as asked (the questions about unsaved work still come), the job is left to be ended.
+  void close_leaving_print_job();
 
   // Workbooks.
   /// Opens a workbook file, reporting a failure in the window.
@@ -403,6 +408,8 @@ class App {
 
   double clock_ms_ = 0.0;  // the platform's clock at the last frame hook
   bool quit_unasked_ = false;  // the next close request skips the questions
+  bool close_next_frame_ = false;  // a close asked where it could not be taken up: the next frame's logic asks
+  bool leave_print_job_ = false;   // "close anyway" was the answer about the pending print job
   std::optional<std::uint64_t> asked_document_;  // the workbook the last question was about
 
   bool fonts_ready_ = false;

@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""A close request is never lost, wherever it lands in a frame: with every frame made slow (a
+test-only setting, 300 ms, half after the frame's logic and half after drawing), a cell is
+changed, which starts a frame, and SIGTERM or `app.quit` follows at steps through that frame and
+just past it; each time the Save Changes question comes and is drawn where it stays, and its
+Cancel keeps the window.
+Arguments: the tabulon and tabulon-cli executables (the workbook given after them is not used)."""
+import os
+import signal
+import sys
+import time
+
+from window_session import check, finish, wait_for, window_session
+
+EXE, CLI = sys.argv[1:3]
+SLOW_FRAME_MS = 300
+os.environ["TABULON_TEST_SLOW_FRAME_MS"] = str(SLOW_FRAME_MS)
+
+
+def dialog_name(send):
+    return (send("ui.inspect").get("dialog") or {}).get("name")
+
+
+def placed_question(send):
+    """The Save Changes question once it is drawn where it stays: its buttons listed, and the
+    same in two snapshots (reads draw no frame, so this is what a person would see)."""
+    first = send("ui.inspect").get("dialog") or {}
+    if first.get("name") != "saveChanges" or not first.get("buttons"):
+        return None
+    time.sleep(0.2)
+    second = send("ui.inspect").get("dialog") or {}
+    return second if second.get("buttons") == first.get("buttons") else None
+
+
+with window_session(EXE, CLI, None) as send:
+    wait_for(lambda: send("ui.inspect").get("grid"), 60)
+    value = 0
+    for how in ("SIGTERM", "app.quit"):
+        for offset_ms in range(0, SLOW_FRAME_MS + 100, 50):
+            value += 1
+            send("cell.set", {"cell": "A1", "value": value})  # answered between frames; a frame follows at once
+            time.sleep(offset_ms / 1000)
+            if how == "SIGTERM":
+                send.process.send_signal(signal.SIGTERM)
+            else:
+                send("app.quit")
+            asked = wait_for(lambda: placed_question(send), 15)
+            check(f"{how} {offset_ms} ms into a slow frame asks the question", asked, send("ui.inspect").get("dialog"))
+            check(f"the window stays after {how} at {offset_ms} ms", send.process.poll() is None, "closed")
+            cancel = [b for b in (asked or {}).get("buttons", []) if b["label"] == "Cancel"]
+            if cancel:
+                x, y, w, h = cancel[0]["rect"]
+                send("ui.click", {"x": x + w / 2, "y": y + h / 2})
+            else:
+                send("ui.dialog.cancel")
+            wait_for(lambda: dialog_name(send) is None, 15)
+            time.sleep(SLOW_FRAME_MS * 3 / 1000)  # the walk's last frames settle
+    check("the workbook keeps its last change", send("cell.get", {"cell": "A1"}).get("value") == value,
+          send("cell.get", {"cell": "A1"}))
+
+finish()
+print("close race: all checks passed")
