@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "tabulon/engine/engine.hpp"
@@ -99,6 +100,29 @@ TEST(OpenedPackage, TableFiltersAndSlicersSurviveASave) {
   EXPECT_TRUE(hidden(1));
   run(reopened, "data.clearFilter");
   EXPECT_FALSE(hidden(1));
+}
+
+// The values a report read from a file holds come back when it is refreshed over an unchanged
+// source: its page field hides one date, which the file's cache names by its serial number
+// while the report labels it by the source's date format.
+TEST(OpenedPackage, RefreshOfAnUnchangedSourceGivesTheReportTheFileHolds) {
+  auto imported = xlsx::read_xlsx(read_fixture("pivot_page_items.xlsx"));
+  ASSERT_TRUE(imported.has_value()) << imported.error().display();
+  Engine engine;
+  engine.add_document(Document(std::move(imported->workbook), std::nullopt, "pivot_page_items.xlsx"));
+  run(engine, "sheet.activate", R"({"sheet":"Report"})");
+  const auto rows = [&] {
+    std::map<std::string, double> out;
+    const JsonValue values = run(engine, "sheet.read", R"({"range":"A4:B8"})")["values"];
+    for (const JsonValue& row : values)
+      if (row[0].is_string() && row[1].is_number()) out[row[0].get<std::string>()] = row[1].get<double>();
+    return out;
+  };
+  const std::map<std::string, double> held{{"Grand Total", 44}, {"x", 11}, {"z", 33}};
+  ASSERT_EQ(rows(), held);
+  run(engine, "pivot.refresh");
+  EXPECT_EQ(rows(), held);
+  EXPECT_EQ(run(engine, "cell.get", R"({"cell":"B1"})")["text"], "1/1/2024");  // the date shown
 }
 
 }  // namespace

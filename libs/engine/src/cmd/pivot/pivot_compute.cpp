@@ -149,6 +149,19 @@ class Scanner {
 
   std::optional<std::string_view> failure;
 
+  // Gives each one-item selection the label of the item it names.
+  void name_selected_items() {
+    for (const ActiveFilter& filter : active_) {
+      const std::vector<std::string>& selected = *filter.field->filter.selected;
+      if (selected.size() != 1) continue;
+      for (const PivotItem& item : filter.items.items()) {
+        if (!labels_name_item(selected, item)) continue;
+        summary_.filters[static_cast<std::size_t>(filter.field - summary_.filters.data())].shown = item.label;
+        break;
+      }
+    }
+  }
+
  private:
   struct ActiveFilter {
     const ResolvedFilterField* field;
@@ -166,8 +179,8 @@ class Scanner {
       const std::size_t col = filter.field->column;
       const std::uint32_t item = filter.items.intern(col < record.size() ? record[col] : Value(), ordinal);
       while (filter.passes.size() <= item) {
-        const std::string& label = filter.items.items()[filter.passes.size()].label;
-        filter.passes.push_back(any_label_matches(*filter.field->filter.selected, label));
+        const PivotItem& met = filter.items.items()[filter.passes.size()];
+        filter.passes.push_back(labels_name_item(*filter.field->filter.selected, met));
       }
       if (!filter.passes[item]) return false;
     }
@@ -180,17 +193,12 @@ class Scanner {
       const std::uint32_t item = summary_.columns.nodes[col_path_[level + 1]].item;
       std::vector<bool>& flags = collapsed_[level];
       while (flags.size() <= item) {
-        const std::string& label = summary_.columns.items[level].items()[flags.size()].label;
-        flags.push_back(any_label_matches(summary_.columns.fields[level].collapsed_items, label));
+        const PivotItem& met = summary_.columns.items[level].items()[flags.size()];
+        flags.push_back(labels_name_item(summary_.columns.fields[level].collapsed_items, met));
       }
       if (flags[item]) return level + 1;
     }
     return col_path_.size() - 1;
-  }
-
-  static bool any_label_matches(const std::vector<std::string>& labels, std::string_view label) {
-    return std::any_of(labels.begin(), labels.end(),
-                       [&](const std::string& l) { return core::eq_ignore_ascii_case(l, label); });
   }
 
   PivotSummary& summary_;  // the caller's, which outlives the scan
@@ -420,6 +428,7 @@ core::Result<PivotSummary> summarize(const model::Workbook& workbook, const mode
     });
   }
   if (scanner.failure) return core::fail(core::ErrorCode::OutOfRange, std::string(*scanner.failure));
+  scanner.name_selected_items();
   sort_children(summary.rows);
   sort_children(summary.columns);
   return summary;
