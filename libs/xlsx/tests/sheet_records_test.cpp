@@ -569,6 +569,16 @@ TEST(SheetRecords, AFilterInsideATableIsSavedAsTheTablesOwn) {
   EXPECT_EQ(wide.warnings, std::vector<std::string>{"the AutoFilter on sheet \"Sheet1\" (A1:E8) was not saved: it "
                                                     "overlaps table \"Sales\" without lying inside it"});
   EXPECT_EQ(wide.part("xl/worksheets/sheet1.xml").find("<autoFilter"), std::string::npos);
+
+  // A criterion counted past the filter's last column names a column of no filter: it is
+  // left out, and the save says so, rather than written into the table as it is.
+  sheet.autofilter = model::AutoFilter{range("A1:C8"), {{1, {Values{{"x"}, false}}}, {4, {Values{{"f"}, false}}}}};
+  const testing::SavedPackage outside = save(workbook);
+  EXPECT_EQ(outside.warnings, std::vector<std::string>{"a filter criterion on column 5 of the filter over A1:C8 lies "
+                                                       "outside it and was not saved"});
+  const std::string& part = outside.part("xl/tables/table1.xml");
+  EXPECT_NE(part.find(R"(<filterColumn colId="1">)"), std::string::npos) << part;
+  EXPECT_EQ(part.find(R"(colId="4")"), std::string::npos) << part;
 }
 
 // A table's slicer is written as its slicer part, its cache, its drawing frame and the
