@@ -191,6 +191,30 @@ TEST(RoundTrip, RecordReferencesAreComparedByMeaning) {
   }
 }
 
+// A shape's click link is counted with the hyperlinks: one kept, one with no target the
+// save can write, which is lost.
+TEST(RoundTrip, ALostShapeLinkIsCounted) {
+  model::Workbook workbook = book({{"A1", "2"}});
+  model::Sheet& s = *workbook.sheet_mut(0);
+  for (const char* target : {"https://example.com/", "  "}) {
+    model::Shape shape;
+    shape.id = static_cast<std::uint32_t>(s.shapes.size() + 1);
+    shape.anchor.width = shape.anchor.height = 50;
+    shape.link = model::Hyperlink{target, std::nullopt, true};
+    s.shapes.push_back(shape);
+  }
+  const RoundTripResult r = check_round_trip(workbook, "", 20);
+  ASSERT_FALSE(r.error);
+  for (const RoundTripCategory& c : r.categories) {
+    SCOPED_TRACE(c.name);
+    if (c.name == "hyperlinks") {
+      EXPECT_EQ(c.examples, std::vector<std::string>{"Sheet1: shape links 2 \u2192 1"});
+    } else {
+      EXPECT_EQ(c.diffs, 0U);
+    }
+  }
+}
+
 TEST(RoundTrip, RefusedWriteIsTheError) {
   model::Workbook workbook;
   workbook.sheets.clear();

@@ -351,7 +351,9 @@ constexpr RecordTable kShapeRecord("Shape", {
     field<&Shape::fill>("fill"),
     field<&Shape::line>("line"),
     field<&Shape::text>("text"),
-    field_with<&Shape::format, read_shape_format, write_shape_format>("format", D)});
+    field_with<&Shape::format, read_shape_format, write_shape_format>("format", D),
+    field<&Shape::name>("name", D),
+    field<&Shape::link>("link", D)});
 constexpr RecordTable kShapeFormatRecord("ShapeFormat", {
     field<&ShapeFormat::no_line>("no_line"),
     field<&ShapeFormat::font_size>("font_size"),
