@@ -131,6 +131,8 @@ TEST(OpenedPackage, RefreshOfAnUnchangedSourceGivesTheReportTheFileHolds) {
   run(engine, "pivot.refresh");
   EXPECT_EQ(rows(), held);
   EXPECT_EQ(run(engine, "cell.get", R"({"cell":"B1"})")["text"], "1/1/2024");  // the date shown
+  // The row items keep the order the file laid them out in, not the source's or a sorted one.
+  EXPECT_EQ(run(engine, "sheet.read", R"({"range":"A4:A6"})")["values"].dump(), R"([["z"],["x"],["Grand Total"]])");
 }
 
 // A slicer on a second table of a sheet whose AutoFilter lies on the first filters its own

@@ -271,7 +271,8 @@ constexpr RecordTable kPivotFieldRecord("PivotField", {
     field<&PivotField::source_col>("source_col"),
     field<&PivotField::sort>("sort"),
     field<&PivotField::date_group>("date_group"),
-    field<&PivotField::collapsed_items>("collapsed_items")}, true);
+    field<&PivotField::collapsed_items>("collapsed_items"),
+    field<&PivotField::item_order>("item_order")}, true);
 constexpr RecordTable kPivotValueRecord("PivotValue", {
     field<&PivotValue::source_col>("source_col"),
     field<&PivotValue::func>("func"),

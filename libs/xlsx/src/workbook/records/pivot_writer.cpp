@@ -121,6 +121,27 @@ bool selects(const std::vector<std::string>& selected_folded, const std::string&
   return std::find(selected_folded.begin(), selected_folded.end(), l) != selected_folded.end();
 }
 
+// The order a field's items are listed in, which is the order they are shown in when the
+// field is not sorted: the field's own order of items first, then the others as cached.
+std::vector<std::size_t> laid_out(const std::vector<std::string>& labels, const model::PivotField* entry) {
+  std::vector<std::size_t> out;
+  std::vector<bool> placed(labels.size(), false);
+  if (entry != nullptr && entry->sort == model::PivotSort::None) {
+    for (const std::string& wanted : entry->item_order) {
+      const std::string w = core::to_lower(wanted);
+      for (std::size_t k = 0; k < labels.size(); ++k) {
+        if (placed[k] || core::to_lower(labels[k]) != w) continue;
+        placed[k] = true;
+        out.push_back(k);
+        break;
+      }
+    }
+  }
+  for (std::size_t k = 0; k < labels.size(); ++k)
+    if (!placed[k]) out.push_back(k);
+  return out;
+}
+
 std::string table_definition_xml(const PivotTableJob& job, const model::PivotTable& pivot, std::size_t position,
                                  const NumFmtLookup& num_fmt_id) {
   const PivotCacheData& cache = job.cache;
@@ -248,7 +269,7 @@ std::string table_definition_xml(const PivotTableJob& job, const model::PivotTab
     if (entry != nullptr)
       for (const std::string& c : entry->collapsed_items) collapsed.push_back(core::to_lower(c));
     out += "><items count=\"" + std::to_string(labels.size() + (pivot.subtotals ? 1 : 0)) + "\">";
-    for (std::size_t k = 0; k < labels.size(); ++k) {
+    for (const std::size_t k : laid_out(labels, entry)) {
       out += "<item x=\"" + std::to_string(k) + "\"";
       if (hidden[k]) out += " h=\"1\"";
       if (selects(collapsed, labels[k])) out += " sd=\"0\"";
