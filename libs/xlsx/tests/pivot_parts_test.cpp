@@ -431,6 +431,16 @@ TEST(PivotParts, ItemsInAnOrderOfTheirOwnAndAHiddenDateSurviveASave) {
   auto back = read_xlsx(saved.bytes);
   ASSERT_TRUE(back);
   check(back->workbook);
+
+  // A date chosen by the label the report shows is saved as that date's item.
+  model::Workbook chosen = back->workbook;
+  chosen.sheet_mut(1)->pivots[0].filters[0].selected = std::vector<std::string>{"1/2/2024"};
+  const testing::SavedPackage by_label = testing::save(chosen);
+  EXPECT_NE(by_label.part("xl/pivotTables/pivotTable1.xml").find(R"(<pageField fld="0" item="1" hier="-1"/>)"),
+            std::string::npos) << by_label.part("xl/pivotTables/pivotTable1.xml");
+  auto again = read_xlsx(by_label.bytes);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->workbook.sheet(1)->pivots[0].filters[0].selected, std::vector<std::string>{"45293"});
 }
 }  // namespace
 }  // namespace tabulon::xlsx
