@@ -9,9 +9,10 @@ Run with the system python (python3-openpyxl): /usr/bin/python3 make_pivot_books
 import datetime
 import io
 import os
-import zipfile
 
 import openpyxl
+
+from package_parts import OFFICE, RELS_HEAD, relationships, write_with_parts
 
 here = os.path.dirname(os.path.abspath(__file__))
 
@@ -37,30 +38,17 @@ CACHE = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 TABLE = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 <pivotTableDefinition xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" name="Report1" cacheId="3" applyNumberFormats="0" applyBorderFormats="0" applyFontFormats="0" applyPatternFormats="0" applyAlignmentFormats="0" applyWidthHeightFormats="1" dataCaption="Values" updatedVersion="6" minRefreshableVersion="3" useAutoFormatting="1" itemPrintTitles="1" createdVersion="6" indent="0" outline="1" outlineData="1" multipleFieldFilters="0"><location ref="A3:B6" firstHeaderRow="1" firstDataRow="1" firstDataCol="1" rowPageCount="1" colPageCount="1"/><pivotFields count="3"><pivotField axis="axisPage" numFmtId="14" multipleItemSelectionAllowed="1" showAll="0"><items count="3"><item x="0"/><item x="1" h="1"/><item t="default"/></items></pivotField><pivotField axis="axisRow" showAll="0"><items count="4"><item x="1"/><item x="2"/><item x="0"/><item t="default"/></items></pivotField><pivotField dataField="1" showAll="0"/></pivotFields><rowFields count="1"><field x="1"/></rowFields><rowItems count="3"><i><x/></i><i><x v="2"/></i><i t="grand"><x/></i></rowItems><colItems count="1"><i/></colItems><pageFields count="1"><pageField fld="0" hier="-1"/></pageFields><dataFields count="1"><dataField name="Sum of Amount" fld="2" baseField="0" baseItem="0"/></dataFields><pivotTableStyleInfo name="PivotStyleLight16" showRowHeaders="1" showColHeaders="1" showRowStripes="0" showColStripes="0" showLastColumn="1"/></pivotTableDefinition>"""
 
-OFFICE = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-RELS_HEAD = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-
-source = zipfile.ZipFile(io.BytesIO(buffer.getvalue()))
-out_path = os.path.join(here, "pivot_page_items.xlsx")
-with zipfile.ZipFile(out_path, "w", zipfile.ZIP_DEFLATED) as out:
-    for info in source.infolist():
-        text = source.read(info.filename)
-        if info.filename == "[Content_Types].xml":
-            text = text.replace(b"</Types>",
-                                b'<Override PartName="/xl/pivotCache/pivotCacheDefinition1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheDefinition+xml"/>'
-                                b'<Override PartName="/xl/pivotTables/pivotTable1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml"/></Types>')
-        elif info.filename == "xl/workbook.xml":
-            text = text.replace(b"</workbook>", ('<pivotCaches><pivotCache xmlns:r="' + OFFICE[:-1] +
-                                                 '" cacheId="3" r:id="rIdPivot1"/></pivotCaches></workbook>').encode())
-        elif info.filename == "xl/_rels/workbook.xml.rels":
-            text = text.replace(b"</Relationships>",
-                                ('<Relationship Id="rIdPivot1" Type="' + OFFICE + 'pivotCacheDefinition" Target="pivotCache/pivotCacheDefinition1.xml"/></Relationships>').encode())
-        out.writestr(info.filename, text)
-    assert "xl/worksheets/_rels/sheet2.xml.rels" not in source.namelist()
-    out.writestr("xl/worksheets/_rels/sheet2.xml.rels",
-                 RELS_HEAD + '<Relationship Id="rId1" Type="' + OFFICE + 'pivotTable" Target="../pivotTables/pivotTable1.xml"/></Relationships>')
-    out.writestr("xl/pivotCache/pivotCacheDefinition1.xml", CACHE)
-    out.writestr("xl/pivotTables/pivotTable1.xml", TABLE)
-    out.writestr("xl/pivotTables/_rels/pivotTable1.xml.rels",
-                 RELS_HEAD + '<Relationship Id="rId1" Type="' + OFFICE + 'pivotCacheDefinition" Target="../pivotCache/pivotCacheDefinition1.xml"/></Relationships>')
-print("wrote", out_path)
+TYPE = "application/vnd.openxmlformats-officedocument.spreadsheetml."
+write_with_parts(
+    buffer.getvalue(), os.path.join(here, "pivot_page_items.xlsx"),
+    overrides={"/xl/pivotCache/pivotCacheDefinition1.xml": TYPE + "pivotCacheDefinition+xml",
+               "/xl/pivotTables/pivotTable1.xml": TYPE + "pivotTable+xml"},
+    appended={"xl/workbook.xml": (b"</workbook>", '<pivotCaches><pivotCache xmlns:r="' + OFFICE[:-1] +
+                                  '" cacheId="3" r:id="rIdPivot1"/></pivotCaches>'),
+              "xl/_rels/workbook.xml.rels": (b"</Relationships>", relationships(
+                  ("rIdPivot1", "pivotCacheDefinition", "pivotCache/pivotCacheDefinition1.xml"))[len(RELS_HEAD):-len("</Relationships>")])},
+    parts={"xl/worksheets/_rels/sheet2.xml.rels": relationships(("rId1", "pivotTable", "../pivotTables/pivotTable1.xml")),
+           "xl/pivotCache/pivotCacheDefinition1.xml": CACHE,
+           "xl/pivotTables/pivotTable1.xml": TABLE,
+           "xl/pivotTables/_rels/pivotTable1.xml.rels": relationships(
+               ("rId1", "pivotCacheDefinition", "../pivotCache/pivotCacheDefinition1.xml"))})

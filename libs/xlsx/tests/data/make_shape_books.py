@@ -7,9 +7,10 @@ drawing part is hand-written; the rest is made with openpyxl.
 Run with the system python (python3-openpyxl): /usr/bin/python3 make_shape_books.py"""
 import io
 import os
-import zipfile
 
 import openpyxl
+
+from package_parts import OFFICE, relationships, write_with_parts
 
 here = os.path.dirname(os.path.abspath(__file__))
 
@@ -39,24 +40,12 @@ DRAWING = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
            shape(2, "two", 3, 'r:id="rId2"') +
            shape(1, "one", 4, '') + '</xdr:wsDr>')
 
-OFFICE = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-RELS_HEAD = '<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
-
-source = zipfile.ZipFile(io.BytesIO(buffer.getvalue()))
-out_path = os.path.join(here, "shape_links.xlsx")
-with zipfile.ZipFile(out_path, "w", zipfile.ZIP_DEFLATED) as out:
-    for info in source.infolist():
-        text = source.read(info.filename)
-        if info.filename == "[Content_Types].xml":
-            text = text.replace(b"</Types>", b'<Override PartName="/xl/drawings/drawing1.xml" ContentType="application/vnd.openxmlformats-officedocument.drawing+xml"/></Types>')
-        elif info.filename == "xl/worksheets/sheet1.xml":
-            text = text.replace(b"</worksheet>", ('<drawing xmlns:r="' + OFFICE[:-1] + '" r:id="rIdDrawing1"/></worksheet>').encode())
-        out.writestr(info.filename, text)
-    assert "xl/worksheets/_rels/sheet1.xml.rels" not in source.namelist()
-    out.writestr("xl/worksheets/_rels/sheet1.xml.rels",
-                 RELS_HEAD + '<Relationship Id="rIdDrawing1" Type="' + OFFICE + 'drawing" Target="../drawings/drawing1.xml"/></Relationships>')
-    out.writestr("xl/drawings/drawing1.xml", DRAWING)
-    out.writestr("xl/drawings/_rels/drawing1.xml.rels",
-                 RELS_HEAD + '<Relationship Id="rId1" Type="' + OFFICE + 'hyperlink" Target="https://example.com/plan" TargetMode="External"/>'
-                 '<Relationship Id="rId2" Type="' + OFFICE + 'hyperlink" Target="#Notes!B2"/></Relationships>')
-print("wrote", out_path)
+write_with_parts(
+    buffer.getvalue(), os.path.join(here, "shape_links.xlsx"),
+    overrides={"/xl/drawings/drawing1.xml": "application/vnd.openxmlformats-officedocument.drawing+xml"},
+    appended={"xl/worksheets/sheet1.xml": (b"</worksheet>", '<drawing xmlns:r="' + OFFICE[:-1] + '" r:id="rIdDrawing1"/>')},
+    parts={"xl/worksheets/_rels/sheet1.xml.rels": relationships(("rIdDrawing1", "drawing", "../drawings/drawing1.xml")),
+           "xl/drawings/drawing1.xml": DRAWING,
+           # The place in the workbook is written as other programs write it: a fragment, no mode.
+           "xl/drawings/_rels/drawing1.xml.rels": relationships(
+               ("rId1", "hyperlink", "https://example.com/plan", True), ("rId2", "hyperlink", "#Notes!B2"))})
