@@ -230,6 +230,12 @@ void compare_sheet_pair(Notes& notes, const model::Workbook& input, const model:
     });
   }
   compare_counts(notes, kHyperlinks, sheet, a.hyperlinks.size(), b.hyperlinks.size());
+  // A shape's click link is a hyperlink too, kept with the shape rather than a cell.
+  const auto shape_links = [](const model::Sheet& s) {
+    return static_cast<std::size_t>(std::ranges::count_if(s.shapes, [](const model::Shape& shape) { return shape.link.has_value(); }));
+  };
+  if (const std::size_t la = shape_links(a), lb = shape_links(b); la != lb)
+    notes.note(kHyperlinks, [&] { return sheet + ": shape links " + std::to_string(la) + std::string(kChangeArrow) + std::to_string(lb); });
   compare_counts(notes, kPivots, sheet, a.pivots.size(), b.pivots.size());
   compare_reference_fields(notes, sheet, a, b);
   // Pictures in cells are drawings too: a cell that lost its picture keeps its value.

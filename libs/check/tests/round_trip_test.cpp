@@ -152,6 +152,20 @@ TEST(RoundTrip, KeptPartsOfTheFixturesComeBack) {
   }
 }
 
+// The round trip differs in one category only, with these examples.
+void expect_only_difference(const RoundTripResult& r, std::string_view category,
+                            const std::vector<std::string>& examples) {
+  ASSERT_FALSE(r.error);
+  for (const RoundTripCategory& c : r.categories) {
+    SCOPED_TRACE(c.name);
+    if (c.name == category) {
+      EXPECT_EQ(c.examples, examples);
+    } else {
+      EXPECT_EQ(c.diffs, 0U);
+    }
+  }
+}
+
 // The records' reference fields are compared place by place, by what they mean: a formula
 // the writer respaces is no difference, a field the file cannot hold is lost.
 TEST(RoundTrip, RecordReferencesAreComparedByMeaning) {
@@ -179,16 +193,22 @@ TEST(RoundTrip, RecordReferencesAreComparedByMeaning) {
   chart.series.push_back(model::Series{std::string("Sheet1!$A$1"), std::string("sheet1!$a$2:$a$3"), "Sheet1!$B$2:$B$3"});
   chart.source = "Sheet1!A1:B3";  // what the chart was made from: not part of the file
   s.charts.push_back(chart);
-  const RoundTripResult r = check_round_trip(workbook, "", 20);
-  ASSERT_FALSE(r.error);
-  for (const RoundTripCategory& c : r.categories) {
-    SCOPED_TRACE(c.name);
-    if (c.name == "charts") {
-      EXPECT_EQ(c.examples, std::vector<std::string>{"Sheet1: chart[0].source lost Sheet1!A1:B3"});
-    } else {
-      EXPECT_EQ(c.diffs, 0U);
-    }
+  expect_only_difference(check_round_trip(workbook, "", 20), "charts", {"Sheet1: chart[0].source lost Sheet1!A1:B3"});
+}
+
+// A shape's click link is counted with the hyperlinks: one kept, one with no target the
+// save can write, which is lost.
+TEST(RoundTrip, ALostShapeLinkIsCounted) {
+  model::Workbook workbook = book({{"A1", "2"}});
+  model::Sheet& s = *workbook.sheet_mut(0);
+  for (const char* target : {"https://example.com/", "  "}) {
+    model::Shape shape;
+    shape.id = static_cast<std::uint32_t>(s.shapes.size() + 1);
+    shape.anchor.width = shape.anchor.height = 50;
+    shape.link = model::Hyperlink{target, std::nullopt, true};
+    s.shapes.push_back(shape);
   }
+  expect_only_difference(check_round_trip(workbook, "", 20), "hyperlinks", {"Sheet1: shape links 2 \u2192 1"});
 }
 
 TEST(RoundTrip, RefusedWriteIsTheError) {

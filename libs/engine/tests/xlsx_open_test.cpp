@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "tabulon/engine/engine.hpp"
+#include "tabulon/xlsx/package.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
 #include "tabulon/xlsx/xlsx_writer.hpp"
 
@@ -19,6 +21,13 @@ std::string read_fixture(const std::string& name) {
   in.seekg(0);
   in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return bytes;
+}
+
+std::string part_of(const std::string& package_bytes, std::string_view name) {
+  auto package = xlsx::open_package(package_bytes);
+  if (!package) return "<no package>";
+  auto bytes = xlsx::read_part_bytes(*package, name, 1u << 24);
+  return bytes && *bytes ? std::string(**bytes) : "<missing part>";
 }
 
 JsonValue run(Engine& engine, std::string_view id, const char* params = "{}") {
@@ -99,6 +108,79 @@ TEST(OpenedPackage, TableFiltersAndSlicersSurviveASave) {
   EXPECT_TRUE(hidden(1));
   run(reopened, "data.clearFilter");
   EXPECT_FALSE(hidden(1));
+}
+
+// The values a report read from a file holds come back when it is refreshed over an unchanged
+// source: its page field hides one date, which the file's cache names by its serial number
+// while the report labels it by the source's date format.
+TEST(OpenedPackage, RefreshOfAnUnchangedSourceGivesTheReportTheFileHolds) {
+  auto imported = xlsx::read_xlsx(read_fixture("pivot_page_items.xlsx"));
+  ASSERT_TRUE(imported.has_value()) << imported.error().display();
+  Engine engine;
+  engine.add_document(Document(std::move(imported->workbook), std::nullopt, "pivot_page_items.xlsx"));
+  run(engine, "sheet.activate", R"({"sheet":"Report"})");
+  const auto rows = [&] {
+    std::map<std::string, double> out;
+    const JsonValue values = run(engine, "sheet.read", R"({"range":"A4:B8"})")["values"];
+    for (const JsonValue& row : values)
+      if (row[0].is_string() && row[1].is_number()) out[row[0].get<std::string>()] = row[1].get<double>();
+    return out;
+  };
+  const std::map<std::string, double> held{{"Grand Total", 44}, {"x", 11}, {"z", 33}};
+  ASSERT_EQ(rows(), held);
+  run(engine, "pivot.refresh");
+  EXPECT_EQ(rows(), held);
+  EXPECT_EQ(run(engine, "cell.get", R"({"cell":"B1"})")["text"], "1/1/2024");  // the date shown
+  // The row items keep the order the file laid them out in, not the source's or a sorted one.
+  EXPECT_EQ(run(engine, "sheet.read", R"({"range":"A4:A6"})")["values"].dump(), R"([["z"],["x"],["Grand Total"]])");
+}
+
+// A slicer on a second table of a sheet whose AutoFilter lies on the first filters its own
+// table: its criterion is saved in that table's filter, counted from that table's first
+// column, and hides that table's rows, before and after a save.
+TEST(OpenedPackage, EachTablesSlicerFilterGoesIntoItsOwnTable) {
+  Engine engine;
+  engine.new_workbook();
+  run(engine, "range.setValues", R"({"range":"A1","values":[["K","V","W"],["a",1,2],["b",3,4]]})");
+  run(engine, "range.setValues", R"({"range":"C8","values":[["P","Q","R"],["x",1,"e"],["y",3,"f"],["z",5,"g"]]})");
+  run(engine, "insert.table", R"({"range":"A1:C3","name":"Alpha"})");
+  run(engine, "insert.table", R"({"range":"C8:E11","name":"Beta"})");
+  const std::uint32_t on_alpha = run(engine, "insert.slicer", R"({"table":"Alpha","column":"V"})")["slicer"];
+  const std::uint32_t on_beta = run(engine, "insert.slicer", R"({"table":"Beta","column":"R"})")["slicer"];
+  run(engine, "slicer.toggle", JsonValue{{"slicer", on_alpha}, {"value", "1"}}.dump().c_str());
+  run(engine, "slicer.toggle", JsonValue{{"slicer", on_beta}, {"value", "f"}}.dump().c_str());
+  const auto hidden_rows = [](const Engine& e) {
+    std::vector<std::uint32_t> out;
+    for (const auto& [row, info] : e.active_document().value()->workbook->sheets[0]->rows)
+      if (info.hidden) out.push_back(row);
+    return out;
+  };
+  const std::vector<std::uint32_t> expected{2, 8, 10};  // b; x and z
+  EXPECT_EQ(hidden_rows(engine), expected);
+
+  auto saved = xlsx::write_xlsx(*engine.active_document().value()->workbook, xlsx::XlsxVariant::Xlsx);
+  ASSERT_TRUE(saved.has_value()) << saved.error().display();
+  const std::string alpha = part_of(saved->bytes, "xl/tables/table1.xml");
+  const std::string beta = part_of(saved->bytes, "xl/tables/table2.xml");
+  EXPECT_NE(alpha.find(R"(<autoFilter ref="A1:C3"><filterColumn colId="1"><filters><filter val="1"/></filters></filterColumn></autoFilter>)"),
+            std::string::npos) << alpha;
+  EXPECT_NE(beta.find(R"(<autoFilter ref="C8:E11"><filterColumn colId="2"><filters><filter val="f"/></filters></filterColumn></autoFilter>)"),
+            std::string::npos) << beta;
+
+  auto imported = xlsx::read_xlsx(saved->bytes);
+  ASSERT_TRUE(imported.has_value()) << imported.error().display();
+  Engine reopened;
+  reopened.add_document(Document(std::move(imported->workbook), std::nullopt, "saved.xlsx"));
+  EXPECT_EQ(hidden_rows(reopened), expected);
+  const JsonValue slicers = run(reopened, "document.inspect")["sheets"][0]["slicers"];
+  ASSERT_EQ(slicers.size(), 2u);
+  EXPECT_EQ(slicers[0]["selected"].dump(), R"(["1"])");
+  EXPECT_EQ(slicers[1]["selected"].dump(), R"(["f"])");
+  // Clearing the second slicer shows its table's rows and leaves the first table's filter.
+  run(reopened, "slicer.selectAll", JsonValue{{"slicer", slicers[1]["id"]}}.dump().c_str());
+  EXPECT_EQ(hidden_rows(reopened), std::vector<std::uint32_t>{2});
+  run(reopened, "slicer.delete", JsonValue{{"slicer", slicers[0]["id"]}}.dump().c_str());
+  EXPECT_TRUE(hidden_rows(reopened).empty());
 }
 
 }  // namespace

@@ -271,7 +271,8 @@ constexpr RecordTable kPivotFieldRecord("PivotField", {
     field<&PivotField::source_col>("source_col"),
     field<&PivotField::sort>("sort"),
     field<&PivotField::date_group>("date_group"),
-    field<&PivotField::collapsed_items>("collapsed_items")}, true);
+    field<&PivotField::collapsed_items>("collapsed_items"),
+    field<&PivotField::item_order>("item_order")}, true);
 constexpr RecordTable kPivotValueRecord("PivotValue", {
     field<&PivotValue::source_col>("source_col"),
     field<&PivotValue::func>("func"),
@@ -351,7 +352,9 @@ constexpr RecordTable kShapeRecord("Shape", {
     field<&Shape::fill>("fill"),
     field<&Shape::line>("line"),
     field<&Shape::text>("text"),
-    field_with<&Shape::format, read_shape_format, write_shape_format>("format", D)});
+    field_with<&Shape::format, read_shape_format, write_shape_format>("format", D),
+    field<&Shape::name>("name", D),
+    field<&Shape::link>("link", D)});
 constexpr RecordTable kShapeFormatRecord("ShapeFormat", {
     field<&ShapeFormat::no_line>("no_line"),
     field<&ShapeFormat::font_size>("font_size"),

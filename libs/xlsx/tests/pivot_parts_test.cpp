@@ -403,6 +403,45 @@ TEST(PivotParts, FixtureOfAnotherProgramReadsAsItsLayout) {
   EXPECT_EQ(p.last_range, core::RangeRef::parse_a1("G3:I11"));
 }
 
+
+// Row items laid out by hand keep their order through a save: the saved field lists them in
+// it, and reading the save gives it again. The page field's hidden date stays hidden.
+TEST(PivotParts, ItemsInAnOrderOfTheirOwnAndAHiddenDateSurviveASave) {
+  auto book = read_xlsx(testing::read_file(TABULON_TEST_DATA_DIR "/tests/data/pivot_page_items.xlsx"));
+  ASSERT_TRUE(book);
+  const std::vector<std::string> own{"z", "y", "x"};
+  const auto check = [&](const model::Workbook& workbook) {
+    const auto& pivots = workbook.sheet(1)->pivots;
+    ASSERT_EQ(pivots.size(), 1u);
+    ASSERT_EQ(pivots[0].rows.size(), 1u);
+    EXPECT_EQ(pivots[0].rows[0].sort, model::PivotSort::None);
+    EXPECT_EQ(pivots[0].rows[0].item_order, own);
+    ASSERT_EQ(pivots[0].filters.size(), 1u);
+    EXPECT_EQ(pivots[0].filters[0].selected, std::vector<std::string>{"45292"});  // 1/1/2024
+  };
+  check(book->workbook);
+  const testing::SavedPackage saved = testing::save(book->workbook);
+  // The cache lists the items as the source meets them: x, z, y.
+  const std::string& cache = saved.part("xl/pivotCache/pivotCacheDefinition1.xml");
+  EXPECT_NE(cache.find(R"(<cacheField name="Item" numFmtId="0"><sharedItems count="3"><s v="x"/><s v="z"/><s v="y"/>)"),
+            std::string::npos) << cache;
+  const std::string& table = saved.part("xl/pivotTables/pivotTable1.xml");
+  EXPECT_NE(table.find(R"(<pivotField axis="axisRow" showAll="0"><items count="4"><item x="1"/><item x="2"/><item x="0"/>)"),
+            std::string::npos) << table;
+  auto back = read_xlsx(saved.bytes);
+  ASSERT_TRUE(back);
+  check(back->workbook);
+
+  // A date chosen by the label the report shows is saved as that date's item.
+  model::Workbook chosen = back->workbook;
+  chosen.sheet_mut(1)->pivots[0].filters[0].selected = std::vector<std::string>{"1/2/2024"};
+  const testing::SavedPackage by_label = testing::save(chosen);
+  EXPECT_NE(by_label.part("xl/pivotTables/pivotTable1.xml").find(R"(<pageField fld="0" item="1" hier="-1"/>)"),
+            std::string::npos) << by_label.part("xl/pivotTables/pivotTable1.xml");
+  auto again = read_xlsx(by_label.bytes);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->workbook.sheet(1)->pivots[0].filters[0].selected, std::vector<std::string>{"45293"});
+}
 }  // namespace
 }  // namespace tabulon::xlsx
 

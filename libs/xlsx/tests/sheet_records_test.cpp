@@ -569,6 +569,16 @@ TEST(SheetRecords, AFilterInsideATableIsSavedAsTheTablesOwn) {
   EXPECT_EQ(wide.warnings, std::vector<std::string>{"the AutoFilter on sheet \"Sheet1\" (A1:E8) was not saved: it "
                                                     "overlaps table \"Sales\" without lying inside it"});
   EXPECT_EQ(wide.part("xl/worksheets/sheet1.xml").find("<autoFilter"), std::string::npos);
+
+  // A criterion counted past the filter's last column names a column of no filter: it is
+  // left out, and the save says so, rather than written into the table as it is.
+  sheet.autofilter = model::AutoFilter{range("A1:C8"), {{1, {Values{{"x"}, false}}}, {4, {Values{{"f"}, false}}}}};
+  const testing::SavedPackage outside = save(workbook);
+  EXPECT_EQ(outside.warnings, std::vector<std::string>{"a filter criterion on column 5 of the filter over A1:C8 lies "
+                                                       "outside it and was not saved"});
+  const std::string& part = outside.part("xl/tables/table1.xml");
+  EXPECT_NE(part.find(R"(<filterColumn colId="1">)"), std::string::npos) << part;
+  EXPECT_EQ(part.find(R"(colId="4")"), std::string::npos) << part;
 }
 
 // A table's slicer is written as its slicer part, its cache, its drawing frame and the
@@ -1207,6 +1217,58 @@ TEST(SheetRecords, InkStrokesBothWays) {
 }
 
 // Preset names, arrowheads, colours and sizes as other programs write them.
+// Shapes of another program keep their names, their stacking order and their click links,
+// an address and a place in the workbook, through a save and a second reading.
+TEST(SheetRecords, ShapeNamesOrderAndLinksAsRead) {
+  const ImportedWorkbook book = read_bytes_ok(read_fixture("shape_links.xlsx"));
+  const auto summary = [](const model::Sheet& sheet) {
+    std::vector<std::string> out;
+    for (const model::Shape& shape : sheet.shapes) {
+      std::string line = shape.name + " " + shape.text;
+      if (shape.link)
+        line += " -> " + shape.link->target + (shape.link->external ? " (outside)" : "") +
+                (shape.link->tooltip ? " tip " + *shape.link->tooltip : "");
+      out.push_back(std::move(line));
+    }
+    return out;
+  };
+  const std::vector<std::string> expected{"Shape 3 three -> https://example.com/plan (outside) tip Open the site",
+                                          "Shape 2 two -> Notes!B2", "Shape 1 one"};
+  EXPECT_EQ(summary(*book.workbook.sheets[0]), expected);
+
+  const testing::SavedPackage saved = save(book.workbook);
+  EXPECT_TRUE(saved.warnings.empty());
+  const std::string& drawing = saved.part("xl/drawings/drawing1.xml");
+  const std::size_t three = drawing.find(R"(name="Shape 3"><a:hlinkClick r:id=")");
+  const std::size_t two = drawing.find(R"(name="Shape 2"><a:hlinkClick r:id=")");
+  const std::size_t one = drawing.find(R"(name="Shape 1"/>)");
+  ASSERT_NE(one, std::string::npos) << drawing;
+  EXPECT_LT(three, two);
+  EXPECT_LT(two, one);
+  EXPECT_NE(drawing.find(R"(tooltip="Open the site"/>)"), std::string::npos);
+  const std::string& rels = saved.part("xl/drawings/_rels/drawing1.xml.rels");
+  EXPECT_NE(rels.find(R"(/hyperlink" Target="https://example.com/plan" TargetMode="External"/>)"), std::string::npos) << rels;
+  EXPECT_NE(rels.find(R"(/hyperlink" Target="#Notes!B2" TargetMode="External"/>)"), std::string::npos) << rels;
+  EXPECT_EQ(summary(*read_bytes_ok(saved.bytes).workbook.sheets[0]), expected);
+}
+
+// Shapes without a name of their own are named by their id, so one moved in the stack keeps
+// its name.
+TEST(SheetRecords, UnnamedShapesAreNamedByTheirId) {
+  model::Workbook workbook;
+  model::Sheet& sheet = testing::first_sheet(workbook);
+  for (const std::uint32_t id : {3u, 1u, 2u}) {
+    model::Shape shape;
+    shape.id = id;
+    sheet.shapes.push_back(shape);
+  }
+  const std::string& drawing = save(workbook).part("xl/drawings/drawing1.xml");
+  const std::size_t three = drawing.find(R"(name="Shape 3")");
+  ASSERT_NE(three, std::string::npos) << drawing;
+  EXPECT_LT(three, drawing.find(R"(name="Shape 1")"));
+  EXPECT_LT(drawing.find(R"(name="Shape 1")"), drawing.find(R"(name="Shape 2")"));
+}
+
 TEST(SheetRecords, ShapeFormsAsRead) {
   struct Case {
     const char* xml;

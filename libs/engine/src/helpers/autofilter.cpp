@@ -239,22 +239,19 @@ bool custom_condition_matches(core::ValueKind kind, double number, std::string_v
   return Condition(op, text, uses_1904).matches(kind, number, shown);
 }
 
-void apply_autofilter(model::Workbook& workbook, std::size_t sheet_index) {
-  if (sheet_index >= workbook.sheets.size()) return;
-  const model::Sheet& sheet = *workbook.sheets[sheet_index];
-  if (!sheet.autofilter) return;
-  const model::AutoFilter filter = *sheet.autofilter;
-  const core::RangeRef range = filter.range.normalized();
-  if (range.end.row <= range.start.row) return;
-  const std::uint32_t first_row = range.start.row + 1;
-  const std::uint32_t last_row = range.end.row;
-  const bool uses_1904 = core::uses_1904(workbook.date_system);
+namespace {
 
+// The data rows `first_row` to `last_row` of one filter whose columns count from `first_col`,
+// each marked 1 when it fails a criterion.
+std::vector<std::uint8_t> decide_rows(const model::Workbook& workbook, const model::Sheet& sheet,
+                                      std::uint32_t first_col, std::uint32_t first_row, std::uint32_t last_row,
+                                      const std::vector<model::ColumnCriterion>& criteria) {
+  const bool uses_1904 = core::uses_1904(workbook.date_system);
   std::vector<Prepared> prepared;
-  prepared.reserve(filter.criteria.size());
-  for (const auto& [offset, criterion] : filter.criteria) {
+  prepared.reserve(criteria.size());
+  for (const auto& [offset, criterion] : criteria) {
     Prepared& p = prepared.emplace_back();
-    const std::uint64_t col = std::uint64_t{range.start.col} + offset;
+    const std::uint64_t col = std::uint64_t{first_col} + offset;
     p.col = col > core::kLastCol ? core::kLastCol + 1 : static_cast<std::uint32_t>(col);
     p.criterion = &criterion;
     if (const auto* values = std::get_if<model::FilterCriterion::Values>(&criterion.kind)) {
@@ -269,9 +266,8 @@ void apply_autofilter(model::Workbook& workbook, std::size_t sheet_index) {
     }
   }
 
-  // Decide every row on the unchanged sheet first, then write the flags in one pass. The
-  // sheet is only read here, so long ranges are decided in pieces on several threads, each
-  // with its own copy of the prepared criteria (they hold scratch buffers).
+  // The sheet is only read here, so long ranges are decided in pieces on several threads,
+  // each with its own copy of the prepared criteria (they hold scratch buffers).
   std::vector<std::uint8_t> hide(std::size_t{last_row} - first_row + 1, 0);
   const auto decide = [&](std::vector<Prepared>& own, std::uint64_t from, std::uint64_t to) {
     ShownTexts shown(workbook, sheet);
@@ -290,6 +286,57 @@ void apply_autofilter(model::Workbook& workbook, std::size_t sheet_index) {
   run_in_pieces(pieces, rows, [&](unsigned piece, std::uint64_t from, std::uint64_t to) {
     decide(piece == 0 ? prepared : copies[piece - 1], first_row + from, first_row + to);
   });
+  return hide;
+}
+
+}  // namespace
+
+void apply_autofilter(model::Workbook& workbook, std::size_t sheet_index) {
+  if (sheet_index >= workbook.sheets.size()) return;
+  const model::Sheet& sheet = *workbook.sheets[sheet_index];
+  // The sheet's AutoFilter, and the own filter of each table it does not cover.
+  struct Pass {
+    std::uint32_t first_row;
+    std::uint32_t last_row;
+    std::vector<std::uint8_t> hide;
+  };
+  std::vector<Pass> passes;
+  std::optional<core::RangeRef> sheet_range;
+  if (sheet.autofilter) {
+    const core::RangeRef range = sheet.autofilter->range.normalized();
+    sheet_range = range;
+    if (range.end.row > range.start.row) {
+      passes.push_back({range.start.row + 1, range.end.row,
+                        decide_rows(workbook, sheet, range.start.col, range.start.row + 1, range.end.row,
+                                    sheet.autofilter->criteria)});
+    }
+  }
+  for (const model::Table& table : sheet.tables) {
+    const core::RangeRef range = table.range.normalized();
+    if (table.filter.empty() || !table.header_row || (sheet_range && core::RangeRef::intersect(*sheet_range, range))) {
+      continue;
+    }
+    const std::uint32_t last = range.end.row - (table.totals_row ? 1 : 0);
+    if (last <= range.start.row) continue;
+    passes.push_back({range.start.row + 1, last,
+                      decide_rows(workbook, sheet, range.start.col, range.start.row + 1, last, table.filter)});
+  }
+  if (passes.empty()) return;
+
+  // Filters side by side share their rows: a row shows only when every filter over it keeps it.
+  std::uint32_t first_row = passes.front().first_row;
+  std::uint32_t last_row = passes.front().last_row;
+  for (const Pass& pass : passes) {
+    first_row = std::min(first_row, pass.first_row);
+    last_row = std::max(last_row, pass.last_row);
+  }
+  std::vector<std::uint8_t> state(std::size_t{last_row} - first_row + 1, 0);  // 0 untouched, 1 shown, 2 hidden
+  for (const Pass& pass : passes) {
+    for (std::uint64_t row = pass.first_row; row <= pass.last_row; ++row) {
+      std::uint8_t& at = state[row - first_row];
+      at = std::max<std::uint8_t>(at, pass.hide[row - pass.first_row] != 0 ? 2 : 1);
+    }
+  }
 
   // `it` is the first record at or after the row. Past the last record, new records go at
   // the end without stepping an iterator off it (stepping from the last node climbs the tree).
@@ -297,7 +344,10 @@ void apply_autofilter(model::Workbook& workbook, std::size_t sheet_index) {
   auto it = out.rows.lower_bound(first_row);
   for (std::uint64_t row = first_row; row <= last_row; ++row) {
     const auto r = static_cast<std::uint32_t>(row);
-    const bool hidden = hide[row - first_row] != 0;
+    const std::uint8_t decided = state[row - first_row];
+    while (it != out.rows.end() && it->first < r) ++it;
+    if (decided == 0) continue;
+    const bool hidden = decided == 2;
     if (it == out.rows.end()) {
       if (hidden) out.rows.emplace_hint(out.rows.end(), r, model::LineInfo{})->second.hidden = true;
       continue;

@@ -1,6 +1,6 @@
-// A sheet's AutoFilter given effect: every data row tested against every column criterion
-// and its hidden flag rewritten; the text a cell shows to a filter. The filter and slicer
-// commands call it inside their edit transaction, on the working copy.
+// A sheet's AutoFilter, and tables' own filters, given effect: every data row tested against
+// every column criterion and its hidden flag rewritten; the text a cell shows to a filter.
+// The filter and slicer commands call it inside their edit transaction, on the working copy.
 //
 //   model::Sheet& sheet = model::sheet_make_mut(txn.workbook.sheets[0]);
 //   sheet.autofilter->criteria.push_back({1, criterion});
@@ -18,9 +18,10 @@
 
 namespace tabulon::engine {
 
-/// Rewrites the hidden flags of the data rows of the sheet's AutoFilter: rows passing every
-/// criterion are shown (also rows hidden by hand), the others hidden. No AutoFilter, or no
-/// such sheet: nothing changes.
+/// Rewrites the hidden flags of the data rows of the sheet's AutoFilter and of every table
+/// that filters by criteria of its own (one the AutoFilter does not cover): rows passing every
+/// criterion of every filter over them are shown (also rows hidden by hand), the others
+/// hidden. No filter, or no such sheet: nothing changes.
 void apply_autofilter(model::Workbook& workbook, std::size_t sheet_index);
 
 /// One condition of a custom criterion: the cell's value kind, its number, the text it

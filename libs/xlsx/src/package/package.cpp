@@ -293,7 +293,10 @@ std::vector<Relationship> parse_relationship_list(const XmlElement& root, std::s
     rel.type = std::string(type);
     auto mode = child.attr_raw("TargetMode");
     rel.external = mode && core::eq_ignore_ascii_case(*mode, "External");
-    rel.target = rel.external ? std::string(*target) : resolve_part_target(folder, *target);
+    // A target that is only a fragment names a place in the workbook (a shape's link to a
+    // cell), no part: it stays as written.
+    const bool place = core::trim_white_space(*target).starts_with('#');
+    rel.target = rel.external || place ? std::string(*target) : resolve_part_target(folder, *target);
     out.push_back(std::move(rel));
   }
   return out;

@@ -146,9 +146,13 @@ void write_drawing(const model::Workbook& workbook, std::size_t sheet_index, con
                                           const std::string& xfrm);
 /// A colour as `<a:srgbClr>` (theme colours resolved); empty for automatic.
 [[nodiscard]] std::string srgb_color_xml(const model::Color& color, const model::Theme& theme);
-/// One `xdr:sp` element: preset geometry, fill, outline and text of a shape; `xfrm` is its size.
+/// Whether a link's target is an address outside the workbook (a scheme, "mailto:", a share).
+[[nodiscard]] bool looks_external(std::string_view target);
+/// One `xdr:sp` element: name, click link (`link_id`, its relationship; empty: none), preset
+/// geometry, fill, outline and text of a shape; `xfrm` is its size. A shape without a name of
+/// its own is named by its kind and its id, which its place in the stack does not change.
 [[nodiscard]] std::string write_preset_shape(const model::Shape& shape, const model::Theme& theme,
-                                             std::size_t id, std::size_t number, const std::string& xfrm);
+                                             std::size_t id, const std::string& link_id, const std::string& xfrm);
 /// Writes the comments part, the threaded-comments part (when a comment is threaded) and the
 /// note drawing of the sheet (merged with its kept drawing), and appends the `legacyDrawing`
 /// element; without comments only the kept drawing, if any.

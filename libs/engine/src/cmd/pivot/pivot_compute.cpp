@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "cmd/pivot/pivot_source.hpp"
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/core/coercion.hpp"
 
 namespace tabulon::engine::pivot {
 
@@ -35,6 +37,34 @@ Value divide_shown(const Value& v, const std::optional<Value>& d) {
   return v;
 }
 
+// A field's own order of items: each label, in lower case, by its place.
+using OwnOrder = std::unordered_map<std::string, std::size_t>;
+
+OwnOrder own_order(std::span<const std::string> order) {
+  OwnOrder out;
+  for (std::size_t k = 0; k < order.size(); ++k) out.try_emplace(core::ascii_lower(order[k]), k);
+  return out;
+}
+
+// A node's children in a field's own order of items; those it does not name follow in the
+// order they were met. An item is named by its label or, for a number, its general form.
+void place_in_own_order(const PivotAxis& axis, PivotNode& node, const OwnOrder& order) {
+  const std::vector<PivotItem>& items = axis.items[node.depth].items();
+  const auto rank = [&](std::uint32_t child) {
+    const PivotItem& item = items[axis.nodes[child].item];
+    if (const auto at = order.find(core::ascii_lower(item.label)); at != order.end()) return at->second;
+    if (item.plain_number && item.value.is_number()) {
+      if (const auto at = order.find(core::format_general_number(item.value.as_number())); at != order.end()) return at->second;
+    }
+    return order.size();
+  };
+  std::vector<std::pair<std::size_t, std::uint32_t>> ranked;
+  ranked.reserve(node.children.size());
+  for (const std::uint32_t child : node.children) ranked.emplace_back(rank(child), child);
+  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < ranked.size(); ++i) node.children[i] = ranked[i].second;
+}
+
 void sort_children(PivotAxis& axis) {
   // The items are read through a copy of what orders them, side by side with the node, so a
   // comparison touches neither the node table nor the items' other fields.
@@ -43,11 +73,17 @@ void sort_children(PivotAxis& axis) {
     std::uint32_t node;
   };
   std::vector<Keyed> keyed;
+  std::vector<OwnOrder> own;
+  for (const model::PivotField& field : axis.fields) own.push_back(own_order(field.item_order));
   for (PivotNode& node : axis.nodes) {
     if (node.children.size() < 2) continue;
     const std::size_t level = node.depth;  // children stand at depth + 1, field `level`
     const model::PivotSort sort = axis.fields[level].sort;
     const std::vector<PivotItem>& items = axis.items[level].items();
+    if (sort == model::PivotSort::None && !own[level].empty()) {
+      place_in_own_order(axis, node, own[level]);
+      continue;
+    }
     keyed.clear();
     keyed.reserve(node.children.size());
     for (const std::uint32_t child : node.children) keyed.push_back({sort_key(items[axis.nodes[child].item]), child});
@@ -149,6 +185,19 @@ class Scanner {
 
   std::optional<std::string_view> failure;
 
+  // Gives each one-item selection the label of the item it names.
+  void name_selected_items() {
+    for (const ActiveFilter& filter : active_) {
+      const std::vector<std::string>& selected = *filter.field->filter.selected;
+      if (selected.size() != 1) continue;
+      for (const PivotItem& item : filter.items.items()) {
+        if (!labels_name_item(selected, item)) continue;
+        summary_.filters[static_cast<std::size_t>(filter.field - summary_.filters.data())].shown = item.label;
+        break;
+      }
+    }
+  }
+
  private:
   struct ActiveFilter {
     const ResolvedFilterField* field;
@@ -166,8 +215,8 @@ class Scanner {
       const std::size_t col = filter.field->column;
       const std::uint32_t item = filter.items.intern(col < record.size() ? record[col] : Value(), ordinal);
       while (filter.passes.size() <= item) {
-        const std::string& label = filter.items.items()[filter.passes.size()].label;
-        filter.passes.push_back(any_label_matches(*filter.field->filter.selected, label));
+        const PivotItem& met = filter.items.items()[filter.passes.size()];
+        filter.passes.push_back(labels_name_item(*filter.field->filter.selected, met));
       }
       if (!filter.passes[item]) return false;
     }
@@ -180,17 +229,12 @@ class Scanner {
       const std::uint32_t item = summary_.columns.nodes[col_path_[level + 1]].item;
       std::vector<bool>& flags = collapsed_[level];
       while (flags.size() <= item) {
-        const std::string& label = summary_.columns.items[level].items()[flags.size()].label;
-        flags.push_back(any_label_matches(summary_.columns.fields[level].collapsed_items, label));
+        const PivotItem& met = summary_.columns.items[level].items()[flags.size()];
+        flags.push_back(labels_name_item(summary_.columns.fields[level].collapsed_items, met));
       }
       if (flags[item]) return level + 1;
     }
     return col_path_.size() - 1;
-  }
-
-  static bool any_label_matches(const std::vector<std::string>& labels, std::string_view label) {
-    return std::any_of(labels.begin(), labels.end(),
-                       [&](const std::string& l) { return core::eq_ignore_ascii_case(l, label); });
   }
 
   PivotSummary& summary_;  // the caller's, which outlives the scan
@@ -420,6 +464,7 @@ core::Result<PivotSummary> summarize(const model::Workbook& workbook, const mode
     });
   }
   if (scanner.failure) return core::fail(core::ErrorCode::OutOfRange, std::string(*scanner.failure));
+  scanner.name_selected_items();
   sort_children(summary.rows);
   sort_children(summary.columns);
   return summary;

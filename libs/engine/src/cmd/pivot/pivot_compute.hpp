@@ -80,6 +80,9 @@ struct ResolvedFilterField {
   std::size_t column = 0;
   model::DateGroup group = model::DateGroup::None;  ///< that of the row or column field of its name
   bool page = false;  ///< neither a row nor a column field: it filters the whole report
+  /// The label of the item a one-item selection names, once met: the report shows it (a
+  /// file's cache may name a date by its serial number).
+  std::optional<std::string> shown;
 };
 
 /// Everything the computation knows once the records are scanned.

@@ -163,6 +163,7 @@ EngineResult<JsonValue> run_group(Engine& engine, const JsonValue& params) {
     TB_TRY(model::PivotField * field, find_axis_field(kGroup, edit.pivot, *p.field));
     field->date_group = *group;
     field->collapsed_items.clear();  // the labels change with the grouping
+    field->item_order.clear();
     return JsonValue::object();
   });
 }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "tabulon/core/ascii.hpp"
+#include "tabulon/core/coercion.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/numfmt/format_value.hpp"
 #include "tabulon/numfmt/number_format.hpp"
@@ -105,6 +107,14 @@ PivotItem item_label(const Value& value, DateGroup group, std::string_view numbe
     }
   }
   return item_label(Value(), group, number_format, date_system, record);
+}
+
+bool labels_name_item(std::span<const std::string> labels, const PivotItem& item) {
+  const auto named = [&](std::string_view text) {
+    return std::any_of(labels.begin(), labels.end(), [&](const std::string& l) { return core::eq_ignore_ascii_case(l, text); });
+  };
+  if (named(item.label)) return true;
+  return item.plain_number && item.value.is_number() && named(core::format_general_number(item.value.as_number()));
 }
 
 ItemSortKey sort_key(const PivotItem& item) noexcept {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,11 @@ struct ItemSortKey {
 [[nodiscard]] inline int compare_items(const PivotItem& a, const PivotItem& b, model::PivotSort sort) noexcept {
   return compare_sort_keys(sort_key(a), sort_key(b), sort);
 }
+
+/// Whether one of the labels (a filter's selection, collapsed items) names the item: its
+/// label in any case, or for an ungrouped number, a date among them, the number's general
+/// form, which is how a file's cache names the items whatever the source's format.
+[[nodiscard]] bool labels_name_item(std::span<const std::string> labels, const PivotItem& item);
 
 /// The items of one field in order of first appearance, with a lookup by key. Numbers and
 /// texts already met are found by their bits or bytes, so a repeated value costs one lookup.

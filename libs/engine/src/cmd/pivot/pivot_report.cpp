@@ -41,9 +41,8 @@ struct DataColumn {
   std::optional<std::size_t> value;
 };
 
-bool label_collapsed(const model::PivotField& field, std::string_view label) {
-  return std::any_of(field.collapsed_items.begin(), field.collapsed_items.end(),
-                     [&](const std::string& item) { return core::eq_ignore_ascii_case(item, label); });
+bool label_collapsed(const model::PivotField& field, const PivotItem& item) {
+  return labels_name_item(field.collapsed_items, item);
 }
 
 // The ancestor of a node at a depth (1 for the outermost item).
@@ -159,7 +158,7 @@ class RowWalker {
 
   bool is_leaf(std::uint32_t node, std::size_t field) const {
     if (axis_.nodes[node].children.empty()) return true;
-    return field + 1 < fields_ && label_collapsed(axis_.fields[field], axis_.item_of(node).label);
+    return field + 1 < fields_ && label_collapsed(axis_.fields[field], axis_.item_of(node));
   }
 
   LabelCell at_depth(Value value, std::size_t depth, std::optional<std::string> format) const {
@@ -208,7 +207,7 @@ void walk_columns(const PivotAxis& axis, bool subtotals, std::uint32_t parent, s
                   std::vector<ColumnEntry>& out) {
   for (const std::uint32_t child : axis.nodes[parent].children) {
     const bool leaf = axis.nodes[child].children.empty() ||
-                      (field + 1 < axis.fields.size() && label_collapsed(axis.fields[field], axis.item_of(child).label));
+                      (field + 1 < axis.fields.size() && label_collapsed(axis.fields[field], axis.item_of(child)));
     if (leaf) {
       out.push_back({child, ColumnKind::Leaf});
       continue;
@@ -220,9 +219,10 @@ void walk_columns(const PivotAxis& axis, bool subtotals, std::uint32_t parent, s
 
 core::Error too_large() { return {core::ErrorCode::OutOfRange, std::string(kTooManyReportCells)}; }
 
-std::string filter_caption(const model::PivotFilter& filter) {
+std::string filter_caption(const ResolvedFilterField& field) {
+  const model::PivotFilter& filter = field.filter;
   if (!filter.selected) return "(All)";
-  if (filter.selected->size() == 1) return filter.selected->front();
+  if (filter.selected->size() == 1) return field.shown.value_or(filter.selected->front());
   return "(Multiple Items)";
 }
 
@@ -293,7 +293,7 @@ core::Result<PivotReport> build_report(const model::Workbook& workbook, const mo
     const std::string& name = filter.column < s.source_names.size() ? s.source_names[filter.column]
                                                                       : filter.filter.source_col;
     set_report_cell(report, r, 0, Value::text_from_str(name), PivotCellRole::Filter);
-    set_report_cell(report, r, 1, text(filter_caption(filter.filter)), PivotCellRole::Filter);
+    set_report_cell(report, r, 1, text(filter_caption(filter)), PivotCellRole::Filter);
   }
   if (!s.page_filters.empty()) TB_TRY_STATUS(add_row(PivotRowKind::Spacer));
   report.header_row = report.rows.size();

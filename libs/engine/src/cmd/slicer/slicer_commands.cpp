@@ -104,8 +104,34 @@ EngineError outside_filter() {
       "first.");
 }
 
+// Whether a slicer's table filters through the sheet's AutoFilter: the sheet has none yet
+// (one is made over the table) or it covers the table. A table elsewhere on a sheet whose
+// AutoFilter lies on another table keeps its criteria in its own filter.
+bool filters_through_sheet(const model::Sheet& sheet, const model::Table& table) {
+  return !sheet.autofilter ||
+         core::RangeRef::intersect(sheet.autofilter->range.normalized(), table.range.normalized()).has_value();
+}
+
+// Sets or clears (`selected` none) the criterion on the named table's own filter; a table left
+// without criteria shows its rows again, which no filter decides any more.
+void set_own_criterion(model::Sheet& sheet, std::string_view name, std::uint32_t col,
+                       const std::optional<std::vector<std::string>>& selected) {
+  for (model::Table& table : sheet.tables) {
+    if (!same_text(table.name, name)) continue;
+    const core::RangeRef range = table.range.normalized();
+    const std::uint32_t offset = col - range.start.col;
+    std::erase_if(table.filter, [&](const model::ColumnCriterion& c) { return c.first == offset; });
+    if (selected) table.filter.emplace_back(offset, model::FilterCriterion{model::FilterCriterion::Values{*selected, false}});
+    if (!table.filter.empty()) continue;
+    for (auto it = sheet.rows.upper_bound(range.start.row); it != sheet.rows.end() && it->first <= range.end.row; ++it) {
+      it->second.hidden = false;
+    }
+  }
+}
+
 // Gives effect to a slicer's selection: its column's criterion in the sheet's AutoFilter
-// (made over the table's header and data rows when the sheet has none), then the rows.
+// (made over the table's header and data rows when the sheet has none) or in its table's own
+// filter, then the rows.
 EngineStatus apply_filter(model::Workbook& workbook, std::size_t sheet_index, std::uint32_t id) {
   if (sheet_index >= workbook.sheets.size()) return {};
   const model::Sheet& sheet = *workbook.sheets[sheet_index];
@@ -119,6 +145,12 @@ EngineStatus apply_filter(model::Workbook& workbook, std::size_t sheet_index, st
   if (!col) return {};
   const model::Table& table = *table_named(sheet, slicer->table);
   const std::optional<std::vector<std::string>> selected = slicer->selected;
+  if (!filters_through_sheet(sheet, table)) {
+    const std::string name = table.name;
+    set_own_criterion(model::sheet_make_mut(workbook.sheets[sheet_index]), name, *col, selected);
+    apply_autofilter(workbook, sheet_index);
+    return {};
+  }
   if (sheet.autofilter && *col < sheet.autofilter->range.normalized().start.col) {
     return std::unexpected(outside_filter());
   }
@@ -351,8 +383,11 @@ EngineResult<JsonValue> remove(Engine& engine, const JsonValue& params) {
     }
     TB_TRY(model::Sheet * out, active_sheet_for_writing(txn));
     std::erase_if(out->slicers, [&](const model::Slicer& s) { return s.id == found.id; });
-    // A column left of the AutoFilter never had a criterion there: leave the others alone.
-    if (out->autofilter && col && *col >= out->autofilter->range.normalized().start.col) {
+    const model::Table* table = table_named(*out, gone.table);
+    if (table != nullptr && col && !filters_through_sheet(*out, *table)) {
+      set_own_criterion(*out, gone.table, *col, std::nullopt);
+    } else if (out->autofilter && col && *col >= out->autofilter->range.normalized().start.col) {
+      // A column left of the AutoFilter never had a criterion there: leave the others alone.
       const std::uint32_t offset = *col - out->autofilter->range.normalized().start.col;
       std::erase_if(out->autofilter->criteria, [&](const model::ColumnCriterion& c) { return c.first == offset; });
     }

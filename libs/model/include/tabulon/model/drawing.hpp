@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tabulon/core/cell_ref.hpp"
+#include "tabulon/model/annotations.hpp"
 #include "tabulon/model/color.hpp"
 
 namespace tabulon::model {
@@ -68,6 +69,9 @@ struct Shape {
   Color line;  ///< outline colour
   std::string text;
   std::optional<ShapeFormat> format;
+  /// The name a file gave it, written back as read; empty: named by its kind and id.
+  std::string name;
+  std::optional<Hyperlink> link;  ///< followed when the shape is clicked
 
   /// An ink stroke's points, relative to the anchor's corner: its text read by `parse_ink_path`.
   [[nodiscard]] std::vector<std::pair<float, float>> ink_points() const { return parse_ink_path(text); }

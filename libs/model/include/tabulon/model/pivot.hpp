@@ -31,6 +31,9 @@ struct PivotField {
   PivotSort sort = PivotSort::Asc;
   DateGroup date_group = DateGroup::None;
   std::vector<std::string> collapsed_items;
+  /// Items in an order of the user's own, first to last, followed while `sort` is None; items
+  /// it does not name come after, in source order.
+  std::vector<std::string> item_order;
   friend bool operator==(const PivotField&, const PivotField&) = default;
 };
 

@@ -89,9 +89,22 @@ std::string write_auto_filter(const core::RangeRef& range,
                               PackageWriter& package) {
   using C = model::FilterCriterion;
   std::string out = "<autoFilter ref=\"" + range.to_a1() + "\"";
-  if (criteria.empty()) return out + "/>";
+  // A criterion counts its column from the filter's first one; past its last it names a
+  // column of no filter, which other programs would carry on as it is.
+  const std::uint64_t width = std::uint64_t{range.normalized().end.col} - range.normalized().start.col + 1;
+  std::vector<const model::ColumnCriterion*> kept;
+  for (const model::ColumnCriterion& c : criteria) {
+    if (c.first < width) {
+      kept.push_back(&c);
+    } else {
+      package.warnings.push_back("a filter criterion on column " + std::to_string(c.first + 1) + " of the filter over " +
+                                 range.normalized().to_a1() + " lies outside it and was not saved");
+    }
+  }
+  if (kept.empty()) return out + "/>";
   out += ">";
-  for (const auto& [column, criterion] : criteria) {
+  for (const model::ColumnCriterion* kept_criterion : kept) {
+    const auto& [column, criterion] = *kept_criterion;
     out += "<filterColumn colId=\"" + std::to_string(column) + "\">";
     if (const auto* values = std::get_if<C::Values>(&criterion.kind)) {
       out += values->blanks ? "<filters blank=\"1\">" : "<filters>";

@@ -201,6 +201,28 @@ XlsxStatus read_chart_frame(WorkbookReadContext& ctx, const XmlElement& frame, s
   return {};
 }
 
+// A shape's name and click link, the link through the drawing's relationships: an address
+// outside, or a place in the workbook, written after "#".
+void read_shape_identity(const XmlElement& sp, std::span<const Relationship> rels, model::Shape& shape) {
+  const XmlElement* nv = sp.child("nvSpPr");
+  if (nv == nullptr) nv = sp.child("nvCxnSpPr");
+  const XmlElement* props = nv != nullptr ? nv->child("cNvPr") : nullptr;
+  if (props == nullptr) return;
+  shape.name = text_attr(*props, "name");
+  const XmlElement* click = props->child("hlinkClick");
+  const auto id = click != nullptr ? click->attr_raw("id") : std::nullopt;
+  if (!id || id->empty()) return;
+  const auto rel = std::ranges::find_if(rels, [&](const Relationship& r) { return r.id == *id; });
+  if (rel == rels.end()) return;
+  std::string_view target = core::trim_white_space(rel->target);
+  const bool place = target.starts_with('#');
+  if (place) target.remove_prefix(1);
+  if (core::trim_white_space(target).empty()) return;
+  model::Hyperlink link{std::string(target), std::nullopt, !place};
+  if (auto tip = click->attr_raw("tooltip")) link.tooltip = std::string(*tip);
+  shape.link = std::move(link);
+}
+
 }  // namespace
 
 XlsxStatus read_drawing(WorkbookReadContext& ctx, std::string_view part, model::Sheet& sheet) {
@@ -218,6 +240,7 @@ XlsxStatus read_drawing(WorkbookReadContext& ctx, std::string_view part, model::
       } else if ((content->name == "sp" || content->name == "cxnSp") && content->child("spPr") != nullptr) {
         model::Shape shape = read_ink_shape(*content, *anchor).value_or(model::Shape{});
         if (shape.kind != model::ShapeKind::Ink) shape = read_preset_shape(*content);
+        read_shape_identity(*content, *rels, shape);
         shape.anchor = *anchor;
         shape.id = ctx.next_object_id;
         if (ctx.next_object_id != UINT32_MAX) ++ctx.next_object_id;

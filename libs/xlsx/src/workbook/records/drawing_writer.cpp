@@ -153,6 +153,17 @@ class SharedChartParts {
   std::unordered_map<std::size_t, std::vector<Written>> buckets_;
 };
 
+// A shape's click link as a relationship of the drawing: an address as it is, a place in the
+// workbook after "#", both marked external, as a link's target is no part of the package.
+std::string shape_link_relationship(const model::Shape& shape, Relationships& drawing_rels) {
+  if (!shape.link) return {};
+  std::string_view target = core::trim_white_space(shape.link->target);
+  if (target.empty()) return {};
+  if (shape.link->external || looks_external(target)) return drawing_rels.add_external_kind("hyperlink", target);
+  while (target.starts_with('#')) target.remove_prefix(1);
+  return drawing_rels.add_external_kind("hyperlink", "#" + std::string(target));
+}
+
 }  // namespace
 
 std::string_view sniff_image_type(std::string_view mime, std::string_view data) {
@@ -231,7 +242,7 @@ void write_drawing(const model::Workbook& workbook, std::size_t sheet_index, con
   for (const model::Shape& shape : sheet.shapes) {
     const std::string xfrm = xfrm_xml(shape.anchor);
     std::string element = write_ink_shape(shape, theme, p + 2, xfrm);
-    if (element.empty()) element = write_preset_shape(shape, theme, p + 2, p + 1, xfrm);
+    if (element.empty()) element = write_preset_shape(shape, theme, p + 2, shape_link_relationship(shape, drawing_rels), xfrm);
     text += two_cell_anchor_open(sheet, shape.anchor) + element + "<xdr:clientData/></xdr:twoCellAnchor>";
     ++p;
   }

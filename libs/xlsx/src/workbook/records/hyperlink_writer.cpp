@@ -11,15 +11,11 @@
 
 namespace tabulon::xlsx::detail {
 
-namespace {
-
 bool looks_external(std::string_view target) {
   const std::string lower = core::ascii_lower(target);
   return lower.find("://") != std::string::npos || lower.starts_with("mailto:") ||
          lower.starts_with("file:") || target.starts_with("\\\\");
 }
-
-}  // namespace
 
 void write_hyperlinks(const model::Sheet& sheet, Relationships& rels, std::string& out) {
   std::string links;

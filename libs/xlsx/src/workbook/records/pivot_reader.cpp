@@ -259,6 +259,20 @@ Axis read_axis_fields(WorkbookReadContext& ctx, const XmlElement& root, const Pa
     for (const XmlElement* item : data_items(pf))
       if (item->attr_bool("sd") == std::optional<bool>(false))
         if (auto text = text_at(f.item_texts(), *item)) field.collapsed_items.push_back(std::move(*text));
+    // Items laid out by hand: the field's item list is their order, kept where it is not the cache's.
+    if (field.sort == model::PivotSort::None) {
+      std::vector<std::string> order;
+      bool cache_order = true;
+      std::uint32_t last = 0;
+      for (const XmlElement* item : data_items(pf)) {
+        const auto at = item->attr_u32("x");
+        if (!at || *at >= f.item_texts().size()) continue;
+        cache_order = cache_order && (order.empty() || *at > last);
+        last = *at;
+        order.push_back(f.item_texts()[*at]);
+      }
+      if (!cache_order) field.item_order = std::move(order);
+    }
     if (auto visible = visible_items(pf, f)) {
       const std::string folded = core::to_lower(field.source_col);
       if (std::none_of(hidden.begin(), hidden.end(),

@@ -7,6 +7,7 @@
 
 #include "workbook/records/pivot_parts.hpp"
 #include "tabulon/core/date_serial.hpp"
+#include "tabulon/core/typed_input.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/xlsx/xml.hpp"
 
@@ -121,8 +122,52 @@ bool selects(const std::vector<std::string>& selected_folded, const std::string&
   return std::find(selected_folded.begin(), selected_folded.end(), l) != selected_folded.end();
 }
 
+// A filter's selection as the items of one field: labels by their cached text, and a label
+// that reads as a number (a date as the report shows it, "1/2/2024") by that number, which is
+// how the cache holds an ungrouped number or date.
+class Selection {
+ public:
+  Selection(const std::vector<std::string>& labels, bool uses_1904) {
+    for (const std::string& label : labels) {
+      folded_.push_back(core::to_lower(label));
+      if (const auto number = core::parse_number_trimmed_in(label, uses_1904)) numbers_.push_back(*number);
+    }
+  }
+  /// Whether it names item `k` of the field.
+  [[nodiscard]] bool names(const CacheField& f, const std::vector<std::string>& labels, std::size_t k) const {
+    if (selects(folded_, labels[k])) return true;
+    if (f.group || k >= f.items.size() || !f.items[k].is_number()) return false;
+    return std::find(numbers_.begin(), numbers_.end(), f.items[k].as_number()) != numbers_.end();
+  }
+
+ private:
+  std::vector<std::string> folded_;
+  std::vector<double> numbers_;
+};
+
+// The order a field's items are listed in, which is the order they are shown in when the
+// field is not sorted: the field's own order of items first, then the others as cached.
+std::vector<std::size_t> laid_out(const std::vector<std::string>& labels, const model::PivotField* entry) {
+  std::vector<std::size_t> out;
+  std::vector<bool> placed(labels.size(), false);
+  if (entry != nullptr && entry->sort == model::PivotSort::None) {
+    for (const std::string& wanted : entry->item_order) {
+      const std::string w = core::to_lower(wanted);
+      for (std::size_t k = 0; k < labels.size(); ++k) {
+        if (placed[k] || core::to_lower(labels[k]) != w) continue;
+        placed[k] = true;
+        out.push_back(k);
+        break;
+      }
+    }
+  }
+  for (std::size_t k = 0; k < labels.size(); ++k)
+    if (!placed[k]) out.push_back(k);
+  return out;
+}
+
 std::string table_definition_xml(const PivotTableJob& job, const model::PivotTable& pivot, std::size_t position,
-                                 const NumFmtLookup& num_fmt_id) {
+                                 const NumFmtLookup& num_fmt_id, bool uses_1904) {
   const PivotCacheData& cache = job.cache;
   const std::size_t row_count = pivot.rows.size();
   std::vector<std::size_t> row_fields, col_fields;
@@ -215,10 +260,9 @@ std::string table_definition_xml(const PivotTableJob& job, const model::PivotTab
     if (auto it = filter_map.find(i); it != filter_map.end() && it->second->selected) {
       const auto& selected = *it->second->selected;
       if (!(is_page && selected.size() == 1)) {
-        std::vector<std::string> folded;
-        for (const std::string& s : selected) folded.push_back(core::to_lower(s));
+        const Selection selection(selected, uses_1904);
         std::size_t count = 0;
-        for (std::size_t k = 0; k < labels.size(); ++k) count += hidden[k] = !selects(folded, labels[k]);
+        for (std::size_t k = 0; k < labels.size(); ++k) count += hidden[k] = !selection.names(f, labels, k);
         if (count == labels.size()) std::fill(hidden.begin(), hidden.end(), false);
       }
     }
@@ -248,7 +292,7 @@ std::string table_definition_xml(const PivotTableJob& job, const model::PivotTab
     if (entry != nullptr)
       for (const std::string& c : entry->collapsed_items) collapsed.push_back(core::to_lower(c));
     out += "><items count=\"" + std::to_string(labels.size() + (pivot.subtotals ? 1 : 0)) + "\">";
-    for (std::size_t k = 0; k < labels.size(); ++k) {
+    for (const std::size_t k : laid_out(labels, entry)) {
       out += "<item x=\"" + std::to_string(k) + "\"";
       if (hidden[k]) out += " h=\"1\"";
       if (selects(collapsed, labels[k])) out += " sd=\"0\"";
@@ -272,9 +316,9 @@ std::string table_definition_xml(const PivotTableJob& job, const model::PivotTab
       out += "<pageField fld=\"" + std::to_string(f) + "\"";
       if (filter->selected && filter->selected->size() == 1) {
         const std::vector<std::string> labels = field_labels(cache.fields[f]);
-        const std::string wanted = core::to_lower(filter->selected->front());
+        const Selection selection(*filter->selected, uses_1904);
         for (std::size_t k = 0; k < labels.size(); ++k)
-          if (core::to_lower(labels[k]) == wanted) {
+          if (selection.names(cache.fields[f], labels, k)) {
             out += " item=\"" + std::to_string(k) + "\"";
             break;
           }
@@ -401,7 +445,8 @@ void write_pivot_table_definitions(const PivotWriteState& state, const model::Wo
     const model::Sheet* sheet = workbook.sheet(job.sheet);
     if (sheet == nullptr || job.pivot >= sheet->pivots.size()) continue;
     package.add_part(job.part_name, "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml",
-                     table_definition_xml(job, sheet->pivots[job.pivot], job.pivot, num_fmt_id));
+                     table_definition_xml(job, sheet->pivots[job.pivot], job.pivot, num_fmt_id,
+                                          workbook.date_system == core::DateSystem::D1904));
   }
 }
 

@@ -41,13 +41,23 @@ std::string srgb_color_xml(const model::Color& color, const model::Theme& theme)
 }
 
 std::string write_preset_shape(const model::Shape& shape, const model::Theme& theme, std::size_t id,
-                               std::size_t number, const std::string& xfrm) {
+                               const std::string& link_id, const std::string& xfrm) {
   const model::ShapeFormat format = shape.format.value_or(model::ShapeFormat{});
   const bool text_box = shape.kind == model::ShapeKind::TextBox;
+  const std::string name = !shape.name.empty() ? shape.name
+                           : (shape.kind == model::ShapeKind::Icon ? "Icon " : "Shape ") +
+                                 std::to_string(shape.id != 0 ? std::size_t{shape.id} : id);
   std::string out = "<xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(id) +
-                    "\" name=\"" + (shape.kind == model::ShapeKind::Icon ? "Icon " : "Shape ") + std::to_string(number) + "\"/><xdr:cNvSpPr" +
-                    (text_box ? " txBox=\"1\"" : "") + "/></xdr:nvSpPr><xdr:spPr>" + xfrm +
-                    "<a:prstGeom prst=\"" + std::string(preset_name(shape.kind)) + "\"><a:avLst/></a:prstGeom>";
+                    "\" name=\"" + xml_escape_attr(name) + "\"";
+  if (link_id.empty()) {
+    out += "/>";
+  } else {
+    out += "><a:hlinkClick r:id=\"" + link_id + "\"";
+    if (shape.link && shape.link->tooltip) out += " tooltip=\"" + xml_escape_attr(*shape.link->tooltip) + "\"";
+    out += "/></xdr:cNvPr>";
+  }
+  out += std::string("<xdr:cNvSpPr") + (text_box ? " txBox=\"1\"" : "") + "/></xdr:nvSpPr><xdr:spPr>" + xfrm +
+         "<a:prstGeom prst=\"" + std::string(preset_name(shape.kind)) + "\"><a:avLst/></a:prstGeom>";
   if (!shape.fill.is_auto()) out += "<a:solidFill>" + srgb_color_xml(shape.fill, theme) + "</a:solidFill>";
   const bool arrow = shape.kind == model::ShapeKind::Arrow;
   if (format.no_line) {
