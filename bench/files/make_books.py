@@ -5,6 +5,8 @@
   chain.xlsx  a 100,000-deep chain: A1 = 1, A(n) = A(n-1)+1
   mix.xlsx    the sales book: 100,000 data rows with a VLOOKUP and an IF per row
               (200,000 formulas) and 150 SUMIFS/COUNTIFS/COUNTIF on a summary sheet
+  report.xlsx the sales book with its summary as the first sheet, so that a recalculation
+              in sheet order meets the aggregates over every row first
   big.xlsx    1,000,000 rows x 10 numbers with a SUM per row (11 M cells)
   big<N>.xlsx the same shape with N rows, for the scaling curve (--scale)
   sheets.xlsx eight sheets of 25,000 rows x 10 numbers with a SUM per row (2.2 M cells)
@@ -113,7 +115,7 @@ def chain_rows(rows):
 KEYS = 50
 
 
-def mix_book(path):
+def mix_book(path, summary_first=False):
     rows = 100_000
     strings = [f"K{k + 1}" for k in range(KEYS)]
 
@@ -138,7 +140,10 @@ def mix_book(path):
         for k in range(KEYS):
             yield [shared(f"A{k + 1}", k), num(f"B{k + 1}", 1.0 + k / 100.0)]
 
-    write_book(path, [("Data", data()), ("Summary", summary()), ("Rates", rates())], strings)
+    sheets = [("Data", data()), ("Summary", summary()), ("Rates", rates())]
+    if summary_first:
+        sheets = [sheets[1], sheets[0], sheets[2]]
+    write_book(path, sheets, strings)
 
 
 def strings_book(path):
@@ -175,6 +180,7 @@ def main():
         "sums": lambda p: write_book(p, [("Sheet1", sums_rows(100_000))], []),
         "chain": lambda p: write_book(p, [("Sheet1", chain_rows(100_000))], []),
         "mix": mix_book,
+        "report": lambda p: mix_book(p, summary_first=True),
         "big": lambda p: write_book(p, [("Sheet1", sums_rows(1_000_000))], []),
         "sheets": lambda p: write_book(p, [(f"Sheet{i}", sums_rows(25_000)) for i in range(1, 9)], []),
         "strings": strings_book,

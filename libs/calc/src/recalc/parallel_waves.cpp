@@ -57,6 +57,12 @@ constexpr std::size_t kMaxEdges = 32'000'000;
 // below which planning and the handing out cost more than a worker saves.
 constexpr std::size_t kSampleFormulas = 1024;
 constexpr std::size_t kSampledWave = 16 * kSampleFormulas;  // smaller waves plan cheaply anyway
+// The wave's first cells looked through for formulas reading none of its formulas, and the
+// fewest such formulas that make a sample.
+constexpr std::size_t kSampleLook = 8 * kSampleFormulas;
+constexpr std::size_t kMinLeafSample = kSampleFormulas / 8;
+// A sample that has taken this long shows costly formulas: the rest of it is left to the plan.
+constexpr double kSampleNanos = 1e6;
 // Planning costs up to about 200 ns a formula, paid on the calling thread, and a worker
 // computes a formula at about half the calling thread's pace (it reads what others wrote).
 // A plan pays when the time the workers save beats it, so the cost a formula must have
@@ -367,6 +373,22 @@ bool RecalcContext::chained_beyond_plan() const {
   return false;
 }
 
+std::vector<std::uint32_t> RecalcContext::leaf_sample(std::span<const CellKey> cells, std::size_t count) const {
+  std::vector<std::uint32_t> out;
+  FormulaEntry entry;  // reused for every cell
+  const std::size_t look = std::min(cells.size(), kSampleLook);
+  for (std::size_t at = 0; at < look && out.size() < count; ++at) {
+    const auto idx = find(cells[at]);
+    if (!idx || slots_[*idx].state != SlotState::Pending) continue;
+    if (!index_->read_entry(cells[at], entry) || entry.is_volatile) continue;
+    if (std::none_of(entry.precedents.begin(), entry.precedents.end(),
+                     [&](const Area& a) { return keys_->any_in(a.sheet, a.range()); })) {
+      out.push_back(*idx);
+    }
+  }
+  return out;
+}
+
 // The reads are a graph of slots and areas: a slot reads single cells directly and larger
 // areas through one node per distinct area, which reads the wave's formulas inside it, so
 // a range read by many formulas is searched once. Levels follow in topological order (Kahn):
@@ -575,17 +597,35 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
   }
   worth_planning = worth_planning && !chained_beyond_plan();
   if (worth_planning && formulas_.size() >= kSampledWave) {
-    // The first formulas, computed as the serial road would, show what a formula costs here:
-    // below what planning and handing it to a worker cost, the plan cannot pay.
+    // Formulas computed as the serial road would show what a formula costs here: below what
+    // planning and handing it to a worker cost, the plan cannot pay. They are taken among
+    // those reading no formula of the wave where there are enough: a formula reading others
+    // computes them first, and a summary over a column of the wave's formulas, met first,
+    // would compute the whole wave on this thread before any plan.
+    const std::vector<std::uint32_t> leaves = leaf_sample(cells, kSampleFormulas);
     const std::size_t before = result_count_;
     const auto start = std::chrono::steady_clock::now();
-    for (; sampled < std::min(cells.size(), kSampleFormulas); ++sampled) (void)eval_formula_cell(cells[sampled]);
+    if (leaves.size() >= kMinLeafSample) {
+      for (std::size_t i = 0; i < leaves.size(); ++i) {
+        (void)eval_slot(leaves[i]);
+        if (i % 16 == 15 && std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() >
+                                kSampleNanos) {
+          break;
+        }
+      }
+    } else {
+      for (; sampled < std::min(cells.size(), kSampleFormulas); ++sampled) (void)eval_formula_cell(cells[sampled]);
+    }
     const auto spent = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
     const std::size_t computed = std::max<std::size_t>(1, result_count_ - before);
     const double per_formula = spent / static_cast<double>(computed);
     detail::profile_line("  first %zu formulas %.0f ns each", computed, per_formula);
     sampled_nanos = per_formula;
-    worth_planning = sampled < cells.size() && plan_pays(per_formula, std::min(threads, detail::idle_threads()));
+    // What the sample computed is no longer the plan's: a plan pays only for a wave still
+    // large after it.
+    const std::size_t left = formulas_.size() - std::min(result_count_, formulas_.size());
+    worth_planning = sampled < cells.size() && left >= kSampledWave &&
+                     plan_pays(per_formula, std::min(threads, detail::idle_threads()));
   }
   if (worth_planning) {
     const double t0 = detail::profile_clock();
