@@ -2,6 +2,7 @@
 // it, over the books bench/files/make_books.py writes (into $TABULON_BOOKS, default
 // /tmp/tabulon_books; run it with --scale; a missing book skips its case). Reported: the
 // process's wall time (the benchmark's time) and its peak resident memory (peak_MB, 10^6 bytes).
+// $TABULON_CLI runs another build of the tool instead of this tree's.
 //   Start          `version`: loading and starting the program
 //   Open           `run --in BOOK`: the book opened and recalculated, nothing written
 //   Csv            `convert BOOK out.csv`
@@ -43,7 +44,8 @@ struct Ran {
 // Runs the tool with `args`, its output thrown away; aborts when it fails.
 Ran run_cli(const std::vector<std::string>& args) {
   std::vector<char*> argv;
-  std::string program = TABULON_CLI_PATH;
+  const char* other = std::getenv("TABULON_CLI");  // another build of the tool, to compare
+  std::string program = other != nullptr ? other : TABULON_CLI_PATH;
   argv.push_back(program.data());
   std::vector<std::string> copies = args;
   for (std::string& arg : copies) argv.push_back(arg.data());
