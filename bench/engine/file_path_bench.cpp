@@ -31,7 +31,8 @@ namespace {
 using namespace tabulon;
 using namespace tabulon::engine;
 
-const char* const kBooks[] = {"sums", "chain", "mix", "big100000", "big300000", "big500000", "big", "sheets", "strings"};
+const char* const kBooks[] = {"sums",   "chain", "mix",     "big100000", "big300000",
+                              "big500000", "big", "sheets", "strings",   "report"};
 
 std::filesystem::path book_path(std::int64_t book) {
   const char* dir = std::getenv("TABULON_BOOKS");

@@ -5,8 +5,12 @@
   chain.xlsx  a 100,000-deep chain: A1 = 1, A(n) = A(n-1)+1
   mix.xlsx    the sales book: 100,000 data rows with a VLOOKUP and an IF per row
               (200,000 formulas) and 150 SUMIFS/COUNTIFS/COUNTIF on a summary sheet
+  report.xlsx the sales book with its summary as the first sheet, so that a recalculation
+              in sheet order meets the aggregates over every row first
   big.xlsx    1,000,000 rows x 10 numbers with a SUM per row (11 M cells)
-  big<N>.xlsx the same shape with N rows, for the scaling curve (--scale)
+  big<N>.xlsx the same shape with N rows, for the scaling curve (--scale; 10,000 rows is 110,000 cells)
+  dups.xlsx   200,000 rows of five columns under a header, each row repeated once
+  sales.xlsx  100,000 sales rows (region, product, units, amount) under a header, for a PivotTable
   sheets.xlsx eight sheets of 25,000 rows x 10 numbers with a SUM per row (2.2 M cells)
   strings.xlsx 1,000,000 texts (100,000 rows x 10), 95% of them distinct, in a shared-string
               table of 950,000 entries (about 48 MB of XML) ahead of the sheet
@@ -113,7 +117,7 @@ def chain_rows(rows):
 KEYS = 50
 
 
-def mix_book(path):
+def mix_book(path, summary_first=False):
     rows = 100_000
     strings = [f"K{k + 1}" for k in range(KEYS)]
 
@@ -138,7 +142,10 @@ def mix_book(path):
         for k in range(KEYS):
             yield [shared(f"A{k + 1}", k), num(f"B{k + 1}", 1.0 + k / 100.0)]
 
-    write_book(path, [("Data", data()), ("Summary", summary()), ("Rates", rates())], strings)
+    sheets = [("Data", data()), ("Summary", summary()), ("Rates", rates())]
+    if summary_first:
+        sheets = [sheets[1], sheets[0], sheets[2]]
+    write_book(path, sheets, strings)
 
 
 def strings_book(path):
@@ -164,6 +171,39 @@ def strings_book(path):
     write_book(path, [("Texts", iter(sheet_rows))], strings)
 
 
+def dups_book(path):
+    """200,000 rows of five columns under a header, each row repeated once: half go."""
+    rows = 200_000
+    heads = ["Id", "A", "B", "C", "Item"]
+    strings = heads + [f"Item {k}" for k in range(rows // 2)]
+
+    def data():
+        yield [shared(f"{col(c)}1", c) for c in range(5)]
+        for i in range(rows):
+            r, k = i + 2, i // 2
+            yield [num(f"{col(c)}{r}", k * 5 + c) for c in range(4)] + [shared(f"E{r}", 5 + k)]
+
+    write_book(path, [("Data", data())], strings)
+
+
+def sales_book(path):
+    """100,000 sales under a header: region (10), product (1,000), units and amount."""
+    rows = 100_000
+    heads = ["Region", "Product", "Units", "Amount"]
+    regions = [f"Region {k}" for k in range(10)]
+    products = [f"Product {k}" for k in range(1000)]
+    strings = heads + regions + products
+
+    def data():
+        yield [shared(f"{col(c)}1", c) for c in range(4)]
+        for i in range(rows):
+            r = i + 2
+            yield [shared(f"A{r}", 4 + i % 10), shared(f"B{r}", 14 + (i * 7919) % 1000), num(f"C{r}", i % 17),
+                   num(f"D{r}", (i * 37) % 1000 + 0.5)]
+
+    write_book(path, [("Data", data())], strings)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--out", default="/tmp/tabulon_books")
@@ -175,12 +215,15 @@ def main():
         "sums": lambda p: write_book(p, [("Sheet1", sums_rows(100_000))], []),
         "chain": lambda p: write_book(p, [("Sheet1", chain_rows(100_000))], []),
         "mix": mix_book,
+        "report": lambda p: mix_book(p, summary_first=True),
         "big": lambda p: write_book(p, [("Sheet1", sums_rows(1_000_000))], []),
         "sheets": lambda p: write_book(p, [(f"Sheet{i}", sums_rows(25_000)) for i in range(1, 9)], []),
         "strings": strings_book,
+        "dups": dups_book,
+        "sales": sales_book,
     }
     if args.scale:
-        for n in (100_000, 300_000, 500_000):
+        for n in (10_000, 100_000, 300_000, 500_000):
             books[f"big{n}"] = lambda p, n=n: write_book(p, [("Sheet1", sums_rows(n))], [])
     for name, make in books.items():
         if args.only and name not in args.only:

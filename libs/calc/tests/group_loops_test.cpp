@@ -118,6 +118,9 @@ TEST(GroupLoops, MembersAgreeWithOwnFormulas) {
       {"numbers across bands", "=A38*2", "E38:E737", {}, 700},
       {"every kind of input", "=B38*2+1", "E38:E737", {}, 700},
       {"division by zero", "=A38/C38", "E38:F737", {}, 1400},
+      // Sums and products past the largest number, and products that come out as -0.
+      {"overflow and a negative zero", "=A38*1e306*1e3-C38*1e308*10", "E38:E737", {}, 700},
+      {"a zero's sign", "=-C38*0+(-A38)*0", "E38:E737", {}, 700},
       {"text", "=B38&\"-\"&A38", "E38:E737", {}, 700},
       {"comparison", "=A38>=B38", "E38:E737", {}, 700},
       {"unary and power", "=-A38%+C38^2-+B38", "E38:E737", {}, 700},

@@ -237,12 +237,15 @@ model::Workbook chain_book() {
   return wb;
 }
 
-model::Workbook mix_book(std::uint32_t rows = 20'000) {
+// `summary_first`: the summary is the first sheet, so the wave meets the aggregates over
+// the rows' formulas before the rows.
+model::Workbook mix_book(std::uint32_t rows = 20'000, bool summary_first = false) {
   const std::uint32_t kRows = rows;
   constexpr std::uint32_t kKeys = 50;
   model::Workbook wb;
-  EXPECT_TRUE(wb.rename_sheet(0, "Data"));
-  EXPECT_TRUE(wb.insert_sheet(1, "Summary"));
+  const std::size_t data_at = summary_first ? 1 : 0;
+  EXPECT_TRUE(wb.rename_sheet(0, summary_first ? "Summary" : "Data"));
+  EXPECT_TRUE(wb.insert_sheet(1, summary_first ? "Data" : "Summary"));
   EXPECT_TRUE(wb.insert_sheet(2, "Rates"));
   const auto key = [](std::uint32_t k) { return Value::text_from_str("K" + std::to_string(k + 1)); };
   model::Sheet& rates = *wb.sheet_mut(2);
@@ -250,7 +253,7 @@ model::Workbook mix_book(std::uint32_t rows = 20'000) {
     rates.put_value(k, 0, key(k));
     rates.put_value(k, 1, Value::number(1.0 + k / 100.0));
   }
-  model::Sheet& data = *wb.sheet_mut(0);
+  model::Sheet& data = *wb.sheet_mut(data_at);
   const model::FormulaPtr rate = group_of("=VLOOKUP(B1,Rates!$A$1:$B$50,2,0)", 0, 4);
   const model::FormulaPtr total = group_of("=IF(C1>500,C1*E1,C1*E1*0.9)+D1", 0, 5);
   for (std::uint32_t row = 0; row < kRows; ++row) {
@@ -263,7 +266,7 @@ model::Workbook mix_book(std::uint32_t rows = 20'000) {
   }
   const std::string n = std::to_string(kRows);
   const std::string cat = "Data!$B$1:$B$" + n;
-  model::Sheet& summary = *wb.sheet_mut(1);
+  model::Sheet& summary = *wb.sheet_mut(1 - data_at);
   for (std::uint32_t k = 0; k < kKeys; ++k) {
     const std::string a = "A" + std::to_string(k + 1);
     summary.put_value(k, 0, key(k));
@@ -351,6 +354,7 @@ TEST_F(ParallelRecalc, BenchmarkBooksSameToTheBitOnOneAndSixteenThreads) {
   const std::pair<const char*, model::Workbook (*)()> books[] = {{"sums", sums_book},
                                                                   {"chain", chain_book},
                                                                   {"mix", [] { return mix_book(); }},
+                                                                  {"report", [] { return mix_book(20'000, true); }},
                                                                   {"sheets", sheets_book},
                                                                   {"long wave", long_wave_book}};
   for (const auto& [name, make] : books) {

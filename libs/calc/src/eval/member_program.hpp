@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -136,6 +137,17 @@ class MemberProgram {
           Operand& right = stack[top];
           const auto code = static_cast<formula::BinaryOp>(op.code);
           // Two numbers under arithmetic need no coercion: what binary_op computes for them.
+          // A finite sum, difference or product stays a number on the stack, as
+          // arithmetic_op gives it (no -0), without a value made and read back.
+          if (left.is_number && right.is_number && code <= formula::BinaryOp::Mul) {
+            const double x = code == formula::BinaryOp::Add   ? left.number + right.number
+                             : code == formula::BinaryOp::Sub ? left.number - right.number
+                                                              : left.number * right.number;
+            if (std::isfinite(x)) {
+              left.number = x == 0.0 ? 0.0 : x;
+              break;
+            }
+          }
           if (left.is_number && right.is_number && code <= formula::BinaryOp::Pow) {
             left.set(arithmetic_op(code, left.number, right.number));
             break;

@@ -57,6 +57,12 @@ constexpr std::size_t kMaxEdges = 32'000'000;
 // below which planning and the handing out cost more than a worker saves.
 constexpr std::size_t kSampleFormulas = 1024;
 constexpr std::size_t kSampledWave = 16 * kSampleFormulas;  // smaller waves plan cheaply anyway
+// The wave's first cells looked through for formulas reading none of its formulas, and the
+// fewest such formulas that make a sample.
+constexpr std::size_t kSampleLook = 8 * kSampleFormulas;
+constexpr std::size_t kMinLeafSample = kSampleFormulas / 8;
+// A sample that has taken this long shows costly formulas: the rest of it is left to the plan.
+constexpr double kSampleNanos = 1e6;
 // Planning costs up to about 200 ns a formula, paid on the calling thread, and a worker
 // computes a formula at about half the calling thread's pace (it reads what others wrote).
 // A plan pays when the time the workers save beats it, so the cost a formula must have
@@ -88,6 +94,8 @@ constexpr std::uint32_t kMaxPiece = 65536;
 constexpr std::size_t kMaxReadyRest = 4096;
 // A range over the wave's formulas of at least this many cells is read on the pool first.
 constexpr std::uint64_t kReadOnThreadsCells = 65'536;
+// A wave of at least this many formulas looks up its recorded reads for a plan on the workers.
+constexpr std::uint32_t kParallelPlan = 32'768;
 
 // Whether a plan repays itself for formulas costing `per_formula` ns on one thread, with
 // `workers` threads (the calling one among them) that get a processor.
@@ -367,13 +375,29 @@ bool RecalcContext::chained_beyond_plan() const {
   return false;
 }
 
+std::vector<std::uint32_t> RecalcContext::leaf_sample(std::span<const CellKey> cells, std::size_t count) const {
+  std::vector<std::uint32_t> out;
+  FormulaEntry entry;  // reused for every cell
+  const std::size_t look = std::min(cells.size(), kSampleLook);
+  for (std::size_t at = 0; at < look && out.size() < count; ++at) {
+    const auto idx = find(cells[at]);
+    if (!idx || slots_[*idx].state != SlotState::Pending) continue;
+    if (!index_->read_entry(cells[at], entry) || entry.is_volatile) continue;
+    if (std::none_of(entry.precedents.begin(), entry.precedents.end(),
+                     [&](const Area& a) { return keys_->any_in(a.sheet, a.range()); })) {
+      out.push_back(*idx);
+    }
+  }
+  return out;
+}
+
 // The reads are a graph of slots and areas: a slot reads single cells directly and larger
 // areas through one node per distinct area, which reads the wave's formulas inside it, so
 // a range read by many formulas is searched once. Levels follow in topological order (Kahn):
 // a slot sits one above everything it reads, an area as high as its highest member; what
 // never becomes ready sits on or after a cycle. Nothing when the wave is better computed
 // serially.
-std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel() const {
+std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel(unsigned threads) {
   const auto n = static_cast<std::uint32_t>(formulas_.size());
   // The wave's formula cells by sheet and column, rows ascending.
   std::map<std::pair<std::size_t, std::uint32_t>, std::vector<std::pair<std::uint32_t, std::uint32_t>>> columns;
@@ -400,52 +424,106 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel() const 
     if (!std::is_sorted(rows.begin(), rows.end())) std::sort(rows.begin(), rows.end());
   }
 
-  // Node ids: slots first, then areas. Each node's reads as offsets into one list.
+  // Node ids: slots first, then areas. Each node's reads as offsets into one list. The
+  // slots' recorded reads are looked up in stretches, on the workers for a long wave: a
+  // stretch keeps each slot's direct reads (single cells, areas holding few formulas) and
+  // the larger areas it reads, which become nodes here, in slot order.
+  struct Stretch {
+    std::vector<std::uint32_t> direct;  // the slots' direct reads, slot after slot
+    std::vector<std::uint32_t> direct_end;  // per slot of the stretch: where its reads end
+    std::vector<std::pair<std::uint32_t, Area>> large;  // (slot, area), slots ascending
+  };
+  std::vector<std::uint8_t> ordered(n, 0);
+  const auto members_of = [&](const Area& a, auto&& take) {
+    for (auto col = columns.lower_bound({a.sheet, a.start_col});
+         col != columns.end() && col->first.first == a.sheet && col->first.second <= a.end_col; ++col) {
+      const auto& rows = col->second;
+      auto it = std::lower_bound(rows.begin(), rows.end(), std::pair{a.start_row, 0u});
+      for (; it != rows.end() && it->first <= a.end_row; ++it) {
+        if (!take(it->second)) return;
+      }
+    }
+  };
+  const auto read_stretch = [&](std::uint32_t begin, std::uint32_t end, Stretch& out) {
+    FormulaEntry entry;  // reused for every slot
+    out.direct_end.reserve(end - begin);
+    for (std::uint32_t idx = begin; idx < end; ++idx) {
+      if (used[idx]) {
+        if (!index_->read_entry(formulas_.cell(idx), entry) || entry.is_volatile) {
+          ordered[idx] = 1;
+        } else {
+          for (const Area& a : entry.precedents) {
+            if (a.is_single_cell()) {
+              if (const auto p = find(CellKey{a.sheet, a.start_row, a.start_col}); p && used[*p]) out.direct.push_back(*p);
+              continue;
+            }
+            // An area with few formulas inside is read directly; a larger one becomes a node.
+            const std::size_t before = out.direct.size();
+            members_of(a, [&](std::uint32_t member) {
+              out.direct.push_back(member);
+              return out.direct.size() - before <= kDirectReads;
+            });
+            if (out.direct.size() - before <= kDirectReads) continue;
+            out.direct.resize(before);
+            out.large.emplace_back(idx, a);
+          }
+        }
+      }
+      out.direct_end.push_back(static_cast<std::uint32_t>(out.direct.size()));
+    }
+  };
+  const unsigned active = n >= kParallelPlan ? std::min<unsigned>(threads, detail::idle_threads()) : 1;
+  const std::size_t pieces = active > 1 ? std::size_t{active} * 4 : 1;
+  std::vector<Stretch> stretches(pieces);
+  const auto stretch_begin = [&](std::size_t i) { return static_cast<std::uint32_t>(std::uint64_t{n} * i / pieces); };
+  if (pieces > 1) {
+    if (!member_pool_) member_pool_ = std::make_unique<detail::PoolLease>(threads);
+    std::atomic<std::size_t> next{0};
+    (*member_pool_)->run_shares(
+        [&](unsigned) {
+          for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < pieces;) {
+            read_stretch(stretch_begin(i), stretch_begin(i + 1), stretches[i]);
+          }
+        },
+        active);
+  } else {
+    read_stretch(0, n, stretches[0]);
+  }
   std::vector<std::uint32_t> first(n + 1, 0);
   std::vector<std::uint32_t> reads;
-  std::vector<bool> ordered(n, false);
+  std::size_t direct_total = 0;
+  for (const Stretch& stretch : stretches) direct_total += stretch.direct.size();
+  if (direct_total > kMaxEdges) return std::nullopt;
+  reads.reserve(direct_total);
   std::vector<std::uint32_t> members;  // the areas' members, beside area_first
   std::vector<std::uint32_t> area_first{0};
   std::unordered_map<std::pair<std::size_t, RangeRef>, std::uint32_t, KeptKeyHash> area_ids;
-  FormulaEntry entry;  // reused for every slot
-  for (std::uint32_t idx = 0; idx < n; ++idx) {
-    first[idx] = static_cast<std::uint32_t>(reads.size());
-    if (!used[idx]) continue;
-    if (!index_->read_entry(formulas_.cell(idx), entry) || entry.is_volatile) {
-      ordered[idx] = true;
-      continue;
-    }
-    for (const Area& a : entry.precedents) {
-      if (a.is_single_cell()) {
-        if (const auto p = find(CellKey{a.sheet, a.start_row, a.start_col}); p && used[*p]) reads.push_back(*p);
-        continue;
-      }
-      // An area with few formulas inside is read directly; a larger one becomes a node once.
-      const std::size_t before = reads.size();
-      auto col = columns.lower_bound({a.sheet, a.start_col});
-      for (; col != columns.end() && col->first.first == a.sheet && col->first.second <= a.end_col; ++col) {
-        const auto& rows = col->second;
-        auto it = std::lower_bound(rows.begin(), rows.end(), std::pair{a.start_row, 0u});
-        for (; it != rows.end() && it->first <= a.end_row && reads.size() - before <= kDirectReads; ++it) {
-          reads.push_back(it->second);
+  for (std::size_t i = 0; i < pieces; ++i) {
+    Stretch& stretch = stretches[i];
+    const std::uint32_t begin = stretch_begin(i);
+    std::size_t large = 0;
+    std::uint32_t from = 0;
+    for (std::uint32_t idx = begin; idx < stretch_begin(i + 1); ++idx) {
+      first[idx] = static_cast<std::uint32_t>(reads.size());
+      const std::uint32_t to = stretch.direct_end[idx - begin];
+      reads.insert(reads.end(), stretch.direct.begin() + from, stretch.direct.begin() + to);
+      from = to;
+      for (; large < stretch.large.size() && stretch.large[large].first == idx; ++large) {
+        const Area& a = stretch.large[large].second;
+        auto [id, fresh] = area_ids.try_emplace({a.sheet, a.range()}, 0);
+        if (fresh) {
+          id->second = n + static_cast<std::uint32_t>(area_first.size() - 1);
+          members_of(a, [&](std::uint32_t member) {
+            members.push_back(member);
+            return true;
+          });
+          area_first.push_back(static_cast<std::uint32_t>(members.size()));
         }
+        reads.push_back(id->second);
       }
-      if (reads.size() - before <= kDirectReads) continue;
-      reads.resize(before);
-      auto [id, fresh] = area_ids.try_emplace({a.sheet, a.range()}, 0);
-      if (fresh) {
-        id->second = n + static_cast<std::uint32_t>(area_first.size() - 1);
-        for (col = columns.lower_bound({a.sheet, a.start_col});
-             col != columns.end() && col->first.first == a.sheet && col->first.second <= a.end_col; ++col) {
-          const auto& rows = col->second;
-          auto it = std::lower_bound(rows.begin(), rows.end(), std::pair{a.start_row, 0u});
-          for (; it != rows.end() && it->first <= a.end_row; ++it) members.push_back(it->second);
-        }
-        area_first.push_back(static_cast<std::uint32_t>(members.size()));
-      }
-      reads.push_back(id->second);
+      if (reads.size() + members.size() > kMaxEdges) return std::nullopt;
     }
-    if (reads.size() + members.size() > kMaxEdges) return std::nullopt;
+    stretch = Stretch{};
   }
   first[n] = static_cast<std::uint32_t>(reads.size());
   const auto nodes = static_cast<std::uint32_t>(n + area_first.size() - 1);
@@ -575,21 +653,39 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
   }
   worth_planning = worth_planning && !chained_beyond_plan();
   if (worth_planning && formulas_.size() >= kSampledWave) {
-    // The first formulas, computed as the serial road would, show what a formula costs here:
-    // below what planning and handing it to a worker cost, the plan cannot pay.
+    // Formulas computed as the serial road would show what a formula costs here: below what
+    // planning and handing it to a worker cost, the plan cannot pay. They are taken among
+    // those reading no formula of the wave where there are enough: a formula reading others
+    // computes them first, and a summary over a column of the wave's formulas, met first,
+    // would compute the whole wave on this thread before any plan.
+    const std::vector<std::uint32_t> leaves = leaf_sample(cells, kSampleFormulas);
     const std::size_t before = result_count_;
     const auto start = std::chrono::steady_clock::now();
-    for (; sampled < std::min(cells.size(), kSampleFormulas); ++sampled) (void)eval_formula_cell(cells[sampled]);
+    if (leaves.size() >= kMinLeafSample) {
+      for (std::size_t i = 0; i < leaves.size(); ++i) {
+        (void)eval_slot(leaves[i]);
+        if (i % 16 == 15 && std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() >
+                                kSampleNanos) {
+          break;
+        }
+      }
+    } else {
+      for (; sampled < std::min(cells.size(), kSampleFormulas); ++sampled) (void)eval_formula_cell(cells[sampled]);
+    }
     const auto spent = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
     const std::size_t computed = std::max<std::size_t>(1, result_count_ - before);
     const double per_formula = spent / static_cast<double>(computed);
     detail::profile_line("  first %zu formulas %.0f ns each", computed, per_formula);
     sampled_nanos = per_formula;
-    worth_planning = sampled < cells.size() && plan_pays(per_formula, std::min(threads, detail::idle_threads()));
+    // What the sample computed is no longer the plan's: a plan pays only for a wave still
+    // large after it.
+    const std::size_t left = formulas_.size() - std::min(result_count_, formulas_.size());
+    worth_planning = sampled < cells.size() && left >= kSampledWave &&
+                     plan_pays(per_formula, std::min(threads, detail::idle_threads()));
   }
   if (worth_planning) {
     const double t0 = detail::profile_clock();
-    std::optional<ParallelPlan> plan = plan_parallel();
+    std::optional<ParallelPlan> plan = plan_parallel(threads);
     keep_plan(plan, sampled_nanos);
     detail::profile_line("  parallel plan %.1f ms, %zu levels", detail::profile_clock() - t0,
                          plan ? plan->levels.size() : std::size_t{0});

@@ -357,7 +357,10 @@ class RecalcContext final : public EvalContext {
   [[nodiscard]] std::vector<core::Value> range_values_on_threads(std::size_t sheet, const core::RangeRef& rect,
                                                                  unsigned threads);
   [[nodiscard]] bool chained_beyond_plan() const;
-  [[nodiscard]] std::optional<ParallelPlan> plan_parallel() const;
+  /// Up to `count` pending slots among the wave's first cells whose recorded reads hold no
+  /// formula of the wave, in wave order.
+  [[nodiscard]] std::vector<std::uint32_t> leaf_sample(std::span<const CellKey> cells, std::size_t count) const;
+  [[nodiscard]] std::optional<ParallelPlan> plan_parallel(unsigned threads);
   [[nodiscard]] bool fits(const KeptPlan& plan) const;
   void keep_plan(const std::optional<ParallelPlan>& plan, double per_formula);
   void eval_levels(ParallelPlan& plan, unsigned threads, double serial_nanos);

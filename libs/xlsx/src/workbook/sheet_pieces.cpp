@@ -34,6 +34,9 @@ namespace tabulon::xlsx {
 namespace {
 
 constexpr std::uint32_t kBand = 64;  // the cell store's band height: pieces start at band starts
+// A sheet held whole is cut into pieces of at least this many bytes (fewer where a piece
+// setting asks for smaller ones).
+constexpr std::size_t kHeldPieceBytes = std::size_t{256} << 10;
 
 // A row start tag at `at` ("<row" then a space) whose r= is the first row of a band: its
 // 0-based index, else nothing.
@@ -470,7 +473,9 @@ std::optional<XlsxResult<SheetRead>> read_held_rows_in_pieces(WorkbookReadContex
   if (!*bytes) return std::nullopt;
   const std::string& text = **bytes;
   counted = text.size();
-  const std::size_t piece_bytes = std::max<std::size_t>(ctx.options.piece_bytes, 1);
+  // The text is held whole, so pieces smaller than a streamed one's hold nothing more: a
+  // sheet of a few megabytes (some hundred thousand cells) is read on several threads too.
+  const std::size_t piece_bytes = std::clamp<std::size_t>(ctx.options.piece_bytes, 1, kHeldPieceBytes);
   const auto parts = static_cast<unsigned>(std::clamp<std::size_t>(text.size() / piece_bytes, 1, std::max(threads, 1u)));
   const auto start = detail::utf8_text_start(text);
   if (start) {
