@@ -148,6 +148,15 @@ JsonValue tool_result(McpServer& server, const std::string& request) {
   return JsonValue::parse(parsed["result"]["content"][0]["text"].get<std::string>());
 }
 
+// One tool call timed as the agent waits for it, its microseconds added to `into`.
+void timed_call(McpServer& server, const std::string& request, std::vector<double>& into) {
+  const auto start = std::chrono::steady_clock::now();
+  const JsonValue answer = tool_result(server, request);
+  into.push_back(
+      std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+  benchmark::DoNotOptimize(answer);
+}
+
 // What an agent does most: small calls, each answered before the next (set a cell, read it
 // back, read a small range), with the median and 99th percentile of one call.
 void BM_Mcp_SmallCalls(benchmark::State& state) {
@@ -161,12 +170,7 @@ void BM_Mcp_SmallCalls(benchmark::State& state) {
       const std::string request = i % 3 == 0 ? tool_call("set_cell", {{"cell", cell}, {"input", i}})
                                   : i % 3 == 1 ? tool_call("get_cell", {{"cell", cell}})
                                                : tool_call("read_range", {{"range", "A1:C10"}});
-      const auto start = std::chrono::steady_clock::now();
-      const JsonValue answer = tool_result(server, request);
-      micros.push_back(
-          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-              .count());
-      benchmark::DoNotOptimize(answer);
+      timed_call(server, request, micros);
     }
   }
   std::ranges::sort(micros);
@@ -199,18 +203,10 @@ void BM_Mcp_CallsOnLongTexts(benchmark::State& state) {
   std::vector<double> sets;
   std::vector<double> gets;
   int i = 0;
-  const auto timed = [&](std::vector<double>& into, const std::string& request) {
-    const auto start = std::chrono::steady_clock::now();
-    const JsonValue answer = tool_result(server, request);
-    into.push_back(
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-            .count());
-    benchmark::DoNotOptimize(answer);
-  };
   for (auto _ : state) {
     const std::string cell = std::string(1, static_cast<char>('A' + i % 6)) + std::to_string(1 + (i * 37) % rows_count);
-    timed(sets, tool_call("set_cell", {{"cell", cell}, {"input", std::to_string(i) + words}}));
-    timed(gets, tool_call("get_cell", {{"cell", cell}}));
+    timed_call(server, tool_call("set_cell", {{"cell", cell}, {"input", std::to_string(i) + words}}), sets);
+    timed_call(server, tool_call("get_cell", {{"cell", cell}}), gets);
     ++i;
   }
   std::ranges::sort(sets);

@@ -12,6 +12,7 @@ import readline from 'node:readline';
 import { fileURLToPath } from 'node:url';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
+import { toolResult, waitAfterACancelledEvaluation } from './calls.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -24,11 +25,7 @@ const kChain = Array.from({ length: 60 }, (_, row) =>
 
 let client;
 
-async function call(name, args) {
-  const result = await client.callTool({ name, arguments: args });
-  assert.equal(result.isError, false, `${name}: ${result.content[0]?.text}`);
-  return JSON.parse(result.content[0].text);
-}
+const call = (name, args) => toolResult(client, name, args);
 
 before(async () => {
   client = new Client({ name: 'tabulon-control-tests', version: '1.0.0' });
@@ -81,16 +78,8 @@ test('a cancelled recalculation answers nothing and keeps the workbook', async (
 });
 
 test('a cancelled evaluation stops and the next call is answered at once', async () => {
-  const formula = '=0' + '+SUM(MAKEARRAY(601,600,LAMBDA(r,c,r*c)))'.repeat(60);
-  const controller = new AbortController();
-  const running = client.callTool({ name: 'evaluate_formula', arguments: { formula } }, undefined,
-    { signal: controller.signal });
-  await new Promise((resolve) => setTimeout(resolve, 300));
-  controller.abort('enough');
-  await assert.rejects(running);
-  const stopped = Date.now();
-  assert.deepEqual(await call('evaluate_formula', { formula: '1+1' }), { formula: '=1+1', result: 2 });
-  assert.ok(Date.now() - stopped < 1000, `the next call waited ${Date.now() - stopped} ms`);
+  const waited = await waitAfterACancelledEvaluation(client, call, 300);
+  assert.ok(waited < 1000, `the next call waited ${waited} ms`);
 });
 
 // Writes the lines to a server of its own and gives back its reply lines, parsed.

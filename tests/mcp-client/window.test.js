@@ -12,6 +12,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Client } from '@modelcontextprotocol/sdk/client/index.js';
 import { StdioClientTransport } from '@modelcontextprotocol/sdk/client/stdio.js';
+import { toolResult, waitAfterACancelledEvaluation } from './calls.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
@@ -25,11 +26,7 @@ let tmp;
 let env;
 let port;
 
-async function call(name, args) {
-  const result = await client.callTool({ name, arguments: args });
-  assert.equal(result.isError, false, `${name}: ${result.content[0]?.text}`);
-  return JSON.parse(result.content[0].text);
-}
+const call = (name, args) => toolResult(client, name, args);
 
 before(async () => {
   tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'tabulon-mcp-window-'));
@@ -68,15 +65,6 @@ after(async () => {
 
 test('a cancelled evaluation stops in the window and the next call is answered at once', async () => {
   assert.equal((await call('evaluate_formula', { formula: '1+1' })).result, 2);
-  // About five seconds of work once it runs to its end.
-  const formula = '=0' + '+SUM(MAKEARRAY(601,600,LAMBDA(r,c,r*c)))'.repeat(60);
-  const controller = new AbortController();
-  const running = client.callTool({ name: 'evaluate_formula', arguments: { formula } }, undefined,
-    { signal: controller.signal });
-  await new Promise((resolve) => setTimeout(resolve, 500));
-  controller.abort('enough');
-  await assert.rejects(running);
-  const stopped = Date.now();
-  assert.deepEqual(await call('evaluate_formula', { formula: '1+1' }), { formula: '=1+1', result: 2 });
-  assert.ok(Date.now() - stopped < 2000, `the next call waited ${Date.now() - stopped} ms`);
+  const waited = await waitAfterACancelledEvaluation(client, call, 500);
+  assert.ok(waited < 2000, `the next call waited ${waited} ms`);
 });
