@@ -23,18 +23,17 @@ using engine::JsonValue;
 using S = ControlShape;
 
 constexpr RibbonControl kChartDesignControls[] = {
-    {"Add Chart\nElement", IconKind::Plus, {"chart.set"}, "A", S::Large, {}, 0, nullptr, nullptr, {},
-     ComboKind::None, nullptr, false, ribbon::chart_elements_drop_down},
-    {"Switch\nRow/Column", IconKind::Ungroup, {"chart.switchRowColumn"}, "W"},
-    {"Select\nData", IconKind::Table, {"selectData"}, "E", S::Large, {}, 0, nullptr, nullptr, {},
-     ComboKind::None, nullptr, true},
-    {"Change\nChart Type", IconKind::ColumnChart, {"chart.set"}, "C", S::Large, {}, 0, nullptr,
-     nullptr, {}, ComboKind::None, nullptr, false, ribbon::chart_type_drop_down},
-    {"Format\nPane", IconKind::Settings, {"formatChart"}, "F", S::Large, {}, 0, nullptr, nullptr, {},
-     ComboKind::None, nullptr, true},
-    {"Chart\nTitle", IconKind::TextBox, {"chartTitle"}, "T", S::Large, {}, 0, nullptr, nullptr, {},
-     ComboKind::None, nullptr, true},
-    {"Delete\nChart", IconKind::Clear, {"chart.delete"}, "D"},
+    {.label = "Add Chart\nElement", .icon = IconKind::Plus, .command = {"chart.set"}, .keytip = "A",
+     .menu = ribbon::chart_elements_drop_down},
+    {.label = "Switch\nRow/Column", .icon = IconKind::Ungroup, .command = {"chart.switchRowColumn"}, .keytip = "W"},
+    {.label = "Select\nData", .icon = IconKind::Table, .command = {"selectData"}, .keytip = "E", .opens_dialog = true},
+    {.label = "Change\nChart Type", .icon = IconKind::ColumnChart, .command = {"chart.set"}, .keytip = "C",
+     .menu = ribbon::chart_type_drop_down},
+    {.label = "Format\nPane", .icon = IconKind::Settings, .command = {"formatChart"}, .keytip = "F",
+     .opens_dialog = true},
+    {.label = "Chart\nTitle", .icon = IconKind::TextBox, .command = {"chartTitle"}, .keytip = "T",
+     .opens_dialog = true},
+    {.label = "Delete\nChart", .icon = IconKind::Clear, .command = {"chart.delete"}, .keytip = "D"},
 };
 enum ChartControl : std::size_t { AddElement, SwitchRowColumn, SelectData, ChangeType, FormatPane, ChartTitle, DeleteChart };
 

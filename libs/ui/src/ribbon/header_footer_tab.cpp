@@ -29,12 +29,10 @@ constexpr std::string_view kOptions = "Options";
   }
 
 const RibbonControl kHeaderFooterControls[] = {
-    {"Header", IconKind::Header, {"pageLayout.headerFooter"}, "H", S::Large,
-     "Header & Footer", 0, nullptr, nullptr, {}, ComboKind::None, nullptr, false,
-     ribbon::header_presets_menu},
-    {"Footer", IconKind::Footer, {"pageLayout.headerFooter"}, "O", S::Large,
-     "Header & Footer", 0, nullptr, nullptr, {}, ComboKind::None, nullptr, false,
-     ribbon::footer_presets_menu},
+    {.label = "Header", .icon = IconKind::Header, .command = {"pageLayout.headerFooter"}, .keytip = "H",
+     .group = "Header & Footer", .menu = ribbon::header_presets_menu},
+    {.label = "Footer", .icon = IconKind::Footer, .command = {"pageLayout.headerFooter"}, .keytip = "O",
+     .group = "Header & Footer", .menu = ribbon::footer_presets_menu},
     TB_FIELD("Page\nNumber", "Page Number", PageNumber, "&[Page]", "N"),
     TB_FIELD("Number\nof Pages", "Number of Pages", PageCount, "&[Pages]", "P"),
     TB_FIELD("Current\nDate", "Current Date", Date, "&[Date]", "D"),
@@ -48,10 +46,12 @@ const RibbonControl kHeaderFooterControls[] = {
     {.label = "Go to\nFooter", .icon = IconKind::Footer,
      .command = {"ui.headerFooter.goTo", [] { return JsonValue{{"footer", true}}; }}, .keytip = "GF",
      .shape = S::Large, .group = kNavigation, .tooltip = "Go to Footer"},
-    {"Different First Page", IconKind::Checkbox,
-     {"pageLayout.headerFooter", [] { return JsonValue{{"differentFirst", true}}; }}, "DF", S::Small, kOptions, 0},
-    {"Different Odd & Even Pages", IconKind::Checkbox,
-     {"pageLayout.headerFooter", [] { return JsonValue{{"differentOddEven", true}}; }}, "DO", S::Small, kOptions, 1},
+    {.label = "Different First Page", .icon = IconKind::Checkbox,
+     .command = {"pageLayout.headerFooter", [] { return JsonValue{{"differentFirst", true}}; }}, .keytip = "DF",
+     .shape = S::Small, .group = kOptions},
+    {.label = "Different Odd & Even Pages", .icon = IconKind::Checkbox,
+     .command = {"pageLayout.headerFooter", [] { return JsonValue{{"differentOddEven", true}}; }}, .keytip = "DO",
+     .shape = S::Small, .group = kOptions, .line = 1},
 };
 
 #undef TB_FIELD

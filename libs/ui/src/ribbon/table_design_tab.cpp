@@ -28,7 +28,8 @@ constexpr float kNameFieldWidth = 120.0f;
 // The drawing order of the body's large buttons. The styles row's fixed style is what a key
 // tip or script would send; the drop-down sends the swatch chosen.
 constexpr RibbonControl kTableDesignControls[] = {
-    {"Remove\nDuplicates", IconKind::RemoveDuplicates, {"data.removeDuplicates"}, "M"},
+    {.label = "Remove\nDuplicates", .icon = IconKind::RemoveDuplicates, .command = {"data.removeDuplicates"},
+     .keytip = "M"},
     {.label = "Convert\nto Range", .icon = IconKind::Table, .command = {"table.convertToRange"}, .keytip = "G",
      .tooltip = "Convert to Range"},
     {.label = "Insert\nSlicer", .icon = IconKind::Filter, .command = {"table.insertSlicer"}, .keytip = "E",
