@@ -121,7 +121,6 @@ Faults ribbon_faults(std::span<const RibbonTab> tabs) {
   for (const RibbonTab& tab : tabs) {
     const std::string where = "ribbon tab " + std::string(tab.label);
     if (!is_tr_key(tab.label)) faults.push_back(where + ": the label is no translation key");
-    std::set<std::string_view> keytips;
     for (const RibbonControl& control : tab.controls) {
       const std::string at = where + ", control " + std::string(control.label);
       if (!is_tr_key(control.label)) faults.push_back(at + ": the label is no translation key");
@@ -132,10 +131,6 @@ Faults ribbon_faults(std::span<const RibbonTab> tabs) {
           control.opens_dialog ? dialog_fault(control.command.id)
                                : command_fault(control.command.id, control.command.make_params()),
           at);
-      if (!control.tooltip.empty() && !is_tr_key(control.tooltip)) faults.push_back(at + ": the tooltip is no translation key");
-      // A control without key tip shows no badge; two controls never share letters.
-      if (!control.keytip.empty() && !keytips.insert(control.keytip).second)
-        faults.push_back(at + ": key tip " + std::string(control.keytip) + " taken");
     }
   }
   return faults;
@@ -365,20 +360,6 @@ Faults shortcut_text_faults() {
   return faults;
 }
 
-// Key-tip rows whose target comes with a tab or a command not built yet: until then the letters
-// end the mode and do nothing. The list only shrinks: a target that arrives fails until it is
-// taken out.
-const std::set<std::string, std::less<>> kKeyTipTargetsToCome = {
-    // commands run only once something registers them
-    "home.selectObjects", "home.fillAcrossWorksheets", "insert.equation", "insert.object", "insert.screenshot",
-    "insert.timeline", "insert.wordArt", "formulas.removePrecedentArrows", "formulas.pasteName", "data.fromAccess",
-    "data.analyzeData", "data.fromOtherSources", "data.fromText", "data.fromWeb", "data.autoOutline",
-    "data.fromDatabase", "data.powerQueryEditor", "data.fromHtml", "data.fromSqlServer", "data.dataSourceSettings",
-    "data.fromTextLegacy", "data.recentSources", "data.fromTable", "data.cancelRefresh", "data.connectionProperties",
-    "data.refreshStatus", "data.clearOutline", "data.clearValidationCircles", "data.existingConnections",
-    "review.showChanges", "review.translate", "review.smartLookup", "view.resetWindowPosition", "view.focusCell",
-    "view.navigation", "ui.search"};
-
 // A control on some tab whose drop-down (a pop-up or a combo's list) opens for the id.
 bool has_drop_down(std::string_view id) {
   for (const RibbonTab& tab : ribbon_tabs())
@@ -390,13 +371,14 @@ bool has_drop_down(std::string_view id) {
 }
 
 // Every key tip does what its row says: runs a command that takes no parameters, opens a dialog
-// that has an opener, switches to a tab that exists, opens a drop-down some control has, or is
-// listed as waiting for its target.
+// that has an opener, switches to a tab that exists, or opens a drop-down some control has. A
+// row of a command that may not be registered says so by its kind, and runs it only when it is.
 Faults keytip_faults() {
   Faults faults;
+  std::set<std::string_view> keys;
   for (const KeyTip& row : keytip_rows()) {
     const std::string where = "key tip " + std::string(row.keys);
-    bool arrived = true;
+    if (!keys.insert(row.keys).second) faults.push_back(where + ": two rows share the letters");
     switch (row.kind) {
       case KeyTipKind::Command: add(faults, command_fault(row.target, JsonValue::object()), where); break;
       case KeyTipKind::Dialog: add(faults, dialog_fault(row.target), where); break;
@@ -404,19 +386,15 @@ Faults keytip_faults() {
         if (!ribbon_tab_named(row.target)) faults.push_back(where + ": no tab " + std::string(row.target));
         break;
       case KeyTipKind::CommandIfRegistered:
-        arrived = keytip_command_registered(row.target);
-        if (arrived) add(faults, command_fault(row.target, JsonValue::object()), where);
+        if (keytip_command_registered(row.target)) add(faults, command_fault(row.target, JsonValue::object()), where);
         break;
-      case KeyTipKind::OpenMenu: arrived = has_drop_down(row.target); break;
+      case KeyTipKind::OpenMenu:
+        if (!has_drop_down(row.target)) faults.push_back(where + ": no control has the drop-down " + std::string(row.target));
+        break;
       case KeyTipKind::PrefixOnly:
         if (!keytip_prefix_exists(row.keys)) faults.push_back(where + ": a level nothing extends");
         break;
     }
-    if (row.kind != KeyTipKind::CommandIfRegistered && row.kind != KeyTipKind::OpenMenu) continue;
-    if (arrived && kKeyTipTargetsToCome.contains(row.target))
-      faults.push_back(where + ": " + std::string(row.target) + " is here; take it out of the targets to come");
-    if (!arrived && !kKeyTipTargetsToCome.contains(row.target))
-      faults.push_back(where + ": " + std::string(row.target) + " would do nothing");
   }
   // The Home controls that stand for several targets name controls the tab has.
   for (const ControlKeyTips& row : home_control_keytips())
@@ -505,23 +483,22 @@ TEST(RoomTables, TheWalkCatchesBadRows) {
   EXPECT_NE(chords[3].find("claim one chord"), std::string::npos) << chords[3];
 
   constexpr RibbonControl kControls[] = {
-      {"", IconKind{}, {"home.bold"}, "1"},
-      {"Borders", IconKind{}, {"home.borders", [] { return JsonValue{{"preset", 7}}; }}, "1"},
+      {.label = "", .icon = IconKind{}, .command = {"home.bold"}},
+      {.label = "Borders", .icon = IconKind{}, .command = {"home.borders", [] { return JsonValue{{"preset", 7}}; }}},
   };
   const RibbonTab tab{"Home", kControls};
   const Faults ribbon = ribbon_faults(std::span(&tab, 1));
-  ASSERT_EQ(ribbon.size(), 3u) << ::testing::PrintToString(ribbon);
+  ASSERT_EQ(ribbon.size(), 2u) << ::testing::PrintToString(ribbon);
   EXPECT_NE(ribbon[0].find("no translation key"), std::string::npos) << ribbon[0];
   EXPECT_NE(ribbon[1].find("`preset` is 7, which its parameter does not take"), std::string::npos) << ribbon[1];
-  EXPECT_NE(ribbon[2].find("key tip 1 taken"), std::string::npos) << ribbon[2];
 }
 
 // The rows ADDING.md shows as its examples pass the walk as written there.
 TEST(RoomTables, TheExamplesOfAddingPassTheWalk) {
   constexpr RibbonControl kHomeControls[] = {
-      {"Bold", IconKind::Bold, {"home.bold"}, "1"},
-      {"Outside\nBorders", IconKind::Borders,
-       {"home.borders", [] { return engine::JsonValue{{"preset", "outside"}}; }}, "B"},
+      {.label = "Bold", .icon = IconKind::Bold, .command = {"home.bold"}},
+      {.label = "Outside\nBorders", .icon = IconKind::Borders,
+       .command = {"home.borders", [] { return engine::JsonValue{{"preset", "outside"}}; }}},
   };
   const RibbonTab home{"Home", kHomeControls};
   EXPECT_EQ(ribbon_faults(std::span(&home, 1)), Faults{});

@@ -23,17 +23,17 @@ using engine::JsonValue;
 using S = ControlShape;
 
 constexpr RibbonControl kChartDesignControls[] = {
-    {.label = "Add Chart\nElement", .icon = IconKind::Plus, .command = {"chart.set"}, .keytip = "A",
+    {.label = "Add Chart\nElement", .icon = IconKind::Plus, .command = {"chart.set"},
      .menu = ribbon::chart_elements_drop_down},
-    {.label = "Switch\nRow/Column", .icon = IconKind::Ungroup, .command = {"chart.switchRowColumn"}, .keytip = "W"},
-    {.label = "Select\nData", .icon = IconKind::Table, .command = {"selectData"}, .keytip = "E", .opens_dialog = true},
-    {.label = "Change\nChart Type", .icon = IconKind::ColumnChart, .command = {"chart.set"}, .keytip = "C",
+    {.label = "Switch\nRow/Column", .icon = IconKind::Ungroup, .command = {"chart.switchRowColumn"}},
+    {.label = "Select\nData", .icon = IconKind::Table, .command = {"selectData"}, .opens_dialog = true},
+    {.label = "Change\nChart Type", .icon = IconKind::ColumnChart, .command = {"chart.set"},
      .menu = ribbon::chart_type_drop_down},
-    {.label = "Format\nPane", .icon = IconKind::Settings, .command = {"formatChart"}, .keytip = "F",
+    {.label = "Format\nPane", .icon = IconKind::Settings, .command = {"formatChart"},
      .opens_dialog = true},
-    {.label = "Chart\nTitle", .icon = IconKind::TextBox, .command = {"chartTitle"}, .keytip = "T",
+    {.label = "Chart\nTitle", .icon = IconKind::TextBox, .command = {"chartTitle"},
      .opens_dialog = true},
-    {.label = "Delete\nChart", .icon = IconKind::Clear, .command = {"chart.delete"}, .keytip = "D"},
+    {.label = "Delete\nChart", .icon = IconKind::Clear, .command = {"chart.delete"}},
 };
 enum ChartControl : std::size_t { AddElement, SwitchRowColumn, SelectData, ChangeType, FormatPane, ChartTitle, DeleteChart };
 

@@ -41,7 +41,6 @@ struct RibbonControl {
   std::string_view label;  ///< a `tr` key, "\n" between the lines of a large button
   IconKind icon;
   RowCommand command;      ///< `{"home.borders", [] { return JsonValue{{"preset", "outside"}}; }}`
-  std::string_view keytip; ///< the letters after the tab's that reach it; empty: it shows no badge
   ControlShape shape = ControlShape::Large;
   std::string_view group = {};  ///< the group's `tr` key; a new group begins after a divider
   std::uint8_t line = 0;        ///< a small control's line, 0 to 2; a lower line begins a column
@@ -66,7 +65,9 @@ struct RibbonControl {
   /// open prefix `keytip_badges` finds.
   std::span<const std::string_view> keytip_targets = {};
   bool keytip_each = false;
-  bool badge = true;         ///< false: no key-tip badge, whatever the key-tip table holds
+  /// false: no key-tip badge, whatever the key-tip table holds. The letters themselves are the
+  /// key-tip table's alone (`keytip_rows.cpp`); a control finds its own there by its target.
+  bool badge = true;
   bool show_label = false;   ///< a small button shows its label beside the icon
   /// Drawn as the tool in use: a 2-point accent outline, or with `thin_outline` a 1-point one
   /// in the outline colour.

@@ -29,13 +29,13 @@ constexpr float kNameFieldWidth = 120.0f;
 // tip or script would send; the drop-down sends the swatch chosen.
 constexpr RibbonControl kTableDesignControls[] = {
     {.label = "Remove\nDuplicates", .icon = IconKind::RemoveDuplicates, .command = {"data.removeDuplicates"},
-     .keytip = "M"},
-    {.label = "Convert\nto Range", .icon = IconKind::Table, .command = {"table.convertToRange"}, .keytip = "G",
+     },
+    {.label = "Convert\nto Range", .icon = IconKind::Table, .command = {"table.convertToRange"},
      .tooltip = "Convert to Range"},
-    {.label = "Insert\nSlicer", .icon = IconKind::Filter, .command = {"table.insertSlicer"}, .keytip = "E",
+    {.label = "Insert\nSlicer", .icon = IconKind::Filter, .command = {"table.insertSlicer"},
      .tooltip = "Insert Slicer"},
     {.label = "Table\nStyles", .icon = IconKind::FormatAsTable,
-     .command = {"table.style", [] { return JsonValue{{"style", "TableStyleMedium2"}}; }}, .keytip = "TS",
+     .command = {"table.style", [] { return JsonValue{{"style", "TableStyleMedium2"}}; }},
      .menu = ribbon::table_styles_menu, .tooltip = "Table Styles"},
 };
 enum TableControl : std::size_t { RemoveDuplicates, ConvertToRange, InsertSlicer, TableStyles };
