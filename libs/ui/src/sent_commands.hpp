@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "tabulon/core/cell_ref.hpp"
+#include "tabulon/engine/chords.hpp"
 #include "tabulon/engine/json.hpp"
 
 namespace tabulon::ui {
@@ -28,14 +29,7 @@ struct SentCommand {
 /// the rows' walk test, never at a click.
 ///
 ///   {"home.borders", [] { return engine::JsonValue{{"preset", "outside"}}; }}
-struct RowCommand {
-  std::string_view id;
-  engine::JsonValue (*params)() = nullptr;  ///< none: an empty object
-  /// The fixed parameters as an object.
-  [[nodiscard]] engine::JsonValue make_params() const {
-    return params ? params() : engine::JsonValue::object();
-  }
-};
+using RowCommand = engine::FixedCommand;
 
 namespace sent {
 

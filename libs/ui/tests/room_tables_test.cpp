@@ -258,104 +258,45 @@ Faults file_view_faults() {
   return faults;
 }
 
-// A command row's shortcut text as the chord it names: "Cmd" is the platform's command key,
-// Ctrl here; a shifted symbol names its key with Shift.
+// A listed chord text read back as the key and modifiers it names, by the table's own key labels.
 std::optional<std::pair<Key, Modifiers>> chord_of_text(std::string_view text) {
   Modifiers mods;
-  std::vector<std::string> parts;
   std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t plus = text.find('+', start + 1);
-    if (plus == std::string_view::npos) plus = text.size();
-    parts.emplace_back(text.substr(start, plus - start));
+  for (std::size_t plus = text.find('+'); plus != std::string_view::npos && plus + 1 < text.size();
+       plus = text.find('+', start)) {
+    const std::string_view part = text.substr(start, plus - start);
+    if (part == "Ctrl") mods.ctrl = mods.command = true;
+    else if (part == "Alt") mods.alt = true;
+    else if (part == "Shift") mods.shift = true;
+    else return std::nullopt;
     start = plus + 1;
   }
-  const std::string key_name = parts.back();
-  parts.pop_back();
-  for (const std::string& part : parts) {
-    if (part == "Ctrl" || part == "Cmd") mods.ctrl = mods.command = true;
-    else if (part == "Shift") mods.shift = true;
-    else if (part == "Alt") mods.alt = true;
-    else return std::nullopt;
-  }
-  static const std::map<std::string, std::pair<Key, bool>> kSymbols = {
-      {"`", {Key::GraveAccent, false}}, {"-", {Key::Minus, false}}, {"=", {Key::Equals, false}},
-      {"<", {Key::Comma, true}},        {">", {Key::Period, true}}, {"%", {Key::Num5, true}}};
-  if (const auto symbol = kSymbols.find(key_name); symbol != kSymbols.end()) {
-    mods.shift = mods.shift || symbol->second.second;
-    return std::pair{symbol->second.first, mods};
-  }
-  const std::optional<Key> key = parse_key_name(key_name);
-  if (!key) return std::nullopt;
-  return std::pair{*key, mods};
+  for (int k = 1; k < static_cast<int>(Key::Count); ++k)
+    if (engine::key_label(static_cast<Key>(k)) == text.substr(start)) return std::pair{static_cast<Key>(k), mods};
+  return std::nullopt;
 }
 
-// Shortcut texts of command rows that the chord table does not send to their command, and why.
-// The list only shrinks: a text the table comes to agree with fails until it is taken out.
-struct ElsewhereText {
-  std::string_view id;
-  std::string_view why;
-};
-constexpr ElsewhereText kShortcutTextsElsewhere[] = {
-    {"edit.beginEdit", "F2: the plain keys begin the edit"},
-    {"edit.clearClipboard", "Escape: the plain keys"},
-    {"edit.clearContents", "Delete: the plain keys"},
-    {"cell.toggleCheckbox", "Space: the plain keys"},
-    {"formulas.calculateNow", "F9: the plain keys"},
-    {"sheet.next", "Ctrl+PageDown: the plain keys"},
-    {"sheet.previous", "Ctrl+PageUp: the plain keys"},
-    {"range.fill", "Ctrl+Enter: the editor fills the selection"},
-    {"edit.copy", "copy, cut and paste arrive as events of their own"},
-    {"edit.cut", "copy, cut and paste arrive as events of their own"},
-    {"edit.paste", "copy, cut and paste arrive as events of their own"},
-    // The chord opens the dialog that asks what the command needs.
-    {"edit.goTo", "the Go To dialog"},
-    {"edit.find", "the Find dialog"},
-    {"edit.replace", "the Find dialog on its Replace tab"},
-    {"home.formatCells", "the Format Cells dialog"},
-    {"home.insertRows", "the Insert dialog"},
-    {"home.deleteRows", "the Delete dialog"},
-    {"formulas.insertFunction", "the Formula Builder"},
-    {"formulas.nameManager", "the Name Manager"},
-    {"review.newNote", "the New Note dialog"},
-    {"review.newComment", "the New Comment dialog"},
-    {"review.spelling", "the Spelling dialog"},
-    {"insert.link", "the Insert Hyperlink dialog"},
-    {"home.percent", "Ctrl+Shift+5 sets the 0% format through home.numberFormat"},
-    // The text and the chord table disagree.
-    {"home.alignLeft", "Ctrl+L is insert.table"},
-    {"home.alignCenter", "Ctrl+E is edit.flashFill"},
-    {"home.strikethrough", "the chord is Ctrl+5"},
-    {"home.increaseIndent", "no chord yet"},
-    {"home.decreaseIndent", "no chord yet"},
-    {"pivot.refresh", "no chord yet"},
-    {"data.refreshAll", "no chord yet"},
-    {"edit.pasteSpecial", "a macOS text; Ctrl+Alt+V opens Paste Special"},
-};
-
-Faults shortcut_text_faults() {
+// Each listed chord names a command the engine has, and its text, typed, reaches its row: the
+// listing and the tooltips say what the keys do. A row carried out elsewhere is matched by no pass.
+Faults listed_chord_faults() {
   Faults faults;
-  for (const engine::CommandSpec& spec : engine::all_commands()) {
-    if (!spec.shortcut) continue;
-    const std::string where = "`" + std::string(spec.id) + "` (" + std::string(*spec.shortcut) + ")";
-    const bool elsewhere =
-        std::ranges::find(kShortcutTextsElsewhere, spec.id, &ElsewhereText::id) != std::end(kShortcutTextsElsewhere);
-    const auto chord = chord_of_text(*spec.shortcut);
+  for (const grid::Chord& row : grid::chord_rows()) {
+    const std::string_view command = engine::listed_command(row);
+    if (command.empty()) continue;
+    const std::string where = chord_text(row) + " (" + std::string(command) + ")";
+    if (engine::command_spec_by_id(command) == nullptr && interface_row(command) == nullptr)
+      faults.push_back(where + ": lists no command");
+    if (row.action == grid::ShortcutAction::Elsewhere) continue;
+    const std::optional<std::string> text = engine::chord_text(row, false);
+    const auto chord = text ? chord_of_text(*text) : std::nullopt;
     if (!chord) {
-      faults.push_back(where + ": the text names no chord");
+      faults.push_back(where + ": its text " + text.value_or("(none)") + " names no chord");
       continue;
     }
     const auto [key, mods] = *chord;
     grid::ShortcutResult r = grid::shortcut_command(key, key, mods, false);
     if (r.action == grid::ShortcutAction::None && mods.ctrl) r = grid::ctrl_chord_after_plain_keys(key, key, mods.shift);
-    const bool agrees = r.action == grid::ShortcutAction::Command && r.id == spec.id;
-    if (agrees && elsewhere) faults.push_back(where + ": the chord table agrees now; take it out of the list");
-    if (!agrees && !elsewhere) {
-      const std::string found = r.action == grid::ShortcutAction::None ? std::string("nothing")
-                                : r.action == grid::ShortcutAction::Dialog ? "the dialog " + std::string(r.id)
-                                                                           : "`" + std::string(r.id) + "`";
-      faults.push_back(where + ": the chord table gives " + found);
-    }
+    if (r.action != row.action || r.id != row.target.id) faults.push_back(where + ": " + *text + " reaches another row");
   }
   return faults;
 }
@@ -418,8 +359,8 @@ TEST(RoomTables, EveryRowLeadsToWhatItPromises) {
     expect_none(chord_faults(grid::chord_rows()));
   }
   {
-    SCOPED_TRACE("shortcut texts");
-    expect_none(shortcut_text_faults());
+    SCOPED_TRACE("listed chords");
+    expect_none(listed_chord_faults());
   }
   {
     SCOPED_TRACE("ribbon");
