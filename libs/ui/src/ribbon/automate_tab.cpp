@@ -12,7 +12,8 @@ namespace {
 // clang-format off
 constexpr RibbonControl kAutomateControls[] = {
     {.label = "Macros", .icon = IconKind::Console, .command = {"macros"}, .opens_dialog = true,
-     .tooltip = "Macros and scripts in this workbook (Alt+F8)"},
+     .tooltip = "Macros and scripts in this workbook (Alt+F8)",
+     .tooltip_chord = "macros"},
     {.label = "Command\nPalette", .icon = IconKind::Console, .command = {"commandSearch"},
      .opens_dialog = true, .tooltip = "Search and run any command"},
     {.label = "Agent\nControl", .icon = IconKind::Console, .command = {"agents"}, .opens_dialog = true,

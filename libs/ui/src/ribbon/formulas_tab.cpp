@@ -66,7 +66,7 @@ enum FormulasRow : std::size_t {
 // tips run their commands without the buttons.
 constexpr RibbonControl kFormulasControls[] = {
     {.label = "Insert\nFunction", .icon = IconKind::InsertFunction, .command = {"insertFunction"},
-     .opens_dialog = true, .tooltip = "Insert Function (\u21e7F3)"},
+     .opens_dialog = true, .tooltip = "Insert Function (\u21e7F3)", .tooltip_chord = "formulas.insertFunction"},
     {.label = "AutoSum", .icon = IconKind::Sum, .command = {"formulas.autoSum"}},
     {.label = "Name\nManager", .icon = IconKind::DefineName, .command = {"nameManager"},
      .opens_dialog = true, .tooltip = "Name Manager"},
@@ -91,16 +91,16 @@ constexpr RibbonControl kFormulasControls[] = {
      .shape = S::Small, .on_click = remove_arrows, .badge = false},
 
     {.label = "Show Formulas", .icon = IconKind::Formula, .command = {"formulas.showFormulas"},
-     .shape = S::Small, .tooltip = "Show Formulas (\u2303`)"},
+     .shape = S::Small, .tooltip = "Show Formulas (\u2303`)", .tooltip_chord = "formulas.showFormulas"},
     {.label = "Error Checking", .icon = IconKind::Validation, .command = {"errorChecking"},
      .shape = S::Small, .opens_dialog = true},
     {.label = "Evaluate Formula", .icon = IconKind::Calculator, .command = {"evaluateFormula"},
      .shape = S::Small, .opens_dialog = true},
 
     {.label = "Calculate Now", .icon = IconKind::Calculator, .command = {"formulas.calculateNow"},
-     .shape = S::Small, .tooltip = "Calculate Now (F9)"},
+     .shape = S::Small, .tooltip = "Calculate Now (F9)", .tooltip_chord = "formulas.calculateNow"},
     {.label = "Calculate Sheet", .icon = IconKind::Sheet, .command = {"formulas.calculateSheet"},
-     .shape = S::Small, .tooltip = "Calculate Sheet (\u21e7F9)"},
+     .shape = S::Small, .tooltip = "Calculate Sheet (\u21e7F9)", .tooltip_chord = "formulas.calculateSheet"},
 };
 static_assert(std::size(kFormulasControls) == kFormulasRows);
 

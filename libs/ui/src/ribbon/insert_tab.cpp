@@ -102,7 +102,7 @@ constexpr const char* kText = "Text";
 const RibbonControl kInsertControls[] = {
     {.label = "PivotTable", .icon = IconKind::PivotTable, .command = {"insert.pivotTable"}, .group = kTables},
     {.label = "Table", .icon = IconKind::Table, .command = {"insert.table"}, .group = kTables,
-     .tooltip = "Table (\u2318T)"},
+     .tooltip = "Table (\u2318T)", .tooltip_chord = "insert.table"},
 
     {.label = "Pictures", .icon = IconKind::Picture, .command = {"insert.picture"},
      .group = kIllustrations, .menu = ribbon::picture_menu, .keytip_targets = kPictureTargets, .tooltip = "Insert a picture"},
@@ -141,7 +141,7 @@ const RibbonControl kInsertControls[] = {
      .group = kControls, .badge = false, .tooltip = "Insert checkboxes in the selected cells"},
 
     {.label = "Link", .icon = IconKind::Link, .command = {"insertLink"}, .group = kLinks,
-     .opens_dialog = true, .tooltip = "Insert Link (\u2318K)"},
+     .opens_dialog = true, .tooltip = "Insert Link (\u2318K)", .tooltip_chord = "insert.link"},
     {.label = "Comment", .icon = IconKind::Comment, .command = {"comment", [] { return JsonValue{{"threaded", true}}; }},
      .group = kLinks, .opens_dialog = true, .tooltip = "New Comment"},
 

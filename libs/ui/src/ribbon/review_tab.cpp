@@ -33,7 +33,7 @@ enum ReviewRow : std::size_t {
 // Previous, Next and Show Comments show no badge; Notes stands for the next-comment key tip.
 constexpr RibbonControl kReviewControls[] = {
     {.label = "Spelling", .icon = IconKind::SpellCheck, .command = {"spelling"},
-     .opens_dialog = true, .tooltip = "Spelling (F7)"},
+     .opens_dialog = true, .tooltip = "Spelling (F7)", .tooltip_chord = "review.spelling"},
     {.label = "Workbook\nStatistics", .icon = IconKind::Info, .command = {"statistics"},
      .opens_dialog = true, .tooltip = "Workbook Statistics"},
     {.label = "Check\nAccessibility", .icon = IconKind::Check, .command = {"accessibility"},

@@ -77,6 +77,10 @@ struct RibbonControl {
   bool (*checked)(const App&) = nullptr;
   std::string_view caption = {};  ///< a checkbox column's caption, a `tr` key
   std::string_view tooltip = {};  ///< a `tr` key; empty: the label
+  /// The command whose chord the tooltip names: the hint in parentheses that ends the tooltip's
+  /// key is shown as the chord table gives it ("Bold (Ctrl+B)"), or left out when no chord runs
+  /// the command; the key keeps the hint the translation tables know it by.
+  std::string_view tooltip_chord = {};
   /// A key tip of the open-drop-down kind for the command is answered by the control itself
   /// (a button it clicks, a checkbox it toggles), which has no drop-down.
   bool answers_open_request = false;

@@ -9,7 +9,8 @@
 namespace tabulon::ui {
 
 std::string control_tooltip(const RibbonControl& control) {
-  return control.tooltip.empty() ? one_line_label(control.label) : std::string(control.tooltip);
+  const std::string tip = control.tooltip.empty() ? one_line_label(control.label) : std::string(control.tooltip);
+  return control.tooltip_chord.empty() ? tip : tip_with_chord(tip, control.tooltip_chord);
 }
 
 Response tab_large_button(App& app, const RibbonControl& control, bool chevron) {
