@@ -30,24 +30,24 @@ constexpr const char* kSolver = "Solver";
 
 // clang-format off
 const RibbonControl kDataControls[] = {
-    {.label = "Get Data\n(Text/CSV)", .icon = IconKind::Open, .command = {"data.getData"},
-     .group = kGet, .on_click = open_picker, .tooltip = "Import a text or CSV file"},
+    {.label = "Get Data\n(Text/CSV)", .icon = IconKind::Open, .command = {"data.getData"}, .group = kGet,
+     .tooltip = "Import a text or CSV file", .on_click = open_picker},
 
     {.label = "Sort A to Z", .icon = IconKind::SortAscending, .command = {"data.sortAscending"},
      .shape = S::Small, .group = kSort, .line = 0},
     {.label = "Sort Z to A", .icon = IconKind::SortDescending, .command = {"data.sortDescending"},
      .shape = S::Small, .group = kSort, .line = 1},
-    {.label = "Sort", .icon = IconKind::SortFilter, .command = {"sort"}, .group = kSort,
-     .opens_dialog = true, .tooltip = "Custom Sort"},
+    {.label = "Sort", .icon = IconKind::SortFilter, .command = {"sort"}, .group = kSort, .tooltip = "Custom Sort",
+     .opens_dialog = true},
     {.label = "Filter", .icon = IconKind::Filter, .command = {"data.filter"}, .group = kSort,
      .tooltip = "Filter (\u2318\u21e7F)", .tooltip_chord = "data.filter"},
-    {.label = "Clear", .icon = IconKind::Clear, .command = {"data.clearFilter"},
-     .shape = S::Small, .group = kSort, .line = 0, .show_label = true, .tooltip = "Clear Filter"},
+    {.label = "Clear", .icon = IconKind::Clear, .command = {"data.clearFilter"}, .shape = S::Small, .group = kSort,
+     .line = 0, .tooltip = "Clear Filter", .show_label = true},
     {.label = "Reapply", .icon = IconKind::Redo, .command = {"data.reapply"},
      .shape = S::Small, .group = kSort, .line = 1, .show_label = true},
 
-    {.label = "Text to\nColumns", .icon = IconKind::TextToColumns, .command = {"textToColumns"},
-     .group = kTools, .opens_dialog = true, .tooltip = "Text to Columns"},
+    {.label = "Text to\nColumns", .icon = IconKind::TextToColumns, .command = {"textToColumns"}, .group = kTools,
+     .tooltip = "Text to Columns", .opens_dialog = true},
     {.label = "Flash\nFill", .icon = IconKind::Fill, .command = {"edit.flashFill"}, .group = kTools,
      .tooltip = "Flash Fill (\u2318E)", .tooltip_chord = "edit.flashFill"},
     {.label = "Remove\nDuplicates", .icon = IconKind::RemoveDuplicates, .command = {"removeDuplicates"},
@@ -60,8 +60,8 @@ const RibbonControl kDataControls[] = {
      .group = kForecast, .opens_dialog = true, .menu = ribbon::what_if_menu, .keytip_targets = kWhatIfTargets,
      .keytip_each = true},
     // The key-tip table lists letters for the forecast and the detail commands; no badge shows them.
-    {.label = "Forecast\nSheet", .icon = IconKind::LineChart, .command = {"forecastSheet"},
-     .group = kForecast, .opens_dialog = true, .badge = false, .tooltip = "Forecast Sheet"},
+    {.label = "Forecast\nSheet", .icon = IconKind::LineChart, .command = {"forecastSheet"}, .group = kForecast,
+     .tooltip = "Forecast Sheet", .opens_dialog = true, .badge = false},
 
     {.label = "Group", .icon = IconKind::Group, .command = {"data.group"}, .shape = S::Small,
      .group = kOutline, .line = 0, .show_label = true},
@@ -69,10 +69,10 @@ const RibbonControl kDataControls[] = {
      .shape = S::Small, .group = kOutline, .line = 1, .show_label = true},
     {.label = "Subtotal", .icon = IconKind::Subtotal, .command = {"subtotal"}, .shape = S::Small,
      .group = kOutline, .line = 2, .opens_dialog = true, .show_label = true},
-    {.label = "Show Detail", .icon = IconKind::Plus, .command = {"data.showDetail"},
-     .shape = S::Small, .group = kOutline, .line = 0, .badge = false, .show_label = true},
-    {.label = "Hide Detail", .icon = IconKind::Minus, .command = {"data.hideDetail"},
-     .shape = S::Small, .group = kOutline, .line = 1, .badge = false, .show_label = true},
+    {.label = "Show Detail", .icon = IconKind::Plus, .command = {"data.showDetail"}, .shape = S::Small,
+     .group = kOutline, .line = 0, .show_label = true, .badge = false},
+    {.label = "Hide Detail", .icon = IconKind::Minus, .command = {"data.hideDetail"}, .shape = S::Small,
+     .group = kOutline, .line = 1, .show_label = true, .badge = false},
 
     {.label = "Data\nAnalysis", .icon = IconKind::ColumnChart, .command = {"analysisToolPak"},
      .group = kAnalysis, .opens_dialog = true, .badge = false},

@@ -66,15 +66,15 @@ enum FormulasRow : std::size_t {
 // tips run their commands without the buttons.
 constexpr RibbonControl kFormulasControls[] = {
     {.label = "Insert\nFunction", .icon = IconKind::InsertFunction, .command = {"insertFunction"},
-     .opens_dialog = true, .tooltip = "Insert Function (\u21e7F3)", .tooltip_chord = "formulas.insertFunction"},
+     .tooltip = "Insert Function (\u21e7F3)", .tooltip_chord = "formulas.insertFunction", .opens_dialog = true},
     {.label = "AutoSum", .icon = IconKind::Sum, .command = {"formulas.autoSum"}},
-    {.label = "Name\nManager", .icon = IconKind::DefineName, .command = {"nameManager"},
-     .opens_dialog = true, .tooltip = "Name Manager"},
-    {.label = "Watch\nWindow", .icon = IconKind::Search, .command = {"watch"}, .on_click = watch_window,
-     .opens_dialog = true, .tooltip = "Watch Window"},
+    {.label = "Name\nManager", .icon = IconKind::DefineName, .command = {"nameManager"}, .tooltip = "Name Manager",
+     .opens_dialog = true},
+    {.label = "Watch\nWindow", .icon = IconKind::Search, .command = {"watch"}, .tooltip = "Watch Window",
+     .opens_dialog = true, .on_click = watch_window},
     {.label = "Calculation\nOptions", .icon = IconKind::Calculator,
      .command = {"formulas.calculationOptions", [] { return JsonValue{{"mode", "automatic"}}; }},
-     .menu = calculation_options_menu, .tooltip = "Calculation Options"},
+     .tooltip = "Calculation Options", .menu = calculation_options_menu},
 
     {.label = "Define Name", .icon = IconKind::DefineName, .command = {"defineName"},
      .shape = S::Small, .opens_dialog = true},

@@ -104,12 +104,12 @@ const RibbonControl kInsertControls[] = {
     {.label = "Table", .icon = IconKind::Table, .command = {"insert.table"}, .group = kTables,
      .tooltip = "Table (\u2318T)", .tooltip_chord = "insert.table"},
 
-    {.label = "Pictures", .icon = IconKind::Picture, .command = {"insert.picture"},
-     .group = kIllustrations, .menu = ribbon::picture_menu, .keytip_targets = kPictureTargets, .tooltip = "Insert a picture"},
+    {.label = "Pictures", .icon = IconKind::Picture, .command = {"insert.picture"}, .group = kIllustrations,
+     .tooltip = "Insert a picture", .menu = ribbon::picture_menu, .keytip_targets = kPictureTargets},
     {.label = "Shapes", .icon = IconKind::Shapes, .command = {"insert.shape", [] { return JsonValue{{"kind", "rectangle"}}; }},
      .group = kIllustrations, .menu = ribbon::shapes_menu, .keytip_targets = kShapeTargets},
-    {.label = "Icons", .icon = IconKind::Symbol, .command = {"insert.icons"},
-     .group = kIllustrations, .menu = ribbon::icons_menu, .keytip_targets = kIconTargets, .tooltip = "Insert an icon"},
+    {.label = "Icons", .icon = IconKind::Symbol, .command = {"insert.icons"}, .group = kIllustrations,
+     .tooltip = "Insert an icon", .menu = ribbon::icons_menu, .keytip_targets = kIconTargets},
 
     {.label = "Recommended\nCharts", .icon = IconKind::Chart, .command = {"insert.recommendedCharts"},
      .group = kCharts, .on_click = recommended_charts_click},
@@ -133,17 +133,18 @@ const RibbonControl kInsertControls[] = {
      .menu = [](App& a) { ribbon::chart_subtype_menu(a, kHierarchy); }, .menu_request = "insert.chart.hierarchy"},
 
     // The key-tip table has letters for these two, yet their buttons show no badge.
-    {.label = "Slicer", .icon = IconKind::Filter, .command = {"insert.slicer"},
-     .group = kFilters, .badge = false, .tooltip = "Insert a slicer to filter a table"},
+    {.label = "Slicer", .icon = IconKind::Filter, .command = {"insert.slicer"}, .group = kFilters,
+     .tooltip = "Insert a slicer to filter a table", .badge = false},
     {.label = "Sparklines", .icon = IconKind::Sparklines, .command = {"sparkline"},
      .group = kSparklines, .opens_dialog = true, .menu = ribbon::sparklines_menu, .keytip_targets = kSparklineTargets},
-    {.label = "Checkbox", .icon = IconKind::Checkbox, .command = {"insert.checkbox"},
-     .group = kControls, .badge = false, .tooltip = "Insert checkboxes in the selected cells"},
+    {.label = "Checkbox", .icon = IconKind::Checkbox, .command = {"insert.checkbox"}, .group = kControls,
+     .tooltip = "Insert checkboxes in the selected cells", .badge = false},
 
     {.label = "Link", .icon = IconKind::Link, .command = {"insertLink"}, .group = kLinks,
-     .opens_dialog = true, .tooltip = "Insert Link (\u2318K)", .tooltip_chord = "insert.link"},
-    {.label = "Comment", .icon = IconKind::Comment, .command = {"comment", [] { return JsonValue{{"threaded", true}}; }},
-     .group = kLinks, .opens_dialog = true, .tooltip = "New Comment"},
+     .tooltip = "Insert Link (\u2318K)", .tooltip_chord = "insert.link", .opens_dialog = true},
+    {.label = "Comment", .icon = IconKind::Comment,
+     .command = {"comment", [] { return JsonValue{{"threaded", true}}; }}, .group = kLinks, .tooltip = "New Comment",
+     .opens_dialog = true},
 
     {.label = "Text\nBox", .icon = IconKind::TextBox, .command = {"insert.textBox"}, .group = kText},
     {.label = "Header &\nFooter", .icon = IconKind::Header, .command = {"view.pageLayout"},

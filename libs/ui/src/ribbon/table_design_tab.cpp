@@ -35,8 +35,8 @@ constexpr RibbonControl kTableDesignControls[] = {
     {.label = "Insert\nSlicer", .icon = IconKind::Filter, .command = {"table.insertSlicer"},
      .tooltip = "Insert Slicer"},
     {.label = "Table\nStyles", .icon = IconKind::FormatAsTable,
-     .command = {"table.style", [] { return JsonValue{{"style", "TableStyleMedium2"}}; }},
-     .menu = ribbon::table_styles_menu, .tooltip = "Table Styles"},
+     .command = {"table.style", [] { return JsonValue{{"style", "TableStyleMedium2"}}; }}, .tooltip = "Table Styles",
+     .menu = ribbon::table_styles_menu},
 };
 enum TableControl : std::size_t { RemoveDuplicates, ConvertToRange, InsertSlicer, TableStyles };
 
