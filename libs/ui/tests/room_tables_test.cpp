@@ -22,7 +22,7 @@
 #include "ribbon/home_menus.hpp"
 #include "ribbon/keytip_badges.hpp"
 #include "ribbon/keytip_pass.hpp"
-#include "ribbon/keytip_table.hpp"
+#include "widgets/keytip_table.hpp"
 #include "ribbon/quick_access.hpp"
 #include "ribbon/ribbon_tabs.hpp"
 #include "sent_params.hpp"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <utility>
 
-#include "fileview/fileview_widgets.hpp"
+#include "widgets/fileview_widgets.hpp"
 #include "paint/painter.hpp"
 #include "paint/ui_palette.hpp"
 #include "sent_commands.hpp"

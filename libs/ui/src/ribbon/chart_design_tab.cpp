@@ -8,7 +8,7 @@
 
 #include "ribbon/home_menus.hpp"
 #include "ribbon/keytip_badges.hpp"
-#include "ribbon/keytip_table.hpp"
+#include "widgets/keytip_table.hpp"
 #include "ribbon/ribbon_tabs.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/ui/app.hpp"

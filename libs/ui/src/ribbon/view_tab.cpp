@@ -8,11 +8,11 @@
 #include <string>
 
 #include "fileview/fileview_pages.hpp"
-#include "fileview/fileview_widgets.hpp"
+#include "widgets/fileview_widgets.hpp"
 #include "paint/ui_palette.hpp"
 #include "ribbon/home_menus.hpp"
 #include "ribbon/keytip_badges.hpp"
-#include "ribbon/keytip_table.hpp"
+#include "widgets/keytip_table.hpp"
 #include "ribbon/ribbon_tabs.hpp"
 #include "ribbon/tab_body.hpp"
 #include "sent_commands.hpp"
