@@ -1,6 +1,10 @@
 // The parameter objects the interface builds for the engine commands it runs by itself.
 #include "sent_commands.hpp"
 
+#include <cmath>
+
+#include "tabulon/ui/app.hpp"
+
 namespace tabulon::ui::sent {
 
 using engine::JsonValue;
@@ -128,5 +132,41 @@ SentCommand toggle_slicer(std::uint32_t slicer, const std::string& item, bool mu
 }
 
 SentCommand clear_slicer(std::uint32_t slicer) { return {"slicer.clear", JsonValue{{"slicer", slicer}}}; }
+
+SentCommand apply_theme(const std::string& name) { return {"pageLayout.theme", JsonValue{{"name", name}}}; }
+
+SentCommand undo_steps(std::size_t steps) { return {"edit.undo", JsonValue{{"steps", steps}}}; }
+
+SentCommand font_size(double size) {
+  return {"home.fontSize", JsonValue{{"size", std::isfinite(size) ? JsonValue(size) : JsonValue()}}};
+}
+
+SentCommand insert_chart(std::string_view type, std::string_view subtype) {
+  return {"insert.chart", JsonValue{{"type", std::string(type)}, {"subtype", std::string(subtype)}}};
+}
+
+SentCommand insert_symbol(const std::string& text) { return {"insert.symbol", JsonValue{{"char", text}}}; }
+
+SentCommand rename_table(const std::string& table, const std::string& name) {
+  return {"table.rename", JsonValue{{"table", table}, {"name", name}}};
+}
+
+SentCommand convert_table_to_range(const std::string& table) {
+  return {"table.convertToRange", JsonValue{{"table", table}}};
+}
+
+SentCommand insert_table_slicer(const std::string& table) {
+  return {"table.insertSlicer", JsonValue{{"table", table}}};
+}
+
+SentCommand chart_legend(std::uint32_t chart, std::string_view position) {
+  return {"chart.set", JsonValue{{"chart", chart}, {"legend", std::string(position)}}};
+}
+
+SentCommand chart_type(std::uint32_t chart, std::string_view type, std::string_view subtype) {
+  return {"chart.set", JsonValue{{"chart", chart}, {"type", std::string(type)}, {"subtype", std::string(subtype)}}};
+}
+
+void send(App& app, SentCommand command) { app.dispatch(command.id, std::move(command.params)); }
 
 }  // namespace tabulon::ui::sent

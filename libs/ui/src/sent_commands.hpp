@@ -18,6 +18,8 @@
 
 namespace tabulon::ui {
 
+class App;
+
 /// A command id and the parameter object the interface runs it with.
 struct SentCommand {
   std::string_view id;
@@ -107,6 +109,30 @@ namespace sent {
 [[nodiscard]] SentCommand toggle_slicer(std::uint32_t slicer, const std::string& item, bool multi);
 /// A slicer's clear button: every item shown again.
 [[nodiscard]] SentCommand clear_slicer(std::uint32_t slicer);
+/// "pageLayout.theme" of a named theme.
+[[nodiscard]] SentCommand apply_theme(const std::string& name);
+/// "edit.undo" of the last `steps` steps at once.
+[[nodiscard]] SentCommand undo_steps(std::size_t steps);
+/// "home.fontSize" of a typed size; a size that is not finite is sent as null, which the
+/// command refuses.
+[[nodiscard]] SentCommand font_size(double size);
+/// "insert.chart" of a chart type and subtype.
+[[nodiscard]] SentCommand insert_chart(std::string_view type, std::string_view subtype);
+/// "insert.symbol" of one character.
+[[nodiscard]] SentCommand insert_symbol(const std::string& text);
+/// "table.rename" of a table.
+[[nodiscard]] SentCommand rename_table(const std::string& table, const std::string& name);
+/// "table.convertToRange" of a table.
+[[nodiscard]] SentCommand convert_table_to_range(const std::string& table);
+/// "table.insertSlicer" for a table.
+[[nodiscard]] SentCommand insert_table_slicer(const std::string& table);
+/// "chart.set" of a chart's legend position.
+[[nodiscard]] SentCommand chart_legend(std::uint32_t chart, std::string_view position);
+/// "chart.set" of a chart's type and subtype.
+[[nodiscard]] SentCommand chart_type(std::uint32_t chart, std::string_view type, std::string_view subtype);
+
+/// Runs the command as a gesture does, through `App::dispatch`.
+void send(App& app, SentCommand command);
 
 }  // namespace sent
 

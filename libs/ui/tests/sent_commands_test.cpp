@@ -72,6 +72,16 @@ std::vector<SentObject> sent_objects() {
       from(sent::export_to("file.exportHtml", "a.html"), "export_pages.cpp"),
       from(sent::export_pdf_bytes(), "export_pages.cpp"),
       from(sent::encode_book("csv"), "export_pages.cpp"),
+      from(sent::apply_theme("Slate"), "tab_menus.cpp"),
+      from(sent::undo_steps(3), "quick_access.cpp"),
+      from(sent::font_size(10.5), "font_size_entry.cpp"),
+      from(sent::insert_chart("column", "clustered"), "home_menus.cpp"),
+      from(sent::insert_symbol("\u00a9"), "home_menus.cpp"),
+      from(sent::rename_table("Table1", "Sales"), "table_design_tab.cpp"),
+      from(sent::convert_table_to_range("Table1"), "table_design_tab.cpp"),
+      from(sent::insert_table_slicer("Table1"), "table_design_tab.cpp"),
+      from(sent::chart_legend(2, "bottom"), "chart_menus.cpp"),
+      from(sent::chart_type(2, "line", "markers"), "chart_menus.cpp"),
   };
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "icons/icons.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
@@ -160,7 +161,7 @@ void undo_list_menu(App& app) {
     const bool chosen = plain_menu_item("Undo " + labels[k - 1]);
     ImGui::PopID();
     if (chosen) {
-      app.dispatch("edit.undo", JsonValue{{"steps", k}});
+      sent::send(app, sent::undo_steps(k));
       ImGui::CloseCurrentPopup();
       return;
     }

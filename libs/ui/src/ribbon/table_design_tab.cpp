@@ -8,6 +8,7 @@
 
 #include "ribbon/home_menus.hpp"
 #include "ribbon/keytip_badges.hpp"
+#include "sent_commands.hpp"
 #include "widgets/keytip_table.hpp"
 #include "ribbon/ribbon_tabs.hpp"
 #include "ribbon/tab_body.hpp"
@@ -114,7 +115,7 @@ void table_name_field(App& app, const std::string& name) {
   const std::optional<std::string> committed = draft_text_field(id, name, kNameFieldWidth);
   describe_control("text field", "Table Name", true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   ImGui::EndGroup();
-  if (committed && *committed != name) app.dispatch("table.rename", JsonValue{{"table", name}, {"name", *committed}});
+  if (committed && *committed != name) sent::send(app, sent::rename_table(name, *committed));
 }
 
 void table_row_options_column(App& app, const model::Table& table) { option_column(app, table, kRowOptions); }
@@ -133,11 +134,11 @@ void ribbon_table_design_tab(App& app) {
   if (table_button(app, kTableDesignControls[RemoveDuplicates], true).clicked)
     app.dispatch("data.removeDuplicates", JsonValue::object());
   if (table_button(app, kTableDesignControls[ConvertToRange], true).clicked)
-    app.dispatch("table.convertToRange", JsonValue{{"table", table.name}});
+    sent::send(app, sent::convert_table_to_range(table.name));
   ribbon_group_separator();
   ImGui::SameLine();
   if (table_button(app, kTableDesignControls[InsertSlicer], false).clicked)
-    app.dispatch("table.insertSlicer", JsonValue{{"table", table.name}});
+    sent::send(app, sent::insert_table_slicer(table.name));
   ribbon_group_separator();
   ImGui::SameLine();
   table_row_options_column(app, table);
