@@ -133,7 +133,7 @@ SentCommand toggle_slicer(std::uint32_t slicer, const std::string& item, bool mu
 
 SentCommand clear_slicer(std::uint32_t slicer) { return {"slicer.clear", JsonValue{{"slicer", slicer}}}; }
 
-SentCommand apply_theme(const std::string& name) { return {"pageLayout.theme", JsonValue{{"name", name}}}; }
+SentCommand apply_theme(std::string_view name) { return {"pageLayout.theme", JsonValue{{"name", std::string(name)}}}; }
 
 SentCommand undo_steps(std::size_t steps) { return {"edit.undo", JsonValue{{"steps", steps}}}; }
 
@@ -166,6 +166,30 @@ SentCommand chart_legend(std::uint32_t chart, std::string_view position) {
 SentCommand chart_type(std::uint32_t chart, std::string_view type, std::string_view subtype) {
   return {"chart.set", JsonValue{{"chart", chart}, {"type", std::string(type)}, {"subtype", std::string(subtype)}}};
 }
+
+SentCommand insert_function(const std::string& name) {
+  return {"formulas.insertFunction", JsonValue{{"name", name}}};
+}
+
+SentCommand reply_comment(std::string_view cell, const std::string& text) {
+  return {"review.replyComment", JsonValue{{"cell", std::string(cell)}, {"text", text}}};
+}
+
+SentCommand resolve_comment(std::string_view cell, bool resolved) {
+  return {"review.resolveComment", JsonValue{{"cell", std::string(cell)}, {"resolved", resolved}}};
+}
+
+SentCommand delete_comment(std::string_view cell) {
+  return {"review.deleteComment", JsonValue{{"cell", std::string(cell)}}};
+}
+
+SentCommand refresh_pivot(const std::string& pivot) { return {"pivot.refresh", JsonValue{{"pivot", pivot}}}; }
+
+SentCommand calculated_field(const std::string& pivot) {
+  return {"pivot.calculatedField", JsonValue{{"pivot", pivot}}};
+}
+
+SentCommand show_comments(bool on) { return {"review.showComments", JsonValue{{"on", on}}}; }
 
 void send(App& app, SentCommand command) { app.dispatch(command.id, std::move(command.params)); }
 

@@ -110,7 +110,7 @@ namespace sent {
 /// A slicer's clear button: every item shown again.
 [[nodiscard]] SentCommand clear_slicer(std::uint32_t slicer);
 /// "pageLayout.theme" of a named theme.
-[[nodiscard]] SentCommand apply_theme(const std::string& name);
+[[nodiscard]] SentCommand apply_theme(std::string_view name);
 /// "edit.undo" of the last `steps` steps at once.
 [[nodiscard]] SentCommand undo_steps(std::size_t steps);
 /// "home.fontSize" of a typed size; a size that is not finite is sent as null, which the
@@ -130,6 +130,21 @@ namespace sent {
 [[nodiscard]] SentCommand chart_legend(std::uint32_t chart, std::string_view position);
 /// "chart.set" of a chart's type and subtype.
 [[nodiscard]] SentCommand chart_type(std::uint32_t chart, std::string_view type, std::string_view subtype);
+
+/// "formulas.insertFunction" of a function by name: the formula builder inserts it.
+[[nodiscard]] SentCommand insert_function(const std::string& name);
+/// "review.replyComment" to the thread at a cell.
+[[nodiscard]] SentCommand reply_comment(std::string_view cell, const std::string& text);
+/// "review.resolveComment" of the thread at a cell, resolved or open again.
+[[nodiscard]] SentCommand resolve_comment(std::string_view cell, bool resolved);
+/// "review.deleteComment" of the comment at a cell.
+[[nodiscard]] SentCommand delete_comment(std::string_view cell);
+/// "pivot.refresh" of a report by name.
+[[nodiscard]] SentCommand refresh_pivot(const std::string& pivot);
+/// "pivot.calculatedField" of a report by name: the form that asks for the field.
+[[nodiscard]] SentCommand calculated_field(const std::string& pivot);
+/// "review.showComments", the comments pane shown or hidden.
+[[nodiscard]] SentCommand show_comments(bool on);
 
 /// Runs the command as a gesture does, through `App::dispatch`.
 void send(App& app, SentCommand command);

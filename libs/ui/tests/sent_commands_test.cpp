@@ -82,6 +82,15 @@ std::vector<SentObject> sent_objects() {
       from(sent::insert_table_slicer("Table1"), "table_design_tab.cpp"),
       from(sent::chart_legend(2, "bottom"), "chart_menus.cpp"),
       from(sent::chart_type(2, "line", "markers"), "chart_menus.cpp"),
+      from(sent::insert_function("SUM"), "popup_lists.cpp"),
+      from(sent::apply_theme("Slate"), "popup_lists.cpp"),
+      from(sent::reply_comment("B2", "Agreed"), "comment_cards.cpp"),
+      from(sent::resolve_comment("B2", true), "comment_cards.cpp"),
+      from(sent::delete_comment("B2"), "comment_cards.cpp"),
+      from(sent::refresh_pivot("PivotTable1"), "pivot_pane.cpp"),
+      from(sent::calculated_field("PivotTable1"), "pivot_pane.cpp"),
+      from(sent::show_comments(true), "task_pane.cpp"),
+      from(sent::show_comments(false), "task_pane.cpp"),
   };
 }
 
