@@ -191,6 +191,42 @@ SentCommand calculated_field(const std::string& pivot) {
 
 SentCommand show_comments(bool on) { return {"review.showComments", JsonValue{{"on", on}}}; }
 
+SentCommand fill_color(const std::string& color) { return {"home.fillColor", JsonValue{{"color", color}}}; }
+
+SentCommand font_color(const std::string& color) { return {"home.fontColor", JsonValue{{"color", color}}}; }
+
+SentCommand tab_color(std::size_t sheet, const std::string& color) {
+  return {"sheet.tabColor", JsonValue{{"sheet", sheet}, {"color", color}}};
+}
+
+SentCommand series_color(std::uint32_t chart, std::size_t series, const std::optional<std::string>& color) {
+  return {"chart.formatSelection",
+          JsonValue{{"chart", chart}, {"series", series}, {"color", color ? JsonValue(*color) : JsonValue(nullptr)}}};
+}
+
+SentCommand chart_data_labels(std::uint32_t chart, bool on) {
+  return {"chart.set", JsonValue{{"chart", chart}, {"dataLabels", on}}};
+}
+
+SentCommand chart_gridlines(std::uint32_t chart, bool on) {
+  return {"chart.set", JsonValue{{"chart", chart}, {"gridlines", on}}};
+}
+
+SentCommand chart_size(std::uint32_t chart, float width, float height) {
+  const auto number = [](float v) { return std::isfinite(v) ? JsonValue(v) : JsonValue(nullptr); };
+  return {"chart.set", JsonValue{{"chart", chart}, {"width", number(width)}, {"height", number(height)}}};
+}
+
+SentCommand chart_palette(std::uint32_t chart, std::string_view palette) {
+  return {"chart.changeColors", JsonValue{{"chart", chart}, {"palette", std::string(palette)}}};
+}
+
+SentCommand chart_layout(std::uint32_t chart, int layout) {
+  return {"chart.quickLayout", JsonValue{{"chart", chart}, {"layout", layout}}};
+}
+
+SentCommand cell_style(const std::string& name) { return {"home.cellStyle", JsonValue{{"name", name}}}; }
+
 void send(App& app, SentCommand command) { app.dispatch(command.id, std::move(command.params)); }
 
 }  // namespace tabulon::ui::sent

@@ -146,6 +146,27 @@ namespace sent {
 /// "review.showComments", the comments pane shown or hidden.
 [[nodiscard]] SentCommand show_comments(bool on);
 
+/// "home.fillColor" of a colour ("#FFFF00", or "none").
+[[nodiscard]] SentCommand fill_color(const std::string& color);
+/// "home.fontColor" of a colour ("#C00000", or "auto").
+[[nodiscard]] SentCommand font_color(const std::string& color);
+/// "sheet.tabColor" of the sheet at a workbook position ("none": no colour).
+[[nodiscard]] SentCommand tab_color(std::size_t sheet, const std::string& color);
+/// "chart.formatSelection" of a series' colour; none: the series' automatic colour.
+[[nodiscard]] SentCommand series_color(std::uint32_t chart, std::size_t series, const std::optional<std::string>& color);
+/// "chart.set" of a chart's data labels shown or hidden.
+[[nodiscard]] SentCommand chart_data_labels(std::uint32_t chart, bool on);
+/// "chart.set" of a chart's gridlines shown or hidden.
+[[nodiscard]] SentCommand chart_gridlines(std::uint32_t chart, bool on);
+/// "chart.set" of a chart's size in points; a size that is not finite is sent as null.
+[[nodiscard]] SentCommand chart_size(std::uint32_t chart, float width, float height);
+/// "chart.changeColors" of a named palette.
+[[nodiscard]] SentCommand chart_palette(std::uint32_t chart, std::string_view palette);
+/// "chart.quickLayout" of one of the six layouts.
+[[nodiscard]] SentCommand chart_layout(std::uint32_t chart, int layout);
+/// "home.cellStyle" of a named cell style.
+[[nodiscard]] SentCommand cell_style(const std::string& name);
+
 /// Runs the command as a gesture does, through `App::dispatch`.
 void send(App& app, SentCommand command);
 

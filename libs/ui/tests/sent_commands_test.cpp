@@ -91,6 +91,18 @@ std::vector<SentObject> sent_objects() {
       from(sent::calculated_field("PivotTable1"), "pivot_pane.cpp"),
       from(sent::show_comments(true), "task_pane.cpp"),
       from(sent::show_comments(false), "task_pane.cpp"),
+      from(sent::fill_color("#FFFF00"), "color_palette.cpp"),
+      from(sent::fill_color("none"), "color_palette.cpp"),
+      from(sent::font_color("auto"), "color_palette.cpp"),
+      from(sent::tab_color(1, "#00B050"), "color_palette.cpp"),
+      from(sent::series_color(2, 0, "#4472C4"), "color_palette.cpp"),
+      from(sent::series_color(2, 1, std::nullopt), "color_palette.cpp"),
+      from(sent::chart_data_labels(2, true), "format_chart_pane.cpp"),
+      from(sent::chart_gridlines(2, false), "format_chart_pane.cpp"),
+      from(sent::chart_size(2, 360.0f, 216.0f), "format_chart_pane.cpp"),
+      from(sent::chart_palette(2, "colorful"), "format_chart_pane.cpp"),
+      from(sent::chart_layout(2, 3), "format_chart_pane.cpp"),
+      from(sent::cell_style("Good"), "style_galleries.cpp"),
   };
 }
 
