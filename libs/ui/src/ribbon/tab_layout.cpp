@@ -126,6 +126,14 @@ void run_control(App& app, const RibbonControl& control) {
     app.dispatch(control.command.id, control_params(app, control));
 }
 
+// A button with a pop-up opens it; one without runs its command when clicked.
+void open_or_run(App& app, const RibbonControl& control, const Response& r) {
+  if (control.menu)
+    control_menu(app, control, r);
+  else if (r.clicked)
+    run_control(app, control);
+}
+
 // The tool in use is outlined over its button.
 void outline_in_use(const App& app, const RibbonControl& control, const Response& r) {
   if (!control.outlined || !control.outlined(app, control)) return;
@@ -167,10 +175,7 @@ void draw_control(App& app, const RibbonControl& control, const model::Style& st
       const Response r = ribbon_large_button(control.icon, control.label, control_tooltip(control), control.menu != nullptr);
       badge();
       outline_in_use(app, control, r);
-      if (control.menu)
-        control_menu(app, control, r);
-      else if (r.clicked)
-        run_control(app, control);
+      open_or_run(app, control, r);
       return;
     }
     case S::LargeSplit: {
@@ -184,10 +189,7 @@ void draw_control(App& app, const RibbonControl& control, const model::Style& st
       const Response r = ribbon_small_button(control.icon, control.show_label ? control.label : std::string_view(),
                                              control_tooltip(control), control.menu != nullptr, true, control.label);
       badge();
-      if (control.menu)
-        control_menu(app, control, r);
-      else if (r.clicked)
-        run_control(app, control);
+      open_or_run(app, control, r);
       return;
     }
     case S::Toggle: {
