@@ -52,8 +52,8 @@ EngineResult<JsonValue> run_set(Engine& engine, const JsonValue& params) {
 void register_bench_commands() {
   static const bool kDone = [] {
     register_extra_commands({
-        {std::nullopt, "bench.noop", "No-op", {}, "{}", always_enabled, run_noop, false, false},
-        {std::nullopt, "bench.set", "Set", {}, "{sheet, row, col, value}", enabled_when_workbook_open, run_set,
+        {"bench.noop", "No-op", {}, "{}", always_enabled, run_noop, false, false},
+        {"bench.set", "Set", {}, "{sheet, row, col, value}", enabled_when_workbook_open, run_set,
          true, true},
     });
     return true;

@@ -9,7 +9,7 @@
 
 #include "ribbon/keytip_badges.hpp"
 #include "ribbon/keytip_pass.hpp"
-#include "ribbon/keytip_table.hpp"
+#include "widgets/keytip_table.hpp"
 #include "ribbon/ribbon_tabs.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "tabulon/core/ascii.hpp"
-#include "tabulon/engine/shortcut_text.hpp"
 #include "tabulon/jsonbook/json_writer.hpp"
 
 namespace tabulon::cli {
@@ -59,7 +58,7 @@ Outcome cmd_commands(Args args) {
           line += (i > 0 ? " > " : "") + std::string(info.menu[i]);
         line += ")";
       }
-      if (info.shortcut) line += " [" + engine::this_platforms_keys(*info.shortcut) + "]";
+      if (info.shortcut) line += " [" + *info.shortcut + "]";
       out_line(line);
       out_line(std::string(width + 4, ' ') + std::string(info.params));
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "edit_support.hpp"
+#include "tabulon/engine/chords.hpp"
 
 namespace tabulon::engine {
 namespace {
@@ -125,10 +126,9 @@ TEST(EditTable, RowsInListingOrder) {
     if (std::ranges::find(want, info.id) != want.end()) ids.push_back(info.id);
   }
   EXPECT_EQ(ids, want);
-  const CommandSpec* fill = command_spec_by_id("range.fill");
-  ASSERT_NE(fill, nullptr);
-  EXPECT_EQ(fill->shortcut, "Ctrl+Enter");
-  EXPECT_EQ(command_spec_by_id("cell.set")->shortcut, std::nullopt);
+  ASSERT_NE(command_spec_by_id("range.fill"), nullptr);
+  EXPECT_EQ(command_chord_text("range.fill"), "Ctrl+Enter");
+  EXPECT_EQ(command_chord_text("cell.set"), std::nullopt);
   EXPECT_FALSE(command_spec_by_id("edit.undo")->undoable);
   EXPECT_EQ(command_spec_by_id("edit.redo")->menu, std::vector<std::string_view>{"Edit"});
 }

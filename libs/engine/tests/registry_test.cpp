@@ -32,7 +32,11 @@ TEST(Registry, ListingJsonKeysAndOrder) {
   EXPECT_EQ(set->serialize().dump(),
             R"({"disabled_reason":"no workbook open","enabled":false,"id":"test.set",)"
             R"("label":"Set Value……","menu":["Home","Editing"],"params":"{value?: number}",)"
-            R"("shortcut":"Ctrl+Shift+9"})");
+            R"("shortcut":null})");
+  // A listed shortcut is the chord table's, in this platform's keys.
+  const CommandInfo* bold = find_info(infos, "home.bold");
+  ASSERT_NE(bold, nullptr);
+  EXPECT_EQ(bold->serialize()["shortcut"], JsonValue("Ctrl+B"));
   const CommandInfo* noop = find_info(infos, "test.noop");
   ASSERT_NE(noop, nullptr);
   EXPECT_EQ(noop->serialize().dump(),

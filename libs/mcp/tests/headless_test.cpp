@@ -74,7 +74,6 @@ TEST(HeadlessBackend, CommandSearch) {
   EXPECT_GT(all.size(), upper.size());
   // The ribbon path is searched too.
   engine::register_extra_commands({engine::CommandSpec{
-      std::nullopt,
       "test.menuProbe",
       "Probe",
       {"Zebra Tab"},

@@ -35,8 +35,12 @@ std::string page_error(const std::string& given) {
          " (use home, new, open, info, saveAs, print, export, options or close)";
 }
 std::string language_error(const std::string& given) {
-  return "unknown language " + quoted(given) +
-         " (use \"en\", \"es\", \"zh\", \"ja\", \"ko\", \"ru\", \"pt\" or \"cs\")";
+  std::string codes;
+  for (const LanguageRow& row : kLanguageRows) {
+    if (!codes.empty()) codes += &row == &kLanguageRows[std::size(kLanguageRows) - 1] ? " or " : ", ";
+    codes += "\"" + std::string(row.code) + "\"";
+  }
+  return "unknown language " + quoted(given) + " (use " + codes + ")";
 }
 constexpr std::string_view kScaleError = "missing `percent` (75\u2013200, or \"auto\")";
 constexpr std::string_view kThemeError = "theme mode must be system, light, or dark";

@@ -1,6 +1,10 @@
 // The parameter objects the interface builds for the engine commands it runs by itself.
 #include "sent_commands.hpp"
 
+#include <cmath>
+
+#include "tabulon/ui/app.hpp"
+
 namespace tabulon::ui::sent {
 
 using engine::JsonValue;
@@ -128,5 +132,101 @@ SentCommand toggle_slicer(std::uint32_t slicer, const std::string& item, bool mu
 }
 
 SentCommand clear_slicer(std::uint32_t slicer) { return {"slicer.clear", JsonValue{{"slicer", slicer}}}; }
+
+SentCommand apply_theme(std::string_view name) { return {"pageLayout.theme", JsonValue{{"name", std::string(name)}}}; }
+
+SentCommand undo_steps(std::size_t steps) { return {"edit.undo", JsonValue{{"steps", steps}}}; }
+
+SentCommand font_size(double size) {
+  return {"home.fontSize", JsonValue{{"size", std::isfinite(size) ? JsonValue(size) : JsonValue()}}};
+}
+
+SentCommand insert_chart(std::string_view type, std::string_view subtype) {
+  return {"insert.chart", JsonValue{{"type", std::string(type)}, {"subtype", std::string(subtype)}}};
+}
+
+SentCommand insert_symbol(const std::string& text) { return {"insert.symbol", JsonValue{{"char", text}}}; }
+
+SentCommand rename_table(const std::string& table, const std::string& name) {
+  return {"table.rename", JsonValue{{"table", table}, {"name", name}}};
+}
+
+SentCommand convert_table_to_range(const std::string& table) {
+  return {"table.convertToRange", JsonValue{{"table", table}}};
+}
+
+SentCommand insert_table_slicer(const std::string& table) {
+  return {"table.insertSlicer", JsonValue{{"table", table}}};
+}
+
+SentCommand chart_legend(std::uint32_t chart, std::string_view position) {
+  return {"chart.set", JsonValue{{"chart", chart}, {"legend", std::string(position)}}};
+}
+
+SentCommand chart_type(std::uint32_t chart, std::string_view type, std::string_view subtype) {
+  return {"chart.set", JsonValue{{"chart", chart}, {"type", std::string(type)}, {"subtype", std::string(subtype)}}};
+}
+
+SentCommand insert_function(const std::string& name) {
+  return {"formulas.insertFunction", JsonValue{{"name", name}}};
+}
+
+SentCommand reply_comment(std::string_view cell, const std::string& text) {
+  return {"review.replyComment", JsonValue{{"cell", std::string(cell)}, {"text", text}}};
+}
+
+SentCommand resolve_comment(std::string_view cell, bool resolved) {
+  return {"review.resolveComment", JsonValue{{"cell", std::string(cell)}, {"resolved", resolved}}};
+}
+
+SentCommand delete_comment(std::string_view cell) {
+  return {"review.deleteComment", JsonValue{{"cell", std::string(cell)}}};
+}
+
+SentCommand refresh_pivot(const std::string& pivot) { return {"pivot.refresh", JsonValue{{"pivot", pivot}}}; }
+
+SentCommand calculated_field(const std::string& pivot) {
+  return {"pivot.calculatedField", JsonValue{{"pivot", pivot}}};
+}
+
+SentCommand show_comments(bool on) { return {"review.showComments", JsonValue{{"on", on}}}; }
+
+SentCommand fill_color(const std::string& color) { return {"home.fillColor", JsonValue{{"color", color}}}; }
+
+SentCommand font_color(const std::string& color) { return {"home.fontColor", JsonValue{{"color", color}}}; }
+
+SentCommand tab_color(std::size_t sheet, const std::string& color) {
+  return {"sheet.tabColor", JsonValue{{"sheet", sheet}, {"color", color}}};
+}
+
+SentCommand series_color(std::uint32_t chart, std::size_t series, const std::optional<std::string>& color) {
+  return {"chart.formatSelection",
+          JsonValue{{"chart", chart}, {"series", series}, {"color", color ? JsonValue(*color) : JsonValue(nullptr)}}};
+}
+
+SentCommand chart_data_labels(std::uint32_t chart, bool on) {
+  return {"chart.set", JsonValue{{"chart", chart}, {"dataLabels", on}}};
+}
+
+SentCommand chart_gridlines(std::uint32_t chart, bool on) {
+  return {"chart.set", JsonValue{{"chart", chart}, {"gridlines", on}}};
+}
+
+SentCommand chart_size(std::uint32_t chart, float width, float height) {
+  const auto number = [](float v) { return std::isfinite(v) ? JsonValue(v) : JsonValue(nullptr); };
+  return {"chart.set", JsonValue{{"chart", chart}, {"width", number(width)}, {"height", number(height)}}};
+}
+
+SentCommand chart_palette(std::uint32_t chart, std::string_view palette) {
+  return {"chart.changeColors", JsonValue{{"chart", chart}, {"palette", std::string(palette)}}};
+}
+
+SentCommand chart_layout(std::uint32_t chart, int layout) {
+  return {"chart.quickLayout", JsonValue{{"chart", chart}, {"layout", layout}}};
+}
+
+SentCommand cell_style(const std::string& name) { return {"home.cellStyle", JsonValue{{"name", name}}}; }
+
+void send(App& app, SentCommand command) { app.dispatch(command.id, std::move(command.params)); }
 
 }  // namespace tabulon::ui::sent

@@ -13,9 +13,12 @@
 #include <string_view>
 
 #include "tabulon/core/cell_ref.hpp"
+#include "tabulon/engine/chords.hpp"
 #include "tabulon/engine/json.hpp"
 
 namespace tabulon::ui {
+
+class App;
 
 /// A command id and the parameter object the interface runs it with.
 struct SentCommand {
@@ -28,14 +31,7 @@ struct SentCommand {
 /// the rows' walk test, never at a click.
 ///
 ///   {"home.borders", [] { return engine::JsonValue{{"preset", "outside"}}; }}
-struct RowCommand {
-  std::string_view id;
-  engine::JsonValue (*params)() = nullptr;  ///< none: an empty object
-  /// The fixed parameters as an object.
-  [[nodiscard]] engine::JsonValue make_params() const {
-    return params ? params() : engine::JsonValue::object();
-  }
-};
+using RowCommand = engine::FixedCommand;
 
 namespace sent {
 
@@ -113,6 +109,66 @@ namespace sent {
 [[nodiscard]] SentCommand toggle_slicer(std::uint32_t slicer, const std::string& item, bool multi);
 /// A slicer's clear button: every item shown again.
 [[nodiscard]] SentCommand clear_slicer(std::uint32_t slicer);
+/// "pageLayout.theme" of a named theme.
+[[nodiscard]] SentCommand apply_theme(std::string_view name);
+/// "edit.undo" of the last `steps` steps at once.
+[[nodiscard]] SentCommand undo_steps(std::size_t steps);
+/// "home.fontSize" of a typed size; a size that is not finite is sent as null, which the
+/// command refuses.
+[[nodiscard]] SentCommand font_size(double size);
+/// "insert.chart" of a chart type and subtype.
+[[nodiscard]] SentCommand insert_chart(std::string_view type, std::string_view subtype);
+/// "insert.symbol" of one character.
+[[nodiscard]] SentCommand insert_symbol(const std::string& text);
+/// "table.rename" of a table.
+[[nodiscard]] SentCommand rename_table(const std::string& table, const std::string& name);
+/// "table.convertToRange" of a table.
+[[nodiscard]] SentCommand convert_table_to_range(const std::string& table);
+/// "table.insertSlicer" for a table.
+[[nodiscard]] SentCommand insert_table_slicer(const std::string& table);
+/// "chart.set" of a chart's legend position.
+[[nodiscard]] SentCommand chart_legend(std::uint32_t chart, std::string_view position);
+/// "chart.set" of a chart's type and subtype.
+[[nodiscard]] SentCommand chart_type(std::uint32_t chart, std::string_view type, std::string_view subtype);
+
+/// "formulas.insertFunction" of a function by name: the formula builder inserts it.
+[[nodiscard]] SentCommand insert_function(const std::string& name);
+/// "review.replyComment" to the thread at a cell.
+[[nodiscard]] SentCommand reply_comment(std::string_view cell, const std::string& text);
+/// "review.resolveComment" of the thread at a cell, resolved or open again.
+[[nodiscard]] SentCommand resolve_comment(std::string_view cell, bool resolved);
+/// "review.deleteComment" of the comment at a cell.
+[[nodiscard]] SentCommand delete_comment(std::string_view cell);
+/// "pivot.refresh" of a report by name.
+[[nodiscard]] SentCommand refresh_pivot(const std::string& pivot);
+/// "pivot.calculatedField" of a report by name: the form that asks for the field.
+[[nodiscard]] SentCommand calculated_field(const std::string& pivot);
+/// "review.showComments", the comments pane shown or hidden.
+[[nodiscard]] SentCommand show_comments(bool on);
+
+/// "home.fillColor" of a colour ("#FFFF00", or "none").
+[[nodiscard]] SentCommand fill_color(const std::string& color);
+/// "home.fontColor" of a colour ("#C00000", or "auto").
+[[nodiscard]] SentCommand font_color(const std::string& color);
+/// "sheet.tabColor" of the sheet at a workbook position ("none": no colour).
+[[nodiscard]] SentCommand tab_color(std::size_t sheet, const std::string& color);
+/// "chart.formatSelection" of a series' colour; none: the series' automatic colour.
+[[nodiscard]] SentCommand series_color(std::uint32_t chart, std::size_t series, const std::optional<std::string>& color);
+/// "chart.set" of a chart's data labels shown or hidden.
+[[nodiscard]] SentCommand chart_data_labels(std::uint32_t chart, bool on);
+/// "chart.set" of a chart's gridlines shown or hidden.
+[[nodiscard]] SentCommand chart_gridlines(std::uint32_t chart, bool on);
+/// "chart.set" of a chart's size in points; a size that is not finite is sent as null.
+[[nodiscard]] SentCommand chart_size(std::uint32_t chart, float width, float height);
+/// "chart.changeColors" of a named palette.
+[[nodiscard]] SentCommand chart_palette(std::uint32_t chart, std::string_view palette);
+/// "chart.quickLayout" of one of the six layouts.
+[[nodiscard]] SentCommand chart_layout(std::uint32_t chart, int layout);
+/// "home.cellStyle" of a named cell style.
+[[nodiscard]] SentCommand cell_style(const std::string& name);
+
+/// Runs the command as a gesture does, through `App::dispatch`.
+void send(App& app, SentCommand command);
 
 }  // namespace sent
 

@@ -421,7 +421,7 @@ TEST_F(ChromeTest, EachShareEntryMakesOneRequestAndTheCopiesDifferOnlyInFormat) 
     EXPECT_EQ(*format, entry.target.make_params()["format"]);
   }
   app_->dialog.reset();
-  click(need("button", "Search commands (Ctrl+Shift+Space)"));
+  click(need("button", "Search commands"));
   ASSERT_TRUE(app_->dialog.has_value());
   EXPECT_EQ(app_->dialog->name, "commandSearch");
   app_->dialog.reset();
@@ -512,6 +512,28 @@ TEST_F(BodiesTest, ATipShowsThisPlatformsKeys) {
   body_frame(button, centre);
   body_frame(button, centre);
   EXPECT_TRUE(tooltip_shown);
+}
+
+// A tip names the chord the chord table gives its command, whatever hint its key was written
+// with, and names none when no chord runs it; the text around it is translated.
+TEST(TipWithChord, NamesTheChordTheTableGives) {
+  const struct {
+    Language language;
+    std::string_view tip, command, shown;
+  } kCases[] = {
+      {Language::English, "Bold (\u2318B)", "home.bold", "Bold (Ctrl+B)"},
+      {Language::English, "Filter (\u2318\u21e7F)", "data.filter", "Filter (Ctrl+Shift+L)"},
+      {Language::English, "Spelling (F7)", "review.spelling", "Spelling (F7)"},
+      {Language::English, "Search commands (\u2318\u21e7Space)", "ui.search", "Search commands"},
+      {Language::English, "Macros and scripts in this workbook (Alt+F8)", "macros", "Macros and scripts in this workbook"},
+      {Language::Spanish, "Bold (\u2318B)", "home.bold", "Negrita (Ctrl+B)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.tip);
+    set_frame_language(c.language);
+    EXPECT_EQ(tip_with_chord(c.tip, c.command), c.shown);
+  }
+  set_frame_language(Language::English);
 }
 
 TEST_F(BodiesTest, EnterConfirmsAFormWithoutFocusAndTheColourRowPicks) {

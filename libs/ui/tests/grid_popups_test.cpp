@@ -16,7 +16,7 @@
 #include "grid/outline_gutter.hpp"
 #include "grid/sheet_overlays.hpp"
 #include "i18n/translations.hpp"
-#include "ribbon/keytip_table.hpp"
+#include "widgets/keytip_table.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
 #include "tabulon/ui/tr.hpp"

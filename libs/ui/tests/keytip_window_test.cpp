@@ -97,11 +97,12 @@ class KeyTipWindowTest : public ::testing::Test {
     for (const TipSent& s : sent_) out.push_back(s.id);
     return out;
   }
-  bool active_cell_bold() {
+  model::Style active_cell_style() {
     auto doc = app_.engine.active_document();
     const model::Workbook& book = *(*doc)->workbook;
-    return engine::display::cell_style(book, *book.sheets[0], 0, 0).font.bold;
+    return engine::display::cell_style(book, *book.sheets[0], 0, 0);
   }
+  bool active_cell_bold() { return active_cell_style().font.bold; }
 
   HeadlessPlatform platform_;
   App app_;
@@ -155,6 +156,25 @@ TEST_F(KeyTipWindowTest, HomeControlsShowTheirRemainingLetters) {
   letters("L");
   EXPECT_EQ(sent_ids(), std::vector<std::string>{"home.alignLeft"});
   EXPECT_FALSE(app_.keytips.typed);
+}
+
+// The letters are the key-tip table's: Wrap Text is H, W, W (H, W alone opens a level and waits),
+// and Strikethrough has no letters, so H, 4 neither strikes through nor ends the mode.
+TEST_F(KeyTipWindowTest, WrapTextAndStrikethroughTakeTheTablesLetters) {
+  alt();
+  letters("H");
+  EXPECT_EQ(badges_under("check box", "Wrap Text"), std::vector<std::string>{"WW"});
+  EXPECT_EQ(badges_under("check box", "Strikethrough"), std::vector<std::string>{});
+  letters("4");
+  EXPECT_EQ(app_.keytips.typed, "H") << "a letter no row continues is ignored";
+  EXPECT_FALSE(active_cell_style().font.strike);
+  letters("W");
+  EXPECT_EQ(app_.keytips.typed, "HW");
+  EXPECT_FALSE(active_cell_style().align.wrap);
+  letters("W");
+  EXPECT_FALSE(app_.keytips.typed);
+  EXPECT_TRUE(active_cell_style().align.wrap);
+  EXPECT_FALSE(active_cell_style().font.strike);
 }
 
 TEST_F(KeyTipWindowTest, LettersOpenDropDownsAndDialogs) {

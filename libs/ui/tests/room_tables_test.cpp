@@ -22,7 +22,7 @@
 #include "ribbon/home_menus.hpp"
 #include "ribbon/keytip_badges.hpp"
 #include "ribbon/keytip_pass.hpp"
-#include "ribbon/keytip_table.hpp"
+#include "widgets/keytip_table.hpp"
 #include "ribbon/quick_access.hpp"
 #include "ribbon/ribbon_tabs.hpp"
 #include "sent_params.hpp"
@@ -121,7 +121,6 @@ Faults ribbon_faults(std::span<const RibbonTab> tabs) {
   for (const RibbonTab& tab : tabs) {
     const std::string where = "ribbon tab " + std::string(tab.label);
     if (!is_tr_key(tab.label)) faults.push_back(where + ": the label is no translation key");
-    std::set<std::string_view> keytips;
     for (const RibbonControl& control : tab.controls) {
       const std::string at = where + ", control " + std::string(control.label);
       if (!is_tr_key(control.label)) faults.push_back(at + ": the label is no translation key");
@@ -132,10 +131,6 @@ Faults ribbon_faults(std::span<const RibbonTab> tabs) {
           control.opens_dialog ? dialog_fault(control.command.id)
                                : command_fault(control.command.id, control.command.make_params()),
           at);
-      if (!control.tooltip.empty() && !is_tr_key(control.tooltip)) faults.push_back(at + ": the tooltip is no translation key");
-      // A control without key tip shows no badge; two controls never share letters.
-      if (!control.keytip.empty() && !keytips.insert(control.keytip).second)
-        faults.push_back(at + ": key tip " + std::string(control.keytip) + " taken");
     }
   }
   return faults;
@@ -263,121 +258,48 @@ Faults file_view_faults() {
   return faults;
 }
 
-// A command row's shortcut text as the chord it names: "Cmd" is the platform's command key,
-// Ctrl here; a shifted symbol names its key with Shift.
+// A listed chord text read back as the key and modifiers it names, by the table's own key labels.
 std::optional<std::pair<Key, Modifiers>> chord_of_text(std::string_view text) {
   Modifiers mods;
-  std::vector<std::string> parts;
   std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t plus = text.find('+', start + 1);
-    if (plus == std::string_view::npos) plus = text.size();
-    parts.emplace_back(text.substr(start, plus - start));
+  for (std::size_t plus = text.find('+'); plus != std::string_view::npos && plus + 1 < text.size();
+       plus = text.find('+', start)) {
+    const std::string_view part = text.substr(start, plus - start);
+    if (part == "Ctrl") mods.ctrl = mods.command = true;
+    else if (part == "Alt") mods.alt = true;
+    else if (part == "Shift") mods.shift = true;
+    else return std::nullopt;
     start = plus + 1;
   }
-  const std::string key_name = parts.back();
-  parts.pop_back();
-  for (const std::string& part : parts) {
-    if (part == "Ctrl" || part == "Cmd") mods.ctrl = mods.command = true;
-    else if (part == "Shift") mods.shift = true;
-    else if (part == "Alt") mods.alt = true;
-    else return std::nullopt;
-  }
-  static const std::map<std::string, std::pair<Key, bool>> kSymbols = {
-      {"`", {Key::GraveAccent, false}}, {"-", {Key::Minus, false}}, {"=", {Key::Equals, false}},
-      {"<", {Key::Comma, true}},        {">", {Key::Period, true}}, {"%", {Key::Num5, true}}};
-  if (const auto symbol = kSymbols.find(key_name); symbol != kSymbols.end()) {
-    mods.shift = mods.shift || symbol->second.second;
-    return std::pair{symbol->second.first, mods};
-  }
-  const std::optional<Key> key = parse_key_name(key_name);
-  if (!key) return std::nullopt;
-  return std::pair{*key, mods};
+  for (int k = 1; k < static_cast<int>(Key::Count); ++k)
+    if (engine::key_label(static_cast<Key>(k)) == text.substr(start)) return std::pair{static_cast<Key>(k), mods};
+  return std::nullopt;
 }
 
-// Shortcut texts of command rows that the chord table does not send to their command, and why.
-// The list only shrinks: a text the table comes to agree with fails until it is taken out.
-struct ElsewhereText {
-  std::string_view id;
-  std::string_view why;
-};
-constexpr ElsewhereText kShortcutTextsElsewhere[] = {
-    {"edit.beginEdit", "F2: the plain keys begin the edit"},
-    {"edit.clearClipboard", "Escape: the plain keys"},
-    {"edit.clearContents", "Delete: the plain keys"},
-    {"cell.toggleCheckbox", "Space: the plain keys"},
-    {"formulas.calculateNow", "F9: the plain keys"},
-    {"sheet.next", "Ctrl+PageDown: the plain keys"},
-    {"sheet.previous", "Ctrl+PageUp: the plain keys"},
-    {"range.fill", "Ctrl+Enter: the editor fills the selection"},
-    {"edit.copy", "copy, cut and paste arrive as events of their own"},
-    {"edit.cut", "copy, cut and paste arrive as events of their own"},
-    {"edit.paste", "copy, cut and paste arrive as events of their own"},
-    // The chord opens the dialog that asks what the command needs.
-    {"edit.goTo", "the Go To dialog"},
-    {"edit.find", "the Find dialog"},
-    {"edit.replace", "the Find dialog on its Replace tab"},
-    {"home.formatCells", "the Format Cells dialog"},
-    {"home.insertRows", "the Insert dialog"},
-    {"home.deleteRows", "the Delete dialog"},
-    {"formulas.insertFunction", "the Formula Builder"},
-    {"formulas.nameManager", "the Name Manager"},
-    {"review.newNote", "the New Note dialog"},
-    {"review.newComment", "the New Comment dialog"},
-    {"review.spelling", "the Spelling dialog"},
-    {"insert.link", "the Insert Hyperlink dialog"},
-    {"home.percent", "Ctrl+Shift+5 sets the 0% format through home.numberFormat"},
-    // The text and the chord table disagree.
-    {"home.alignLeft", "Ctrl+L is insert.table"},
-    {"home.alignCenter", "Ctrl+E is edit.flashFill"},
-    {"home.strikethrough", "the chord is Ctrl+5"},
-    {"home.increaseIndent", "no chord yet"},
-    {"home.decreaseIndent", "no chord yet"},
-    {"pivot.refresh", "no chord yet"},
-    {"data.refreshAll", "no chord yet"},
-    {"edit.pasteSpecial", "a macOS text; Ctrl+Alt+V opens Paste Special"},
-};
-
-Faults shortcut_text_faults() {
+// Each listed chord names a command the engine has, and its text, typed, reaches its row: the
+// listing and the tooltips say what the keys do. A row carried out elsewhere is matched by no pass.
+Faults listed_chord_faults() {
   Faults faults;
-  for (const engine::CommandSpec& spec : engine::all_commands()) {
-    if (!spec.shortcut) continue;
-    const std::string where = "`" + std::string(spec.id) + "` (" + std::string(*spec.shortcut) + ")";
-    const bool elsewhere =
-        std::ranges::find(kShortcutTextsElsewhere, spec.id, &ElsewhereText::id) != std::end(kShortcutTextsElsewhere);
-    const auto chord = chord_of_text(*spec.shortcut);
+  for (const grid::Chord& row : grid::chord_rows()) {
+    const std::string_view command = engine::listed_command(row);
+    if (command.empty()) continue;
+    const std::string where = chord_text(row) + " (" + std::string(command) + ")";
+    if (engine::command_spec_by_id(command) == nullptr && interface_row(command) == nullptr)
+      faults.push_back(where + ": lists no command");
+    if (row.action == grid::ShortcutAction::Elsewhere) continue;
+    const std::optional<std::string> text = engine::chord_text(row, false);
+    const auto chord = text ? chord_of_text(*text) : std::nullopt;
     if (!chord) {
-      faults.push_back(where + ": the text names no chord");
+      faults.push_back(where + ": its text " + text.value_or("(none)") + " names no chord");
       continue;
     }
     const auto [key, mods] = *chord;
     grid::ShortcutResult r = grid::shortcut_command(key, key, mods, false);
     if (r.action == grid::ShortcutAction::None && mods.ctrl) r = grid::ctrl_chord_after_plain_keys(key, key, mods.shift);
-    const bool agrees = r.action == grid::ShortcutAction::Command && r.id == spec.id;
-    if (agrees && elsewhere) faults.push_back(where + ": the chord table agrees now; take it out of the list");
-    if (!agrees && !elsewhere) {
-      const std::string found = r.action == grid::ShortcutAction::None ? std::string("nothing")
-                                : r.action == grid::ShortcutAction::Dialog ? "the dialog " + std::string(r.id)
-                                                                           : "`" + std::string(r.id) + "`";
-      faults.push_back(where + ": the chord table gives " + found);
-    }
+    if (r.action != row.action || r.id != row.target.id) faults.push_back(where + ": " + *text + " reaches another row");
   }
   return faults;
 }
-
-// Key-tip rows whose target comes with a tab or a command not built yet: until then the letters
-// end the mode and do nothing. The list only shrinks: a target that arrives fails until it is
-// taken out.
-const std::set<std::string, std::less<>> kKeyTipTargetsToCome = {
-    // commands run only once something registers them
-    "home.selectObjects", "home.fillAcrossWorksheets", "insert.equation", "insert.object", "insert.screenshot",
-    "insert.timeline", "insert.wordArt", "formulas.removePrecedentArrows", "formulas.pasteName", "data.fromAccess",
-    "data.analyzeData", "data.fromOtherSources", "data.fromText", "data.fromWeb", "data.autoOutline",
-    "data.fromDatabase", "data.powerQueryEditor", "data.fromHtml", "data.fromSqlServer", "data.dataSourceSettings",
-    "data.fromTextLegacy", "data.recentSources", "data.fromTable", "data.cancelRefresh", "data.connectionProperties",
-    "data.refreshStatus", "data.clearOutline", "data.clearValidationCircles", "data.existingConnections",
-    "review.showChanges", "review.translate", "review.smartLookup", "view.resetWindowPosition", "view.focusCell",
-    "view.navigation", "ui.search"};
 
 // A control on some tab whose drop-down (a pop-up or a combo's list) opens for the id.
 bool has_drop_down(std::string_view id) {
@@ -390,13 +312,14 @@ bool has_drop_down(std::string_view id) {
 }
 
 // Every key tip does what its row says: runs a command that takes no parameters, opens a dialog
-// that has an opener, switches to a tab that exists, opens a drop-down some control has, or is
-// listed as waiting for its target.
+// that has an opener, switches to a tab that exists, or opens a drop-down some control has. A
+// row of a command that may not be registered says so by its kind, and runs it only when it is.
 Faults keytip_faults() {
   Faults faults;
+  std::set<std::string_view> keys;
   for (const KeyTip& row : keytip_rows()) {
     const std::string where = "key tip " + std::string(row.keys);
-    bool arrived = true;
+    if (!keys.insert(row.keys).second) faults.push_back(where + ": two rows share the letters");
     switch (row.kind) {
       case KeyTipKind::Command: add(faults, command_fault(row.target, JsonValue::object()), where); break;
       case KeyTipKind::Dialog: add(faults, dialog_fault(row.target), where); break;
@@ -404,19 +327,15 @@ Faults keytip_faults() {
         if (!ribbon_tab_named(row.target)) faults.push_back(where + ": no tab " + std::string(row.target));
         break;
       case KeyTipKind::CommandIfRegistered:
-        arrived = keytip_command_registered(row.target);
-        if (arrived) add(faults, command_fault(row.target, JsonValue::object()), where);
+        if (keytip_command_registered(row.target)) add(faults, command_fault(row.target, JsonValue::object()), where);
         break;
-      case KeyTipKind::OpenMenu: arrived = has_drop_down(row.target); break;
+      case KeyTipKind::OpenMenu:
+        if (!has_drop_down(row.target)) faults.push_back(where + ": no control has the drop-down " + std::string(row.target));
+        break;
       case KeyTipKind::PrefixOnly:
         if (!keytip_prefix_exists(row.keys)) faults.push_back(where + ": a level nothing extends");
         break;
     }
-    if (row.kind != KeyTipKind::CommandIfRegistered && row.kind != KeyTipKind::OpenMenu) continue;
-    if (arrived && kKeyTipTargetsToCome.contains(row.target))
-      faults.push_back(where + ": " + std::string(row.target) + " is here; take it out of the targets to come");
-    if (!arrived && !kKeyTipTargetsToCome.contains(row.target))
-      faults.push_back(where + ": " + std::string(row.target) + " would do nothing");
   }
   // The Home controls that stand for several targets name controls the tab has.
   for (const ControlKeyTips& row : home_control_keytips())
@@ -440,8 +359,8 @@ TEST(RoomTables, EveryRowLeadsToWhatItPromises) {
     expect_none(chord_faults(grid::chord_rows()));
   }
   {
-    SCOPED_TRACE("shortcut texts");
-    expect_none(shortcut_text_faults());
+    SCOPED_TRACE("listed chords");
+    expect_none(listed_chord_faults());
   }
   {
     SCOPED_TRACE("ribbon");
@@ -505,23 +424,22 @@ TEST(RoomTables, TheWalkCatchesBadRows) {
   EXPECT_NE(chords[3].find("claim one chord"), std::string::npos) << chords[3];
 
   constexpr RibbonControl kControls[] = {
-      {"", IconKind{}, {"home.bold"}, "1"},
-      {"Borders", IconKind{}, {"home.borders", [] { return JsonValue{{"preset", 7}}; }}, "1"},
+      {.label = "", .icon = IconKind{}, .command = {"home.bold"}},
+      {.label = "Borders", .icon = IconKind{}, .command = {"home.borders", [] { return JsonValue{{"preset", 7}}; }}},
   };
   const RibbonTab tab{"Home", kControls};
   const Faults ribbon = ribbon_faults(std::span(&tab, 1));
-  ASSERT_EQ(ribbon.size(), 3u) << ::testing::PrintToString(ribbon);
+  ASSERT_EQ(ribbon.size(), 2u) << ::testing::PrintToString(ribbon);
   EXPECT_NE(ribbon[0].find("no translation key"), std::string::npos) << ribbon[0];
   EXPECT_NE(ribbon[1].find("`preset` is 7, which its parameter does not take"), std::string::npos) << ribbon[1];
-  EXPECT_NE(ribbon[2].find("key tip 1 taken"), std::string::npos) << ribbon[2];
 }
 
 // The rows ADDING.md shows as its examples pass the walk as written there.
 TEST(RoomTables, TheExamplesOfAddingPassTheWalk) {
   constexpr RibbonControl kHomeControls[] = {
-      {"Bold", IconKind::Bold, {"home.bold"}, "1"},
-      {"Outside\nBorders", IconKind::Borders,
-       {"home.borders", [] { return engine::JsonValue{{"preset", "outside"}}; }}, "B"},
+      {.label = "Bold", .icon = IconKind::Bold, .command = {"home.bold"}},
+      {.label = "Outside\nBorders", .icon = IconKind::Borders,
+       .command = {"home.borders", [] { return engine::JsonValue{{"preset", "outside"}}; }}},
   };
   const RibbonTab home{"Home", kHomeControls};
   EXPECT_EQ(ribbon_faults(std::span(&home, 1)), Faults{});

@@ -186,8 +186,8 @@ TEST_F(RouterTest, LanguageAndSmallSettings) {
   EXPECT_EQ(ok("app.language.set", {{"code", "pt-BR"}}), (JsonValue{{"language", "pt"}}));
   EXPECT_EQ(app_.ui.language, Language::Portuguese);
   EXPECT_EQ(error("app.language.set", {{"language", "xx"}}),
-            "unknown language \"xx\" (use \"en\", \"es\", \"zh\", \"ja\", \"ko\", \"ru\", \"pt\" "
-            "or \"cs\")");
+            "unknown language \"xx\" (use \"en\", \"es\", \"zh\", \"ja\", \"ko\", \"ru\", \"pt\", "
+            "\"de\", \"cs\", \"fr\" or \"sr\")");
   EXPECT_EQ(ok("app.language.set", {{"language", nullptr}, {"code", "sr"}}),
             (JsonValue{{"language", "sr"}}));
   EXPECT_EQ(ok("app.language.japanese"), (JsonValue{{"language", "ja"}}));

@@ -39,6 +39,20 @@ std::multiset<std::string_view> placeholders(std::string_view s) {
   return out;
 }
 
+// A language is its row: every row but English's finds a table by its code, no table is
+// without a row, and a row's code reads back as its language.
+TEST(TranslationTables, EachLanguageRowHasItsTableAndNoTableIsWithoutARow) {
+  std::set<std::string_view> codes;
+  for (const LanguageRow& row : kLanguageRows) {
+    SCOPED_TRACE(row.code);
+    EXPECT_TRUE(codes.insert(row.code).second) << "two rows share the code";
+    EXPECT_EQ(language_from_code(row.code), row.language);
+    EXPECT_FALSE(row.native_name.empty());
+    EXPECT_EQ(translation_table(row.language).empty(), row.language == L::English);
+  }
+  for (const i18n::Table& table : i18n::tables()) EXPECT_TRUE(codes.contains(table.code)) << table.code;
+}
+
 TEST(TranslationTables, SizesAndTheKeysTheyShare) {
   const struct {
     L language;

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/engine/chords.hpp"
 #include "tabulon/engine/command.hpp"
 #include "tabulon/engine/engine.hpp"
 
@@ -35,7 +36,7 @@ CommandInfo CommandInfo::from_spec(const CommandSpec& spec, const Engine& engine
   info.id = spec.id;
   info.label = spec.label;
   info.menu.assign(spec.menu.begin(), spec.menu.end());
-  if (spec.shortcut) info.shortcut = std::string(*spec.shortcut);
+  info.shortcut = command_chord_text(spec.id);
   info.params = spec.params;
   Availability available = spec.enabled ? spec.enabled(engine) : Availability{};
   info.enabled = available.has_value();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/recalc_bridge.hpp"
+#include "tabulon/engine/chords.hpp"
 #include "core/row_fit.hpp"
 #include "cmd/edit/edit_commands.hpp"
 #include "cmd/fill/fill_commands.hpp"
@@ -48,24 +49,24 @@ struct Row {
 
 TEST(FormatTable, RowsInOrderAfterTheEditCommands) {
   const std::vector<Row> kRows = {
-      {"home.bold", "Bold", "Cmd+B", {"Home", "Font"}, R"({range?, on?: bool})"},
-      {"home.italic", "Italic", "Cmd+I", {"Home", "Font"}, R"({range?, on?})"},
-      {"home.underline", "Underline", "Cmd+U", {"Home", "Font"}, R"({range?, on?, style?: single|double|singleAccounting|doubleAccounting})"},
+      {"home.bold", "Bold", "Ctrl+B", {"Home", "Font"}, R"({range?, on?: bool})"},
+      {"home.italic", "Italic", "Ctrl+I", {"Home", "Font"}, R"({range?, on?})"},
+      {"home.underline", "Underline", "Ctrl+U", {"Home", "Font"}, R"({range?, on?, style?: single|double|singleAccounting|doubleAccounting})"},
       {"home.doubleUnderline", "Double Underline", std::nullopt, {"Home", "Font"}, R"({range?})"},
-      {"home.strikethrough", "Strikethrough", "Cmd+Shift+X", {"Home", "Font"}, R"({range?, on?})"},
+      {"home.strikethrough", "Strikethrough", "Ctrl+5", {"Home", "Font"}, R"({range?, on?})"},
       {"home.superscript", "Superscript", std::nullopt, {"Home", "Font"}, R"({range?, on?})"},
       {"home.subscript", "Subscript", std::nullopt, {"Home", "Font"}, R"({range?, on?})"},
       {"home.fontName", "Font", std::nullopt, {"Home", "Font"}, R"({range?, name: "Calibri"})"},
       {"home.fontSize", "Font Size", std::nullopt, {"Home", "Font"}, R"({range?, size: 11})"},
-      {"home.increaseFontSize", "Increase Font Size", "Cmd+Shift+>", {"Home", "Font"}, R"({range?})"},
-      {"home.decreaseFontSize", "Decrease Font Size", "Cmd+Shift+<", {"Home", "Font"}, R"({range?})"},
+      {"home.increaseFontSize", "Increase Font Size", "Ctrl+Shift+.", {"Home", "Font"}, R"({range?})"},
+      {"home.decreaseFontSize", "Decrease Font Size", "Ctrl+Shift+,", {"Home", "Font"}, R"({range?})"},
       {"home.fontColor", "Font Color", std::nullopt, {"Home", "Font"}, R"({range?, color: "#C00000" | "auto" | {theme: 4, tint: -0.25}})"},
       {"home.fillColor", "Fill Color", std::nullopt, {"Home", "Font"}, R"({range?, color: "#FFFF00" | "none" | {theme, tint}})"},
       {"home.borders", "Borders", std::nullopt, {"Home", "Font"}, R"({range?, preset: bottom|top|left|right|none|all|outside|thickOutside|thickBottom|doubleBottom|topBottom|topThickBottom|topDoubleBottom|insideHorizontal|insideVertical|inside|diagonalDown|diagonalUp, style?: thin|medium|thick|dashed|dotted|double|hair…, color?})"},
       {"home.drawBorder", "Draw Border", std::nullopt, {"Home", "Font"}, R"({range, edge: top|bottom|left|right|outline|grid, style?, color?})"},
-      {"home.formatCells", "Format Cells…", "Cmd+1", {"Home", "Cells", "Format"}, R"({range?, style: {font?, fill?, borders?, align?, numFmt?, protection?}} (partial Style JSON merged in))"},
-      {"home.alignLeft", "Align Left", "Cmd+L", {"Home", "Alignment"}, R"({range?})"},
-      {"home.alignCenter", "Center", "Cmd+E", {"Home", "Alignment"}, R"({range?})"},
+      {"home.formatCells", "Format Cells…", "Ctrl+1", {"Home", "Cells", "Format"}, R"({range?, style: {font?, fill?, borders?, align?, numFmt?, protection?}} (partial Style JSON merged in))"},
+      {"home.alignLeft", "Align Left", std::nullopt, {"Home", "Alignment"}, R"({range?})"},
+      {"home.alignCenter", "Center", std::nullopt, {"Home", "Alignment"}, R"({range?})"},
       {"home.alignRight", "Align Right", std::nullopt, {"Home", "Alignment"}, R"({range?})"},
       {"home.justify", "Justify", std::nullopt, {"Home", "Alignment"}, R"({range?})"},
       {"home.alignTop", "Top Align", std::nullopt, {"Home", "Alignment"}, R"({range?})"},
@@ -73,8 +74,8 @@ TEST(FormatTable, RowsInOrderAfterTheEditCommands) {
       {"home.alignBottom", "Bottom Align", std::nullopt, {"Home", "Alignment"}, R"({range?})"},
       {"home.wrapText", "Wrap Text", std::nullopt, {"Home", "Alignment"}, R"({range?, on?})"},
       {"home.shrinkToFit", "Shrink to Fit", std::nullopt, {}, R"({range?, on?})"},
-      {"home.increaseIndent", "Increase Indent", "Ctrl+Alt+Tab", {"Home", "Alignment"}, R"({range?})"},
-      {"home.decreaseIndent", "Decrease Indent", "Ctrl+Alt+Shift+Tab", {"Home", "Alignment"}, R"({range?})"},
+      {"home.increaseIndent", "Increase Indent", std::nullopt, {"Home", "Alignment"}, R"({range?})"},
+      {"home.decreaseIndent", "Decrease Indent", std::nullopt, {"Home", "Alignment"}, R"({range?})"},
       {"home.orientation", "Orientation", std::nullopt, {"Home", "Alignment"}, R"({range?, angle: -90..90 | "vertical" | "counterclockwise" | "clockwise" | "up" | "down" | 0})"},
       {"home.mergeCenter", "Merge & Center", std::nullopt, {"Home", "Alignment"}, R"({range?})"},
       {"home.mergeAcross", "Merge Across", std::nullopt, {"Home", "Alignment"}, R"({range?})"},
@@ -82,7 +83,7 @@ TEST(FormatTable, RowsInOrderAfterTheEditCommands) {
       {"home.unmergeCells", "Unmerge Cells", std::nullopt, {"Home", "Alignment"}, R"({range?})"},
       {"home.numberFormat", "Number Format", std::nullopt, {"Home", "Number"}, R"({range?, format: "General"|"Number"|"Currency"|"Accounting"|"Short Date"|"Long Date"|"Time"|"Percentage"|"Fraction"|"Scientific"|"Text" | code: "0.00"})"},
       {"home.accounting", "Accounting Number Format", std::nullopt, {"Home", "Number"}, R"({range?, symbol?: "$"})"},
-      {"home.percent", "Percent Style", "Ctrl+Shift+%", {"Home", "Number"}, R"({range?})"},
+      {"home.percent", "Percent Style", "Ctrl+Shift+5", {"Home", "Number"}, R"({range?})"},
       {"home.comma", "Comma Style", std::nullopt, {"Home", "Number"}, R"({range?})"},
       {"home.increaseDecimal", "Increase Decimal", std::nullopt, {"Home", "Number"}, R"({range?})"},
       {"home.decreaseDecimal", "Decrease Decimal", std::nullopt, {"Home", "Number"}, R"({range?})"},
@@ -98,10 +99,10 @@ TEST(FormatTable, RowsInOrderAfterTheEditCommands) {
       {"home.autofitRowHeight", "AutoFit Row Height", std::nullopt, {"Home", "Cells", "Format"}, R"({rows?})"},
       {"home.autofitColumnWidth", "AutoFit Column Width", std::nullopt, {"Home", "Cells", "Format"}, R"({cols?})"},
       {"home.defaultWidth", "Default Width…", std::nullopt, {"Home", "Cells", "Format"}, R"({width: 64})"},
-      {"home.hideRows", "Hide Rows", "Cmd+9", {"Home", "Cells", "Format", "Hide & Unhide"}, R"({rows?})"},
-      {"home.hideColumns", "Hide Columns", "Cmd+0", {"Home", "Cells", "Format", "Hide & Unhide"}, R"({cols?})"},
-      {"home.unhideRows", "Unhide Rows", "Cmd+Shift+9", {"Home", "Cells", "Format", "Hide & Unhide"}, R"({rows?})"},
-      {"home.unhideColumns", "Unhide Columns", "Cmd+Shift+0", {"Home", "Cells", "Format", "Hide & Unhide"}, R"({cols?})"},
+      {"home.hideRows", "Hide Rows", "Ctrl+9", {"Home", "Cells", "Format", "Hide & Unhide"}, R"({rows?})"},
+      {"home.hideColumns", "Hide Columns", "Ctrl+0", {"Home", "Cells", "Format", "Hide & Unhide"}, R"({cols?})"},
+      {"home.unhideRows", "Unhide Rows", "Ctrl+Shift+9", {"Home", "Cells", "Format", "Hide & Unhide"}, R"({rows?})"},
+      {"home.unhideColumns", "Unhide Columns", "Ctrl+Shift+0", {"Home", "Cells", "Format", "Hide & Unhide"}, R"({cols?})"},
       {"home.lockCell", "Lock Cell", std::nullopt, {"Home", "Cells", "Format"}, R"({range?, on?})"},
   };
   const std::span<const CommandSpec> all = all_commands();
@@ -116,7 +117,8 @@ TEST(FormatTable, RowsInOrderAfterTheEditCommands) {
     SCOPED_TRACE(want.id);
     EXPECT_EQ(spec.id, want.id);
     EXPECT_EQ(spec.label, want.label);
-    EXPECT_EQ(spec.shortcut, want.shortcut);
+    // The chord the chord table names for it, in this platform's keys.
+    EXPECT_EQ(command_chord_text(spec.id), want.shortcut);
     EXPECT_EQ(spec.menu, want.menu);
     EXPECT_EQ(spec.params, want.params);
     EXPECT_TRUE(spec.record);

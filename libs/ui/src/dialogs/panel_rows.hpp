@@ -1,5 +1,5 @@
-// Rows that other panels embed: the entries of the File view's "Save as type" list, the rows of
-// the Watch Window pane's grid, and the frame and row of the notice bar.
+// Rows that other panels embed: the entries of the File view's "Save as type" list and the rows
+// of the Watch Window pane's grid.
 //
 //   save_type_entries(page.save_type);        // inside the drop-down list
 //   watch_rows(app, watches);                 // inside a four-column grid
@@ -33,9 +33,5 @@ void save_type_entries(std::string& current);
 /// value and formula (a member that is no text shows empty) and a remove button that runs
 /// "formulas.watchWindow" quietly. A list that is no array shows only the header.
 void watch_rows(App& app, const engine::JsonValue& watches);
-
-/// The notice bar's frame and row over [lo, hi]: a 1-point outline and the kind's glyph in the
-/// notice colour, then the text at 12.5 points, cut with an ellipsis before `actions_left`.
-void notice_frame_row(const Notice& notice, ImU32 colour, ImVec2 lo, ImVec2 hi, float actions_left);
 
 }  // namespace tabulon::ui

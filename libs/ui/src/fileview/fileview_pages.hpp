@@ -12,7 +12,7 @@
 #include <string_view>
 #include <utility>
 
-#include "fileview/fileview_widgets.hpp"
+#include "widgets/fileview_widgets.hpp"
 #include "paint/painter.hpp"
 #include "paint/ui_palette.hpp"
 #include "sent_commands.hpp"
@@ -84,8 +84,6 @@ struct PickChoice {
 [[nodiscard]] std::span<const std::uint16_t> interface_size_choices() noexcept;
 /// "Auto" for 100, else the number and "%".
 [[nodiscard]] std::string interface_size_label(std::uint16_t percent);
-/// The native name of a language, shown untranslated.
-[[nodiscard]] std::string_view native_language_name(Language language) noexcept;
 /// "Print Active Sheets" or "Print Entire Workbook" (`tr` keys).
 [[nodiscard]] std::string_view print_scope_label(bool all_sheets) noexcept;
 

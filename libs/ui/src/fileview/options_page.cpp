@@ -32,12 +32,6 @@ constexpr std::array<PickChoice, 3> kCalculationModes = {{
 
 constexpr std::array<std::uint16_t, 8> kInterfaceSizes = {100, 75, 90, 110, 125, 150, 175, 200};
 
-// Native names, in the order of `Language`.
-constexpr std::array<std::string_view, 11> kLanguageNames = {
-    "English", "Espa\u00f1ol", "\u7b80\u4f53\u4e2d\u6587", "\u65e5\u672c\u8a9e", "\ud55c\uad6d\uc5b4",
-    "\u0420\u0443\u0441\u0441\u043a\u0438\u0439", "Portugu\u00eas (Brasil)", "Deutsch", "\u010ce\u0161tina",
-    "Fran\u00e7ais", "Srpski"};
-
 constexpr float kComboWidth = 160.0f;
 
 std::string_view theme_mode(const App& app) {
@@ -101,11 +95,6 @@ std::string interface_size_label(std::uint16_t percent) {
   return percent == 100 ? std::string(tr("Auto")) : std::to_string(percent) + "%";
 }
 
-std::string_view native_language_name(Language language) noexcept {
-  const auto index = static_cast<std::size_t>(language);
-  return index < kLanguageNames.size() ? kLanguageNames[index] : kLanguageNames[0];
-}
-
 std::string_view print_scope_label(bool all_sheets) noexcept {
   return all_sheets ? "Print Entire Workbook" : "Print Active Sheets";
 }
@@ -117,11 +106,9 @@ void theme_pick_list(std::string_view current, App& app) {
 }
 
 void language_pick_list(Language current, App& app) {
-  for (std::size_t i = 0; i < kLanguageNames.size(); ++i) {
-    const auto language = static_cast<Language>(i);
-    if (backstage_pick(std::string(kLanguageNames[i]), language == current))
-      app.dispatch("app.language.set", JsonValue{{"language", std::string(language_code(language))}});
-  }
+  for (const LanguageRow& row : kLanguageRows)
+    if (backstage_pick(std::string(row.native_name), row.language == current))
+      app.dispatch("app.language.set", JsonValue{{"language", std::string(row.code)}});
 }
 
 void interface_size_pick_list(std::uint16_t current, App& app) {

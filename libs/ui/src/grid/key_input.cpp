@@ -150,7 +150,8 @@ void run_action(App& app, Platform& platform, const ShortcutResult& r, const Gri
       dispatch_and_reveal(app, "view.zoom", JsonValue{{"percent", percent}});
       break;
     }
-    case ShortcutAction::None: case ShortcutAction::Command: case ShortcutAction::Dialog: break;
+    case ShortcutAction::None: case ShortcutAction::Command: case ShortcutAction::Dialog:
+    case ShortcutAction::Elsewhere: break;
   }
 }
 

@@ -338,7 +338,7 @@ void sheet_tabs_panel(App& app) {
       app.grid_panel.sheet_tabs = std::move(tabs);
       rest_left = strip_left + strip_width + 6.0f;
       ImGui::SetCursorScreenPos(ImVec2(rest_left, top + (kRowHeight - kNewSheetButton) / 2.0f));
-      if (icon_button(IconKind::Plus, paint::UiPalette::current().text, "New sheet (\u21e7F11)", kNewSheetButton,
+      if (icon_button(IconKind::Plus, paint::UiPalette::current().text, tip_with_chord("New sheet (\u21e7F11)", "home.insertSheet"), kNewSheetButton,
                       kNewSheetButton)
               .clicked)
         send(app, sent::insert_sheet());

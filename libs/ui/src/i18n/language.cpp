@@ -1,6 +1,5 @@
 #include "tabulon/ui/language.hpp"
 
-#include <array>
 #include <cstdlib>
 
 #include "tabulon/core/ascii.hpp"
@@ -9,14 +8,23 @@
 namespace tabulon::ui {
 namespace {
 
-constexpr std::array<std::string_view, 11> kCodes = {"en", "es", "zh", "ja", "ko", "ru",
-                                                     "pt", "de", "cs", "fr", "sr"};
+constexpr bool rows_in_enum_order() {
+  for (std::size_t i = 0; i < std::size(kLanguageRows); ++i)
+    if (static_cast<std::size_t>(kLanguageRows[i].language) != i) return false;
+  return true;
+}
+static_assert(rows_in_enum_order(), "one row per language, in the order of `Language`");
 
 }  // namespace
 
-std::string_view language_code(Language language) noexcept {
-  return kCodes[static_cast<std::size_t>(language)];
+const LanguageRow& language_row(Language language) noexcept {
+  const auto index = static_cast<std::size_t>(language);
+  return index < std::size(kLanguageRows) ? kLanguageRows[index] : kLanguageRows[0];
 }
+
+std::string_view language_code(Language language) noexcept { return language_row(language).code; }
+
+std::string_view native_language_name(Language language) noexcept { return language_row(language).native_name; }
 
 std::optional<Language> language_from_code(std::string_view code) noexcept {
   code = core::trim_white_space(code);
@@ -25,8 +33,8 @@ std::optional<Language> language_from_code(std::string_view code) noexcept {
   if (code.size() != 2) return std::nullopt;
   const char first = core::ascii_lower(code[0]);
   const char second = core::ascii_lower(code[1]);
-  for (std::size_t i = 0; i < kCodes.size(); ++i)
-    if (kCodes[i][0] == first && kCodes[i][1] == second) return static_cast<Language>(i);
+  for (const LanguageRow& row : kLanguageRows)
+    if (row.code[0] == first && row.code[1] == second) return row.language;
   return std::nullopt;
 }
 

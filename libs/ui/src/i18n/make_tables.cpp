@@ -183,17 +183,13 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < slots.size(); ++i) out << (i == 0 ? "" : i % 8 == 0 ? ",\n    " : ", ") << slots[i];
     out << "};\n\n";
   }
-  out << "}  // namespace\n\n";
+  out << "}  // namespace\n\nstd::span<const Table> tables() noexcept {\n  static constexpr Table kTables[] = {\n";
   for (auto& [code, entries] : tables) {
     const std::string name = std::string("k") + char(code[0] - 'a' + 'A') + code[1];
-    out << "std::optional<std::string_view> tr_" << code << "(std::string_view key) noexcept {\n  return find_hashed("
-        << name << ", " << name << "Slots, key);\n}\n"
-        << "std::span<const Pair> " << (code == "ja" ? "ja_pairs" : code + "_entries") << "() noexcept { return "
-        << name << "; }\n"
-        << "std::string_view " << code << "_texts() noexcept { return {" << name << "Texts, sizeof " << name
-        << "Texts - 1}; }\n";
+    out << "      {\"" << code << "\", " << name << ", " << name << "Slots, {" << name << "Texts, sizeof " << name
+        << "Texts - 1}},\n";
   }
-  out << "\n}  // namespace tabulon::ui::i18n\n";
+  out << "  };\n  return kTables;\n}\n\n}  // namespace tabulon::ui::i18n\n";
 
   const std::string path = argv[1];
   const std::string text = out.str();

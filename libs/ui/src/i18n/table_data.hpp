@@ -5,8 +5,8 @@
 // there. A table's texts lie side by side in one block of bytes, which tells a text drawn
 // straight from the table from one made at run time.
 //
-//   i18n::tr_de("Options|General");   // "Allgemein"
-//   for (const i18n::Pair& p : i18n::ja_pairs()) …
+//   for (const i18n::Table& table : i18n::tables())
+//     if (table.code == "de") find_hashed(table.entries, table.slots, "Options|General");   // "Allgemein"
 #pragma once
 
 #include <cstdint>
@@ -45,40 +45,16 @@ struct Pair {
   }
 }
 
-[[nodiscard]] std::optional<std::string_view> tr_es(std::string_view key) noexcept;
-[[nodiscard]] std::optional<std::string_view> tr_zh(std::string_view key) noexcept;
-[[nodiscard]] std::optional<std::string_view> tr_ko(std::string_view key) noexcept;
-[[nodiscard]] std::optional<std::string_view> tr_ru(std::string_view key) noexcept;
-[[nodiscard]] std::optional<std::string_view> tr_pt(std::string_view key) noexcept;
-[[nodiscard]] std::optional<std::string_view> tr_de(std::string_view key) noexcept;
-[[nodiscard]] std::optional<std::string_view> tr_cs(std::string_view key) noexcept;
-[[nodiscard]] std::optional<std::string_view> tr_fr(std::string_view key) noexcept;
-[[nodiscard]] std::optional<std::string_view> tr_sr(std::string_view key) noexcept;
-/// The Japanese table: its pairs in their list order, and the lookup of a key among them.
-[[nodiscard]] std::span<const Pair> ja_pairs() noexcept;
-[[nodiscard]] std::optional<std::string_view> tr_ja(std::string_view key) noexcept;
+/// One language's table, named by the language's code: its entries (sorted, except Japanese's
+/// list order), the slots they are looked up through, and the bytes holding every text.
+struct Table {
+  std::string_view code;
+  std::span<const Pair> entries;
+  std::span<const std::uint32_t> slots;
+  std::string_view texts;
+};
 
-/// The bytes holding every text of a table, one after another.
-[[nodiscard]] std::string_view es_texts() noexcept;
-[[nodiscard]] std::string_view zh_texts() noexcept;
-[[nodiscard]] std::string_view ja_texts() noexcept;
-[[nodiscard]] std::string_view ko_texts() noexcept;
-[[nodiscard]] std::string_view ru_texts() noexcept;
-[[nodiscard]] std::string_view pt_texts() noexcept;
-[[nodiscard]] std::string_view de_texts() noexcept;
-[[nodiscard]] std::string_view cs_texts() noexcept;
-[[nodiscard]] std::string_view fr_texts() noexcept;
-[[nodiscard]] std::string_view sr_texts() noexcept;
-
-/// A table's entries, for tests and the coverage report: sorted, except Japanese's list order.
-[[nodiscard]] std::span<const Pair> es_entries() noexcept;
-[[nodiscard]] std::span<const Pair> zh_entries() noexcept;
-[[nodiscard]] std::span<const Pair> ko_entries() noexcept;
-[[nodiscard]] std::span<const Pair> ru_entries() noexcept;
-[[nodiscard]] std::span<const Pair> pt_entries() noexcept;
-[[nodiscard]] std::span<const Pair> de_entries() noexcept;
-[[nodiscard]] std::span<const Pair> cs_entries() noexcept;
-[[nodiscard]] std::span<const Pair> fr_entries() noexcept;
-[[nodiscard]] std::span<const Pair> sr_entries() noexcept;
+/// Every table made from tables/*.txt, by code.
+[[nodiscard]] std::span<const Table> tables() noexcept;
 
 }  // namespace tabulon::ui::i18n

@@ -6,59 +6,36 @@
 namespace tabulon::ui {
 namespace {
 
-constexpr std::size_t kLanguageCount = static_cast<std::size_t>(Language::Serbian) + 1;
+constexpr std::size_t kLanguageCount = std::size(kLanguageRows);
+
+// Each language's table, found once by its row's code; none for English.
+const i18n::Table* table_of(Language language) noexcept {
+  static const std::array<const i18n::Table*, kLanguageCount> by_language = [] {
+    std::array<const i18n::Table*, kLanguageCount> out{};
+    for (const LanguageRow& row : kLanguageRows)
+      for (const i18n::Table& table : i18n::tables())
+        if (table.code == row.code) out[static_cast<std::size_t>(row.language)] = &table;
+    return out;
+  }();
+  const auto index = static_cast<std::size_t>(language);
+  return index < kLanguageCount ? by_language[index] : nullptr;
+}
 
 }  // namespace
 
 std::optional<std::string_view> table_text(Language language, std::string_view key) noexcept {
-  switch (language) {
-    case Language::English: return std::nullopt;
-    case Language::Spanish: return i18n::tr_es(key);
-    case Language::Chinese: return i18n::tr_zh(key);
-    case Language::Japanese: return i18n::tr_ja(key);
-    case Language::Korean: return i18n::tr_ko(key);
-    case Language::Russian: return i18n::tr_ru(key);
-    case Language::Portuguese: return i18n::tr_pt(key);
-    case Language::German: return i18n::tr_de(key);
-    case Language::Czech: return i18n::tr_cs(key);
-    case Language::French: return i18n::tr_fr(key);
-    case Language::Serbian: return i18n::tr_sr(key);
-  }
-  return std::nullopt;
+  const i18n::Table* table = table_of(language);
+  return table ? i18n::find_hashed(table->entries, table->slots, key) : std::nullopt;
 }
 
 std::span<const i18n::Pair> translation_table(Language language) noexcept {
-  switch (language) {
-    case Language::English: return {};
-    case Language::Spanish: return i18n::es_entries();
-    case Language::Chinese: return i18n::zh_entries();
-    case Language::Japanese: return i18n::ja_pairs();
-    case Language::Korean: return i18n::ko_entries();
-    case Language::Russian: return i18n::ru_entries();
-    case Language::Portuguese: return i18n::pt_entries();
-    case Language::German: return i18n::de_entries();
-    case Language::Czech: return i18n::cs_entries();
-    case Language::French: return i18n::fr_entries();
-    case Language::Serbian: return i18n::sr_entries();
-  }
-  return {};
+  const i18n::Table* table = table_of(language);
+  return table ? table->entries : std::span<const i18n::Pair>();
 }
 
 std::string_view table_texts(Language language) noexcept {
-  switch (language) {
-    case Language::English: return {};
-    case Language::Spanish: return i18n::es_texts();
-    case Language::Chinese: return i18n::zh_texts();
-    case Language::Japanese: return i18n::ja_texts();
-    case Language::Korean: return i18n::ko_texts();
-    case Language::Russian: return i18n::ru_texts();
-    case Language::Portuguese: return i18n::pt_texts();
-    case Language::German: return i18n::de_texts();
-    case Language::Czech: return i18n::cs_texts();
-    case Language::French: return i18n::fr_texts();
-    case Language::Serbian: return i18n::sr_texts();
-  }
-  return {};
+  const i18n::Table* table = table_of(language);
+  return table ? table->texts : std::string_view();
 }
 
 std::optional<Language> table_holding(std::string_view text) noexcept {

@@ -8,6 +8,7 @@
 #include "panes/pane_widgets.hpp"
 #include "panes/task_panes.hpp"
 #include "paint/ui_palette.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
 #include "widgets/ribbon_widgets.hpp"
@@ -115,11 +116,11 @@ void comment_card_actions(App& app, std::string_view cell, bool resolved, std::s
   ImGui::SameLine();
   const bool remove = pane_button("Delete", true);
   if ((send || entered) && !reply.empty()) {
-    app.dispatch("review.replyComment", JsonValue{{"cell", cell}, {"text", reply}});
+    sent::send(app, sent::reply_comment(cell, reply));
     reply.clear();
   }
-  if (toggle) app.dispatch("review.resolveComment", JsonValue{{"cell", cell}, {"resolved", !resolved}});
-  if (remove) app.dispatch("review.deleteComment", JsonValue{{"cell", cell}});
+  if (toggle) sent::send(app, sent::resolve_comment(cell, !resolved));
+  if (remove) sent::send(app, sent::delete_comment(cell));
 }
 
 void comments_pane_body(App& app) {

@@ -14,6 +14,7 @@
 #include "panes/task_panes.hpp"
 #include "paint/ui_palette.hpp"
 #include "ribbon/home_menus.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/chart/chart.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/model/chart.hpp"
@@ -125,11 +126,11 @@ void chart_elements_section(App& app, std::uint32_t chart, const model::Chart& r
   bool labels = record.data_labels;
   const bool labels_changed = ImGui::Checkbox("Data Labels", &labels);
   describe_control("check box", "Data Labels", true, record.data_labels, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  if (labels_changed) app.dispatch("chart.set", JsonValue{{"chart", chart}, {"dataLabels", labels}});
+  if (labels_changed) sent::send(app, sent::chart_data_labels(chart, labels));
   bool grid = record.gridlines;
   const bool grid_changed = ImGui::Checkbox("Gridlines", &grid);
   describe_control("check box", "Gridlines", true, record.gridlines, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  if (grid_changed) app.dispatch("chart.set", JsonValue{{"chart", chart}, {"gridlines", grid}});
+  if (grid_changed) sent::send(app, sent::chart_gridlines(chart, grid));
   title_row(app, chart, "Horizontal axis title:", "tabulon.chart_x_title", "xTitle", record.x_title);
   title_row(app, chart, "Vertical axis title:", "tabulon.chart_y_title", "yTitle", record.y_title);
 }
@@ -155,11 +156,11 @@ void chart_colors_layout_section(App& app, std::uint32_t chart) {
       ImGui::SameLine();
       if (ImGui::GetContentRegionAvail().x < width) ImGui::NewLine();
     }
-    if (pane_button(palette)) app.dispatch("chart.changeColors", JsonValue{{"chart", chart}, {"palette", label}});
+    if (pane_button(palette)) sent::send(app, sent::chart_palette(chart, palette));
   }
   for (int n = 1; n <= 6; ++n) {
     if (n > 1) ImGui::SameLine();
-    if (pane_button("Layout " + std::to_string(n))) app.dispatch("chart.quickLayout", JsonValue{{"chart", chart}, {"layout", n}});
+    if (pane_button("Layout " + std::to_string(n))) sent::send(app, sent::chart_layout(chart, n));
   }
 }
 
@@ -185,8 +186,7 @@ void chart_size_section(App& app, std::uint32_t chart, float width, float height
   if (ended) {
     pending.erase(key);
     if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false)) return;
-    const auto number = [](float v) { return std::isfinite(v) ? JsonValue(v) : JsonValue(nullptr); };
-    app.dispatch("chart.set", JsonValue{{"chart", chart}, {"width", number(size.first)}, {"height", number(size.second)}});
+    sent::send(app, sent::chart_size(chart, size.first, size.second));
   } else if (editing) {
     pending[key] = size;
   } else {

@@ -9,6 +9,7 @@
 
 #include "panes/pane_widgets.hpp"
 #include "paint/ui_palette.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
 #include "tabulon/ui/panels.hpp"
@@ -159,9 +160,9 @@ void pivot_area_grid(App& app, const JsonValue& fields, const std::string& pivot
 }
 
 void pivot_tools_row(App& app, const std::string& pivot) {
-  if (pane_button(tr("Refresh"))) app.dispatch("pivot.refresh", JsonValue{{"pivot", pivot}});
+  if (pane_button(tr("Refresh"))) sent::send(app, sent::refresh_pivot(pivot));
   ImGui::SameLine();
-  if (pane_button(tr("Calculated Field\u2026"))) app.dispatch("pivot.calculatedField", JsonValue{{"pivot", pivot}});
+  if (pane_button(tr("Calculated Field\u2026"))) sent::send(app, sent::calculated_field(pivot));
   const std::string closed(tr("Report Layout"));
   // Whole or on a line of its own: a narrow pane wraps the row rather than cut the text.
   const ImGuiStyle& style = ImGui::GetStyle();

@@ -8,6 +8,7 @@
 #include "editor/formula_text.hpp"
 #include "panes/pane_widgets.hpp"
 #include "paint/ui_palette.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/engine/builtin_themes.hpp"
 #include "tabulon/engine/function_catalog.hpp"
 #include "tabulon/formula/localized_names.hpp"
@@ -79,7 +80,7 @@ std::vector<CategoryFunction> category_functions(const App& app, std::string_vie
 bool function_category_menu(App& app, std::string_view category) {
   for (const CategoryFunction& function : category_functions(app, category)) {
     if (!pane_button(function.shown, false, function.description.value_or(std::string()))) continue;
-    app.dispatch("formulas.insertFunction", JsonValue{{"name", function.name}});
+    sent::send(app, sent::insert_function(function.name));
     ImGui::CloseCurrentPopup();
     return true;
   }
@@ -114,7 +115,7 @@ bool theme_list(App& app) {
     }
     ImGui::SameLine();
     if (pane_button(theme.name)) {
-      app.dispatch("pageLayout.theme", JsonValue{{"name", theme.name}});
+      sent::send(app, sent::apply_theme(theme.name));
       picked = true;
     }
     ImGui::PopID();

@@ -8,6 +8,7 @@
 #include "panes/pane_widgets.hpp"
 #include "panes/task_panes.hpp"
 #include "paint/ui_palette.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
 #include "tabulon/ui/panels.hpp"
@@ -35,9 +36,9 @@ std::optional<std::string> pane_to_show(App& app) {
   std::optional<std::string>& open = app.panes.task_pane;
   if (open && *open == "comments") {
     open.reset();
-    app.dispatch("review.showComments", engine::JsonValue{{"on", true}});
+    sent::send(app, sent::show_comments(true));
   } else if (open && app.engine.review_display.comments_pane) {
-    app.dispatch("review.showComments", engine::JsonValue{{"on", false}});
+    sent::send(app, sent::show_comments(false));
   }
   if (open) return open;
   if (app.engine.review_display.comments_pane) return std::string("comments");
@@ -87,7 +88,7 @@ float task_pane_width(float wanted, float available) { return side_panel_width(w
 
 void task_pane_close_button(App& app, ImU32 icon_color, std::string_view kind) {
   if (!icon_button(IconKind::Close, icon_color, "Close", kCloseSize, kCloseSize).clicked) return;
-  if (kind == "comments") app.dispatch("review.showComments", engine::JsonValue{{"on", false}});
+  if (kind == "comments") sent::send(app, sent::show_comments(false));
   app.panes.task_pane.reset();
 }
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "fileview/fileview_widgets.hpp"
+#include "widgets/fileview_widgets.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/tr.hpp"
 #include "widgets/ribbon_widgets.hpp"

@@ -11,16 +11,16 @@ namespace {
 
 // clang-format off
 constexpr RibbonControl kAutomateControls[] = {
-    {.label = "Macros", .icon = IconKind::Console, .command = {"macros"}, .opens_dialog = true,
-     .tooltip = "Macros and scripts in this workbook (Alt+F8)"},
+    {.label = "Macros", .icon = IconKind::Console, .command = {"macros"},
+     .tooltip = "Macros and scripts in this workbook (Alt+F8)", .tooltip_chord = "macros", .opens_dialog = true},
     {.label = "Command\nPalette", .icon = IconKind::Console, .command = {"commandSearch"},
-     .opens_dialog = true, .tooltip = "Search and run any command"},
-    {.label = "Agent\nControl", .icon = IconKind::Console, .command = {"agents"}, .opens_dialog = true,
-     .tooltip = "How agents drive Merrow Tessel (MCP / control channel)"},
-    {.label = "Action\nJournal", .icon = IconKind::Console, .command = {"journal"}, .opens_dialog = true,
-     .tooltip = "Every command run in this session (replayable)"},
+     .tooltip = "Search and run any command", .opens_dialog = true},
+    {.label = "Agent\nControl", .icon = IconKind::Console, .command = {"agents"},
+     .tooltip = "How agents drive Merrow Tessel (MCP / control channel)", .opens_dialog = true},
+    {.label = "Action\nJournal", .icon = IconKind::Console, .command = {"journal"},
+     .tooltip = "Every command run in this session (replayable)", .opens_dialog = true},
     {.label = "About\nMerrow Tessel", .icon = IconKind::Console, .command = {"about"},
-     .opens_dialog = true, .tooltip = "Version, contributors and the AI models that helped"},
+     .tooltip = "Version, contributors and the AI models that helped", .opens_dialog = true},
 };
 // clang-format on
 

@@ -8,7 +8,7 @@
 
 #include "ribbon/home_menus.hpp"
 #include "ribbon/keytip_badges.hpp"
-#include "ribbon/keytip_table.hpp"
+#include "widgets/keytip_table.hpp"
 #include "ribbon/ribbon_tabs.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/ui/app.hpp"
@@ -23,18 +23,17 @@ using engine::JsonValue;
 using S = ControlShape;
 
 constexpr RibbonControl kChartDesignControls[] = {
-    {"Add Chart\nElement", IconKind::Plus, {"chart.set"}, "A", S::Large, {}, 0, nullptr, nullptr, {},
-     ComboKind::None, nullptr, false, ribbon::chart_elements_drop_down},
-    {"Switch\nRow/Column", IconKind::Ungroup, {"chart.switchRowColumn"}, "W"},
-    {"Select\nData", IconKind::Table, {"selectData"}, "E", S::Large, {}, 0, nullptr, nullptr, {},
-     ComboKind::None, nullptr, true},
-    {"Change\nChart Type", IconKind::ColumnChart, {"chart.set"}, "C", S::Large, {}, 0, nullptr,
-     nullptr, {}, ComboKind::None, nullptr, false, ribbon::chart_type_drop_down},
-    {"Format\nPane", IconKind::Settings, {"formatChart"}, "F", S::Large, {}, 0, nullptr, nullptr, {},
-     ComboKind::None, nullptr, true},
-    {"Chart\nTitle", IconKind::TextBox, {"chartTitle"}, "T", S::Large, {}, 0, nullptr, nullptr, {},
-     ComboKind::None, nullptr, true},
-    {"Delete\nChart", IconKind::Clear, {"chart.delete"}, "D"},
+    {.label = "Add Chart\nElement", .icon = IconKind::Plus, .command = {"chart.set"},
+     .menu = ribbon::chart_elements_drop_down},
+    {.label = "Switch\nRow/Column", .icon = IconKind::Ungroup, .command = {"chart.switchRowColumn"}},
+    {.label = "Select\nData", .icon = IconKind::Table, .command = {"selectData"}, .opens_dialog = true},
+    {.label = "Change\nChart Type", .icon = IconKind::ColumnChart, .command = {"chart.set"},
+     .menu = ribbon::chart_type_drop_down},
+    {.label = "Format\nPane", .icon = IconKind::Settings, .command = {"formatChart"},
+     .opens_dialog = true},
+    {.label = "Chart\nTitle", .icon = IconKind::TextBox, .command = {"chartTitle"},
+     .opens_dialog = true},
+    {.label = "Delete\nChart", .icon = IconKind::Clear, .command = {"chart.delete"}},
 };
 enum ChartControl : std::size_t { AddElement, SwitchRowColumn, SelectData, ChangeType, FormatPane, ChartTitle, DeleteChart };
 

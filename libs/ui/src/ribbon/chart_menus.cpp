@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ribbon/home_menus.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/model/chart.hpp"
 #include "tabulon/ui/app.hpp"
@@ -62,7 +63,7 @@ void legend_menu(App& app, std::uint32_t chart) {
     const std::string label(entry.label);
     const bool chosen = ImGui::Selectable(label.c_str(), current, 0, ImVec2(kMenuItemWidth, kMenuItemHeight));
     describe_control("menu item", entry.label, true, current, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-    if (chosen) app.dispatch("chart.set", JsonValue{{"chart", chart}, {"legend", std::string(entry.value)}});
+    if (chosen) sent::send(app, sent::chart_legend(chart, entry.value));
   }
 }
 
@@ -118,8 +119,7 @@ void chart_type_choice_row(App& app, std::uint32_t chart) {
     const bool clicked = ImGui::Button(label.c_str());
     describe_control("button", entry.label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     if (clicked)
-      app.dispatch("chart.set", JsonValue{{"chart", chart}, {"type", std::string(entry.type)},
-                                          {"subtype", std::string(entry.subtype)}});
+      sent::send(app, sent::chart_type(chart, entry.type, entry.subtype));
   }
 }
 
@@ -130,7 +130,7 @@ void legend_choice_row(App& app, std::uint32_t chart, model::LegendPos current) 
     const bool shown = current == entry.position;
     const bool chosen = ImGui::Selectable(label.c_str(), shown, 0, ImGui::CalcTextSize(label.c_str()));
     describe_control("option", entry.label, true, shown, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-    if (chosen) app.dispatch("chart.set", JsonValue{{"chart", chart}, {"legend", std::string(entry.value)}});
+    if (chosen) sent::send(app, sent::chart_legend(chart, entry.value));
   }
 }
 

@@ -49,15 +49,15 @@ const RibbonControl kDrawControls[] = {
     {.label = "Select\nObjects", .icon = IconKind::Shapes, .command = {"draw.lasso"}, .group = kSelect, .tooltip = "Select and move ink and shapes"},
 
     {.label = "Pen\nBlue", .icon = IconKind::Pen, .command = {"draw.pen", [] { return pen("#1F5FC9", 2); }},
-     .group = kPens, .on_click = pen_click, .badge = false, .outlined = pen_active, .tooltip = "Draw with ink"},
+     .group = kPens, .tooltip = "Draw with ink", .on_click = pen_click, .outlined = pen_active, .badge = false},
     {.label = "Pen\nBlack", .icon = IconKind::Pen, .command = {"draw.pen", [] { return pen("#000000", 2); }},
-     .group = kPens, .on_click = pen_click, .badge = false, .outlined = pen_active, .tooltip = "Draw with ink"},
+     .group = kPens, .tooltip = "Draw with ink", .on_click = pen_click, .outlined = pen_active, .badge = false},
     {.label = "Pen\nRed", .icon = IconKind::Pen, .command = {"draw.pen", [] { return pen("#D13B2F", 2); }},
-     .group = kPens, .on_click = pen_click, .badge = false, .outlined = pen_active, .tooltip = "Draw with ink"},
+     .group = kPens, .tooltip = "Draw with ink", .on_click = pen_click, .outlined = pen_active, .badge = false},
     {.label = "Highlighter", .icon = IconKind::Pen, .command = {"draw.pen", [] { return pen("#F2E33A", 12); }},
-     .group = kPens, .on_click = pen_click, .badge = false, .outlined = pen_active, .tooltip = "Draw with ink"},
-    {.label = "Eraser", .icon = IconKind::Clear, .command = {"draw.eraser"}, .group = kPens, .badge = false,
-     .outlined = eraser_active, .tooltip = "Erase ink strokes"},
+     .group = kPens, .tooltip = "Draw with ink", .on_click = pen_click, .outlined = pen_active, .badge = false},
+    {.label = "Eraser", .icon = IconKind::Clear, .command = {"draw.eraser"}, .group = kPens,
+     .tooltip = "Erase ink strokes", .outlined = eraser_active, .badge = false},
 
     {.label = "Ink to\nShape", .icon = IconKind::Shapes, .command = {"draw.inkToShape"}, .group = kConvert, .tooltip = "Convert the last ink stroke to a shape"},
 };

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "ribbon/ribbon_tabs.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/ui/app.hpp"
 
@@ -64,8 +65,7 @@ std::optional<float> parse_font_size_text(std::string_view text) {
 void apply_font_size_text(App& app, std::string_view text) {
   const std::optional<float> size = parse_font_size_text(text);
   if (!size) return;
-  const double wide = *size;
-  app.dispatch("home.fontSize", engine::JsonValue{{"size", std::isfinite(wide) ? engine::JsonValue(wide) : engine::JsonValue()}});
+  sent::send(app, sent::font_size(*size));
 }
 
 }  // namespace tabulon::ui

@@ -9,7 +9,7 @@
 #include "panes/popup_lists.hpp"
 #include "ribbon/home_menus.hpp"
 #include "ribbon/keytip_badges.hpp"
-#include "ribbon/keytip_table.hpp"
+#include "widgets/keytip_table.hpp"
 #include "ribbon/ribbon_tabs.hpp"
 #include "ribbon/tab_body.hpp"
 #include "tabulon/engine/json.hpp"
@@ -66,41 +66,41 @@ enum FormulasRow : std::size_t {
 // tips run their commands without the buttons.
 constexpr RibbonControl kFormulasControls[] = {
     {.label = "Insert\nFunction", .icon = IconKind::InsertFunction, .command = {"insertFunction"},
-     .keytip = "F", .opens_dialog = true, .tooltip = "Insert Function (\u21e7F3)"},
-    {.label = "AutoSum", .icon = IconKind::Sum, .command = {"formulas.autoSum"}, .keytip = "U"},
-    {.label = "Name\nManager", .icon = IconKind::DefineName, .command = {"nameManager"},
-     .keytip = "N", .opens_dialog = true, .tooltip = "Name Manager"},
-    {.label = "Watch\nWindow", .icon = IconKind::Search, .command = {"watch"}, .on_click = watch_window,
-     .opens_dialog = true, .tooltip = "Watch Window"},
+     .tooltip = "Insert Function (\u21e7F3)", .tooltip_chord = "formulas.insertFunction", .opens_dialog = true},
+    {.label = "AutoSum", .icon = IconKind::Sum, .command = {"formulas.autoSum"}},
+    {.label = "Name\nManager", .icon = IconKind::DefineName, .command = {"nameManager"}, .tooltip = "Name Manager",
+     .opens_dialog = true},
+    {.label = "Watch\nWindow", .icon = IconKind::Search, .command = {"watch"}, .tooltip = "Watch Window",
+     .opens_dialog = true, .on_click = watch_window},
     {.label = "Calculation\nOptions", .icon = IconKind::Calculator,
-     .command = {"formulas.calculationOptions", [] { return JsonValue{{"mode", "automatic"}}; }}, .keytip = "X",
-     .menu = calculation_options_menu, .tooltip = "Calculation Options"},
+     .command = {"formulas.calculationOptions", [] { return JsonValue{{"mode", "automatic"}}; }},
+     .tooltip = "Calculation Options", .menu = calculation_options_menu},
 
-    {.label = "Define Name", .icon = IconKind::DefineName, .command = {"defineName"}, .keytip = "M",
+    {.label = "Define Name", .icon = IconKind::DefineName, .command = {"defineName"},
      .shape = S::Small, .opens_dialog = true},
     {.label = "Use in Formula", .icon = IconKind::Formula, .command = {"formulas.useInFormula"},
-     .keytip = "SP", .shape = S::Small, .menu = paste_name_menu},
+     .shape = S::Small, .menu = paste_name_menu},
     {.label = "Create from Selection", .icon = IconKind::Table, .command = {"formulas.createFromSelection"},
-     .keytip = "C", .shape = S::Small},
+     .shape = S::Small},
 
     {.label = "Trace Precedents", .icon = IconKind::Trace, .command = {"formulas.tracePrecedents"},
-     .shape = S::Small, .on_click = trace},
+     .shape = S::Small, .on_click = trace, .badge = false},
     {.label = "Trace Dependents", .icon = IconKind::Trace, .command = {"formulas.traceDependents"},
-     .shape = S::Small, .on_click = trace},
+     .shape = S::Small, .on_click = trace, .badge = false},
     {.label = "Remove Arrows", .icon = IconKind::Clear, .command = {"formulas.removeArrows"},
-     .shape = S::Small, .on_click = remove_arrows},
+     .shape = S::Small, .on_click = remove_arrows, .badge = false},
 
     {.label = "Show Formulas", .icon = IconKind::Formula, .command = {"formulas.showFormulas"},
-     .keytip = "H", .shape = S::Small, .tooltip = "Show Formulas (\u2303`)"},
+     .shape = S::Small, .tooltip = "Show Formulas (\u2303`)", .tooltip_chord = "formulas.showFormulas"},
     {.label = "Error Checking", .icon = IconKind::Validation, .command = {"errorChecking"},
-     .keytip = "KK", .shape = S::Small, .opens_dialog = true},
+     .shape = S::Small, .opens_dialog = true},
     {.label = "Evaluate Formula", .icon = IconKind::Calculator, .command = {"evaluateFormula"},
-     .keytip = "V", .shape = S::Small, .opens_dialog = true},
+     .shape = S::Small, .opens_dialog = true},
 
     {.label = "Calculate Now", .icon = IconKind::Calculator, .command = {"formulas.calculateNow"},
-     .keytip = "B", .shape = S::Small, .tooltip = "Calculate Now (F9)"},
+     .shape = S::Small, .tooltip = "Calculate Now (F9)", .tooltip_chord = "formulas.calculateNow"},
     {.label = "Calculate Sheet", .icon = IconKind::Sheet, .command = {"formulas.calculateSheet"},
-     .keytip = "J", .shape = S::Small, .tooltip = "Calculate Sheet (\u21e7F9)"},
+     .shape = S::Small, .tooltip = "Calculate Sheet (\u21e7F9)", .tooltip_chord = "formulas.calculateSheet"},
 };
 static_assert(std::size(kFormulasControls) == kFormulasRows);
 

@@ -21,37 +21,37 @@ constexpr std::string_view kNavigation = "Navigation";
 constexpr std::string_view kOptions = "Options";
 
 // A field button: its two-line label, the one-line name its tooltip shows, what it inserts.
-#define TB_FIELD(label_, tip_, icon_, text, keys)                                                          \
+#define TB_FIELD(label_, tip_, icon_, text)                                                                \
   RibbonControl {                                                                                          \
     .label = label_, .icon = IconKind::icon_,                                                              \
-    .command = {"ui.headerFooter.field", [] { return JsonValue{{"field", text}}; }}, .keytip = keys,       \
+    .command = {"ui.headerFooter.field", [] { return JsonValue{{"field", text}}; }},                     \
     .shape = S::Large, .group = kFields, .tooltip = tip_                                                   \
   }
 
 const RibbonControl kHeaderFooterControls[] = {
-    {"Header", IconKind::Header, {"pageLayout.headerFooter"}, "H", S::Large,
-     "Header & Footer", 0, nullptr, nullptr, {}, ComboKind::None, nullptr, false,
-     ribbon::header_presets_menu},
-    {"Footer", IconKind::Footer, {"pageLayout.headerFooter"}, "O", S::Large,
-     "Header & Footer", 0, nullptr, nullptr, {}, ComboKind::None, nullptr, false,
-     ribbon::footer_presets_menu},
-    TB_FIELD("Page\nNumber", "Page Number", PageNumber, "&[Page]", "N"),
-    TB_FIELD("Number\nof Pages", "Number of Pages", PageCount, "&[Pages]", "P"),
-    TB_FIELD("Current\nDate", "Current Date", Date, "&[Date]", "D"),
-    TB_FIELD("Current\nTime", "Current Time", Time, "&[Time]", "T"),
-    TB_FIELD("File\nPath", "File Path", Folder, "&[Path]&[File]", "F"),
-    TB_FIELD("File\nName", "File Name", FileName, "&[File]", "E"),
-    TB_FIELD("Sheet\nName", "Sheet Name", Sheet, "&[Tab]", "S"),
+    {.label = "Header", .icon = IconKind::Header, .command = {"pageLayout.headerFooter"},
+     .group = "Header & Footer", .menu = ribbon::header_presets_menu},
+    {.label = "Footer", .icon = IconKind::Footer, .command = {"pageLayout.headerFooter"},
+     .group = "Header & Footer", .menu = ribbon::footer_presets_menu},
+    TB_FIELD("Page\nNumber", "Page Number", PageNumber, "&[Page]"),
+    TB_FIELD("Number\nof Pages", "Number of Pages", PageCount, "&[Pages]"),
+    TB_FIELD("Current\nDate", "Current Date", Date, "&[Date]"),
+    TB_FIELD("Current\nTime", "Current Time", Time, "&[Time]"),
+    TB_FIELD("File\nPath", "File Path", Folder, "&[Path]&[File]"),
+    TB_FIELD("File\nName", "File Name", FileName, "&[File]"),
+    TB_FIELD("Sheet\nName", "Sheet Name", Sheet, "&[Tab]"),
     {.label = "Go to\nHeader", .icon = IconKind::Header,
-     .command = {"ui.headerFooter.goTo", [] { return JsonValue{{"footer", false}}; }}, .keytip = "GH",
+     .command = {"ui.headerFooter.goTo", [] { return JsonValue{{"footer", false}}; }},
      .shape = S::Large, .group = kNavigation, .tooltip = "Go to Header"},
     {.label = "Go to\nFooter", .icon = IconKind::Footer,
-     .command = {"ui.headerFooter.goTo", [] { return JsonValue{{"footer", true}}; }}, .keytip = "GF",
+     .command = {"ui.headerFooter.goTo", [] { return JsonValue{{"footer", true}}; }},
      .shape = S::Large, .group = kNavigation, .tooltip = "Go to Footer"},
-    {"Different First Page", IconKind::Checkbox,
-     {"pageLayout.headerFooter", [] { return JsonValue{{"differentFirst", true}}; }}, "DF", S::Small, kOptions, 0},
-    {"Different Odd & Even Pages", IconKind::Checkbox,
-     {"pageLayout.headerFooter", [] { return JsonValue{{"differentOddEven", true}}; }}, "DO", S::Small, kOptions, 1},
+    {.label = "Different First Page", .icon = IconKind::Checkbox,
+     .command = {"pageLayout.headerFooter", [] { return JsonValue{{"differentFirst", true}}; }},
+     .shape = S::Small, .group = kOptions},
+    {.label = "Different Odd & Even Pages", .icon = IconKind::Checkbox,
+     .command = {"pageLayout.headerFooter", [] { return JsonValue{{"differentOddEven", true}}; }},
+     .shape = S::Small, .group = kOptions, .line = 1},
 };
 
 #undef TB_FIELD

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "sent_commands.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/ui/app.hpp"
 
@@ -42,7 +43,7 @@ void borders_menu(App& app) {
 void chart_subtype_menu(App& app, std::span<const ChartSubtype> subtypes) {
   for (const ChartSubtype& subtype : subtypes)
     if (menu_item_entry(subtype.label))
-      app.dispatch("insert.chart", JsonValue{{"type", std::string(subtype.type)}, {"subtype", std::string(subtype.subtype)}});
+      sent::send(app, sent::insert_chart(subtype.type, subtype.subtype));
 }
 
 void insert_cells_menu(App& app) { menu_items(app, menu_list(Menu::InsertCells)); }
@@ -68,7 +69,7 @@ void symbol_menu(App& app) {
     const bool clicked = ImGui::Button(label.c_str(), ImVec2(kButton, kButton));
     describe_control("button", symbol, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     if (clicked) {
-      app.dispatch("insert.symbol", JsonValue{{"char", label}});
+      sent::send(app, sent::insert_symbol(label));
       ImGui::CloseCurrentPopup();
     }
   }

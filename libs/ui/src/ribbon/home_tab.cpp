@@ -1,6 +1,5 @@
-// The Home tab: its controls as one table in drawing order, and the body that lays them out.
-// A group is a run of rows with one group key; within it a large control is a column of its
-// own, and small controls fill a column's three lines until a row names a lower line.
+// The Home tab: its controls as one table in drawing order, which the shared layout of
+// `tab_layout.cpp` draws.
 #include <imgui.h>
 
 #include <algorithm>
@@ -57,425 +56,126 @@ constexpr const char* kEditing = "Editing";
 
 // clang-format off
 constexpr RibbonControl kHomeControls[] = {
-    {.label = "Paste", .icon = IconKind::Paste, .command = {"edit.paste"}, .keytip = "V", .shape = S::LargeSplit,
-     .group = kClipboard, .menu = ribbon::paste_menu, .tooltip = "Paste (\u2318V)"},
-    {.label = "Cut", .icon = IconKind::Cut, .command = {"edit.cut"}, .keytip = "X", .shape = S::Small,
-     .group = kClipboard, .tooltip = "Cut (\u2318X)"},
-    {.label = "Copy", .icon = IconKind::Copy, .command = {"edit.copy"}, .keytip = "C", .shape = S::Small,
-     .group = kClipboard, .line = 1, .tooltip = "Copy (\u2318C)"},
-    {.label = "Format Painter", .icon = IconKind::FormatPainter, .command = {"edit.formatPainter"}, .keytip = "FP",
-     .shape = S::Small, .group = kClipboard, .line = 2, .on_click = format_painter_click,
-     .tooltip = "Format Painter (double-click to keep it on)"},
+    {.label = "Paste", .icon = IconKind::Paste, .command = {"edit.paste"}, .shape = S::LargeSplit,
+     .group = kClipboard, .tooltip = "Paste (\u2318V)", .tooltip_chord = "edit.paste", .menu = ribbon::paste_menu},
+    {.label = "Cut", .icon = IconKind::Cut, .command = {"edit.cut"}, .shape = S::Small,
+     .group = kClipboard, .tooltip = "Cut (\u2318X)", .tooltip_chord = "edit.cut"},
+    {.label = "Copy", .icon = IconKind::Copy, .command = {"edit.copy"}, .shape = S::Small,
+     .group = kClipboard, .line = 1, .tooltip = "Copy (\u2318C)", .tooltip_chord = "edit.copy"},
+    {.label = "Format Painter", .icon = IconKind::FormatPainter, .command = {"edit.formatPainter"}, .shape = S::Small,
+     .group = kClipboard, .line = 2, .tooltip = "Format Painter (double-click to keep it on)",
+     .on_click = format_painter_click},
 
-    {"Font", IconKind::More, {"home.fontName", [] { return JsonValue{{"name", "Calibri"}}; }}, "FF",
-     S::Combo, kFont, 0, nullptr, nullptr, {}, ComboKind::FontName},
-    {"Font Size", IconKind::More, {"home.fontSize", [] { return JsonValue{{"size", 11}}; }}, "FS",
-     S::Combo, kFont, 0, nullptr, nullptr, {}, ComboKind::FontSize},
-    {"Increase Font Size", IconKind::Plus, {"home.increaseFontSize"}, "FG", S::Small, kFont, 0},
-    {"Decrease Font Size", IconKind::Minus, {"home.decreaseFontSize"}, "FK", S::Small, kFont, 0},
-    {.label = "Bold", .icon = IconKind::Bold, .command = {"home.bold"}, .keytip = "1", .shape = S::Toggle,
-     .group = kFont, .line = 1, .selected = [](const model::Style& s) { return s.font.bold; },
-     .tooltip = "Bold (\u2318B)"},
-    {.label = "Italic", .icon = IconKind::Italic, .command = {"home.italic"}, .keytip = "2", .shape = S::Toggle,
-     .group = kFont, .line = 1, .selected = [](const model::Style& s) { return s.font.italic; },
-     .tooltip = "Italic (\u2318I)"},
+    {.label = "Font", .icon = IconKind::More,
+     .command = {"home.fontName", [] { return JsonValue{{"name", "Calibri"}}; }}, .shape = S::Combo,
+     .group = kFont, .combo = ComboKind::FontName},
+    {.label = "Font Size", .icon = IconKind::More,
+     .command = {"home.fontSize", [] { return JsonValue{{"size", 11}}; }}, .shape = S::Combo,
+     .group = kFont, .combo = ComboKind::FontSize},
+    {.label = "Increase Font Size", .icon = IconKind::Plus, .command = {"home.increaseFontSize"},
+     .shape = S::Small, .group = kFont},
+    {.label = "Decrease Font Size", .icon = IconKind::Minus, .command = {"home.decreaseFontSize"},
+     .shape = S::Small, .group = kFont},
+    {.label = "Bold", .icon = IconKind::Bold, .command = {"home.bold"}, .shape = S::Toggle, .group = kFont, .line = 1,
+     .tooltip = "Bold (\u2318B)", .tooltip_chord = "home.bold",
+     .selected = [](const model::Style& s) { return s.font.bold; }},
+    {.label = "Italic", .icon = IconKind::Italic, .command = {"home.italic"}, .shape = S::Toggle, .group = kFont,
+     .line = 1, .tooltip = "Italic (\u2318I)", .tooltip_chord = "home.italic",
+     .selected = [](const model::Style& s) { return s.font.italic; }},
     // Underline's main half toggles the single line; it is a split, never drawn selected.
-    {.label = "Underline", .icon = IconKind::Underline, .command = {"home.underline"}, .keytip = "3", .shape = S::Split,
-     .group = kFont, .line = 1, .menu = ribbon::underline_menu, .tooltip = "Underline (\u2318U)"},
-    {"Strikethrough", IconKind::Strikethrough, {"home.strikethrough"}, "4", S::Toggle, kFont, 1,
-     [](const model::Style& s) { return s.font.strike; }},
-    {"Borders", IconKind::Borders, {"home.borders", [] { return JsonValue{{"preset", "bottom"}}; }}, "B",
-     S::Split, kFont, 2, nullptr, &RibbonState::last_border, "preset", ComboKind::None, nullptr, false, ribbon::borders_menu},
-    {"Fill Color", IconKind::FillColor, {"home.fillColor", [] { return JsonValue{{"color", "#FFFF00"}}; }},
-     "H", S::Split, kFont, 2, nullptr, &RibbonState::last_fill_color, "color", ComboKind::None, nullptr, false,
-     fill_color_menu},
-    {"Font Color", IconKind::FontColor, {"home.fontColor", [] { return JsonValue{{"color", "#C00000"}}; }},
-     "FC", S::Split, kFont, 2, nullptr, &RibbonState::last_font_color, "color", ComboKind::None, nullptr, false,
-     font_color_menu},
+    {.label = "Underline", .icon = IconKind::Underline, .command = {"home.underline"}, .shape = S::Split,
+     .group = kFont, .line = 1, .tooltip = "Underline (\u2318U)", .tooltip_chord = "home.underline",
+     .menu = ribbon::underline_menu},
+    {.label = "Strikethrough", .icon = IconKind::Strikethrough, .command = {"home.strikethrough"},
+     .shape = S::Toggle, .group = kFont, .line = 1, .selected = [](const model::Style& s) { return s.font.strike; }},
+    {.label = "Borders", .icon = IconKind::Borders,
+     .command = {"home.borders", [] { return JsonValue{{"preset", "bottom"}}; }}, .shape = S::Split, .group = kFont,
+     .line = 2, .menu = ribbon::borders_menu, .last = &RibbonState::last_border, .last_key = "preset"},
+    {.label = "Fill Color", .icon = IconKind::FillColor,
+     .command = {"home.fillColor", [] { return JsonValue{{"color", "#FFFF00"}}; }}, .shape = S::Split, .group = kFont,
+     .line = 2, .menu = fill_color_menu, .last = &RibbonState::last_fill_color, .last_key = "color"},
+    {.label = "Font Color", .icon = IconKind::FontColor,
+     .command = {"home.fontColor", [] { return JsonValue{{"color", "#C00000"}}; }}, .shape = S::Split, .group = kFont,
+     .line = 2, .menu = font_color_menu, .last = &RibbonState::last_font_color, .last_key = "color"},
 
-    {"Top Align", IconKind::AlignTop, {"home.alignTop"}, "AT", S::Toggle, kAlignment, 0,
-     [](const model::Style& s) { return s.align.v == VAlign::Top; }},
-    {"Middle Align", IconKind::AlignMiddle, {"home.alignMiddle"}, "AM", S::Toggle, kAlignment, 0,
-     [](const model::Style& s) { return s.align.v == VAlign::Center; }},
-    {"Bottom Align", IconKind::AlignBottom, {"home.alignBottom"}, "AB", S::Toggle, kAlignment, 0,
-     [](const model::Style& s) { return s.align.v == VAlign::Bottom; }},
-    {"Orientation", IconKind::Orientation,
-     {"home.orientation", [] { return JsonValue{{"angle", "counterclockwise"}}; }}, "FQ", S::Small, kAlignment, 0,
-     nullptr, nullptr, {}, ComboKind::None, nullptr, false, ribbon::orientation_menu},
-    {"Align Left", IconKind::AlignLeft, {"home.alignLeft"}, "AL", S::Toggle, kAlignment, 1,
-     [](const model::Style& s) { return s.align.h == HAlign::Left; }},
-    {"Center", IconKind::AlignCenter, {"home.alignCenter"}, "AC", S::Toggle, kAlignment, 1,
-     [](const model::Style& s) { return s.align.h == HAlign::Center; }},
-    {"Align Right", IconKind::AlignRight, {"home.alignRight"}, "AR", S::Toggle, kAlignment, 1,
-     [](const model::Style& s) { return s.align.h == HAlign::Right; }},
-    {"Decrease Indent", IconKind::DecreaseIndent, {"home.decreaseIndent"}, "5", S::Small, kAlignment, 1},
-    {"Increase Indent", IconKind::IncreaseIndent, {"home.increaseIndent"}, "6", S::Small, kAlignment, 1},
-    {"Wrap Text", IconKind::WrapText, {"home.wrapText"}, "W", S::Toggle, kAlignment, 2,
-     [](const model::Style& s) { return s.align.wrap; }},
-    {"Merge & Center", IconKind::MergeCenter, {"home.mergeCenter"}, "M", S::Split, kAlignment, 2, nullptr,
-     nullptr, {}, ComboKind::None, nullptr, false, ribbon::merge_menu},
+    {.label = "Top Align", .icon = IconKind::AlignTop, .command = {"home.alignTop"},
+     .shape = S::Toggle, .group = kAlignment,
+     .selected = [](const model::Style& s) { return s.align.v == VAlign::Top; }},
+    {.label = "Middle Align", .icon = IconKind::AlignMiddle, .command = {"home.alignMiddle"},
+     .shape = S::Toggle, .group = kAlignment,
+     .selected = [](const model::Style& s) { return s.align.v == VAlign::Center; }},
+    {.label = "Bottom Align", .icon = IconKind::AlignBottom, .command = {"home.alignBottom"},
+     .shape = S::Toggle, .group = kAlignment,
+     .selected = [](const model::Style& s) { return s.align.v == VAlign::Bottom; }},
+    {.label = "Orientation", .icon = IconKind::Orientation,
+     .command = {"home.orientation", [] { return JsonValue{{"angle", "counterclockwise"}}; }},
+     .shape = S::Small, .group = kAlignment, .menu = ribbon::orientation_menu},
+    {.label = "Align Left", .icon = IconKind::AlignLeft, .command = {"home.alignLeft"},
+     .shape = S::Toggle, .group = kAlignment, .line = 1,
+     .selected = [](const model::Style& s) { return s.align.h == HAlign::Left; }},
+    {.label = "Center", .icon = IconKind::AlignCenter, .command = {"home.alignCenter"},
+     .shape = S::Toggle, .group = kAlignment, .line = 1,
+     .selected = [](const model::Style& s) { return s.align.h == HAlign::Center; }},
+    {.label = "Align Right", .icon = IconKind::AlignRight, .command = {"home.alignRight"},
+     .shape = S::Toggle, .group = kAlignment, .line = 1,
+     .selected = [](const model::Style& s) { return s.align.h == HAlign::Right; }},
+    {.label = "Decrease Indent", .icon = IconKind::DecreaseIndent, .command = {"home.decreaseIndent"},
+     .shape = S::Small, .group = kAlignment, .line = 1},
+    {.label = "Increase Indent", .icon = IconKind::IncreaseIndent, .command = {"home.increaseIndent"},
+     .shape = S::Small, .group = kAlignment, .line = 1},
+    {.label = "Wrap Text", .icon = IconKind::WrapText, .command = {"home.wrapText"},
+     .shape = S::Toggle, .group = kAlignment, .line = 2,
+     .selected = [](const model::Style& s) { return s.align.wrap; }},
+    {.label = "Merge & Center", .icon = IconKind::MergeCenter, .command = {"home.mergeCenter"},
+     .shape = S::Split, .group = kAlignment, .line = 2, .menu = ribbon::merge_menu},
 
-    {"Number Format", IconKind::More, {"home.numberFormat", [] { return JsonValue{{"format", "General"}}; }},
-     "N", S::Combo, kNumber, 0, nullptr, nullptr, {}, ComboKind::NumberFormat},
-    {"Accounting Number Format", IconKind::Accounting, {"home.accounting"}, "AN", S::Split, kNumber, 1,
-     nullptr, nullptr, {}, ComboKind::None, nullptr, false, ribbon::accounting_menu},
-    {"Percent Style", IconKind::Percent, {"home.percent"}, "P", S::Small, kNumber, 1},
-    {"Comma Style", IconKind::Comma, {"home.comma"}, "K", S::Small, kNumber, 1},
-    {"Increase Decimal", IconKind::IncreaseDecimal, {"home.increaseDecimal"}, "0", S::Small, kNumber, 1},
-    {"Decrease Decimal", IconKind::DecreaseDecimal, {"home.decreaseDecimal"}, "9", S::Small, kNumber, 1},
+    {.label = "Number Format", .icon = IconKind::More,
+     .command = {"home.numberFormat", [] { return JsonValue{{"format", "General"}}; }},
+     .shape = S::Combo, .group = kNumber, .combo = ComboKind::NumberFormat},
+    {.label = "Accounting Number Format", .icon = IconKind::Accounting, .command = {"home.accounting"},
+     .shape = S::Split, .group = kNumber, .line = 1, .menu = ribbon::accounting_menu},
+    {.label = "Percent Style", .icon = IconKind::Percent, .command = {"home.percent"},
+     .shape = S::Small, .group = kNumber, .line = 1},
+    {.label = "Comma Style", .icon = IconKind::Comma, .command = {"home.comma"}, .shape = S::Small,
+     .group = kNumber, .line = 1},
+    {.label = "Increase Decimal", .icon = IconKind::IncreaseDecimal, .command = {"home.increaseDecimal"},
+     .shape = S::Small, .group = kNumber, .line = 1},
+    {.label = "Decrease Decimal", .icon = IconKind::DecreaseDecimal, .command = {"home.decreaseDecimal"},
+     .shape = S::Small, .group = kNumber, .line = 1},
 
-    {"Conditional\nFormatting", IconKind::ConditionalFormatting, {"manageRules"}, "L", S::Large, kStyles,
-     0, nullptr, nullptr, {}, ComboKind::None, nullptr, true, ribbon::conditional_formatting_menu},
+    {.label = "Conditional\nFormatting", .icon = IconKind::ConditionalFormatting, .command = {"manageRules"},
+     .group = kStyles, .opens_dialog = true, .menu = ribbon::conditional_formatting_menu},
     {.label = "Format\nas Table", .icon = IconKind::FormatAsTable,
-     .command = {"home.formatAsTable", [] { return JsonValue{{"style", "TableStyleMedium2"}}; }}, .keytip = "T",
-     .shape = S::Large, .group = kStyles, .menu = format_as_table_menu, .tooltip = "Format as Table"},
+     .command = {"home.formatAsTable", [] { return JsonValue{{"style", "TableStyleMedium2"}}; }}, .shape = S::Large,
+     .group = kStyles, .tooltip = "Format as Table", .menu = format_as_table_menu},
     {.label = "Cell\nStyles", .icon = IconKind::CellStyles,
-     .command = {"home.cellStyle", [] { return JsonValue{{"name", "Normal"}}; }}, .keytip = "J", .shape = S::Large,
-     .group = kStyles, .menu = cell_styles_menu, .tooltip = "Cell Styles"},
+     .command = {"home.cellStyle", [] { return JsonValue{{"name", "Normal"}}; }}, .shape = S::Large, .group = kStyles,
+     .tooltip = "Cell Styles", .menu = cell_styles_menu},
 
-    {"Insert", IconKind::InsertCells, {"insertCells"}, "I", S::Large, kCells, 0, nullptr, nullptr, {},
-     ComboKind::None, nullptr, true, ribbon::insert_cells_menu},
-    {"Delete", IconKind::DeleteCells, {"deleteCells"}, "D", S::Large, kCells, 0, nullptr, nullptr, {},
-     ComboKind::None, nullptr, true, ribbon::delete_cells_menu},
-    {"Format", IconKind::FormatCells, {"formatCells"}, "O", S::Large, kCells, 0, nullptr, nullptr, {},
-     ComboKind::None, nullptr, true, ribbon::format_menu},
+    {.label = "Insert", .icon = IconKind::InsertCells, .command = {"insertCells"}, .group = kCells,
+     .opens_dialog = true, .menu = ribbon::insert_cells_menu},
+    {.label = "Delete", .icon = IconKind::DeleteCells, .command = {"deleteCells"}, .group = kCells,
+     .opens_dialog = true, .menu = ribbon::delete_cells_menu},
+    {.label = "Format", .icon = IconKind::FormatCells, .command = {"formatCells"}, .group = kCells,
+     .opens_dialog = true, .menu = ribbon::format_menu},
 
-    {.label = "AutoSum", .icon = IconKind::Sum, .command = {"formulas.autoSum"}, .keytip = "U", .shape = S::Split,
-     .group = kEditing, .menu = ribbon::autosum_menu, .tooltip = "AutoSum (\u2318\u21e7T)"},
-    {"Fill", IconKind::Fill, {"edit.fillDown"}, "FI", S::Small, kEditing, 1, nullptr, nullptr, {},
-     ComboKind::None, nullptr, false, ribbon::fill_menu},
-    {"Clear", IconKind::Clear, {"edit.clearAll"}, "E", S::Small, kEditing, 2, nullptr, nullptr, {},
-     ComboKind::None, nullptr, false, ribbon::clear_menu},
-    {"Sort &\nFilter", IconKind::SortFilter, {"data.filter"}, "S", S::Large, kEditing, 0, nullptr, nullptr,
-     {}, ComboKind::None, nullptr, false, ribbon::sort_filter_menu},
-    {"Find &\nSelect", IconKind::FindSelect, {"find"}, "FD", S::Large, kEditing, 0, nullptr, nullptr, {},
-     ComboKind::None, nullptr, true, ribbon::find_select_menu},
+    {.label = "AutoSum", .icon = IconKind::Sum, .command = {"formulas.autoSum"}, .shape = S::Split, .group = kEditing,
+     .tooltip = "AutoSum (\u2318\u21e7T)", .tooltip_chord = "formulas.autoSum", .menu = ribbon::autosum_menu},
+    {.label = "Fill", .icon = IconKind::Fill, .command = {"edit.fillDown"}, .shape = S::Small,
+     .group = kEditing, .line = 1, .menu = ribbon::fill_menu},
+    {.label = "Clear", .icon = IconKind::Clear, .command = {"edit.clearAll"}, .shape = S::Small,
+     .group = kEditing, .line = 2, .menu = ribbon::clear_menu},
+    {.label = "Sort &\nFilter", .icon = IconKind::SortFilter, .command = {"data.filter"},
+     .group = kEditing, .menu = ribbon::sort_filter_menu},
+    {.label = "Find &\nSelect", .icon = IconKind::FindSelect, .command = {"find"}, .group = kEditing,
+     .opens_dialog = true, .menu = ribbon::find_select_menu},
 };
 // clang-format on
-
-// The name of the preset whose code a format is, else "Custom".
-std::string_view number_format_name(std::string_view code) {
-  for (const engine::display::NumberFormatPreset& preset : engine::display::number_format_presets())
-    if (preset.code == code) return preset.name;
-  return "Custom";
-}
-
-// The colour bar under a colour split button: its remembered colour.
-std::optional<ImU32> split_color_bar(const App& app, const RibbonControl& control) {
-  if (!control.last || control.last_key != "color") return std::nullopt;
-  const std::string& text = app.ribbon.*control.last;
-  unsigned rgb = 0;
-  if (text.size() != 7 || text[0] != '#' || std::sscanf(text.c_str() + 1, "%6x", &rgb) != 1) return std::nullopt;
-  return IM_COL32((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF, 0xFF);
-}
-
-// An open pop-up has the keyboard: the grid, drawn after the ribbon, reads no key of this frame,
-// also in the frame a key closed the pop-up.
-void keep_keys_from_the_grid(App& app) { app.editing.keys_used_in_frame = ImGui::GetFrameCount(); }
-
-}  // namespace
-
-void control_menu(App& app, const RibbonControl& control, const Response& arrow) {
-  if (!control.menu) return;
-  const std::string popup = "menu_" + std::string(control.label);
-  if (arrow.clicked || (keytip_opens_menu(app, control) && !ImGui::IsPopupOpen(popup.c_str()))) {
-    ImGui::OpenPopup(popup.c_str());
-    ImGui::SetNextWindowPos(ImVec2(arrow.min.x, arrow.max.y + 2.0f));
-    app.ribbon.popup_frames = 2;
-  }
-  if (!ImGui::BeginPopup(popup.c_str())) return;
-  keep_keys_from_the_grid(app);
-  control.menu(app);
-  ImGui::EndPopup();
-}
-
-namespace {
-
-constexpr std::string_view kMoreNumberFormats = "More Number Formats\u2026";
-
-// A combo's field: the active cell's value in a box with a drop-down arrow, which opens the
-// filter pop-up under it.
-void home_combo(App& app, const RibbonControl& control, const model::Style& style) {
-  const float width = control.combo == ComboKind::FontSize ? 44.0f : control.combo == ComboKind::FontName ? 120.0f : 104.0f;
-  const std::string popup = "combo_" + std::string(control.label);
-  const Response r = combo_field(control.label, combo_text(control.combo, style), width);
-  draw_control_keytip(app, control, r.min, r.max);
-  if (r.clicked || (keytip_opens_menu(app, control) && !ImGui::IsPopupOpen(popup.c_str()))) {
-    open_filter_popup(app.ribbon.combo_filter, combo_entries(control.combo), combo_text(control.combo, style));
-    app.ribbon.open_combo = std::string(control.label);
-    ImGui::OpenPopup(popup.c_str());
-    app.ribbon.popup_frames = 2;
-  }
-  const float list_width = std::max(width, 160.0f);
-  ImGui::SetNextWindowPos(ImVec2(r.min.x, r.max.y + 2.0f), ImGuiCond_Appearing);
-  if (!ImGui::BeginPopup(popup.c_str())) {
-    if (app.ribbon.open_combo == control.label) app.ribbon.open_combo.reset();
-    return;
-  }
-  keep_keys_from_the_grid(app);
-  // The list is read only while it is open: the font list is built afresh.
-  const std::vector<std::string> entries = combo_entries(control.combo);
-  bool close = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
-  const std::string_view name = tr(Language::English, control.label);
-  if (const std::optional<std::string> picked = filter_popup(name, entries, app.ribbon.combo_filter, list_width)) {
-    if (pick_combo_value(app, control, *picked))
-      close = true;
-    else
-      app.ribbon.combo_filter.focus_field = true;
-  }
-  if (control.combo == ComboKind::NumberFormat &&
-      ribbon_small_button(IconKind::More, kMoreNumberFormats, kMoreNumberFormats, false).clicked) {
-    app.open_dialog("formatCells", JsonValue{{"tab", "Number"}});
-    close = true;
-  }
-  if (close) {
-    app.ribbon.open_combo.reset();
-    ImGui::CloseCurrentPopup();
-  }
-  ImGui::EndPopup();
-}
-
-void run_control(App& app, const RibbonControl& control) {
-  if (control.command.id == "edit.paste" && !control.opens_dialog)
-    app.paste();  // the system clipboard first, as the menu's Paste and the keys
-  else if (control.on_click)
-    control.on_click(app, control);
-  else if (control.opens_dialog)
-    app.open_dialog(std::string(control.command.id), control.command.make_params());
-  else
-    app.dispatch(control.command.id, control_params(app, control));
-}
-
-// The tool in use is outlined over its button.
-void outline_in_use(const App& app, const RibbonControl& control, const Response& r) {
-  if (!control.outlined || !control.outlined(app, control)) return;
-  const paint::UiPalette& palette = paint::UiPalette::current();
-  ImGui::GetWindowDrawList()->AddRect(r.min, r.max, control.thin_outline ? palette.separator : palette.accent, 5.0f, 0,
-                                      control.thin_outline ? 1.0f : 2.0f);
-  describe_control("outline", one_line_label(tr(Language::English, control.label)), true, true, r.min, r.max);
-}
-
-// A checkbox shows the setting as stored; a click, or the key tip asking for it, sends the
-// opposite, and the next frame shows what the command stored.
-void check_control(App& app, const RibbonControl& control) {
-  const bool stored = control.checked && control.checked(app);
-  bool shown = stored;
-  const std::string text(tr(control.label));
-  const std::string id = text + "##" + std::string(control.command.id);
-  const bool changed = ImGui::Checkbox(id.c_str(), &shown);
-  const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
-  // Named with its caption: "Gridlines View" and "Headings View" are two controls.
-  const std::string name = control.caption.empty() ? text : std::string(tr(control.caption)) + " " + text;
-  describe_control("check box", name, true, stored, lo, hi);
-  draw_control_keytip(app, control, lo, hi);
-  if (changed) {
-    app.dispatch(control.command.id, JsonValue{{"on", shown}});
-  } else if (app.ribbon.pending_popup && *app.ribbon.pending_popup == control.command.id) {
-    app.ribbon.pending_popup.reset();
-    app.dispatch(control.command.id, JsonValue{{"on", !stored}});
-  }
-}
-
-void draw_control(App& app, const RibbonControl& control, const model::Style& style) {
-  // The badge sits under the middle of the whole control: from where it begins to where its
-  // last part (a split button's arrow) ends.
-  const ImVec2 lo = ImGui::GetCursorScreenPos();
-  const auto badge = [&] { draw_control_keytip(app, control, lo, ImGui::GetItemRectMax()); };
-  switch (control.shape) {
-    case S::Large: {
-      // A large button with a pop-up opens it; its command is what the pop-up's choices send.
-      const Response r = ribbon_large_button(control.icon, control.label, control_tooltip(control), control.menu != nullptr);
-      badge();
-      outline_in_use(app, control, r);
-      if (control.menu)
-        control_menu(app, control, r);
-      else if (r.clicked)
-        run_control(app, control);
-      return;
-    }
-    case S::LargeSplit: {
-      const SplitResponse r = ribbon_large_split_button(control.icon, control.label, control_tooltip(control));
-      badge();
-      if (r.main_clicked) run_control(app, control);
-      control_menu(app, control, r.arrow);
-      return;
-    }
-    case S::Small: {
-      const Response r = ribbon_small_button(control.icon, control.show_label ? control.label : std::string_view(),
-                                             control_tooltip(control), control.menu != nullptr, true, control.label);
-      badge();
-      if (control.menu)
-        control_menu(app, control, r);
-      else if (r.clicked)
-        run_control(app, control);
-      return;
-    }
-    case S::Toggle: {
-      const bool clicked = icon_toggle(control.icon, control.selected && control.selected(style), control.label, control_tooltip(control)).clicked;
-      badge();
-      if (clicked) run_control(app, control);
-      return;
-    }
-    case S::Split: {
-      const SplitResponse r = split_button(control.icon, split_color_bar(app, control), control.label, control_tooltip(control));
-      badge();
-      if (r.main_clicked) run_control(app, control);
-      control_menu(app, control, r.arrow);
-      return;
-    }
-    case S::Combo:
-      home_combo(app, control, style);
-      return;
-    case S::Check:
-      check_control(app, control);
-      return;
-  }
-}
 
 }  // namespace
 
 std::span<const RibbonControl> home_controls() noexcept { return kHomeControls; }
 
-const model::Style& active_cell_style(const App& app) noexcept {
-  auto doc = app.engine.active_document();
-  if (!doc) return model::Style::default_instance();
-  const model::Workbook& book = *(*doc)->workbook;
-  if (book.active_sheet >= book.sheets.size()) return model::Style::default_instance();
-  const core::CellRef active = (*doc)->selection.active;
-  return engine::display::cell_style(book, *book.sheets[book.active_sheet], active.row, active.col);
-}
-
-std::string combo_text(ComboKind kind, const model::Style& style) {
-  switch (kind) {
-    case ComboKind::FontName:
-      return style.font.name;
-    case ComboKind::FontSize: {
-      char text[32];
-      std::snprintf(text, sizeof text, "%g", static_cast<double>(style.font.size));
-      return text;
-    }
-    case ComboKind::NumberFormat:
-      return std::string(number_format_name(style.number_format()));
-    case ComboKind::None:
-      break;
-  }
-  return {};
-}
-
-std::vector<std::string> combo_entries(ComboKind kind) {
-  switch (kind) {
-    case ComboKind::FontName:
-      return font_names_for_pickers();
-    case ComboKind::FontSize:
-      return {"8", "9", "10", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"};
-    case ComboKind::NumberFormat: {
-      std::vector<std::string> names;
-      for (const engine::display::NumberFormatPreset& preset : engine::display::number_format_presets())
-        names.emplace_back(preset.name);
-      return names;
-    }
-    case ComboKind::None:
-      break;
-  }
-  return {};
-}
-
-bool pick_combo_value(App& app, const RibbonControl& control, const std::string& value) {
-  const std::vector<std::string> entries = combo_entries(control.combo);
-  const bool listed = std::find(entries.begin(), entries.end(), value) != entries.end();
-  switch (control.combo) {
-    case ComboKind::FontSize:
-      // A typed size that is no number leaves the list open for another try.
-      if (!parse_font_size_text(value)) return false;
-      apply_font_size_text(app, value);
-      return true;
-    case ComboKind::FontName:
-      if (!listed) return false;
-      app.dispatch(control.command.id, JsonValue{{"name", value}});
-      return true;
-    case ComboKind::NumberFormat:
-      if (!listed) return false;
-      app.dispatch(control.command.id, JsonValue{{"format", value}});
-      return true;
-    case ComboKind::None:
-      break;
-  }
-  return false;
-}
-
-JsonValue control_params(const App& app, const RibbonControl& control) {
-  JsonValue params = control.command.make_params();
-  if (control.last && !control.last_key.empty()) params[std::string(control.last_key)] = app.ribbon.*control.last;
-  return params;
-}
-
 void home_tab_body(App& app) { draw_tab_controls(app, kHomeControls); }
-
-std::string_view menu_request_of(const RibbonControl& control) noexcept {
-  return control.menu_request.empty() ? control.command.id : control.menu_request;
-}
-
-// The gap between two checkbox columns.
-constexpr float kCheckColumnGap = 8.0f;
-
-void draw_tab_controls(App& app, std::span<const RibbonControl> controls) {
-  const model::Style& style = active_cell_style(app);
-  const ImVec2 origin = ImGui::GetCursorScreenPos();
-  const float line_step = kSmallButtonHeight + 2.0f;
-  float x = origin.x;          // where the next column begins
-  float column_right = x;      // the right edge of the column being filled
-  float line_x[3] = {x, x, x};  // where each line of that column continues
-  int last_line = -1;          // the line of the last small control; -1: no column open
-  std::string_view group;
-  const auto close_column = [&] {
-    x = std::max(x, column_right);
-    last_line = -1;
-  };
-  for (const RibbonControl& control : controls) {
-    if (control.group != group) {
-      close_column();
-      if (!group.empty()) {
-        ImGui::SetCursorScreenPos(ImVec2(x, origin.y));
-        ribbon_group_separator();
-        x = ImGui::GetItemRectMax().x + 2.0f;
-      }
-      group = control.group;
-    }
-    if (control.shape == S::Large || control.shape == S::LargeSplit) {
-      close_column();
-      ImGui::SetCursorScreenPos(ImVec2(x, origin.y));
-      draw_control(app, control, style);
-      x = ImGui::GetItemRectMax().x + 2.0f;
-      column_right = x;
-      continue;
-    }
-    if (last_line < 0 || control.line < last_line) {
-      close_column();
-      std::fill(std::begin(line_x), std::end(line_x), x);
-      column_right = x;
-    }
-    last_line = control.line;
-    const int line = std::min<int>(control.line, 2);
-    // A checkbox column's caption stands on the line above its first box.
-    if (control.shape == S::Check && !control.caption.empty() && line > 0 && line_x[line - 1] == x) {
-      ImGui::SetCursorScreenPos(ImVec2(x, origin.y + 2.0f + line_step * static_cast<float>(line - 1)));
-      const std::string caption(tr(control.caption));
-      ImGui::TextUnformatted(caption.c_str());
-      describe_control("text", caption, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-      line_x[line - 1] = ImGui::GetItemRectMax().x + 2.0f;
-      // A caption wider than its boxes (German, Czech) keeps the same gap to the next column.
-      column_right = std::max(column_right, line_x[line - 1] + kCheckColumnGap);
-    }
-    ImGui::SetCursorScreenPos(ImVec2(line_x[line], origin.y + 2.0f + line_step * static_cast<float>(line)));
-    draw_control(app, control, style);
-    line_x[line] = ImGui::GetItemRectMax().x + 2.0f;
-    // Checkbox columns keep apart, their captions being words.
-    column_right = std::max(column_right, line_x[line] + (control.shape == S::Check ? kCheckColumnGap : 0.0f));
-  }
-  close_column();
-  // Leave the cursor after the body, so the card's scrolling knows how wide it is.
-  ImGui::SetCursorScreenPos(ImVec2(x, origin.y));
-  ImGui::Dummy(ImVec2(1.0f, kLargeButtonHeight));
-}
 
 }  // namespace tabulon::ui

@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "interface_commands.hpp"
-#include "ribbon/keytip_table.hpp"
+#include "widgets/keytip_table.hpp"
 #include "tabulon/engine/command.hpp"
 #include "tabulon/engine/json.hpp"
 

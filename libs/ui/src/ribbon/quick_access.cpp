@@ -9,6 +9,7 @@
 #include <string>
 
 #include "icons/icons.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
@@ -115,10 +116,10 @@ void quick_access_toolbar(App& app, const QuickAccessLook& look) {
   if (icon_button(IconKind::Home, look.text, "Home", 26.0f, look.button_height).clicked)
     app.open_dialog("start", JsonValue::object());
   same_line();
-  if (icon_button(IconKind::Save, look.text, "Save (\u2318S)", 26.0f, look.button_height).clicked && app.commit_editor())
+  if (icon_button(IconKind::Save, look.text, tip_with_chord("Save (\u2318S)", "file.save"), 26.0f, look.button_height).clicked && app.commit_editor())
     app.dispatch("file.save", JsonValue::object());
   same_line();
-  if (icon_button(IconKind::Undo, can_undo ? look.text : look.dimmed, "Undo (\u2318Z)", 26.0f, look.button_height)
+  if (icon_button(IconKind::Undo, can_undo ? look.text : look.dimmed, tip_with_chord("Undo (\u2318Z)", "edit.undo"), 26.0f, look.button_height)
           .clicked &&
       can_undo)
     app.dispatch("edit.undo", JsonValue::object());
@@ -126,7 +127,7 @@ void quick_access_toolbar(App& app, const QuickAccessLook& look) {
   const Response undo_list = icon_button(IconKind::ChevronDown, look.text, "Undo list", 14.0f, look.button_height);
   drop_down(app, undo_list, kUndoPopup, undo_list_menu);
   same_line();
-  if (icon_button(IconKind::Redo, can_redo ? look.text : look.dimmed, "Redo (\u2318Y)", 26.0f, look.button_height)
+  if (icon_button(IconKind::Redo, can_redo ? look.text : look.dimmed, tip_with_chord("Redo (\u2318Y)", "edit.redo"), 26.0f, look.button_height)
           .clicked &&
       can_redo)
     app.dispatch("edit.redo", JsonValue::object());
@@ -160,7 +161,7 @@ void undo_list_menu(App& app) {
     const bool chosen = plain_menu_item("Undo " + labels[k - 1]);
     ImGui::PopID();
     if (chosen) {
-      app.dispatch("edit.undo", JsonValue{{"steps", k}});
+      sent::send(app, sent::undo_steps(k));
       ImGui::CloseCurrentPopup();
       return;
     }

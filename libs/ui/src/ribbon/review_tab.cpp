@@ -8,7 +8,7 @@
 #include "paint/ui_palette.hpp"
 #include "ribbon/home_menus.hpp"
 #include "ribbon/keytip_badges.hpp"
-#include "ribbon/keytip_table.hpp"
+#include "widgets/keytip_table.hpp"
 #include "ribbon/ribbon_tabs.hpp"
 #include "ribbon/tab_body.hpp"
 #include "tabulon/engine/json.hpp"
@@ -32,34 +32,35 @@ enum ReviewRow : std::size_t {
 // clang-format off
 // Previous, Next and Show Comments show no badge; Notes stands for the next-comment key tip.
 constexpr RibbonControl kReviewControls[] = {
-    {.label = "Spelling", .icon = IconKind::SpellCheck, .command = {"spelling"}, .keytip = "S",
-     .opens_dialog = true, .tooltip = "Spelling (F7)"},
+    {.label = "Spelling", .icon = IconKind::SpellCheck, .command = {"spelling"}, .tooltip = "Spelling (F7)",
+     .tooltip_chord = "review.spelling", .opens_dialog = true},
     {.label = "Workbook\nStatistics", .icon = IconKind::Info, .command = {"statistics"},
-     .opens_dialog = true, .tooltip = "Workbook Statistics"},
-    {.label = "Check\nAccessibility", .icon = IconKind::Check, .command = {"accessibility"}, .keytip = "A1",
-     .opens_dialog = true, .tooltip = "Check Accessibility"},
+     .tooltip = "Workbook Statistics", .opens_dialog = true},
+    {.label = "Check\nAccessibility", .icon = IconKind::Check, .command = {"accessibility"},
+     .tooltip = "Check Accessibility", .opens_dialog = true},
     {.label = "New\nComment", .icon = IconKind::Comment,
-     .command = {"comment", [] { return JsonValue{{"threaded", true}}; }}, .keytip = "C", .opens_dialog = true,
-     .tooltip = "New Comment"},
-    {.label = "Delete", .icon = IconKind::Close, .command = {"review.deleteComment"}, .keytip = "D",
+     .command = {"comment", [] { return JsonValue{{"threaded", true}}; }}, .tooltip = "New Comment",
+     .opens_dialog = true},
+    {.label = "Delete", .icon = IconKind::Close, .command = {"review.deleteComment"},
      .tooltip = "Delete Comment"},
-    {.label = "Previous", .icon = IconKind::ChevronLeft, .command = {"review.previousComment"},
-     .shape = S::Small, .tooltip = "Previous Comment"},
-    {.label = "Next", .icon = IconKind::ChevronRight, .command = {"review.nextComment"},
-     .shape = S::Small, .tooltip = "Next Comment"},
+    {.label = "Previous", .icon = IconKind::ChevronLeft, .command = {"review.previousComment"}, .shape = S::Small,
+     .tooltip = "Previous Comment", .badge = false},
+    {.label = "Next", .icon = IconKind::ChevronRight, .command = {"review.nextComment"}, .shape = S::Small,
+     .tooltip = "Next Comment", .badge = false},
     {.label = "Show\nComments", .icon = IconKind::Comment,
-     .command = {"review.showComments", [] { return JsonValue{{"on", true}}; }}, .tooltip = "Comments pane"},
-    {.label = "Notes", .icon = IconKind::Note, .command = {"review.nextComment"}, .keytip = "N",
+     .command = {"review.showComments", [] { return JsonValue{{"on", true}}; }}, .tooltip = "Comments pane",
+     .badge = false},
+    {.label = "Notes", .icon = IconKind::Note, .command = {"review.nextComment"},
      .menu = notes_menu},
-    {.label = "Protect\nSheet", .icon = IconKind::Lock, .command = {"protectSheet"}, .keytip = "PS",
-     .opens_dialog = true, .tooltip = "Protect Sheet"},
+    {.label = "Protect\nSheet", .icon = IconKind::Lock, .command = {"protectSheet"}, .tooltip = "Protect Sheet",
+     .opens_dialog = true},
     // Protect Sheet's other face: the same key tip, which opens the protect dialog either way.
-    {.label = "Unprotect\nSheet", .icon = IconKind::Lock, .command = {"unprotectSheet"},
-     .opens_dialog = true, .tooltip = "Protect Sheet"},
+    {.label = "Unprotect\nSheet", .icon = IconKind::Lock, .command = {"unprotectSheet"}, .tooltip = "Protect Sheet",
+     .opens_dialog = true},
     {.label = "Protect\nWorkbook", .icon = IconKind::Book, .command = {"review.protectWorkbook"},
-     .keytip = "PW", .on_click = protect_workbook, .tooltip = "Protect Workbook structure"},
+     .tooltip = "Protect Workbook structure", .on_click = protect_workbook},
     {.label = "Allow Edit\nRanges", .icon = IconKind::Lock, .command = {"allowEditRanges"},
-     .opens_dialog = true, .tooltip = "Allow Edit Ranges"},
+     .tooltip = "Allow Edit Ranges", .opens_dialog = true},
 };
 static_assert(std::size(kReviewControls) == kReviewRows);
 // clang-format on

@@ -38,44 +38,58 @@ enum class ComboKind : std::uint8_t { None, FontName, FontSize, NumberFormat };
 
 /// One control of a tab: a click runs `command` with its fixed parameters.
 struct RibbonControl {
+  // Every control: what it shows, what it runs and where it stands.
   std::string_view label;  ///< a `tr` key, "\n" between the lines of a large button
   IconKind icon;
   RowCommand command;      ///< `{"home.borders", [] { return JsonValue{{"preset", "outside"}}; }}`
-  std::string_view keytip; ///< the letters after the tab's that reach it; empty: it shows no badge
   ControlShape shape = ControlShape::Large;
   std::string_view group = {};  ///< the group's `tr` key; a new group begins after a divider
   std::uint8_t line = 0;        ///< a small control's line, 0 to 2; a lower line begins a column
-  /// A toggle's state in the active cell's effective style; none: never drawn selected.
-  bool (*selected)(const model::Style&) = nullptr;
-  /// A split button's remembered choice, which its main half sends under `last_key`.
-  std::string RibbonState::*last = nullptr;
-  std::string_view last_key = {};
-  ComboKind combo = ComboKind::None;
+  std::string_view tooltip = {};  ///< a `tr` key; empty: the label
+  /// The command whose chord the tooltip names: the hint in parentheses that ends the tooltip's
+  /// key is shown as the chord table gives it ("Bold (Ctrl+B)"), or left out when no chord runs
+  /// the command; the key keeps the hint the translation tables know it by.
+  std::string_view tooltip_chord = {};
+  bool opens_dialog = false;  ///< `command` names a dialog, opened with its parameters
   /// A click of its own instead of the command (the format painter's arming).
   void (*on_click)(App&, const RibbonControl&) = nullptr;
-  bool opens_dialog = false;  ///< `command` names a dialog, opened with its parameters
   /// The body of the pop-up a split button's arrow (or a large button) opens; none: the arrow
   /// opens nothing yet.
   void (*menu)(App&) = nullptr;
+
+  // A toggle, and a tool drawn as in use.
+  /// A toggle's state in the active cell's effective style; none: never drawn selected.
+  bool (*selected)(const model::Style&) = nullptr;
+  /// Drawn as the tool in use: a 2-point accent outline, or with `thin_outline` a 1-point one
+  /// in the outline colour.
+  bool (*outlined)(const App&, const RibbonControl&) = nullptr;
+  bool thin_outline = false;
+
+  // A split button: the remembered choice its main half sends under `last_key`.
+  std::string RibbonState::*last = nullptr;
+  std::string_view last_key = {};
+
+  // A combo field.
+  ComboKind combo = ComboKind::None;
+
+  // A checkbox: its state (a click sends {"on": the opposite}) and its column's caption.
+  bool (*checked)(const App&) = nullptr;
+  std::string_view caption = {};  ///< a `tr` key
+
+  // A small button.
+  bool show_label = false;  ///< its label beside the icon
+
+  // Key tips. The letters are the key-tip table's alone (`keytip_rows.cpp`); a control finds
+  // its own there by its target, its command id or "dialog:" and the dialog it opens.
   /// The name key tips ask for the drop-down by, when it is not the command's id.
   std::string_view menu_request = {};
-  /// The key-tip target the badge is looked up for, when it is not the control's own command
-  /// (or "dialog:" and its dialog).
+  /// The key-tip target the badge is looked up for, when it is not the control's own.
   std::string_view keytip_target = {};
   /// A drop-down's targets: one badge from `keytip_lookup`, or with `keytip_each` one for each
   /// open prefix `keytip_badges` finds.
   std::span<const std::string_view> keytip_targets = {};
   bool keytip_each = false;
-  bool badge = true;         ///< false: no key-tip badge, whatever the key-tip table holds
-  bool show_label = false;   ///< a small button shows its label beside the icon
-  /// Drawn as the tool in use: a 2-point accent outline, or with `thin_outline` a 1-point one
-  /// in the outline colour.
-  bool (*outlined)(const App&, const RibbonControl&) = nullptr;
-  bool thin_outline = false;
-  /// A checkbox's state; a click sends {"on": the opposite}.
-  bool (*checked)(const App&) = nullptr;
-  std::string_view caption = {};  ///< a checkbox column's caption, a `tr` key
-  std::string_view tooltip = {};  ///< a `tr` key; empty: the label
+  bool badge = true;  ///< false: no key-tip badge, whatever the key-tip table holds
   /// A key tip of the open-drop-down kind for the command is answered by the control itself
   /// (a button it clicks, a checkbox it toggles), which has no drop-down.
   bool answers_open_request = false;

@@ -9,20 +9,21 @@
 namespace tabulon::ui {
 
 std::string control_tooltip(const RibbonControl& control) {
-  return control.tooltip.empty() ? one_line_label(control.label) : std::string(control.tooltip);
+  const std::string tip = control.tooltip.empty() ? one_line_label(control.label) : std::string(control.tooltip);
+  return control.tooltip_chord.empty() ? tip : tip_with_chord(tip, control.tooltip_chord);
 }
 
 Response tab_large_button(App& app, const RibbonControl& control, bool chevron) {
   const Response r = ribbon_large_button(control.icon, control.label, control_tooltip(control),
                                          chevron || control.menu != nullptr);
-  if (!control.keytip.empty()) draw_control_keytip(app, control, r.min, r.max);
+  draw_control_keytip(app, control, r.min, r.max);
   ImGui::SameLine();
   return r;
 }
 
 Response tab_small_button(App& app, const RibbonControl& control) {
   const Response r = ribbon_small_button(control.icon, control.label, control_tooltip(control), control.menu != nullptr);
-  if (!control.keytip.empty()) draw_control_keytip(app, control, r.min, r.max);
+  draw_control_keytip(app, control, r.min, r.max);
   return r;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ribbon/home_menus.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/engine/builtin_themes.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/ui/app.hpp"
@@ -54,7 +55,7 @@ void theme_gallery_row(App& app, const engine::BuiltinTheme& theme) {
   const bool clicked = ImGui::Button(name.c_str());
   describe_control("button", name, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   if (clicked) {
-    app.dispatch("pageLayout.theme", JsonValue{{"name", name}});
+    sent::send(app, sent::apply_theme(name));
     ImGui::CloseCurrentPopup();
   }
   ImGui::PopID();

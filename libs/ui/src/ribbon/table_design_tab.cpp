@@ -8,7 +8,8 @@
 
 #include "ribbon/home_menus.hpp"
 #include "ribbon/keytip_badges.hpp"
-#include "ribbon/keytip_table.hpp"
+#include "sent_commands.hpp"
+#include "widgets/keytip_table.hpp"
 #include "ribbon/ribbon_tabs.hpp"
 #include "ribbon/tab_body.hpp"
 #include "tabulon/engine/json.hpp"
@@ -28,14 +29,15 @@ constexpr float kNameFieldWidth = 120.0f;
 // The drawing order of the body's large buttons. The styles row's fixed style is what a key
 // tip or script would send; the drop-down sends the swatch chosen.
 constexpr RibbonControl kTableDesignControls[] = {
-    {"Remove\nDuplicates", IconKind::RemoveDuplicates, {"data.removeDuplicates"}, "M"},
-    {.label = "Convert\nto Range", .icon = IconKind::Table, .command = {"table.convertToRange"}, .keytip = "G",
+    {.label = "Remove\nDuplicates", .icon = IconKind::RemoveDuplicates, .command = {"data.removeDuplicates"},
+     },
+    {.label = "Convert\nto Range", .icon = IconKind::Table, .command = {"table.convertToRange"},
      .tooltip = "Convert to Range"},
-    {.label = "Insert\nSlicer", .icon = IconKind::Filter, .command = {"table.insertSlicer"}, .keytip = "E",
+    {.label = "Insert\nSlicer", .icon = IconKind::Filter, .command = {"table.insertSlicer"},
      .tooltip = "Insert Slicer"},
     {.label = "Table\nStyles", .icon = IconKind::FormatAsTable,
-     .command = {"table.style", [] { return JsonValue{{"style", "TableStyleMedium2"}}; }}, .keytip = "TS",
-     .menu = ribbon::table_styles_menu, .tooltip = "Table Styles"},
+     .command = {"table.style", [] { return JsonValue{{"style", "TableStyleMedium2"}}; }}, .tooltip = "Table Styles",
+     .menu = ribbon::table_styles_menu},
 };
 enum TableControl : std::size_t { RemoveDuplicates, ConvertToRange, InsertSlicer, TableStyles };
 
@@ -113,7 +115,7 @@ void table_name_field(App& app, const std::string& name) {
   const std::optional<std::string> committed = draft_text_field(id, name, kNameFieldWidth);
   describe_control("text field", "Table Name", true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   ImGui::EndGroup();
-  if (committed && *committed != name) app.dispatch("table.rename", JsonValue{{"table", name}, {"name", *committed}});
+  if (committed && *committed != name) sent::send(app, sent::rename_table(name, *committed));
 }
 
 void table_row_options_column(App& app, const model::Table& table) { option_column(app, table, kRowOptions); }
@@ -132,11 +134,11 @@ void ribbon_table_design_tab(App& app) {
   if (table_button(app, kTableDesignControls[RemoveDuplicates], true).clicked)
     app.dispatch("data.removeDuplicates", JsonValue::object());
   if (table_button(app, kTableDesignControls[ConvertToRange], true).clicked)
-    app.dispatch("table.convertToRange", JsonValue{{"table", table.name}});
+    sent::send(app, sent::convert_table_to_range(table.name));
   ribbon_group_separator();
   ImGui::SameLine();
   if (table_button(app, kTableDesignControls[InsertSlicer], false).clicked)
-    app.dispatch("table.insertSlicer", JsonValue{{"table", table.name}});
+    sent::send(app, sent::insert_table_slicer(table.name));
   ribbon_group_separator();
   ImGui::SameLine();
   table_row_options_column(app, table);

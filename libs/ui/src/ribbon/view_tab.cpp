@@ -8,11 +8,11 @@
 #include <string>
 
 #include "fileview/fileview_pages.hpp"
-#include "fileview/fileview_widgets.hpp"
+#include "widgets/fileview_widgets.hpp"
 #include "paint/ui_palette.hpp"
 #include "ribbon/home_menus.hpp"
 #include "ribbon/keytip_badges.hpp"
-#include "ribbon/keytip_table.hpp"
+#include "widgets/keytip_table.hpp"
 #include "ribbon/ribbon_tabs.hpp"
 #include "ribbon/tab_body.hpp"
 #include "sent_commands.hpp"
@@ -51,37 +51,36 @@ void switch_windows_menu(App& app);
 
 // clang-format off
 constexpr RibbonControl kViewControls[] = {
-    {.label = "Normal", .icon = IconKind::NormalView, .command = {"view.normal"}, .keytip = "L"},
+    {.label = "Normal", .icon = IconKind::NormalView, .command = {"view.normal"}},
     // These two keep their labels' line breaks in their tooltips.
     {.label = "Page Break\nPreview", .icon = IconKind::PageBreakPreview, .command = {"view.pageBreakPreview"},
-     .keytip = "I", .tooltip = "Page Break\nPreview"},
-    {.label = "Page\nLayout", .icon = IconKind::PageLayoutView, .command = {"view.pageLayout"}, .keytip = "P",
+     .tooltip = "Page Break\nPreview"},
+    {.label = "Page\nLayout", .icon = IconKind::PageLayoutView, .command = {"view.pageLayout"},
      .tooltip = "Page\nLayout"},
     {.label = "Ruler", .icon = IconKind::Check, .command = {"view.ruler", [] { return JsonValue{{"on", true}}; }},
-     .keytip = "R", .shape = S::Check},
+     .shape = S::Check},
     {.label = "Gridlines", .icon = IconKind::Check,
-     .command = {"view.gridlines", [] { return JsonValue{{"on", true}}; }}, .keytip = "VG", .shape = S::Check},
+     .command = {"view.gridlines", [] { return JsonValue{{"on", true}}; }}, .shape = S::Check},
     {.label = "Formula Bar", .icon = IconKind::Check,
-     .command = {"view.formulaBar", [] { return JsonValue{{"on", true}}; }}, .keytip = "VF", .shape = S::Check,
+     .command = {"view.formulaBar", [] { return JsonValue{{"on", true}}; }}, .shape = S::Check,
      .answers_open_request = true},
     {.label = "Headings", .icon = IconKind::Check,
-     .command = {"view.headings", [] { return JsonValue{{"on", true}}; }}, .keytip = "VH", .shape = S::Check},
-    {.label = "Zoom", .icon = IconKind::Zoom, .command = {"zoom"}, .keytip = "Q", .opens_dialog = true,
-     .tooltip = "Zoom\u2026"},
+     .command = {"view.headings", [] { return JsonValue{{"on", true}}; }}, .shape = S::Check},
+    {.label = "Zoom", .icon = IconKind::Zoom, .command = {"zoom"}, .tooltip = "Zoom\u2026", .opens_dialog = true},
     {.label = "100%", .icon = IconKind::Zoom, .command = {"view.zoom", [] { return JsonValue{{"percent", 100}}; }},
-     .keytip = "J", .tooltip = "Zoom to 100%", .answers_open_request = true},
-    {.label = "Zoom to\nSelection", .icon = IconKind::Zoom, .command = {"view.zoomToSelection"}, .keytip = "G",
-     .on_click = zoom_to_selection, .tooltip = "Zoom to Selection"},
-    {.label = "Freeze\nPanes", .icon = IconKind::FreezePanes, .command = {"view.freezePanes"}, .keytip = "F",
-     .menu = ribbon::freeze_panes_menu, .tooltip = "Freeze Panes"},
-    {.label = "New\nWindow", .icon = IconKind::Book, .command = {"view.newWindow"}, .keytip = "N",
+     .tooltip = "Zoom to 100%", .answers_open_request = true},
+    {.label = "Zoom to\nSelection", .icon = IconKind::Zoom, .command = {"view.zoomToSelection"},
+     .tooltip = "Zoom to Selection", .on_click = zoom_to_selection},
+    {.label = "Freeze\nPanes", .icon = IconKind::FreezePanes, .command = {"view.freezePanes"},
+     .tooltip = "Freeze Panes", .menu = ribbon::freeze_panes_menu},
+    {.label = "New\nWindow", .icon = IconKind::Book, .command = {"view.newWindow"},
      .tooltip = "Open a second window on this workbook"},
-    {.label = "Hide", .icon = IconKind::Minus, .command = {"view.hideWindow"}, .keytip = "H",
+    {.label = "Hide", .icon = IconKind::Minus, .command = {"view.hideWindow"},
      .tooltip = "Hide the current window"},
-    {.label = "Unhide", .icon = IconKind::Plus, .command = {"view.unhideWindow"}, .keytip = "U",
+    {.label = "Unhide", .icon = IconKind::Plus, .command = {"view.unhideWindow"},
      .tooltip = "Unhide the window hidden last"},
     {.label = "Switch\nWindows", .icon = IconKind::SheetList, .command = {"view.switchWindows"},
-     .keytip = "W", .menu = switch_windows_menu, .tooltip = "Switch to another open window"},
+     .tooltip = "Switch to another open window", .menu = switch_windows_menu},
     {.label = "Display theme", .icon = IconKind::Theme,
      .command = {"view.theme", [] { return JsonValue{{"mode", "system"}}; }}, .shape = S::Combo},
     {.label = "Animations", .icon = IconKind::Check,
@@ -151,10 +150,7 @@ bool view_checkbox(App& app, const RibbonControl& control, bool& value, bool ena
   const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
   if (!control.tooltip.empty() && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(tr(control.tooltip)).c_str());
   describe_control("checkbox", label, enabled, value, lo, hi);
-  if (!control.keytip.empty()) {
-    const float box = ImGui::GetFrameHeight();
-    draw_control_keytip(app, control, lo, ImVec2(lo.x + box, hi.y));
-  }
+  draw_control_keytip(app, control, lo, ImVec2(lo.x + ImGui::GetFrameHeight(), hi.y));
   return changed;
 }
 

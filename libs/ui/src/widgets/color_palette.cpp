@@ -1,4 +1,5 @@
 // The colour palette and the two Home-tab pop-ups built on it.
+#include "sent_commands.hpp"
 #include "widgets/color_palette.hpp"
 
 #include <imgui.h>
@@ -117,7 +118,7 @@ void fill_color_menu(App& app) {
   const std::optional<std::string> c = color_palette(active_theme_colors(app), "No Fill");
   if (!c) return;
   if (*c != "none") app.ribbon.last_fill_color = *c;
-  app.dispatch("home.fillColor", engine::JsonValue{{"color", *c}});
+  sent::send(app, sent::fill_color(*c));
   ImGui::CloseCurrentPopup();
 }
 
@@ -125,14 +126,14 @@ void font_color_menu(App& app) {
   const std::optional<std::string> c = color_palette(active_theme_colors(app), "Automatic");
   if (!c) return;
   if (*c != "none") app.ribbon.last_font_color = *c;
-  app.dispatch("home.fontColor", engine::JsonValue{{"color", *c == "none" ? "auto" : *c}});
+  sent::send(app, sent::font_color(*c == "none" ? "auto" : *c));
   ImGui::CloseCurrentPopup();
 }
 
 void tab_color_menu(App& app, std::size_t sheet) {
   const std::optional<std::string> c = color_palette(active_theme_colors(app), "No Color");
   if (!c) return;
-  app.dispatch("sheet.tabColor", engine::JsonValue{{"sheet", sheet}, {"color", *c}});
+  sent::send(app, sent::tab_color(sheet, *c));
   ImGui::CloseCurrentPopup();
 }
 
@@ -140,9 +141,8 @@ void chart_color_menu(const std::array<std::uint32_t, 12>& theme_colors, App& ap
                       std::size_t series) {
   const std::optional<std::string> c = color_palette(theme_colors, "Automatic");
   if (!c) return;
-  // Null is the series' automatic colour.
-  const engine::JsonValue color = *c == "none" ? engine::JsonValue(nullptr) : engine::JsonValue(*c);
-  app.dispatch("chart.formatSelection", engine::JsonValue{{"chart", chart}, {"series", series}, {"color", color}});
+  // "none" is the series' automatic colour.
+  sent::send(app, sent::series_color(chart, series, *c == "none" ? std::nullopt : c));
   ImGui::CloseCurrentPopup();
 }
 

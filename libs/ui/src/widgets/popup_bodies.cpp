@@ -8,7 +8,7 @@
 
 #include "icons/icons.hpp"
 #include "paint/ui_palette.hpp"
-#include "ribbon/keytip_badges.hpp"
+#include "widgets/keytip_badge.hpp"
 #include "sent_commands.hpp"
 #include "tabulon/engine/shortcut_text.hpp"
 #include "tabulon/model/color.hpp"

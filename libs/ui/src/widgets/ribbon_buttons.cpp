@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "paint/ui_palette.hpp"
+#include "tabulon/engine/chords.hpp"
 #include "tabulon/engine/shortcut_text.hpp"
 #include "tabulon/ui/fonts.hpp"
 #include "tabulon/ui/tr.hpp"
@@ -102,6 +103,14 @@ Response region(std::string_view id_a, std::string_view id_b, ImVec2 size, bool 
 }
 
 }  // namespace
+
+std::string tip_with_chord(std::string_view tip, std::string_view command) {
+  std::string text(tr(tip));
+  if (text.ends_with(')'))
+    if (const std::size_t open = text.rfind(" ("); open != std::string::npos) text.resize(open);
+  if (const std::optional<std::string> chord = engine::command_chord_text(command)) text += " (" + *chord + ")";
+  return text;
+}
 
 ImVec2 large_button_size(std::string_view label, bool has_menu) {
   const std::vector<Line> lines = label_lines(label, kLargeLabelSize);

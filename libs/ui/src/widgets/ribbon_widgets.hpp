@@ -79,5 +79,9 @@ void begin_control_descriptions();
 
 /// A label with its "\n" breaks as spaces: how a control is named to the control channel.
 [[nodiscard]] std::string one_line_label(std::string_view label);
+/// A tip translated, its closing hint in parentheses replaced by the chord the chord table names
+/// for `command`, in this platform's keys: "Bold (\u2318B)" shows "Bold (Ctrl+B)"; the hint is
+/// left out when no chord runs the command.
+[[nodiscard]] std::string tip_with_chord(std::string_view tip, std::string_view command);
 
 }  // namespace tabulon::ui

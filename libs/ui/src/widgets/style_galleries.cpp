@@ -1,5 +1,6 @@
 // The style galleries. A table-style preview is the style's header band over four body rows
 // in its band colours; a cell-style swatch is the style's fill, bottom border and font.
+#include "sent_commands.hpp"
 #include "widgets/style_galleries.hpp"
 
 #include <imgui.h>
@@ -141,7 +142,7 @@ void cell_style_gallery(App& app) {
     if (ImGui::IsItemHovered()) gallery_hover_outline(draw, lo, hi);
     describe_control("button", name, true, std::nullopt, lo, hi);
     if (clicked) {
-      app.dispatch("home.cellStyle", engine::JsonValue{{"name", name}});
+      sent::send(app, sent::cell_style(name));
       ImGui::CloseCurrentPopup();
     }
   }

@@ -51,7 +51,7 @@ void title_bar_buttons(App& app, ImU32 icon_color, float button_height) {
   };
 
   place(28.0f, button_height);
-  if (icon_button(IconKind::Search, icon_color, "Search commands (\u2318\u21e7Space)", 28.0f, button_height).clicked)
+  if (icon_button(IconKind::Search, icon_color, tip_with_chord("Search commands (\u2318\u21e7Space)", "ui.search"), 28.0f, button_height).clicked)
     app.open_dialog("commandSearch", engine::JsonValue::object());
 
   const ImVec2 share = small_button_size("Share", true);

@@ -29,7 +29,6 @@ using ParamsDescription = const jsonbook::RecordSpec& (*)();
 
 /// One command. Plain constant data: fixed texts and two plain functions.
 struct CommandSpec {
-  std::optional<std::string_view> shortcut;  ///< "Ctrl+Shift+8", "F2"; usually none
   std::string_view id;                       ///< "file.saveAs": module word, dot, camel-case verb
   std::string_view label;                    ///< "Save As…"; undo labels drop trailing "…"
   std::vector<std::string_view> menu;        ///< ribbon path, empty without a ribbon place
@@ -86,6 +85,7 @@ struct CommandInfo {
   std::string id;
   std::string label;
   std::vector<std::string> menu;
+  /// The chord the chord table names for it, in this platform's keys (`command_chord_text`).
   std::optional<std::string> shortcut;
   std::string params;
   bool enabled = false;

@@ -264,7 +264,7 @@ EngineResult<JsonValue> recompute(Engine& engine, const JsonValue& params, bool 
 std::vector<CommandSpec> filter_rows() {
   const std::vector<std::string_view> sort_filter = {"Data", "Sort & Filter"};
   return {
-      {.shortcut = "Ctrl+Shift+L", .id = "data.filter", .label = "Filter", .menu = sort_filter,
+      {.id = "data.filter", .label = "Filter", .menu = sort_filter,
        .params = "{range?} toggles AutoFilter on the current region", .enabled = enabled_when_workbook_open,
        .run = filter, .params_spec = &FilterParams::record_spec},
       {.id = "data.filterBy", .label = "Filter Column",

@@ -234,11 +234,11 @@ EngineResult<JsonValue> show_levels(Engine& engine, const JsonValue& params) {
 std::vector<CommandSpec> outline_rows() {
   const std::vector<std::string_view> outline = {"Data", "Outline"};
   return {
-      {.shortcut = "Alt+Shift+Right", .id = "data.group", .label = "Group", .menu = outline,
+      {.id = "data.group", .label = "Group", .menu = outline,
        .params = "{rows?: \"2:5\" | cols?: \"B:C\" | by?: rows|cols (the selection's rows or columns; a block of "
                  "cells groups rows by default)}",
        .enabled = enabled_when_workbook_open, .run = with<group, false>, .params_spec = &OutlineParams::record_spec},
-      {.shortcut = "Alt+Shift+Left", .id = "data.ungroup", .label = "Ungroup", .menu = outline,
+      {.id = "data.ungroup", .label = "Ungroup", .menu = outline,
        .params = "{rows? | cols? | by?: rows|cols}", .enabled = enabled_when_workbook_open,
        .run = with<group, true>, .params_spec = &OutlineParams::record_spec},
       {.id = "data.hideDetail", .label = "Hide Detail", .menu = outline,

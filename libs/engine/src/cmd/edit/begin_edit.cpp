@@ -18,7 +18,7 @@ namespace edit {
 
 std::vector<CommandSpec> begin_edit_rows() {
   return {
-      {.shortcut = "F2", .id = "edit.beginEdit", .label = "Edit Cell", .params = "{}",
+      {.id = "edit.beginEdit", .label = "Edit Cell", .params = "{}",
        .enabled = enabled_when_workbook_open, .run = run_begin_edit, .undoable = false,
        .params_spec = &NoParams::record_spec},
   };

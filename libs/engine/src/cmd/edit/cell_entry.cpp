@@ -387,7 +387,7 @@ std::vector<CommandSpec> cell_entry_rows() {
            R"({range?: "A1", values: [[...]] (rows of numbers/strings/bools/null; strings starting with = are formulas)})",
        .enabled = enabled_when_workbook_open, .run = run_range_set_values,
        .params_spec = &SetValuesParams::record_spec},
-      {.shortcut = "Ctrl+Enter", .id = "range.fill", .label = "Fill Range With Input",
+      {.id = "range.fill", .label = "Fill Range With Input",
        .params = "{range?, input}: enters the same input in every selected cell (relative formulas adjust)",
        .enabled = enabled_when_workbook_open, .run = run_range_fill, .params_spec = &FillParams::record_spec},
       {.id = "insert.symbol", .label = "Symbol", .menu = {"Insert", "Symbols"},

@@ -132,7 +132,7 @@ std::vector<CommandSpec> clear_rows() {
       {.id = "edit.clearFormats", .label = "Clear Formats", .menu = clear, .params = "{range?}",
        .enabled = enabled_when_workbook_open, .run = with<clear_range, ClearKind::Formats>,
        .params_spec = &ClearParams::record_spec},
-      {.shortcut = "Delete", .id = "edit.clearContents", .label = "Clear Contents", .menu = clear,
+      {.id = "edit.clearContents", .label = "Clear Contents", .menu = clear,
        .params = "{range?}", .enabled = enabled_when_workbook_open, .run = with<clear_range, ClearKind::Contents>,
        .params_spec = &ClearParams::record_spec},
       {.id = "edit.clearComments", .label = "Clear Comments and Notes", .menu = clear, .params = "{range?}",

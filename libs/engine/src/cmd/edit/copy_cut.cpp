@@ -195,10 +195,10 @@ std::vector<CommandSpec> copy_cut_rows() {
       "{range?, html?: bool} → {range, text, html?} (html: a styled HTML table, only when requested and small "
       "enough)";
   return {
-      {.shortcut = "Cmd+C", .id = "edit.copy", .label = "Copy", .menu = clipboard, .params = kHint,
+      {.id = "edit.copy", .label = "Copy", .menu = clipboard, .params = kHint,
        .enabled = enabled_when_workbook_open, .run = with<copy_or_cut, false>, .undoable = false,
        .params_spec = &CopyParams::record_spec},
-      {.shortcut = "Cmd+X", .id = "edit.cut", .label = "Cut", .menu = clipboard, .params = kHint,
+      {.id = "edit.cut", .label = "Cut", .menu = clipboard, .params = kHint,
        .enabled = enabled_when_workbook_open, .run = with<copy_or_cut, true>, .undoable = false,
        .params_spec = &CopyParams::record_spec},
   };

@@ -206,12 +206,12 @@ namespace edit {
 std::vector<CommandSpec> find_replace_rows() {
   const std::vector<std::string_view> find_select = {"Home", "Editing", "Find & Select"};
   return {
-      {.shortcut = "Cmd+F", .id = "edit.find", .label = "Find…", .menu = find_select,
+      {.id = "edit.find", .label = "Find…", .menu = find_select,
        .params = "{what, matchCase?, wholeCell?, lookIn?: formulas|values, byColumns?, all?: bool, within?: "
                  "sheet|workbook}",
        .enabled = enabled_when_workbook_open, .run = run_find, .undoable = false,
        .params_spec = &FindParams::record_spec},
-      {.shortcut = "Ctrl+H", .id = "edit.replace", .label = "Replace…", .menu = find_select,
+      {.id = "edit.replace", .label = "Replace…", .menu = find_select,
        .params = "{what, with, matchCase?, wholeCell?, all?: true, within?: sheet|workbook}",
        .enabled = enabled_when_workbook_open, .run = run_replace, .params_spec = &ReplaceParams::record_spec},
   };

@@ -366,7 +366,7 @@ namespace edit {
 std::vector<CommandSpec> go_to_rows() {
   const std::vector<std::string_view> find_select = {"Home", "Editing", "Find & Select"};
   return {
-      {.shortcut = "Ctrl+G", .id = "edit.goTo", .label = "Go To…", .menu = find_select,
+      {.id = "edit.goTo", .label = "Go To…", .menu = find_select,
        .params = R"({reference: "B5" | "Sheet2!A1:C3" | name})", .enabled = enabled_when_workbook_open,
        .run = run_go_to, .undoable = false, .params_spec = &GoToParams::record_spec},
       {.id = "edit.goToSpecial", .label = "Go To Special…", .menu = find_select,

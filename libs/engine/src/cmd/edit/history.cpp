@@ -78,10 +78,10 @@ namespace edit {
 
 std::vector<CommandSpec> history_rows() {
   return {
-      {.shortcut = "Cmd+Z", .id = "edit.undo", .label = "Undo", .menu = {"Edit"}, .params = "{steps?: 1}",
+      {.id = "edit.undo", .label = "Undo", .menu = {"Edit"}, .params = "{steps?: 1}",
        .enabled = enabled_when_can_undo, .run = with<step, true>, .undoable = false,
        .params_spec = &StepsParams::record_spec},
-      {.shortcut = "Cmd+Y", .id = "edit.redo", .label = "Redo", .menu = {"Edit"}, .params = "{steps?: 1}",
+      {.id = "edit.redo", .label = "Redo", .menu = {"Edit"}, .params = "{steps?: 1}",
        .enabled = enabled_when_can_redo, .run = with<step, false>, .undoable = false,
        .params_spec = &StepsParams::record_spec},
   };

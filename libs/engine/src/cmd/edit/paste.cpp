@@ -165,7 +165,7 @@ namespace edit {
 
 std::vector<CommandSpec> paste_rows() {
   return {
-      {.shortcut = "Cmd+V", .id = "edit.paste", .label = "Paste", .menu = {"Home", "Clipboard"},
+      {.id = "edit.paste", .label = "Paste", .menu = {"Home", "Clipboard"},
        .params =
            R"({at?: "C3", text?: "tab-separated text from the system clipboard", html?: "the clipboard's HTML flavour; cells the source recorded as numbers (x:num, sdval) stay numbers"})",
        .enabled = enabled_when_workbook_open, .run = run_paste, .params_spec = &PasteParams::record_spec},

@@ -540,12 +540,12 @@ namespace edit {
 
 std::vector<CommandSpec> paste_special_rows() {
   return {
-      {.shortcut = "Ctrl+Cmd+V", .id = "edit.pasteSpecial", .label = "Paste Special…", .menu = {"Home", "Clipboard"},
+      {.id = "edit.pasteSpecial", .label = "Paste Special…", .menu = {"Home", "Clipboard"},
        .params = "{what: all|formulas|values|formats|comments|validation|allExceptBorders|columnWidths|"
                  "formulasAndNumberFormats|valuesAndNumberFormats, operation?: none|add|subtract|multiply|divide, "
                  "skipBlanks?, transpose?, link?}",
        .enabled = enabled_when_clipboard, .run = paste_special, .params_spec = &PasteSpecialParams::record_spec},
-      {.shortcut = "Escape", .id = "edit.clearClipboard", .label = "Cancel Copy", .params = "{}",
+      {.id = "edit.clearClipboard", .label = "Cancel Copy", .params = "{}",
        .enabled = enabled_when_workbook_open, .run = run_clear_clipboard, .undoable = false,
        .params_spec = &NoParams::record_spec},
   };

@@ -185,10 +185,10 @@ EngineResult<JsonValue> run_open(Engine& engine, const JsonValue& params) {
 
 std::vector<CommandSpec> open_rows() {
   return {
-      {.shortcut = "Cmd+N", .id = "file.new", .label = "New Workbook", .menu = {"File"},
+      {.id = "file.new", .label = "New Workbook", .menu = {"File"},
        .params = R"({sample?: "budget"|"sales"|"grades"})", .enabled = always_enabled, .run = run_new,
        .undoable = false, .params_spec = &NewParams::record_spec},
-      {.shortcut = "Cmd+O", .id = "file.open", .label = "Open…", .menu = {"File"},
+      {.id = "file.open", .label = "Open…", .menu = {"File"},
        .params = "{path} | {name, base64}, plus {password} for a password-protected workbook (xlsx, xlsm, xls "
                  "import, xlsb and ods data import, csv, tsv, txt, json)",
        .enabled = always_enabled, .run = run_open, .undoable = false, .params_spec = &OpenParams::record_spec},

@@ -172,11 +172,11 @@ std::vector<CommandSpec> save_rows() {
   const std::vector<std::string_view> file_menu = {"File"};
   const std::vector<std::string_view> export_menu = {"File", "Export"};
   return {
-      {.shortcut = "Cmd+S", .id = "file.save", .label = "Save", .menu = file_menu,
+      {.id = "file.save", .label = "Save", .menu = file_menu,
        .params = "{path?} (xlsx by default; .csv/.tsv/.json/.html/.pdf by extension)",
        .enabled = enabled_when_workbook_open, .run = run_save, .undoable = false,
        .params_spec = &PathParams::record_spec},
-      {.shortcut = "Cmd+Shift+S", .id = "file.saveAs", .label = "Save As…", .menu = file_menu,
+      {.id = "file.saveAs", .label = "Save As…", .menu = file_menu,
        .params = "{path, copy?: bool} (.xlsx, .csv, .tsv, .json, .html, or .pdf: a PDF of the active sheet; "
                  "copy writes the file and keeps the workbook's own path)",
        .enabled = enabled_when_workbook_open, .run = run_save_as, .undoable = false,
@@ -184,7 +184,7 @@ std::vector<CommandSpec> save_rows() {
       {.id = "file.saveBytes", .label = "Encode Workbook", .params = "{format?: xlsx|csv|tsv|json|html} → {base64}",
        .enabled = enabled_when_workbook_open, .run = run_save_bytes, .record = false, .undoable = false,
        .params_spec = &SaveBytesParams::record_spec},
-      {.shortcut = "Cmd+W", .id = "file.close", .label = "Close", .menu = file_menu, .params = "{force?: bool}",
+      {.id = "file.close", .label = "Close", .menu = file_menu, .params = "{force?: bool}",
        .enabled = enabled_when_workbook_open, .run = run_close, .undoable = false,
        .params_spec = &CloseParams::record_spec},
       {.id = "file.exportCsv", .label = "Export as CSV", .menu = export_menu, .params = "{path, sheet?}",

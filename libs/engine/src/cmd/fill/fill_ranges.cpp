@@ -212,10 +212,10 @@ namespace fill {
 std::vector<CommandSpec> fill_range_rows() {
   const std::vector<std::string_view> fill = {"Home", "Editing", "Fill"};
   return {
-      {.shortcut = "Cmd+D", .id = "edit.fillDown", .label = "Fill Down", .menu = fill, .params = "{range?}",
+      {.id = "edit.fillDown", .label = "Fill Down", .menu = fill, .params = "{range?}",
        .enabled = enabled_when_workbook_open, .run = with<fill_direction, 1, 0>,
        .params_spec = &FillRangeParams::record_spec},
-      {.shortcut = "Cmd+R", .id = "edit.fillRight", .label = "Fill Right", .menu = fill, .params = "{range?}",
+      {.id = "edit.fillRight", .label = "Fill Right", .menu = fill, .params = "{range?}",
        .enabled = enabled_when_workbook_open, .run = with<fill_direction, 0, 1>,
        .params_spec = &FillRangeParams::record_spec},
       {.id = "edit.fillUp", .label = "Fill Up", .menu = fill, .params = "{range?}",
@@ -233,7 +233,7 @@ std::vector<CommandSpec> fill_range_rows() {
                  "day|weekday|month|year}",
        .enabled = enabled_when_workbook_open, .run = run_fill_series,
        .params_spec = &FillSeriesParams::record_spec},
-      {.shortcut = "Ctrl+E", .id = "edit.flashFill", .label = "Flash Fill", .menu = fill, .params = "{range?}",
+      {.id = "edit.flashFill", .label = "Flash Fill", .menu = fill, .params = "{range?}",
        .enabled = enabled_when_workbook_open, .run = run_flash_fill, .params_spec = &FillRangeParams::record_spec},
   };
 }

@@ -85,10 +85,10 @@ EngineResult<JsonValue> orientation(Engine& engine, const JsonValue& params) {
 std::vector<CommandSpec> alignment_rows() {
   const std::vector<std::string_view> alignment = {"Home", "Alignment"};
   return {
-      {.shortcut = "Cmd+L", .id = "home.alignLeft", .label = "Align Left", .menu = alignment, .params = "{range?}",
+      {.id = "home.alignLeft", .label = "Align Left", .menu = alignment, .params = "{range?}",
        .enabled = enabled_when_workbook_open, .run = with<align_horizontally, HAlign::Left>,
        .params_spec = &ToggleParams::record_spec},
-      {.shortcut = "Cmd+E", .id = "home.alignCenter", .label = "Center", .menu = alignment, .params = "{range?}",
+      {.id = "home.alignCenter", .label = "Center", .menu = alignment, .params = "{range?}",
        .enabled = enabled_when_workbook_open, .run = with<align_horizontally, HAlign::Center>,
        .params_spec = &ToggleParams::record_spec},
       {.id = "home.alignRight", .label = "Align Right", .menu = alignment, .params = "{range?}",
@@ -112,10 +112,10 @@ std::vector<CommandSpec> alignment_rows() {
       {.id = "home.shrinkToFit", .label = "Shrink to Fit", .params = "{range?, on?}",
        .enabled = enabled_when_workbook_open, .run = with<toggle_flag, &kShrink>,
        .params_spec = &ToggleParams::record_spec},
-      {.shortcut = "Ctrl+Alt+Tab", .id = "home.increaseIndent", .label = "Increase Indent", .menu = alignment,
+      {.id = "home.increaseIndent", .label = "Increase Indent", .menu = alignment,
        .params = "{range?}", .enabled = enabled_when_workbook_open, .run = with<step_indent, +1>,
        .params_spec = &TargetParams::record_spec},
-      {.shortcut = "Ctrl+Alt+Shift+Tab", .id = "home.decreaseIndent", .label = "Decrease Indent", .menu = alignment,
+      {.id = "home.decreaseIndent", .label = "Decrease Indent", .menu = alignment,
        .params = "{range?}", .enabled = enabled_when_workbook_open, .run = with<step_indent, -1>,
        .params_spec = &TargetParams::record_spec},
       {.id = "home.orientation", .label = "Orientation", .menu = alignment,

@@ -129,7 +129,7 @@ std::vector<CommandSpec> checkbox_rows() {
                  "show as they are; click or Space toggles; Delete unchecks, then removes; Clear Formats removes and "
                  "keeps the values)",
        .enabled = enabled_when_workbook_open, .run = run_insert_checkbox, .params_spec = &CheckboxParams::record_spec},
-      {.shortcut = "Space", .id = "cell.toggleCheckbox", .label = "Toggle Checkbox", .params = "{cell?, sheet?}",
+      {.id = "cell.toggleCheckbox", .label = "Toggle Checkbox", .params = "{cell?, sheet?}",
        .enabled = enabled_when_workbook_open, .run = run_toggle_checkbox,
        .params_spec = &ToggleCheckboxParams::record_spec},
   };

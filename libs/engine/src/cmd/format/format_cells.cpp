@@ -95,7 +95,7 @@ EngineResult<JsonValue> run_format_cells(Engine& engine, const JsonValue& params
 
 std::vector<CommandSpec> format_cells_rows() {
   return {
-      {.shortcut = "Cmd+1", .id = "home.formatCells", .label = "Format Cells…", .menu = {"Home", "Cells", "Format"},
+      {.id = "home.formatCells", .label = "Format Cells…", .menu = {"Home", "Cells", "Format"},
        .params = "{range?, style: {font?, fill?, borders?, align?, numFmt?, protection?}} (partial Style JSON merged in)",
        .enabled = enabled_when_workbook_open, .run = run_format_cells,
        .params_spec = &FormatCellsParams::record_spec},

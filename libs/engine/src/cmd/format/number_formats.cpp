@@ -191,7 +191,7 @@ std::vector<CommandSpec> number_format_rows() {
       {.id = "home.accounting", .label = "Accounting Number Format", .menu = number,
        .params = R"({range?, symbol?: "$"})", .enabled = enabled_when_workbook_open, .run = run_accounting,
        .params_spec = &AccountingParams::record_spec},
-      {.shortcut = "Ctrl+Shift+%", .id = "home.percent", .label = "Percent Style", .menu = number,
+      {.id = "home.percent", .label = "Percent Style", .menu = number,
        .params = "{range?}", .enabled = enabled_when_workbook_open,
        .run = [](Engine& engine, const JsonValue& params) { return apply_fixed_code(engine, params, kPercentCode); },
        .params_spec = &TargetParams::record_spec},

@@ -179,7 +179,7 @@ std::vector<CommandSpec> auditing_rows() {
       {.id = "formulas.removeArrows", .label = "Remove Arrows", .menu = auditing, .params = "{}",
        .enabled = enabled_when_workbook_open, .run = remove_arrows, .undoable = false,
        .params_spec = &NoParams::record_spec},
-      {.shortcut = "Ctrl+`", .id = "formulas.showFormulas", .label = "Show Formulas", .menu = auditing,
+      {.id = "formulas.showFormulas", .label = "Show Formulas", .menu = auditing,
        .params = "{on?}", .enabled = enabled_when_workbook_open, .run = show_formulas,
        .params_spec = &ShowFormulasParams::record_spec},
       {.id = "formulas.errorChecking", .label = "Error Checking", .menu = auditing, .params = "{} → cells with errors",

@@ -168,7 +168,7 @@ EngineResult<JsonValue> auto_sum(Engine& engine, const JsonValue& params) {
 
 std::vector<CommandSpec> autosum_rows() {
   return {
-      {.shortcut = "Cmd+Shift+T", .id = "formulas.autoSum", .label = "AutoSum",
+      {.id = "formulas.autoSum", .label = "AutoSum",
        .menu = {"Formulas", "Function Library"}, .params = "{function?: SUM|AVERAGE|COUNT|MAX|MIN, range?}",
        .enabled = enabled_when_workbook_open, .run = auto_sum, .params_spec = &AutoSumParams::record_spec},
   };

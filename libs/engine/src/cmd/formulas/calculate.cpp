@@ -25,10 +25,10 @@ EngineResult<JsonValue> calculate_now(Engine& engine, const JsonValue& params) {
 std::vector<CommandSpec> calculate_rows() {
   const std::vector<std::string_view> calculation = {"Formulas", "Calculation"};
   return {
-      {.shortcut = "F9", .id = "formulas.calculateNow", .label = "Calculate Now", .menu = calculation, .params = "{}",
+      {.id = "formulas.calculateNow", .label = "Calculate Now", .menu = calculation, .params = "{}",
        .enabled = enabled_when_workbook_open, .run = calculate_now, .undoable = false,
        .params_spec = &NoParams::record_spec},
-      {.shortcut = "Shift+F9", .id = "formulas.calculateSheet", .label = "Calculate Sheet", .menu = calculation,
+      {.id = "formulas.calculateSheet", .label = "Calculate Sheet", .menu = calculation,
        .params = "{}", .enabled = enabled_when_workbook_open, .run = calculate_now, .undoable = false,
        .params_spec = &NoParams::record_spec},
   };

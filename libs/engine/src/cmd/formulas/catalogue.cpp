@@ -151,7 +151,7 @@ EngineResult<JsonValue> insert_function(Engine& engine, const JsonValue& params)
 
 std::vector<CommandSpec> catalogue_rows() {
   return {
-      {.shortcut = "Shift+F3", .id = "formulas.insertFunction", .label = "Insert Function…",
+      {.id = "formulas.insertFunction", .label = "Insert Function…",
        .menu = {"Formulas", "Function Library"},
        .params = "{name?: \"VLOOKUP\"} (UI opens the dialog; with a name, starts the formula in the active cell)",
        .enabled = enabled_when_workbook_open, .run = insert_function,

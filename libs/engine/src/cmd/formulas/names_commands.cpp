@@ -191,7 +191,7 @@ std::vector<CommandSpec> names_rows() {
       {.id = "formulas.deleteName", .label = "Delete Name",
        .params = "{name, scope?: \"Workbook\"|sheet name (default: every scope)}",
        .enabled = enabled_when_workbook_open, .run = delete_name, .params_spec = &DeleteNameParams::record_spec},
-      {.shortcut = "Cmd+F3", .id = "formulas.nameManager", .label = "Name Manager", .menu = defined_names,
+      {.id = "formulas.nameManager", .label = "Name Manager", .menu = defined_names,
        .params = "{} → names with values", .enabled = enabled_when_workbook_open, .run = name_manager,
        .record = false, .undoable = false, .params_spec = &NoParams::record_spec},
   };

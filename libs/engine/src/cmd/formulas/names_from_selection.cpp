@@ -136,7 +136,7 @@ EngineResult<JsonValue> create_from_selection(Engine& engine, const JsonValue& p
 
 std::vector<CommandSpec> names_from_selection_rows() {
   return {
-      {.shortcut = "Cmd+Shift+F3", .id = "formulas.createFromSelection", .label = "Create from Selection",
+      {.id = "formulas.createFromSelection", .label = "Create from Selection",
        .menu = {"Formulas", "Defined Names"},
        .params = "{range?, top?: true, left?: false, bottom?: false, right?: false, replace?: false (existing names "
                  "are kept and listed in `skipped`)}",

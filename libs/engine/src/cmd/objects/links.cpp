@@ -138,7 +138,7 @@ EngineResult<JsonValue> run_link_open(Engine& engine, const JsonValue& params) {
 
 std::vector<CommandSpec> link_rows() {
   return {
-      {.shortcut = "Cmd+K", .id = "insert.link", .label = "Link", .menu = {"Insert", "Links"},
+      {.id = "insert.link", .label = "Link", .menu = {"Insert", "Links"},
        .params = R"({cell?, target: "https://…" | "Book.xlsx" | "Sheet2!A1" | "mailto:…", text?, tooltip?, remove?: bool})",
        .enabled = enabled_when_workbook_open, .run = run_insert_link, .params_spec = &LinkParams::record_spec},
       {.id = "link.open", .label = "Open Hyperlink",

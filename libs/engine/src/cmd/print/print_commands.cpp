@@ -252,7 +252,7 @@ std::vector<CommandSpec> print_command_table() {
                  "path} or {pages, bytes, base64} when no path. Honours each sheet's Page Setup.",
        .enabled = enabled_when_workbook_open, .run = run_file_export_pdf, .undoable = false,
        .params_spec = &PrintParams::record_spec},
-      {.shortcut = "Cmd+P", .id = "file.print", .label = "Print…", .menu = file,
+      {.id = "file.print", .label = "Print…", .menu = file,
        .params = "{path?, sheets?: active|all, range?, fitToPage?: bool} → {pages, bytes, base64} — the PDF the UI "
                  "hands to the system print dialog",
        .enabled = enabled_when_workbook_open, .run = run_file_print, .undoable = false,

@@ -157,10 +157,10 @@ std::vector<CommandSpec> note_rows() {
   const std::vector<std::string_view> comments = {"Review", "Comments"};
   const std::vector<std::string_view> notes = {"Review", "Notes"};
   return {
-      {.shortcut = "Shift+F2", .id = "review.newNote", .label = "New Note", .menu = notes,
+      {.id = "review.newNote", .label = "New Note", .menu = notes,
        .params = "{cell?, text, author?, sheet?}", .enabled = enabled_when_workbook_open,
        .run = with<add_comment_or_note, false>, .params_spec = &NoteTextParams::record_spec},
-      {.shortcut = "Cmd+Shift+F2", .id = "review.newComment", .label = "New Comment", .menu = comments,
+      {.id = "review.newComment", .label = "New Comment", .menu = comments,
        .params = "{cell?, text, author?, sheet?}", .enabled = enabled_when_workbook_open,
        .run = with<add_comment_or_note, true>, .params_spec = &NoteTextParams::record_spec},
       {.id = "review.replyComment", .label = "Reply", .params = "{cell?, text, author?, sheet?}",

@@ -161,7 +161,7 @@ EngineResult<JsonValue> thesaurus(Engine&, const JsonValue& params) {
 
 std::vector<CommandSpec> spelling_rows() {
   return {
-      {.shortcut = "F7", .id = "review.spelling", .label = "Spelling", .menu = {"Review", "Proofing"},
+      {.id = "review.spelling", .label = "Spelling", .menu = {"Review", "Proofing"},
        .params = "{range?, sheet?} → misspelled words with cells and suggestions", .enabled = enabled_when_workbook_open,
        .run = spelling, .record = false, .undoable = false, .params_spec = &SpellingParams::record_spec},
       {.id = "review.addToDictionary", .label = "Add to Dictionary", .params = "{word}",

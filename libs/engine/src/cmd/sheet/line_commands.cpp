@@ -140,12 +140,12 @@ std::vector<CommandSpec> line_rows() {
   const std::vector<std::string_view> insert = {"Home", "Cells", "Insert"};
   const std::vector<std::string_view> remove = {"Home", "Cells", "Delete"};
   return {
-      {.shortcut = "Ctrl+Shift+=", .id = "home.insertRows", .label = "Insert Sheet Rows", .menu = insert,
+      {.id = "home.insertRows", .label = "Insert Sheet Rows", .menu = insert,
        .params = "{rows?: \"3:5\", count?}", .enabled = enabled_when_workbook_open, .run = insert_lines<false>,
        .params_spec = &LineParams<false>::record_spec},
       {.id = "home.insertColumns", .label = "Insert Sheet Columns", .menu = insert, .params = "{cols?: \"B:C\"}",
        .enabled = enabled_when_workbook_open, .run = insert_lines<true>, .params_spec = &LineParams<true>::record_spec},
-      {.shortcut = "Cmd+-", .id = "home.deleteRows", .label = "Delete Sheet Rows", .menu = remove, .params = "{rows?}",
+      {.id = "home.deleteRows", .label = "Delete Sheet Rows", .menu = remove, .params = "{rows?}",
        .enabled = enabled_when_workbook_open, .run = delete_lines<false>,
        .params_spec = &LineParams<false>::record_spec},
       {.id = "home.deleteColumns", .label = "Delete Sheet Columns", .menu = remove, .params = "{cols?}",

@@ -444,7 +444,7 @@ std::vector<CommandSpec> sheet_rows() {
   const std::vector<std::string_view> format = {"Home", "Cells", "Format"};
   const std::vector<std::string_view> hide_unhide = {"Home", "Cells", "Format", "Hide & Unhide"};
   return {
-      {.shortcut = "Shift+F11", .id = "home.insertSheet", .label = "Insert Sheet", .menu = insert,
+      {.id = "home.insertSheet", .label = "Insert Sheet", .menu = insert,
        .params = "{name?, before?: index}", .enabled = enabled_when_workbook_open, .run = insert_sheet,
        .params_spec = &InsertSheetParams::record_spec},
       {.id = "home.deleteSheet", .label = "Delete Sheet", .menu = remove, .params = "{sheet?}",
@@ -462,10 +462,10 @@ std::vector<CommandSpec> sheet_rows() {
       {.id = "sheet.activate", .label = "Activate Sheet", .params = "{sheet: index | name}",
        .enabled = enabled_when_workbook_open, .run = activate, .undoable = false,
        .params_spec = &SheetOnlyParams::record_spec},
-      {.shortcut = "Ctrl+PageDown", .id = "sheet.next", .label = "Next Sheet", .params = "{}",
+      {.id = "sheet.next", .label = "Next Sheet", .params = "{}",
        .enabled = enabled_when_workbook_open, .run = with<step_sheet, /*forward=*/true>, .undoable = false,
        .params_spec = &NoParams::record_spec},
-      {.shortcut = "Ctrl+PageUp", .id = "sheet.previous", .label = "Previous Sheet", .params = "{}",
+      {.id = "sheet.previous", .label = "Previous Sheet", .params = "{}",
        .enabled = enabled_when_workbook_open, .run = with<step_sheet, /*forward=*/false>, .undoable = false,
        .params_spec = &NoParams::record_spec},
   };

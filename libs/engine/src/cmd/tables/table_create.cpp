@@ -158,7 +158,7 @@ EngineResult<JsonValue> run_insert_table(Engine& engine, const JsonValue& params
 
 std::vector<CommandSpec> create_rows() {
   return {
-      {.shortcut = "Cmd+T", .id = "insert.table", .label = "Table", .menu = {"Insert", "Tables"},
+      {.id = "insert.table", .label = "Table", .menu = {"Insert", "Tables"},
        .params = R"({range?, header?: true, style?: "TableStyleMedium2", name?})",
        .enabled = enabled_when_workbook_open, .run = run_insert_table, .params_spec = &InsertTableParams::record_spec},
       {.id = "home.formatAsTable", .label = "Format as Table", .menu = {"Home", "Styles"},

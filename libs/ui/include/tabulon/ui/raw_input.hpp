@@ -12,24 +12,14 @@
 #include <variant>
 #include <vector>
 
+#include "tabulon/engine/chords.hpp"
+
 struct ImGuiIO;
 
 namespace tabulon::ui {
 
-/// Logical keys: what the key means in the current keyboard layout.
-enum class Key : std::uint16_t {
-  None,
-  Tab, Left, Right, Up, Down, PageUp, PageDown, Home, End, Insert, Delete, Backspace, Space,
-  Enter, Escape, KeypadEnter,
-  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-  Minus, Equals, Comma, Period, Slash, Semicolon, Apostrophe, LeftBracket, RightBracket,
-  Backslash, GraveAccent,
-  LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt, LeftSuper, RightSuper,
-  Menu,
-  Count,
-};
+/// Logical keys: what the key means in the current keyboard layout (the chord table's keys).
+using engine::Key;
 
 struct Modifiers {
   bool ctrl = false;

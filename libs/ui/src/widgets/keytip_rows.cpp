@@ -1,7 +1,7 @@
 // The key-tip table: one row per sequence, in the fixed order the first-match lookups rely
 // on. Several rows may share a target (the twenty ways to reach home.borders); an intermediate
 // prefix needs a row only when it is a level of its own ("HB").
-#include "ribbon/keytip_table.hpp"
+#include "widgets/keytip_table.hpp"
 
 namespace tabulon::ui {
 namespace {

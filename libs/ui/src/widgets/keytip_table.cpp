@@ -1,7 +1,7 @@
 // The key-tip table's lookups. They run for every control in every key-tip frame, so they read
 // an index built once from the table: the first row of each sequence, every proper prefix of a
 // sequence, and each control target's keys in table order.
-#include "ribbon/keytip_table.hpp"
+#include "widgets/keytip_table.hpp"
 
 #include <algorithm>
 #include <functional>

@@ -1,5 +1,5 @@
 // The File view's colours and the widgets its pages share.
-#include "fileview/fileview_widgets.hpp"
+#include "widgets/fileview_widgets.hpp"
 
 #include <algorithm>
 #include <string>
