@@ -159,7 +159,8 @@ EngineResult<PrintedPdf> print_to_file(Engine& engine, const PrintParams& p, std
 }
 
 EngineResult<JsonValue> run_file_export_pdf(Engine& engine, const JsonValue& params) {
-  TB_TRY(const PrintParams p, read_params<PrintParams>(params));
+  TB_TRY(PrintParams p, read_params<PrintParams>(params));
+  keep_path_bytes(params, p.path);
   if (p.path && !p.path->empty()) {
     TB_TRY(const PrintedPdf printed, print_to_file(engine, p, "file.exportPdf"));
     return JsonValue{{"pages", printed.pdf.pages},
