@@ -53,6 +53,7 @@ namespace {
 
 using namespace model;
 using field_rules::D;
+using field_rules::L;
 using field_rules::O;
 using field_rules::R;
 
@@ -290,18 +291,18 @@ constexpr RecordTable kPivotCalcFieldRecord("PivotCalcField", {
 // whose values differ from a new chart's (the reader gives the others back).
 constexpr RecordTable kChartRecord("Chart", {
     field<&Chart::id>("id"),
-    field<&Chart::kind>("kind"),
+    left_out_when_default<&Chart::kind>(field<&Chart::kind>("kind", L)),
     field<&Chart::anchor>("anchor"),
     left_out_when_empty<&Chart::title>(field<&Chart::title>("title", O)),
     field<&Chart::series>("series"),
-    left_out_when_default<&Chart::legend>(field<&Chart::legend>("legend", D)),
-    left_out_when_default<&Chart::data_labels>(field<&Chart::data_labels>("data_labels", D)),
-    left_out_when_default<&Chart::gridlines>(field<&Chart::gridlines>("gridlines", D)),
-    left_out_when_default<&Chart::style>(field<&Chart::style>("style", D)),
+    left_out_when_default<&Chart::legend>(field<&Chart::legend>("legend", L)),
+    left_out_when_default<&Chart::data_labels>(field<&Chart::data_labels>("data_labels", L)),
+    left_out_when_default<&Chart::gridlines>(field<&Chart::gridlines>("gridlines", L)),
+    left_out_when_default<&Chart::style>(field<&Chart::style>("style", L)),
     left_out_when_empty<&Chart::x_title>(field<&Chart::x_title>("x_title", O)),
     left_out_when_empty<&Chart::y_title>(field<&Chart::y_title>("y_title", O)),
     left_out_when_empty<&Chart::source>(field<&Chart::source>("source", O)),
-    left_out_when_default<&Chart::by_rows>(field<&Chart::by_rows>("by_rows", D)),
+    left_out_when_default<&Chart::by_rows>(field<&Chart::by_rows>("by_rows", L)),
     left_out_when_empty<&Chart::pivot>(field<&Chart::pivot>("pivot", D))}, false, true);
 constexpr RecordTable kSeriesRecord("Series", {
     left_out_when_empty<&Series::name>(field<&Series::name>("name", O)),
@@ -309,19 +310,19 @@ constexpr RecordTable kSeriesRecord("Series", {
     field<&Series::values>("values"),
     left_out_when_empty<&Series::bubble_sizes>(field<&Series::bubble_sizes>("bubble_sizes", O)),
     left_out_when_empty<&Series::color>(field<&Series::color>("color", O)),
-    left_out_when_default<&Series::secondary>(field<&Series::secondary>("secondary", D)),
+    left_out_when_default<&Series::secondary>(field<&Series::secondary>("secondary", L)),
     left_out_when_empty<&Series::kind>(field<&Series::kind>("kind", O)),
     left_out_when_default<&Series::smooth>(field<&Series::smooth>("smooth", D)),
     left_out_when_empty<&Series::trendlines>(field<&Series::trendlines>("trendlines", D))});
 constexpr RecordTable kTrendlineRecord("Trendline", {
     field<&Trendline::kind>("kind"),
     left_out_when_empty<&Trendline::name>(field<&Trendline::name>("name", O)),
-    left_out_when_default<&Trendline::forward>(field<&Trendline::forward>("forward", D)),
-    left_out_when_default<&Trendline::backward>(field<&Trendline::backward>("backward", D)),
+    left_out_when_default<&Trendline::forward>(field<&Trendline::forward>("forward", L)),
+    left_out_when_default<&Trendline::backward>(field<&Trendline::backward>("backward", L)),
     left_out_when_empty<&Trendline::intercept>(field<&Trendline::intercept>("intercept", O)),
-    left_out_when_default<&Trendline::display_equation>(field<&Trendline::display_equation>("display_equation", D)),
+    left_out_when_default<&Trendline::display_equation>(field<&Trendline::display_equation>("display_equation", L)),
     left_out_when_default<&Trendline::display_r_squared>(
-        field<&Trendline::display_r_squared>("display_r_squared", D)),
+        field<&Trendline::display_r_squared>("display_r_squared", L)),
     left_out_when_empty<&Trendline::color>(field<&Trendline::color>("color", O)),
     left_out_when_empty<&Trendline::width>(field<&Trendline::width>("width", O)),
     left_out_when_empty<&Trendline::dash>(field<&Trendline::dash>("dash", O))});
@@ -334,11 +335,11 @@ constexpr RecordTable kSparklineRecord("Sparkline", {
 
 constexpr RecordTable kAnchorRecord("Anchor", {
     field<&Anchor::cell>("cell"),
-    field<&Anchor::dx>("dx"),
-    field<&Anchor::dy>("dy"),
+    left_out_when_default<&Anchor::dx>(field<&Anchor::dx>("dx", L)),
+    left_out_when_default<&Anchor::dy>(field<&Anchor::dy>("dy", L)),
     field<&Anchor::width>("width"),
     field<&Anchor::height>("height"),
-    field<&Anchor::mode>("mode", D)});
+    left_out_when_default<&Anchor::mode>(field<&Anchor::mode>("mode", D))});
 constexpr RecordTable kImageRecord("Image", {
     field<&Image::id>("id"),
     field<&Image::anchor>("anchor"),

@@ -85,6 +85,8 @@ TEST(SheetRecords, ShortArraysCountThePositionOfTheFirstRequiredElement) {
        "invalid length 11, expected struct Table with 15 elements at line 1 column 76"},
       {R"(["Region", "None"])", "invalid length 2, expected struct TableColumn with 6 elements at line 1 column 18"},
       {R"([[0, 0], 1, 2, 3])", "invalid length 4, expected struct Anchor with 6 elements at line 1 column 17"},
+      {R"([7, "Pie", [[0, 0], 0, 0, 100, 80], null, [], "None", false, true, 3, null, null, null])",
+       "invalid length 12, expected struct Chart with 14 elements at line 1 column 87"},
       {R"(["Linear", null, 1, 0, null, false, false, null, null])",
        "invalid length 9, expected struct Trendline with 10 elements at line 1 column 54"},
       {R"([null, null, "B1:B3", null, null, false])",
@@ -99,6 +101,7 @@ TEST(SheetRecords, ShortArraysCountThePositionOfTheFirstRequiredElement) {
     if (input.starts_with("[1,")) return failure<model::Table>(input);
     if (input.starts_with(R"(["Region")")) return failure<model::TableColumn>(input);
     if (input.starts_with("[[0, 0]")) return failure<model::Anchor>(input);
+    if (input.starts_with("[7,")) return failure<model::Chart>(input);
     if (input.starts_with(R"(["Linear")")) return failure<model::Trendline>(input);
     if (input.starts_with("[null")) return failure<model::Series>(input);
     if (input.starts_with(R"(["x")")) return failure<model::Hyperlink>(input);

@@ -247,8 +247,7 @@ TEST(WorkbookWriter, ChartsWriteWhatTheyHold) {
   sheet.charts.push_back(full);
 
   const std::string text = serialize_workbook_json(book);
-  EXPECT_NE(text.find("\n        {\"id\":1,\"kind\":\"ColumnClustered\",\"anchor\":{\"cell\":{\"row\":2,\"col\":3},"
-                      "\"dx\":0.0,\"dy\":0.0,\"width\":0.0,\"height\":0.0,\"mode\":\"MoveAndSize\"},"
+  EXPECT_NE(text.find("\n        {\"id\":1,\"anchor\":{\"cell\":{\"row\":2,\"col\":3},\"width\":0.0,\"height\":0.0},"
                       "\"series\":[{\"values\":\"Sheet1!$B$2:$B$9\"}]},\n"),
             std::string::npos)
       << text;
@@ -256,6 +255,16 @@ TEST(WorkbookWriter, ChartsWriteWhatTheyHold) {
   ASSERT_EQ(back.sheets[0]->charts.size(), 2u);
   EXPECT_EQ(back.sheets[0]->charts[0], plain);
   EXPECT_EQ(back.sheets[0]->charts[1], full);
+  // A chart written with every key, as older files hold it, reads the same.
+  auto written_whole = read_json<model::Chart>(
+      R"({"id": 1, "kind": "ColumnClustered", "anchor": {"cell": {"row": 2, "col": 3}, "dx": 0.0, "dy": 0.0,
+          "width": 0.0, "height": 0.0, "mode": "MoveAndSize"}, "title": null,
+          "series": [{"name": null, "categories": null, "values": "Sheet1!$B$2:$B$9", "bubble_sizes": null,
+                      "color": null, "secondary": false, "kind": null, "smooth": false, "trendlines": []}],
+          "legend": "Right", "data_labels": false, "gridlines": true, "style": 0, "x_title": null,
+          "y_title": null, "source": null, "by_rows": false, "pivot": null})");
+  ASSERT_TRUE(written_whole) << written_whole.error().text();
+  EXPECT_EQ(*written_whole, plain);
   // The document around the charts keeps its layout.
   EXPECT_NE(text.find("\n      \"images\": [],\n"), std::string::npos);
 }

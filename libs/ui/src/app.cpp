@@ -135,6 +135,7 @@ void App::logic(Platform& platform) {
   logic_pending_opens();
   if (!engine.has_active_document()) engine.new_workbook();
   poll_print_status(platform);
+  poll_pdf_export(platform);
   logic_window_close(platform);
 }
 
@@ -336,8 +337,10 @@ bool App::is_text_box_shape(std::uint32_t shape) const {
 double App::now_ms() const { return clock_ms_ > 0.0 ? clock_ms_ : unix_time_ms(); }
 
 void App::on_exit() {
-  // Nothing of the App's own yet: the shell's exit hook then waits for print jobs and writes
-  // the preference files.
+  // A PDF export still running is stopped at its next page and writes nothing, so closing the
+  // window never waits for it; the shell's exit hook then waits for print jobs and writes the
+  // preference files.
+  pdf_export.stop_and_wait();
 }
 
 void App::open_workbook_path(const std::string& path) {

@@ -17,6 +17,7 @@
 #include "tabulon/jsonbook/json_value.hpp"
 #include "tabulon/jsonbook/json_writer.hpp"
 #include "tabulon/jsonbook/record.hpp"
+#include "tabulon/model/base64.hpp"
 #include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
@@ -56,7 +57,13 @@ class MemberWriter {
     start(key);
     append_json_string(out_, value);
   }
-  void list(std::string_view key, const std::vector<std::string>& items) {
+  void list(std::string_view key, const std::vector<std::string>& items) { list(key, items, false); }
+  // File names are the system's bytes: one that is not UTF-8 is written as an object holding
+  // them in base64 beside the name shown with replacement characters.
+  void paths(std::string_view key, const std::vector<std::string>& items) { list(key, items, true); }
+
+ private:
+  void list(std::string_view key, const std::vector<std::string>& items, bool as_paths) {
     start(key);
     if (items.empty()) {
       out_ += "[]";
@@ -65,10 +72,21 @@ class MemberWriter {
     out_ += '[';
     for (std::size_t i = 0; i < items.size(); ++i) {
       out_ += i == 0 ? "\n    " : ",\n    ";
-      append_json_string(out_, items[i]);
+      if (!as_paths || core::is_valid_utf8(items[i])) {
+        append_json_string(out_, items[i]);
+        continue;
+      }
+      out_ += "{\"shown\": ";
+      append_json_string(out_, core::repair_utf8(items[i]));
+      out_ += ", \"bytes\": ";
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(items[i].data());
+      append_json_string(out_, model::base64_encode(std::span(bytes, items[i].size())));
+      out_ += '}';
     }
     out_ += "\n  ]";
   }
+
+ public:
 
  private:
   void start(std::string_view key) {
@@ -104,6 +122,29 @@ ReadStatus read_language_member(Reader& reader, Language& out) {
   return {};
 }
 
+// The recent list: each element a file name's text, or the object `paths` writes for a name
+// that is not UTF-8; anything else makes the member unreadable.
+ReadStatus read_paths_member(Reader& reader, std::vector<std::string>& out) {
+  engine::JsonValue value;
+  if (auto ok = jsonbook::read_value(reader, value); !ok) return ok;
+  if (!value.is_array()) return std::unexpected(reader.error("invalid type: expected a list of file names"));
+  std::vector<std::string> paths;
+  for (const engine::JsonValue& item : value) {
+    if (item.is_string()) {
+      paths.push_back(item.get<std::string>());
+      continue;
+    }
+    const auto bytes = item.is_object() ? item.find("bytes") : item.end();
+    std::optional<std::vector<std::uint8_t>> decoded;
+    if (item.is_object() && bytes != item.end() && bytes->is_string())
+      decoded = model::base64_decode(bytes->get_ref<const std::string&>());
+    if (!decoded) return std::unexpected(reader.error("invalid value: expected a file name"));
+    paths.emplace_back(decoded->begin(), decoded->end());
+  }
+  out = std::move(paths);
+  return {};
+}
+
 template <auto M>
 constexpr FieldSpec kept() {
   return jsonbook::field<M>(FieldRule::Defaulted);
@@ -126,8 +167,8 @@ const Member<UiState> kUiMembers[] = {
      [](const UiState& s, auto k, MemberWriter& w) { w.boolean(k, s.animations); }},
     {"autocomplete", kept<&UiState::autocomplete>(),
      [](const UiState& s, auto k, MemberWriter& w) { w.boolean(k, s.autocomplete); }},
-    {"recent", kept<&UiState::recent>(),
-     [](const UiState& s, auto k, MemberWriter& w) { w.list(k, s.recent); }},
+    {"recent", jsonbook::field_with<&UiState::recent, read_paths_member>(FieldRule::Defaulted),
+     [](const UiState& s, auto k, MemberWriter& w) { w.paths(k, s.recent); }},
     {"language",
      jsonbook::field_with<&UiState::language, read_language_member>(FieldRule::Defaulted),
      [](const UiState& s, auto k, MemberWriter& w) { w.text(k, language_code(s.language)); }},

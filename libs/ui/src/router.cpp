@@ -392,6 +392,25 @@ void App::run_quietly(std::string_view id, JsonValue params) {
   (void)engine.run(id, std::move(params));
 }
 
+namespace {
+
+// A PDF written into a file, which runs beside the window: "file.exportPdf" with a path, and
+// a save under a .pdf name, which the engine makes such an export.
+std::optional<JsonValue> pdf_export_params(std::string_view id, const JsonValue& params) {
+  if (!params.is_object()) return std::nullopt;
+  const auto path = params.find("path");
+  if (path == params.end() || !path->is_string() || path->get_ref<const std::string&>().empty()) return std::nullopt;
+  if (id == "file.exportPdf") return params;
+  if (id != "file.save" && id != "file.saveAs") return std::nullopt;
+  const std::string& target = path->get_ref<const std::string&>();
+  std::string extension = std::filesystem::path(target).extension().string();
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if (extension != ".pdf") return std::nullopt;
+  return JsonValue{{"path", target}};
+}
+
+}  // namespace
+
 void App::dispatch(std::string_view id, JsonValue params) {
   if (is_routed(id, Routing::PrintView)) {
     if (host.submit_print) {
@@ -409,8 +428,12 @@ void App::dispatch(std::string_view id, JsonValue params) {
     if (!chosen) return;
     SentCommand exported =
         sent::export_pdf_to(std::move(params), std::filesystem::path(*chosen).replace_extension("pdf").string());
-    if (auto done = run_command(exported.id, std::move(exported.params)); !done)
-      show_command_error(std::move(done).error());
+    if (auto started = start_pdf_export(exported.params); !started) show_command_error(std::move(started).error());
+    return;
+  }
+  if (const std::optional<JsonValue> pdf = pdf_export_params(id, params)) {
+    if (!commit_editor()) return;
+    if (auto started = start_pdf_export(*pdf); !started) show_command_error(std::move(started).error());
     return;
   }
   if (auto done = run_command_tracking_copy(id, std::move(params)); !done)

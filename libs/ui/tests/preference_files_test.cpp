@@ -1,3 +1,4 @@
+#include "tabulon/core/utf8.hpp"
 #include "tabulon/ui/preference_files.hpp"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,22 @@ TEST(UiStateFile, AbsentKeysTakeDefaultsUnknownKeysAreSkipped) {
   auto thirty = UiState::deserialize_json(recent + "]}");
   ASSERT_TRUE(thirty.has_value());
   EXPECT_EQ(thirty->recent.size(), 30u);  // trimmed only when the next workbook is added
+}
+
+// A recent file whose name is not UTF-8 keeps its bytes through the file, which stays UTF-8
+// and shows the name with a replacement character; a malformed entry is refused.
+TEST(UiStateFile, RecentNamesThatAreNotUtf8KeepTheirBytes) {
+  UiState state;
+  state.recent = {"/tmp/bad\xFFname.xlsx", "/tmp/plain.xlsx"};
+  std::string text;
+  state.write_json(text);
+  EXPECT_TRUE(core::is_valid_utf8(text)) << text;
+  EXPECT_NE(text.find("bad\xEF\xBF\xBDname.xlsx"), std::string::npos) << text;
+  auto back = UiState::deserialize_json(text);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->recent, state.recent);
+  EXPECT_FALSE(UiState::deserialize_json(R"({"recent": [{"bytes": "not base64!"}]})").has_value());
+  EXPECT_FALSE(UiState::deserialize_json(R"({"recent": [{"shown": "x"}]})").has_value());
 }
 
 TEST(UiStateFile, WrittenTextByteForByte) {

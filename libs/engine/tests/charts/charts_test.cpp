@@ -752,10 +752,12 @@ TEST(ChartFiles, EveryKindSavesAndReopens) {
   }
 }
 
-// A drawing may place one chart part in a thousand frames, a few bytes each in the package;
-// each frame is a chart of its own in the JSON form, which stays a bounded multiple of the
-// package because a chart is written on one line with only what it holds.
-TEST(ChartJson, AThousandFramesOfOneChartStayNearThePackageSize) {
+// A drawing may place one chart part in many frames, a few bytes each in the package; each
+// frame is a chart of its own in the JSON form, which stays a bounded multiple of the package
+// and of the book saved again because a chart is written on one line with only the keys whose
+// values differ from a new chart's, and reads back the same.
+TEST(ChartJson, ManyFramesOfOneChartStayNearThePackageSize) {
+  constexpr int kFrames = 100000;  // the book that once gave 131 times its package
   model::Workbook book;
   model::Sheet& sheet = *book.sheet_mut(0);
   for (std::uint32_t r = 0; r < 5; ++r) {
@@ -785,7 +787,7 @@ TEST(ChartJson, AThousandFramesOfOneChartStayNearThePackageSize) {
       ASSERT_TRUE(start != std::string::npos && end != std::string::npos);
       const std::string frame = text.substr(start, end + end_tag.size() - start);
       std::string frames;
-      for (int i = 0; i < 1000; ++i) frames += frame;
+      for (int i = 0; i < kFrames; ++i) frames += frame;
       text.replace(start, frame.size(), frames);
     }
     ASSERT_TRUE(zip.add(name, text));
@@ -794,10 +796,15 @@ TEST(ChartJson, AThousandFramesOfOneChartStayNearThePackageSize) {
 
   auto opened = xlsx::read_xlsx(input);
   ASSERT_TRUE(opened) << opened.error().display();
-  ASSERT_EQ(opened->workbook.sheets[0]->charts.size(), 1000u);
+  ASSERT_EQ(opened->workbook.sheets[0]->charts.size(), std::size_t{kFrames});
   const std::string json = jsonbook::serialize_workbook_json(opened->workbook);
-  // Once 98 times the package, every default and blank of each chart written out.
-  EXPECT_LT(json.size(), 40 * input.size()) << json.size() << " bytes from " << input.size();
+  // Once 131 times the package, every default and blank of each chart written out; the
+  // floor is the chart's own reference texts, against a frame the package deflates to a few
+  // bytes.
+  EXPECT_LT(json.size(), 25 * input.size()) << json.size() << " bytes from " << input.size();
+  auto resaved = xlsx::write_xlsx(opened->workbook, xlsx::XlsxVariant::Xlsx);
+  ASSERT_TRUE(resaved) << resaved.error().display();
+  EXPECT_LT(json.size(), 14 * resaved->bytes.size()) << json.size() << " bytes, saved " << resaved->bytes.size();
   auto back = jsonbook::parse_workbook_json(json);
   ASSERT_TRUE(back) << back.error().text();
   EXPECT_EQ(back->sheets[0]->charts, opened->workbook.sheets[0]->charts);

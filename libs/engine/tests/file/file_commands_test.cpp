@@ -356,6 +356,34 @@ TEST_F(FileCommands, AFileNameThatIsNotUtf8OpensByItsOwnBytes) {
   EXPECT_NE(fail("file.open", {{"path", path("bad\xFEname.csv")}}), "");
 }
 
+// Saved, saved as and exported under a name that is not UTF-8, each file takes those bytes,
+// and none appears under the name shown with replacement characters.
+TEST_F(FileCommands, FileNamesThatAreNotUtf8AreWrittenByTheirOwnBytes) {
+  const std::string book = path("bad\xFFname.json");
+  run("cell.set", {{"cell", "A1"}, {"value", "1"}});
+  run("file.saveAs", {{"path", book}});
+  EXPECT_EQ(engine_.documents[engine_.active].path, book);
+  run("cell.set", {{"cell", "A1"}, {"value", "2"}});
+  run("file.save");
+  auto reread = jsonbook::parse_workbook_json(testing::slurp(book));
+  ASSERT_TRUE(reread) << reread.error().text();
+  EXPECT_EQ(reread->sheets[0]->value_at(0, 0).as_number(), 2.0);
+  const struct {
+    std::string_view command;
+    std::string name;
+  } kExports[] = {{"file.exportCsv", "out\xFE.csv"}, {"file.exportHtml", "out\xFE.html"},
+                  {"file.exportPdf", "out\xFE.pdf"}, {"file.saveAs", "copy\xFE.xlsx"}};
+  for (const auto& e : kExports) {
+    SCOPED_TRACE(e.command);
+    JsonValue params{{"path", path(e.name)}};
+    if (e.command == "file.saveAs") params["copy"] = true;
+    run(e.command, params);
+    EXPECT_TRUE(std::filesystem::is_regular_file(path(e.name)));
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(dir_))
+    EXPECT_EQ(entry.path().string().find("\xEF\xBF\xBD"), std::string::npos) << entry.path();
+}
+
 TEST_F(FileCommands, OpenFromBase64AndEncodeBack) {
   run("cell.set", {{"cell", "A1"}, {"value", "7"}});
   const JsonValue encoded = run("file.saveBytes", {{"format", "csv"}});

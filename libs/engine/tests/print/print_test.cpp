@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
@@ -12,6 +13,7 @@
 #include "cmd/print/page_render.hpp"
 #include "helpers/file_bytes.hpp"
 #include "tabulon/engine/engine.hpp"
+#include "tabulon/engine/pdf_export.hpp"
 #include "tabulon/page/pagination.hpp"
 
 namespace tabulon::engine::print {
@@ -114,6 +116,37 @@ TEST(PrintCommands, SavingUnderPdfNameExportsAndKeepsThePath) {
   in.read(head.data(), 5);
   EXPECT_EQ(head, "%PDF-");
   EXPECT_FALSE((*engine.active_document())->path.has_value());
+  std::filesystem::remove_all(dir);
+}
+
+// An export taken to run on another thread draws the snapshot it was taken from, whatever
+// is edited meanwhile, and a raised stop writes nothing.
+TEST(PrintCommands, AnExportTakenDrawsItsSnapshotAndStopsWhenAsked) {
+  Engine engine;
+  engine.new_workbook();
+  run(engine, "cell.set", {{"cell", "A1"}, {"value", "Total"}});
+  const auto dir = std::filesystem::temp_directory_path() / ("tabulon_print_taken_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string target = (dir / "out.pdf").string();
+  auto job = take_pdf_export(engine, {{"path", target}});
+  ASSERT_TRUE(job) << job.error().text();
+  run(engine, "cell.set", {{"cell", "Z300"}, {"value", "later"}});  // many pages, were it drawn
+  EXPECT_GT(run(engine, "file.exportPdf", {{"path", (dir / "now.pdf").string()}})["pages"].get<int>(), 1);
+  auto done = run_pdf_export(*job);
+  ASSERT_TRUE(done) << done.error().text();
+  EXPECT_EQ((*done)["pages"], 1);
+  EXPECT_TRUE(std::filesystem::is_regular_file(target));
+
+  const std::atomic<bool> stop{true};
+  const std::string stopped = (dir / "stopped.pdf").string();
+  auto cancelled = take_pdf_export(engine, {{"path", stopped}});
+  ASSERT_TRUE(cancelled);
+  auto refused = run_pdf_export(*cancelled, &stop);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().text(), "The PDF export was cancelled; nothing was written.");
+  EXPECT_FALSE(std::filesystem::exists(stopped));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 2);
+  EXPECT_FALSE(take_pdf_export(engine, {{"sheets", "all"}}));  // no path
   std::filesystem::remove_all(dir);
 }
 

@@ -6,6 +6,7 @@
 #include "grid/grid_state.hpp"
 #include "interface_commands.hpp"
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/core/utf8.hpp"
 #include "tabulon/engine/command.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/control.hpp"
@@ -202,6 +203,8 @@ JsonValue control_state_snapshot(const App& app, const Platform& platform) {
   snapshot["selectedChart"] = selected_chart_index(app);
   snapshot["pageLayout"] = page_layout_json(app);
   snapshot["mode"] = std::string(mode_name(app.editing.entry_mode));
+  // The file a PDF export running beside the window writes, the status bar's "Exporting PDF…".
+  snapshot["pdfExport"] = app.pdf_export.running() ? JsonValue(core::repair_utf8(app.pdf_export.path())) : JsonValue();
   // The letters typed in key-tip mode, "" just after entering it; null outside it.
   snapshot["keyTips"] = app.keytips.typed ? JsonValue(*app.keytips.typed) : JsonValue();
   snapshot["documents"] = documents_json(app.engine);

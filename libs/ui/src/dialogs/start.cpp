@@ -6,6 +6,7 @@
 
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
+#include "tabulon/core/utf8.hpp"
 #include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
@@ -48,7 +49,7 @@ void start_body(App& app, DialogState& dialog, DialogFrame& frame) {
   const std::vector<std::string> recent = app.ui.recent;
   for (std::size_t i = 0; i < recent.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
-    const bool clicked = body_link(recent[i]);
+    const bool clicked = body_link(core::repair_utf8(recent[i]));  // shown; opened by its bytes
     ImGui::PopID();
     if (clicked) {
       // Whether it opens or not: a failure is reported in the window.

@@ -125,7 +125,9 @@ bool backstage_export_as(App& app, std::string_view format) {
     const std::optional<std::string> path = app.host.pick_save_path(stem + "." + std::string(format));
     if (!path) return false;  // cancelled: nothing to say
     SentCommand exported = sent::export_to(chosen->command, *path);
-    auto done = app.run_command_tracking_copy(exported.id, std::move(exported.params));
+    // A PDF is drawn beside the window, which stays live while a long one is written.
+    auto done = exported.id == "file.exportPdf" ? app.start_pdf_export(exported.params)
+                                                : app.run_command_tracking_copy(exported.id, std::move(exported.params));
     if (!done) show_failure(app, done.error());
     return done.has_value();
   }

@@ -179,7 +179,9 @@ void recent_files_list(App& app, FileViewFrame& frame, std::size_t limit) {
     const float mid_y = (lo.y + hi.y) / 2.0f;
     paint_icon(draw, ImVec2(lo.x + 10.0f, mid_y - 10.0f), ImVec2(lo.x + 30.0f, mid_y + 10.0f), IconKind::Book,
                colors.text);
-    const auto [name, folder] = name_and_folder(path);
+    // A name that is not UTF-8 opens by its own bytes and is shown with replacement characters.
+    const std::string shown_path = core::repair_utf8(path);
+    const auto [name, folder] = name_and_folder(shown_path);
     const float clip_right = column ? hi.x - kModifiedColumn - 14.0f : hi.x;
     clipped_text(draw, ImVec2(lo.x + 42.0f, mid_y - 8.0f - 13.5f * 0.6f), clip_right, "ui", 13.5f, colors.text, name);
     clipped_text(draw, ImVec2(lo.x + 42.0f, mid_y + 9.0f - 11.5f * 0.6f), clip_right, "ui", 11.5f,
@@ -191,7 +193,7 @@ void recent_files_list(App& app, FileViewFrame& frame, std::size_t limit) {
       file_view_text(draw, ImVec2(hi.x - kModifiedColumn, mid_y - 12.0f * 0.6f), "ui", 12.0f,
                      unavailable ? colors.text_muted : colors.text_secondary, when);
     }
-    if (hovered) ImGui::SetTooltip("%s", path.c_str());
+    if (hovered) ImGui::SetTooltip("%s", shown_path.c_str());
     // The row is named by its file; its value is the time shown beside it.
     describe_control("recent file", name + (when.empty() ? "" : " \u00b7 " + when), true, std::nullopt, lo, hi);
     if (clicked) {

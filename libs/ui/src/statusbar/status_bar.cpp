@@ -137,6 +137,7 @@ void status_bar_left(App& app, ImU32 text, ImU32 warning) {
   if (app.engine.clipboard && !app.editing.cell_edit) add(tr("Select destination and press Enter or choose Paste"), text);
   if (auto calculating = app.engine.background_progress())
     add("Calculating (" + std::to_string(*calculating) + " %)", text);
+  if (app.pdf_export.running()) add("Exporting PDF\u2026", text);
 }
 
 void send(App& app, std::optional<double> percent) {

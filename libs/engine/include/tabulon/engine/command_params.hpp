@@ -42,6 +42,15 @@ template <class P>
   return *std::move(read);
 }
 
+/// A file name is the system's bytes, UTF-8 or not, while the parameter reader makes each
+/// byte that begins no well-formed sequence a replacement character: `path`, read from the
+/// text under "path", takes that text as given.
+inline void keep_path_bytes(const JsonValue& params, std::optional<std::string>& path) {
+  if (!path || !params.is_object()) return;
+  if (const auto given = params.find("path"); given != params.end() && given->is_string())
+    path = given->get<std::string>();
+}
+
 /// Refuses the first key of `params` that the command's struct does not describe:
 /// "unknown parameter `rnage` for `home.bold`; it takes `range`, `cell`, `sheet`, `on`". The
 /// engine runs it before every handler whose row names its struct.

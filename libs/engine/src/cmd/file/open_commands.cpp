@@ -114,10 +114,7 @@ JsonValue already_open(Engine& engine, std::size_t index, const std::string& pat
 
 EngineResult<JsonValue> run_open(Engine& engine, const JsonValue& params) {
   TB_TRY(OpenParams p, read_params<OpenParams>(params));
-  // A file name is the system's bytes, UTF-8 or not: the parameter reader would have made
-  // each stray byte a replacement character, so the path is taken as given.
-  if (const auto given = params.find("path"); p.path && given != params.end() && given->is_string())
-    p.path = given->get<std::string>();
+  keep_path_bytes(params, p.path);
   const std::optional<std::string>& base64 = p.base64;
   const std::optional<std::string>& path = p.path;
   const std::optional<std::string_view> password = p.password;

@@ -99,12 +99,14 @@ EngineResult<JsonValue> save_to(Engine& engine, std::optional<std::string_view> 
 }
 
 EngineResult<JsonValue> run_save(Engine& engine, const JsonValue& params) {
-  TB_TRY(const PathParams p, read_params<PathParams>(params));
+  TB_TRY(PathParams p, read_params<PathParams>(params));
+  keep_path_bytes(params, p.path);
   return save_to(engine, p.path);
 }
 
 EngineResult<JsonValue> run_save_as(Engine& engine, const JsonValue& params) {
-  TB_TRY(const SaveAsParams p, read_params<SaveAsParams>(params));
+  TB_TRY(SaveAsParams p, read_params<SaveAsParams>(params));
+  keep_path_bytes(params, p.path);
   const std::optional<std::string_view> path = p.path;
   if (!path) {
     engine.ui_requests.emplace_back(DialogRequest{"saveAs", JsonValue::object()});
@@ -143,7 +145,8 @@ EngineResult<JsonValue> run_close(Engine& engine, const JsonValue& params) {
 }
 
 EngineResult<JsonValue> run_export(Engine& engine, const JsonValue& params, std::string_view extension) {
-  TB_TRY(const ExportParams p, read_params<ExportParams>(params));
+  TB_TRY(ExportParams p, read_params<ExportParams>(params));
+  keep_path_bytes(params, p.path);
   const std::optional<std::string>& path = p.path;
   if (!path) return std::unexpected(EngineError::invalid_params("file.export", "missing `path`"));
   auto doc = engine.active_document();

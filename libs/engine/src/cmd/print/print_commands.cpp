@@ -8,6 +8,7 @@
 #include "helpers/file_bytes.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/engine.hpp"
+#include "tabulon/engine/pdf_export.hpp"
 #include "tabulon/jsonbook/records.hpp"
 #include "tabulon/page/pagination.hpp"
 
@@ -132,12 +133,34 @@ JsonValue pdf_result(const PrintedPdf& printed) {
                    {"warnings", printed.warnings}};
 }
 
+}  // namespace
+}  // namespace tabulon::engine::print
+
+namespace tabulon::engine {
+
+EngineResult<PdfExportJob> take_pdf_export(Engine& engine, const JsonValue& params) {
+  TB_TRY(print::PrintParams p, read_params<print::PrintParams>(params));
+  keep_path_bytes(params, p.path);
+  if (!p.path || p.path->empty()) return std::unexpected(EngineError::invalid_params("file.exportPdf", "missing `path`"));
+  if (auto options = page::parse_print_options(p.sheets, p.range, p.fit_to_page); !options)
+    return std::unexpected(EngineError::invalid_params("file.exportPdf", options.error()));
+  if (!engine.has_active_document()) return std::unexpected(EngineError::no_workbook());
+  auto doc = engine.active_document();
+  if (!doc) return std::unexpected(doc.error());
+  return PdfExportJob{(*doc)->workbook, *p.path, p.sheets, p.range, p.fit_to_page, (*doc)->display_name(),
+                      (*doc)->path.value_or(""), (*doc)->decrypted_mode};
+}
+
 // Into a file, the pages go to it as they are drawn, a mebibyte at a time: however many
 // pages, the export holds one page and the piece being written.
-EngineResult<PrintedPdf> print_to_file(Engine& engine, const PrintParams& p, std::string_view id) {
-  std::optional<std::uint32_t> mode;
-  if (engine.has_active_document()) mode = engine.documents[engine.active].decrypted_mode;
-  std::optional<EngineResult<PrintedPdf>> printed;
+EngineResult<JsonValue> run_pdf_export(const PdfExportJob& job, const std::atomic<bool>* stop) {
+  using namespace print;  // NOLINT(google-build-using-namespace): this file's own helpers
+  auto options = page::parse_print_options(job.sheets, job.range, job.fit_to_page);
+  if (!options) return std::unexpected(EngineError::invalid_params("file.exportPdf", options.error()));
+  options->page_limit = page::kWrittenPageLimit;
+  const auto stopped = [stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); };
+  const page::PrintJob paged = page::paginate_workbook(*job.book, *options);
+  RenderedPdf pdf;
   const ByteSource source = [&](const ByteSink& write) {
     std::string piece;
     bool ok = true;
@@ -148,24 +171,30 @@ EngineResult<PrintedPdf> print_to_file(Engine& engine, const PrintParams& p, std
         piece.clear();
       }
     };
-    printed = print_to_pdf(engine, p, id, &sink);
-    if (!*printed) return false;
+    if (stopped()) return false;
+    pdf = render_pages_pdf_to(*job.book, paged.layouts, job.title, job.source, sink, stop);
+    if (stopped()) return false;
     return ok && (piece.empty() || write(piece));
   };
-  auto written = write_file_atomic(*p.path, source, mode);
-  if (printed && !*printed) return std::unexpected(printed->error());
+  auto written = write_file_atomic(job.path, source, job.mode);
+  if (stopped()) return std::unexpected(failed_error_from_str("The PDF export was cancelled; nothing was written."));
   if (!written) return std::unexpected(written.error());
-  return std::move(**printed);
+  return JsonValue{{"pages", pdf.pages},
+                   {"bytes", pdf.size},
+                   {"path", job.path},
+                   {"warnings", job_warnings(*job.book, paged, pdf.missing_characters, pdf.pictures_left_out)}};
 }
 
+}  // namespace tabulon::engine
+
+namespace tabulon::engine::print {
+namespace {
+
 EngineResult<JsonValue> run_file_export_pdf(Engine& engine, const JsonValue& params) {
-  TB_TRY(const PrintParams p, read_params<PrintParams>(params));
+  TB_TRY(PrintParams p, read_params<PrintParams>(params));
   if (p.path && !p.path->empty()) {
-    TB_TRY(const PrintedPdf printed, print_to_file(engine, p, "file.exportPdf"));
-    return JsonValue{{"pages", printed.pdf.pages},
-                     {"bytes", printed.pdf.size},
-                     {"path", *p.path},
-                     {"warnings", printed.warnings}};
+    TB_TRY(const PdfExportJob job, take_pdf_export(engine, params));
+    return run_pdf_export(job);
   }
   TB_TRY(const PrintedPdf printed, print_to_pdf(engine, p, "file.exportPdf"));
   return pdf_result(printed);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -15,11 +16,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/engine/engine.hpp"
+#include "tabulon/engine/pdf_export.hpp"
 #include "tabulon/ui/backstage_page.hpp"
 #include "tabulon/ui/channel.hpp"
 #include "tabulon/ui/control.hpp"
@@ -206,6 +209,38 @@ struct AutoSaveState {
   double last_attempt_ms = 0.0;
 };
 
+/// A PDF export into a file running on a thread of its own over the snapshot it was started
+/// on, so the window answers meanwhile. Destroyed while it runs, it stops the export at the
+/// next page (nothing is written) and waits for that page alone.
+class BackgroundPdfExport {
+ public:
+  BackgroundPdfExport() = default;
+  ~BackgroundPdfExport() { stop_and_wait(); }
+  BackgroundPdfExport(const BackgroundPdfExport&) = delete;
+  BackgroundPdfExport& operator=(const BackgroundPdfExport&) = delete;
+
+  /// Starts `job`; false while another export runs.
+  bool start(engine::PdfExportJob job);
+  /// Whether an export was started and its result not yet taken.
+  [[nodiscard]] bool running() const noexcept { return worker_.joinable(); }
+  /// The file being written while one runs.
+  [[nodiscard]] const std::string& path() const noexcept { return path_; }
+  /// The result once the export has ended, taken once; none while it runs.
+  [[nodiscard]] std::optional<engine::EngineResult<engine::JsonValue>> take_result();
+  /// Stops a running export at the next page and waits for it; its file is not written.
+  void stop_and_wait();
+
+ private:
+  struct Shared {
+    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
+    std::optional<engine::EngineResult<engine::JsonValue>> result;
+  };
+  std::shared_ptr<Shared> shared_;
+  std::thread worker_;
+  std::string path_;
+};
+
 class App {
  public:
   App(engine::Engine engine, HostCallbacks host);
@@ -297,6 +332,12 @@ class App {
   /// Takes the print workers' results and reports each new outcome once: a receipt as a toast,
   /// a failure as a message box. Asks for a frame 100 ms later while work is pending.
   void poll_print_status(Platform& platform);
+  /// Starts "file.exportPdf" with `params` (a path in them) on a thread of its own over the
+  /// active workbook's snapshot; the status bar says it runs and its outcome is shown when it
+  /// ends. Fails at once on wrong parameters or while another export runs.
+  [[nodiscard]] std::expected<engine::JsonValue, std::string> start_pdf_export(const engine::JsonValue& params);
+  /// Reports an ended export once: its pages as a toast, its warnings or failure in a message box.
+  void poll_pdf_export(Platform& platform);
 
   // The cell editor.
   /// Starts editing the active cell (the top-left cell of its merged range) with `text`
@@ -386,6 +427,7 @@ class App {
   PaperViewState paper_view;
   ControlState control;
   PrintState print;
+  BackgroundPdfExport pdf_export;
 
  private:
   void logic_background_recalc(Platform& platform);
