@@ -325,6 +325,42 @@ SentCommand change_spelling(const std::optional<std::string>& cell, const std::s
   return {"review.changeSpelling", JsonValue{{"word", word}, {"to", to}, {"all", true}}};
 }
 
+SentCommand theme_mode(std::string_view mode) { return {"view.theme", JsonValue{{"mode", std::string(mode)}}}; }
+
+SentCommand set_language(std::string_view code) {
+  return {"app.language.set", JsonValue{{"language", std::string(code)}}};
+}
+
+SentCommand interface_scale(std::uint16_t percent) {
+  return {"view.interfaceScale", JsonValue{{"percent", percent}}};
+}
+
+SentCommand auto_complete(bool on) { return {"options.autoComplete", JsonValue{{"on", on}}}; }
+
+SentCommand ribbon_tab(const std::string& tab) { return {"ui.ribbonTab", JsonValue{{"tab", tab}}}; }
+
+SentCommand define_name(const std::string& name) { return {"formulas.defineName", JsonValue{{"name", name}}}; }
+
+SentCommand page_margin(std::size_t sheet, std::string_view key, double inches) {
+  JsonValue margins = JsonValue::object();
+  margins[std::string(key)] = std::isfinite(inches) ? JsonValue(inches) : JsonValue();
+  return {"pageLayout.pageSetup", JsonValue{{"sheet", sheet}, {"margins", std::move(margins)}}};
+}
+
+SentCommand watch_cell(const std::string& reference, bool add) {
+  return {"formulas.watchWindow", JsonValue{{add ? "add" : "remove", reference}}};
+}
+
+SentCommand add_pivot_field(const std::string& pivot, const std::string& field, std::string_view area) {
+  return {"pivot.addField", JsonValue{{"pivot", pivot}, {"field", field}, {"area", std::string(area)}}};
+}
+
+SentCommand remove_pivot_field(const std::string& pivot, const std::string& field) {
+  return {"pivot.removeField", JsonValue{{"pivot", pivot}, {"field", field}}};
+}
+
+SentCommand pivot_fields(const std::string& pivot) { return {"pivot.fields", JsonValue{{"pivot", pivot}}}; }
+
 void send(App& app, SentCommand command) { app.dispatch(command.id, std::move(command.params)); }
 
 }  // namespace tabulon::ui::sent

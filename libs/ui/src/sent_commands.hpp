@@ -219,6 +219,27 @@ namespace sent {
 [[nodiscard]] SentCommand change_spelling(const std::optional<std::string>& cell, const std::string& word,
                                           const std::string& to);
 
+/// "view.theme" of a display theme mode ("system", "light", "dark").
+[[nodiscard]] SentCommand theme_mode(std::string_view mode);
+/// "app.language.set" of a language code.
+[[nodiscard]] SentCommand set_language(std::string_view code);
+/// "view.interfaceScale" of a percentage.
+[[nodiscard]] SentCommand interface_scale(std::uint16_t percent);
+/// "options.autoComplete" on or off.
+[[nodiscard]] SentCommand auto_complete(bool on);
+/// "ui.ribbonTab" of a tab by name.
+[[nodiscard]] SentCommand ribbon_tab(const std::string& tab);
+/// "formulas.defineName" of a name for the selection.
+[[nodiscard]] SentCommand define_name(const std::string& name);
+/// "pageLayout.pageSetup" of one margin of a sheet, in inches; not finite: sent as null.
+[[nodiscard]] SentCommand page_margin(std::size_t sheet, std::string_view key, double inches);
+/// "formulas.watchWindow" adding or removing a watched cell.
+[[nodiscard]] SentCommand watch_cell(const std::string& reference, bool add);
+/// "pivot.addField" of a field to an area, "pivot.removeField" from every area, "pivot.fields".
+[[nodiscard]] SentCommand add_pivot_field(const std::string& pivot, const std::string& field, std::string_view area);
+[[nodiscard]] SentCommand remove_pivot_field(const std::string& pivot, const std::string& field);
+[[nodiscard]] SentCommand pivot_fields(const std::string& pivot);
+
 /// Runs the command as a gesture does, through `App::dispatch`.
 void send(App& app, SentCommand command);
 

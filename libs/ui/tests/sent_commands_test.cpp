@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "interface_commands.hpp"
 #include "sent_params.hpp"
 
 namespace tabulon::ui {
@@ -136,13 +140,35 @@ std::vector<SentObject> sent_objects() {
       from(sent::add_to_dictionary("teh"), "spelling.cpp"),
       from(sent::change_spelling("B2", "teh", "the"), "spelling.cpp"),
       from(sent::change_spelling(std::nullopt, "teh", "the"), "spelling.cpp"),
+      from(sent::theme_mode("dark"), "options_page.cpp"),
+      from(sent::set_language("ja"), "options_page.cpp"),
+      from(sent::interface_scale(125), "options_page.cpp"),
+      from(sent::auto_complete(false), "options_page.cpp"),
+      from(sent::ribbon_tab("Home"), "keytip_pass.cpp"),
+      from(sent::go_to("Totals"), "formula_bar.cpp"),
+      from(sent::define_name("Totals"), "formula_bar.cpp"),
+      from(sent::page_margin(0, "left", 0.75), "rulers.cpp"),
+      from(sent::page_margin(0, "top", std::nan("")), "rulers.cpp"),
+      from(sent::select_cell("B2"), "comment_cards.cpp"),
+      from(sent::watch_cell("Sheet1!B2", true), "watch_window.cpp"),
+      from(sent::watch_cell("Sheet1!B2", false), "watch_window.cpp"),
+      from(sent::add_pivot_field("PivotTable1", "Region", "rows"), "pivot_pane.cpp"),
+      from(sent::remove_pivot_field("PivotTable1", "Region"), "pivot_pane.cpp"),
+      from(sent::pivot_fields("PivotTable1"), "pivot_pane.cpp"),
   };
 }
 
 TEST(SentCommands, EveryObjectReadsThroughItsCommandsStruct) {
   std::vector<std::string_view> routed;
   for (const RoutedId& row : kRoutedIds) routed.push_back(row.id);
-  tabulon::testing::expect_sent_objects_read(sent_objects(), routed, kNamedNotRegistered);
+  // The router's own ids read through their rows' structs as the engine's do.
+  const tabulon::testing::OwnCommands interface_row = [](std::string_view id) {
+    const auto rows = interface_commands();
+    const auto row = std::ranges::find(rows, id, &InterfaceCommand::id);
+    if (row == rows.end()) return tabulon::testing::OwnCommand{};
+    return tabulon::testing::OwnCommand{true, row->params_spec};
+  };
+  tabulon::testing::expect_sent_objects_read(sent_objects(), routed, kNamedNotRegistered, interface_row);
 }
 
 // A misspelt or wrongly typed key in a sent object is caught, with the command's own message.
