@@ -361,6 +361,12 @@ SentCommand remove_pivot_field(const std::string& pivot, const std::string& fiel
 
 SentCommand pivot_fields(const std::string& pivot) { return {"pivot.fields", JsonValue{{"pivot", pivot}}}; }
 
+SentCommand copy_block(std::string_view id, bool html) { return {id, JsonValue{{"html", html}}}; }
+
+SentCommand chart_title(std::uint32_t chart, const std::string& title) {
+  return {"chart.set", JsonValue{{"chart", chart}, {"title", title}}};
+}
+
 void send(App& app, SentCommand command) { app.dispatch(command.id, std::move(command.params)); }
 
 }  // namespace tabulon::ui::sent

@@ -240,6 +240,11 @@ namespace sent {
 [[nodiscard]] SentCommand remove_pivot_field(const std::string& pivot, const std::string& field);
 [[nodiscard]] SentCommand pivot_fields(const std::string& pivot);
 
+/// "edit.copy" or "edit.cut" (by id), asking for the block as HTML too when the host can take it.
+[[nodiscard]] SentCommand copy_block(std::string_view id, bool html);
+/// "chart.set" of a chart's title as typed (empty: shown blank).
+[[nodiscard]] SentCommand chart_title(std::uint32_t chart, const std::string& title);
+
 /// Runs the command as a gesture does, through `App::dispatch`.
 void send(App& app, SentCommand command);
 

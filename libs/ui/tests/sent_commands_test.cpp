@@ -155,6 +155,9 @@ std::vector<SentObject> sent_objects() {
       from(sent::add_pivot_field("PivotTable1", "Region", "rows"), "pivot_pane.cpp"),
       from(sent::remove_pivot_field("PivotTable1", "Region"), "pivot_pane.cpp"),
       from(sent::pivot_fields("PivotTable1"), "pivot_pane.cpp"),
+      from(sent::copy_block("edit.copy", true), "clipboard.cpp"),
+      from(sent::copy_block("edit.cut", false), "clipboard.cpp"),
+      from(sent::chart_title(2, ""), "format_chart_pane.cpp"),
   };
 }
 
