@@ -49,7 +49,7 @@ HostCallbacks print_host(int spool_ms) {
     listed.set_value({{"Bench", true}});
     return listed.get_future();
   };
-  host.submit_print = [spool_ms](std::vector<std::uint8_t>, PrintSettings) {
+  host.submit_print = [spool_ms](std::vector<std::uint8_t>, print::PrintJob) {
     return std::async(std::launch::async, [spool_ms] {
       std::this_thread::sleep_for(std::chrono::milliseconds(spool_ms));
       return print::PrintOutcome(std::string("request id is Bench-1 (1 file(s))"));

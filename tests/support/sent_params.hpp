@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -67,12 +69,27 @@ inline std::string sent_params_fault(std::string_view id, const engine::JsonValu
   return {};
 }
 
-/// Every sent object reads through its command's struct. Every id sent or `named` has a row,
-/// or is in `not_registered`; a listed id that gets a row, or is no longer named, fails too,
-/// so the list only shrinks.
+/// The row a sender's own commands (handled before the engine sees them) give an id: whether
+/// it is one, and its parameter struct.
+struct OwnCommand {
+  bool known = false;
+  engine::ParamsDescription params_spec = nullptr;
+};
+using OwnCommands = std::function<OwnCommand(std::string_view id)>;
+
+/// Every sent object reads through its command's struct: the engine row's, else the row
+/// `own` gives. Every id sent or `named` has a row, or is in `not_registered`; a listed id
+/// that gets a row, or is no longer named, fails too, so the list only shrinks.
 inline void expect_sent_objects_read(std::span<const SentObject> sent,
                                      std::span<const std::string_view> named,
-                                     std::span<const UnregisteredId> not_registered) {
+                                     std::span<const UnregisteredId> not_registered,
+                                     const OwnCommands& own = {}) {
+  const auto row_of = [&](std::string_view id) -> std::optional<engine::ParamsDescription> {
+    if (const engine::CommandSpec* spec = engine::command_spec_by_id(id)) return spec->params_spec;
+    if (own)
+      if (const OwnCommand row = own(id); row.known) return row.params_spec;
+    return std::nullopt;
+  };
   std::map<std::string, std::string, std::less<>> named_where;
   for (const SentObject& s : sent) named_where.emplace(s.id, s.sender);
   for (std::string_view id : named) named_where.emplace(std::string(id), "named");
@@ -80,12 +97,12 @@ inline void expect_sent_objects_read(std::span<const SentObject> sent,
     return std::ranges::find(not_registered, id, &UnregisteredId::id) != not_registered.end();
   };
   for (const auto& [id, where] : named_where) {
-    if (engine::command_spec_by_id(id) == nullptr && !is_unregistered(id))
+    if (!row_of(id) && !is_unregistered(id))
       ADD_FAILURE() << "`" << id << "` (" << where
                     << ") has no row: give it one or list it as not registered";
   }
   for (const UnregisteredId& u : not_registered) {
-    if (engine::command_spec_by_id(u.id) != nullptr)
+    if (row_of(u.id))
       ADD_FAILURE() << "`" << u.id << "` has a row now: take it out of the ids not registered";
     else if (!named_where.contains(u.id))
       ADD_FAILURE() << "`" << u.id << "` is no longer named: take it out of the ids not registered";
@@ -93,13 +110,13 @@ inline void expect_sent_objects_read(std::span<const SentObject> sent,
 
   for (const SentObject& s : sent) {
     SCOPED_TRACE(s.id + " " + s.params.dump() + " from " + s.sender);
-    const engine::CommandSpec* spec = engine::command_spec_by_id(s.id);
-    if (spec == nullptr) continue;
-    if (spec->params_spec == nullptr) {
+    const std::optional<engine::ParamsDescription> params_spec = row_of(s.id);
+    if (!params_spec) continue;
+    if (*params_spec == nullptr) {
       ADD_FAILURE() << "its row names no parameter struct";
       continue;
     }
-    EXPECT_EQ(sent_params_fault(s.id, s.params, spec->params_spec()), "");
+    EXPECT_EQ(sent_params_fault(s.id, s.params, (*params_spec)()), "");
   }
 }
 

@@ -12,28 +12,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(PrintJob, CopiesAreKeptBetweenOneAnd999) {
-  struct Case {
-    std::uint32_t asked;
-    std::uint32_t printed;
-  };
-  for (const Case c :
-       {Case{0, 1}, Case{1, 1}, Case{999, 999}, Case{1000, 999}, Case{0xFFFFFFFF, 999}}) {
-    SCOPED_TRACE(c.asked);
-    const print::PrintJob job = print_job_for({"Office", c.asked, true, 2});
-    EXPECT_EQ(job.copies, c.printed);
-    EXPECT_EQ(job.title, "Merrow Tessel document");
-    EXPECT_EQ(job.printer, "Office");
-    EXPECT_TRUE(job.collate);
-    EXPECT_EQ(job.scaling, print::Scaling::ShrinkToFit);
-    EXPECT_TRUE(job.grayscale);
-    EXPECT_EQ(job.duplex, print::Duplex::ShortEdge);
-  }
-  // The printer's own two-sided default, and the system's default printer.
-  const print::PrintJob plain = print_job_for({"", 1, false, 255});
-  EXPECT_EQ(plain.duplex, std::nullopt);
-  EXPECT_EQ(plain.printer, std::nullopt);
-  EXPECT_EQ(print_job_for({"Office", 1, false, 0}).duplex, print::Duplex::Off);
+print::PrintJob job_on(std::string printer) {
+  print::PrintJob job;
+  job.printer = std::move(printer);
+  return job;
 }
 
 // A backend whose calls wait at a gate until the test opens it.
@@ -70,10 +52,10 @@ TEST(PrintWorkers, ExitWaitsForSubmittedJobsOnly) {
   auto backend = std::make_shared<GatedBackend>();
   auto listing = std::make_shared<GatedBackend>();  // a discovery that hangs until the end
   auto printers = spawn_print_discovery(listing);
-  auto first = spawn_print_submit(backend, {1, 2, 3}, {"Office", 1, false, 255});
+  auto first = spawn_print_submit(backend, {1, 2, 3}, job_on("Office"));
   {
     auto dropped =
-        spawn_print_submit(backend, {4}, {"Office", 1, false, 255});  // the dialog went away
+        spawn_print_submit(backend, {4}, job_on("Office"));  // the dialog went away
   }
   EXPECT_EQ(first.wait_for(50ms), std::future_status::timeout);
 
@@ -96,7 +78,7 @@ TEST(PrintWorkers, AFailedWorkerBreaksItsFutureAndIsLoggedAtExit) {
   init_logging();
   auto backend = std::make_shared<GatedBackend>();
   backend->open();
-  auto outcome = spawn_print_submit(backend, {}, {"throws", 1, false, 255});
+  auto outcome = spawn_print_submit(backend, {}, job_on("throws"));
   outcome.wait();
   EXPECT_THROW(outcome.get(), std::future_error);
   ::testing::internal::CaptureStderr();

@@ -92,6 +92,17 @@ bool PrintDialog::prepare_to_show(const DiscoverPrinters& discover) {
   return poll();
 }
 
+PrintJob PrintDialog::job() const {
+  PrintJob job;
+  if (!selected.empty()) job.printer = selected;
+  job.copies = std::clamp<std::uint32_t>(copies, 1, kMaxCopies);
+  job.collate = true;
+  job.duplex = duplex;
+  job.scaling = Scaling::ShrinkToFit;
+  job.grayscale = grayscale;
+  return job;
+}
+
 bool PrintDialog::has_selected_printer() const noexcept {
   if (discovery_pending() || job_pending()) return false;
   return std::any_of(printers.begin(), printers.end(), [&](const PrinterInfo& p) { return p.name == selected; });

@@ -124,6 +124,34 @@ TEST(PrintDialog, JobOutcomes) {
   }
 }
 
+TEST(PrintDialog, TheJobCarriesTheSettingsWithCopiesKeptBetweenOneAnd999) {
+  struct Case {
+    std::uint32_t asked;
+    std::uint32_t printed;
+  };
+  for (const Case c : {Case{0, 1}, Case{1, 1}, Case{999, 999}, Case{1000, 999}, Case{0xFFFFFFFF, 999}}) {
+    SCOPED_TRACE(c.asked);
+    PrintDialog dialog;
+    dialog.selected = "Office";
+    dialog.copies = c.asked;
+    dialog.grayscale = true;
+    dialog.duplex = Duplex::ShortEdge;
+    const PrintJob job = dialog.job();
+    EXPECT_EQ(job.copies, c.printed);
+    EXPECT_EQ(job.title, "Merrow Tessel document");
+    EXPECT_EQ(job.printer, "Office");
+    EXPECT_TRUE(job.collate);
+    EXPECT_EQ(job.scaling, Scaling::ShrinkToFit);
+    EXPECT_TRUE(job.grayscale);
+    EXPECT_EQ(job.duplex, Duplex::ShortEdge);
+    EXPECT_TRUE(job.options.empty());
+  }
+  // The printer's own two-sided default, and the system's default printer.
+  const PrintJob plain = PrintDialog{}.job();
+  EXPECT_EQ(plain.duplex, std::nullopt);
+  EXPECT_EQ(plain.printer, std::nullopt);
+}
+
 TEST(PrintDialog, ShowingStartsOneDiscoveryInTheDialogsLife) {
   PrintDialog dialog;
   int discoveries = 0;

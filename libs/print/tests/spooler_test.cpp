@@ -28,14 +28,14 @@ TEST(Spooler, JobsBecomeArgumentLists) {
     Args expected;
   };
   const Case kCases[] = {
-      {"zero copies", 0, std::nullopt, false, {"lp", "-n", "1", "-o", "collate=false", "-o", "fit-to-page", "-t", "Quill", "-"}},
+      {"zero copies", 0, std::nullopt, false, {"lp", "-n", "1", "-o", "collate=false", "-o", "fit-to-page", "-t", "Merrow Tessel document", "-"}},
       {"too many copies", 40000, Duplex::Off, false,
-       {"lp", "-n", "32767", "-o", "collate=false", "-o", "sides=one-sided", "-o", "fit-to-page", "-t", "Quill", "-"}},
+       {"lp", "-n", "32767", "-o", "collate=false", "-o", "sides=one-sided", "-o", "fit-to-page", "-t", "Merrow Tessel document", "-"}},
       {"long edge, grey", 1, Duplex::LongEdge, true,
        {"lp", "-n", "1", "-o", "collate=false", "-o", "sides=two-sided-long-edge", "-o", "print-color-mode=monochrome",
-        "-o", "fit-to-page", "-t", "Quill", "-"}},
+        "-o", "fit-to-page", "-t", "Merrow Tessel document", "-"}},
       {"short edge", 3, Duplex::ShortEdge, false,
-       {"lp", "-n", "3", "-o", "collate=false", "-o", "sides=two-sided-short-edge", "-o", "fit-to-page", "-t", "Quill", "-"}},
+       {"lp", "-n", "3", "-o", "collate=false", "-o", "sides=two-sided-short-edge", "-o", "fit-to-page", "-t", "Merrow Tessel document", "-"}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);

@@ -227,6 +227,146 @@ SentCommand chart_layout(std::uint32_t chart, int layout) {
 
 SentCommand cell_style(const std::string& name) { return {"home.cellStyle", JsonValue{{"name", name}}}; }
 
+SentCommand select_cell(const core::CellRef& cell) { return select_cell(cell.to_a1()); }
+
+SentCommand select_cell(const std::string& a1) { return {"selection.set", JsonValue{{"cell", a1}}}; }
+
+SentCommand select_ranges(const std::string& ranges, const std::optional<core::CellRef>& active) {
+  JsonValue params{{"range", ranges}};
+  if (active) params["active"] = active->to_a1();
+  return {"selection.set", std::move(params)};
+}
+
+SentCommand step_selection(std::int64_t rows, std::int64_t cols, bool extend, bool jump) {
+  return {"selection.move", JsonValue{{"dr", rows}, {"dc", cols}, {"extend", extend}, {"jump", jump}}};
+}
+
+SentCommand go_to(const std::string& reference) { return {"edit.goTo", JsonValue{{"reference", reference}}}; }
+
+SentCommand delete_object(std::string_view kind, std::uint32_t id) {
+  return {"object.delete", JsonValue{{"kind", std::string(kind)}, {"id", id}}};
+}
+
+SentCommand auto_fill(const core::RangeRef& source, const core::RangeRef& target, std::optional<std::string_view> mode) {
+  JsonValue params{{"source", source.to_a1()}, {"target", target.to_a1()}};
+  if (mode) params["mode"] = std::string(*mode);
+  return {"edit.autoFill", std::move(params)};
+}
+
+SentCommand toggle_checkbox(const core::CellRef& cell) {
+  return {"cell.toggleCheckbox", JsonValue{{"cell", cell.to_a1()}}};
+}
+
+SentCommand freeze_panes_at(const core::CellRef& cell) { return {"view.freezePanes", JsonValue{{"cell", cell.to_a1()}}}; }
+
+SentCommand cut_range(const core::RangeRef& range) { return {"edit.cut", JsonValue{{"range", range.to_a1()}}}; }
+
+SentCommand paste_at(const core::CellRef& cell) { return {"edit.paste", JsonValue{{"at", cell.to_a1()}}}; }
+
+SentCommand ink_stroke(std::span<const std::pair<double, double>> points) {
+  JsonValue path = JsonValue::array();
+  for (const auto& [x, y] : points) path.push_back(JsonValue::array({x, y}));
+  return {"draw.stroke", JsonValue{{"points", std::move(path)}}};
+}
+
+SentCommand move_columns(std::uint32_t first, std::uint32_t last, std::uint32_t before) {
+  return {"sheet.moveColumns", JsonValue{{"cols", core::RangeRef::whole_columns(first, last).to_a1()}, {"before", before}}};
+}
+
+SentCommand line_size(bool columns, const std::string& lines, double size) {
+  if (columns) return {"home.columnWidth", JsonValue{{"cols", lines}, {"width", size}}};
+  return {"home.rowHeight", JsonValue{{"rows", lines}, {"height", size}}};
+}
+
+SentCommand autofit_line(bool columns, std::optional<std::uint32_t> line) {
+  const std::string_view id = columns ? "home.autofitColumnWidth" : "home.autofitRowHeight";
+  if (!line) return {id, JsonValue::object()};
+  if (columns) return {id, JsonValue{{"cols", core::RangeRef::whole_columns(*line, *line).to_a1()}}};
+  return {id, JsonValue{{"rows", core::RangeRef::whole_rows(*line, *line).to_a1()}}};
+}
+
+SentCommand show_outline_level(bool rows, int level) {
+  return {"data.showLevels", JsonValue{{rows ? "rows" : "cols", level}}};
+}
+
+SentCommand outline_detail(bool show, bool rows, std::uint32_t first, std::uint32_t last, int level) {
+  const core::RangeRef lines = rows ? core::RangeRef::whole_rows(first, last) : core::RangeRef::whole_columns(first, last);
+  return {show ? "data.showDetail" : "data.hideDetail", JsonValue{{rows ? "rows" : "cols", lines.to_a1()}, {"level", level}}};
+}
+
+SentCommand toggle_filter(const core::RangeRef& range) { return {"data.filter", JsonValue{{"range", range.to_a1()}}}; }
+
+SentCommand filter_values(const std::string& column, std::span<const std::string> values, std::optional<bool> blanks) {
+  JsonValue shown = JsonValue::array();
+  for (const std::string& value : values) shown.push_back(value);
+  JsonValue params{{"column", column}, {"values", std::move(shown)}};
+  if (blanks) params["blanks"] = *blanks;
+  return {"data.filterBy", std::move(params)};
+}
+
+SentCommand clear_filter(const std::string& column) {
+  return {"data.filterBy", JsonValue{{"column", column}, {"clear", true}}};
+}
+
+SentCommand sort_by(const std::string& column, bool ascending) {
+  return {ascending ? "data.sortAscending" : "data.sortDescending", JsonValue{{"column", column}}};
+}
+
+SentCommand pick_entry(const core::CellRef& cell, const std::string& input) {
+  return {"cell.set", JsonValue{{"cell", cell.to_a1()}, {"input", input}}};
+}
+
+SentCommand add_to_dictionary(const std::string& word) {
+  return {"review.addToDictionary", JsonValue{{"word", word}}};
+}
+
+SentCommand change_spelling(const std::optional<std::string>& cell, const std::string& word, const std::string& to) {
+  if (cell) return {"review.changeSpelling", JsonValue{{"cell", *cell}, {"word", word}, {"to", to}}};
+  return {"review.changeSpelling", JsonValue{{"word", word}, {"to", to}, {"all", true}}};
+}
+
+SentCommand theme_mode(std::string_view mode) { return {"view.theme", JsonValue{{"mode", std::string(mode)}}}; }
+
+SentCommand set_language(std::string_view code) {
+  return {"app.language.set", JsonValue{{"language", std::string(code)}}};
+}
+
+SentCommand interface_scale(std::uint16_t percent) {
+  return {"view.interfaceScale", JsonValue{{"percent", percent}}};
+}
+
+SentCommand auto_complete(bool on) { return {"options.autoComplete", JsonValue{{"on", on}}}; }
+
+SentCommand ribbon_tab(const std::string& tab) { return {"ui.ribbonTab", JsonValue{{"tab", tab}}}; }
+
+SentCommand define_name(const std::string& name) { return {"formulas.defineName", JsonValue{{"name", name}}}; }
+
+SentCommand page_margin(std::size_t sheet, std::string_view key, double inches) {
+  JsonValue margins = JsonValue::object();
+  margins[std::string(key)] = std::isfinite(inches) ? JsonValue(inches) : JsonValue();
+  return {"pageLayout.pageSetup", JsonValue{{"sheet", sheet}, {"margins", std::move(margins)}}};
+}
+
+SentCommand watch_cell(const std::string& reference, bool add) {
+  return {"formulas.watchWindow", JsonValue{{add ? "add" : "remove", reference}}};
+}
+
+SentCommand add_pivot_field(const std::string& pivot, const std::string& field, std::string_view area) {
+  return {"pivot.addField", JsonValue{{"pivot", pivot}, {"field", field}, {"area", std::string(area)}}};
+}
+
+SentCommand remove_pivot_field(const std::string& pivot, const std::string& field) {
+  return {"pivot.removeField", JsonValue{{"pivot", pivot}, {"field", field}}};
+}
+
+SentCommand pivot_fields(const std::string& pivot) { return {"pivot.fields", JsonValue{{"pivot", pivot}}}; }
+
+SentCommand copy_block(std::string_view id, bool html) { return {id, JsonValue{{"html", html}}}; }
+
+SentCommand chart_title(std::uint32_t chart, const std::string& title) {
+  return {"chart.set", JsonValue{{"chart", chart}, {"title", title}}};
+}
+
 void send(App& app, SentCommand command) { app.dispatch(command.id, std::move(command.params)); }
 
 }  // namespace tabulon::ui::sent

@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/engine/chords.hpp"
@@ -166,6 +168,82 @@ namespace sent {
 [[nodiscard]] SentCommand chart_layout(std::uint32_t chart, int layout);
 /// "home.cellStyle" of a named cell style.
 [[nodiscard]] SentCommand cell_style(const std::string& name);
+
+/// "selection.set" of one cell, given as a cell or as its A1 text.
+[[nodiscard]] SentCommand select_cell(const core::CellRef& cell);
+[[nodiscard]] SentCommand select_cell(const std::string& a1);
+/// "selection.set" of ranges (an A1 list), with the active cell when it is to stay.
+[[nodiscard]] SentCommand select_ranges(const std::string& ranges, const std::optional<core::CellRef>& active = {});
+/// "selection.move" by rows and columns, extending the selection or jumping to the data's edge.
+[[nodiscard]] SentCommand step_selection(std::int64_t rows, std::int64_t cols, bool extend, bool jump);
+/// "edit.goTo" of a reference or name.
+[[nodiscard]] SentCommand go_to(const std::string& reference);
+/// "object.delete" of a chart, image or shape by id.
+[[nodiscard]] SentCommand delete_object(std::string_view kind, std::uint32_t id);
+/// "edit.autoFill" from the source into the target, by series or alternately when a mode is named.
+[[nodiscard]] SentCommand auto_fill(const core::RangeRef& source, const core::RangeRef& target,
+                                    std::optional<std::string_view> mode = {});
+/// "cell.toggleCheckbox" of a cell.
+[[nodiscard]] SentCommand toggle_checkbox(const core::CellRef& cell);
+/// "view.freezePanes" at a cell.
+[[nodiscard]] SentCommand freeze_panes_at(const core::CellRef& cell);
+/// "edit.cut" of a range, and "edit.paste" at a cell.
+[[nodiscard]] SentCommand cut_range(const core::RangeRef& range);
+[[nodiscard]] SentCommand paste_at(const core::CellRef& cell);
+/// "draw.stroke" of an ink stroke's points (x, y).
+[[nodiscard]] SentCommand ink_stroke(std::span<const std::pair<double, double>> points);
+/// "sheet.moveColumns" of whole columns before another.
+[[nodiscard]] SentCommand move_columns(std::uint32_t first, std::uint32_t last, std::uint32_t before);
+/// "home.columnWidth" or "home.rowHeight" of lines (an A1 range text) to a size.
+[[nodiscard]] SentCommand line_size(bool columns, const std::string& lines, double size);
+/// "home.autofitColumnWidth" or "home.autofitRowHeight" of one whole line; none: the selection.
+[[nodiscard]] SentCommand autofit_line(bool columns, std::optional<std::uint32_t> line);
+/// "data.showLevels" of an outline level, on rows or columns.
+[[nodiscard]] SentCommand show_outline_level(bool rows, int level);
+/// "data.showDetail" or "data.hideDetail" of a group of whole lines at a level.
+[[nodiscard]] SentCommand outline_detail(bool show, bool rows, std::uint32_t first, std::uint32_t last, int level);
+/// "data.filter" on a range: the filter is put on, or taken off.
+[[nodiscard]] SentCommand toggle_filter(const core::RangeRef& range);
+/// "data.filterBy" of a column (letters): the values shown, with the blanks or not.
+[[nodiscard]] SentCommand filter_values(const std::string& column, std::span<const std::string> values,
+                                        std::optional<bool> blanks = {});
+/// "data.filterBy" of a column (letters): its filter cleared.
+[[nodiscard]] SentCommand clear_filter(const std::string& column);
+/// "data.sortAscending" or "data.sortDescending" by a column (letters).
+[[nodiscard]] SentCommand sort_by(const std::string& column, bool ascending);
+/// "cell.set" of a cell to an entry picked from a list.
+[[nodiscard]] SentCommand pick_entry(const core::CellRef& cell, const std::string& input);
+/// "review.addToDictionary" of a word.
+[[nodiscard]] SentCommand add_to_dictionary(const std::string& word);
+/// "review.changeSpelling" of a word at one cell, or everywhere when the cell is none.
+[[nodiscard]] SentCommand change_spelling(const std::optional<std::string>& cell, const std::string& word,
+                                          const std::string& to);
+
+/// "view.theme" of a display theme mode ("system", "light", "dark").
+[[nodiscard]] SentCommand theme_mode(std::string_view mode);
+/// "app.language.set" of a language code.
+[[nodiscard]] SentCommand set_language(std::string_view code);
+/// "view.interfaceScale" of a percentage.
+[[nodiscard]] SentCommand interface_scale(std::uint16_t percent);
+/// "options.autoComplete" on or off.
+[[nodiscard]] SentCommand auto_complete(bool on);
+/// "ui.ribbonTab" of a tab by name.
+[[nodiscard]] SentCommand ribbon_tab(const std::string& tab);
+/// "formulas.defineName" of a name for the selection.
+[[nodiscard]] SentCommand define_name(const std::string& name);
+/// "pageLayout.pageSetup" of one margin of a sheet, in inches; not finite: sent as null.
+[[nodiscard]] SentCommand page_margin(std::size_t sheet, std::string_view key, double inches);
+/// "formulas.watchWindow" adding or removing a watched cell.
+[[nodiscard]] SentCommand watch_cell(const std::string& reference, bool add);
+/// "pivot.addField" of a field to an area, "pivot.removeField" from every area, "pivot.fields".
+[[nodiscard]] SentCommand add_pivot_field(const std::string& pivot, const std::string& field, std::string_view area);
+[[nodiscard]] SentCommand remove_pivot_field(const std::string& pivot, const std::string& field);
+[[nodiscard]] SentCommand pivot_fields(const std::string& pivot);
+
+/// "edit.copy" or "edit.cut" (by id), asking for the block as HTML too when the host can take it.
+[[nodiscard]] SentCommand copy_block(std::string_view id, bool html);
+/// "chart.set" of a chart's title as typed (empty: shown blank).
+[[nodiscard]] SentCommand chart_title(std::uint32_t chart, const std::string& title);
 
 /// Runs the command as a gesture does, through `App::dispatch`.
 void send(App& app, SentCommand command);

@@ -225,7 +225,7 @@ TEST_F(FileViewTest, SwitchingKeepsTheStateAndReopeningStartsAfresh) {
 }
 
 TEST_F(FileViewTest, PrintingWithAPrintServiceOpensAFreshPrintPage) {
-  app_.host.submit_print = [](std::vector<std::uint8_t>, PrintSettings) { return std::future<print::PrintOutcome>(); };
+  app_.host.submit_print = [](std::vector<std::uint8_t>, print::PrintJob) { return std::future<print::PrintOutcome>(); };
   app_.dispatch("file.print", JsonValue::object());
   ASSERT_TRUE(app_.backstage);
   EXPECT_EQ(app_.backstage->page, BackstagePage::Print);

@@ -24,7 +24,7 @@ struct FakeHost {
   std::optional<std::promise<std::vector<PrinterInfo>>> discovery;  // held while pending
   bool deliver_at_once = true;
   int discoveries = 0;
-  std::vector<std::pair<std::size_t, PrintSettings>> jobs;  // (PDF bytes, settings)
+  std::vector<std::pair<std::size_t, print::PrintJob>> jobs;  // (PDF bytes, job)
   std::optional<std::promise<print::PrintOutcome>> job;
 };
 
@@ -40,8 +40,8 @@ HostCallbacks host_of(const std::shared_ptr<FakeHost>& fake) {
     }
     return future;
   };
-  host.submit_print = [fake](std::vector<std::uint8_t> pdf, PrintSettings settings) {
-    fake->jobs.emplace_back(pdf.size(), std::move(settings));
+  host.submit_print = [fake](std::vector<std::uint8_t> pdf, print::PrintJob job) {
+    fake->jobs.emplace_back(pdf.size(), std::move(job));
     fake->job.emplace();
     return fake->job->get_future();
   };
@@ -170,7 +170,11 @@ TEST_F(PrintingTest, AJobCarriesTheSettingsAndEachOutcomeIsReportedOnce) {
   auto submitted = app_.run_command("ui.printSubmit", JsonValue{{"sheets", "active"}});
   ASSERT_TRUE(submitted) << submitted.error();
   ASSERT_EQ(fake_->jobs.size(), 1u);
-  EXPECT_EQ(fake_->jobs[0].second, (PrintSettings{"Front_Desk", 2, true, 1}));
+  const print::PrintJob& sent = fake_->jobs[0].second;
+  EXPECT_EQ(sent.printer, "Front_Desk");
+  EXPECT_EQ(sent.copies, 2u);
+  EXPECT_TRUE(sent.grayscale);
+  EXPECT_EQ(sent.duplex, print::Duplex::LongEdge);
   // The decoded PDF's bytes, not the base64 text's.
   EXPECT_EQ(*submitted, (JsonValue{{"bytes", fake_->jobs[0].first}, {"pending", true}, {"printing", true}}));
   frames(1);

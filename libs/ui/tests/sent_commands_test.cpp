@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "interface_commands.hpp"
 #include "sent_params.hpp"
 
 namespace tabulon::ui {
@@ -103,13 +107,71 @@ std::vector<SentObject> sent_objects() {
       from(sent::chart_palette(2, "colorful"), "format_chart_pane.cpp"),
       from(sent::chart_layout(2, 3), "format_chart_pane.cpp"),
       from(sent::cell_style("Good"), "style_galleries.cpp"),
+      from(sent::select_cell(b2), "pointer_input.cpp"),
+      from(sent::select_cell("B2"), "spelling.cpp"),
+      from(sent::select_ranges("A:A", b2), "pointer_input.cpp"),
+      from(sent::select_ranges("A1:B2,D4"), "grid_actions.cpp"),
+      from(sent::step_selection(-1, 0, true, false), "key_input.cpp"),
+      from(sent::go_to("Sheet2!A1"), "grid_actions.cpp"),
+      from(sent::delete_object("chart", 3), "key_input.cpp"),
+      from(sent::auto_fill(core::RangeRef{b2, b2}, core::RangeRef{b2, {5, 1}}), "pointer_input.cpp"),
+      from(sent::auto_fill(core::RangeRef{b2, b2}, core::RangeRef{b2, {1, 4}}, "alternate"), "pointer_input.cpp"),
+      from(sent::toggle_checkbox(b2), "pointer_input.cpp"),
+      from(sent::freeze_panes_at(b2), "pointer_input.cpp"),
+      from(sent::cut_range(core::RangeRef{b2, {3, 3}}), "pointer_input.cpp"),
+      from(sent::paste_at(b2), "pointer_input.cpp"),
+      from(sent::ink_stroke(std::vector<std::pair<double, double>>{{1.0, 2.0}, {3.5, 4.0}}), "pointer_input.cpp"),
+      from(sent::move_columns(1, 2, 5), "pointer_input.cpp"),
+      from(sent::line_size(true, "B:C", 12.0), "pointer_input.cpp"),
+      from(sent::line_size(false, "3:3", 20.0), "pointer_input.cpp"),
+      from(sent::autofit_line(true, 1), "pointer_input.cpp"),
+      from(sent::autofit_line(false, 2), "pointer_input.cpp"),
+      from(sent::autofit_line(true, std::nullopt), "pointer_input.cpp"),
+      from(sent::show_outline_level(true, 2), "outline_gutter.cpp"),
+      from(sent::outline_detail(true, false, 1, 3, 1), "outline_gutter.cpp"),
+      from(sent::outline_detail(false, true, 4, 9, 2), "outline_gutter.cpp"),
+      from(sent::toggle_filter(core::RangeRef{b2, {9, 3}}), "filter_dropdown.cpp"),
+      from(sent::filter_values("B", std::vector<std::string>{"East", "West"}), "grid_menus.cpp"),
+      from(sent::filter_values("B", std::vector<std::string>{"East"}, true), "filter_dropdown.cpp"),
+      from(sent::clear_filter("B"), "filter_dropdown.cpp"),
+      from(sent::sort_by("B", true), "filter_dropdown.cpp"),
+      from(sent::sort_by("B", false), "filter_dropdown.cpp"),
+      from(sent::pick_entry(b2, "Yes"), "grid_menus.cpp"),
+      from(sent::add_to_dictionary("teh"), "spelling.cpp"),
+      from(sent::change_spelling("B2", "teh", "the"), "spelling.cpp"),
+      from(sent::change_spelling(std::nullopt, "teh", "the"), "spelling.cpp"),
+      from(sent::theme_mode("dark"), "options_page.cpp"),
+      from(sent::set_language("ja"), "options_page.cpp"),
+      from(sent::interface_scale(125), "options_page.cpp"),
+      from(sent::auto_complete(false), "options_page.cpp"),
+      from(sent::ribbon_tab("Home"), "keytip_pass.cpp"),
+      from(sent::go_to("Totals"), "formula_bar.cpp"),
+      from(sent::define_name("Totals"), "formula_bar.cpp"),
+      from(sent::page_margin(0, "left", 0.75), "rulers.cpp"),
+      from(sent::page_margin(0, "top", std::nan("")), "rulers.cpp"),
+      from(sent::select_cell("B2"), "comment_cards.cpp"),
+      from(sent::watch_cell("Sheet1!B2", true), "watch_window.cpp"),
+      from(sent::watch_cell("Sheet1!B2", false), "watch_window.cpp"),
+      from(sent::add_pivot_field("PivotTable1", "Region", "rows"), "pivot_pane.cpp"),
+      from(sent::remove_pivot_field("PivotTable1", "Region"), "pivot_pane.cpp"),
+      from(sent::pivot_fields("PivotTable1"), "pivot_pane.cpp"),
+      from(sent::copy_block("edit.copy", true), "clipboard.cpp"),
+      from(sent::copy_block("edit.cut", false), "clipboard.cpp"),
+      from(sent::chart_title(2, ""), "format_chart_pane.cpp"),
   };
 }
 
 TEST(SentCommands, EveryObjectReadsThroughItsCommandsStruct) {
   std::vector<std::string_view> routed;
   for (const RoutedId& row : kRoutedIds) routed.push_back(row.id);
-  tabulon::testing::expect_sent_objects_read(sent_objects(), routed, kNamedNotRegistered);
+  // The router's own ids read through their rows' structs as the engine's do.
+  const tabulon::testing::OwnCommands interface_row = [](std::string_view id) {
+    const auto rows = interface_commands();
+    const auto row = std::ranges::find(rows, id, &InterfaceCommand::id);
+    if (row == rows.end()) return tabulon::testing::OwnCommand{};
+    return tabulon::testing::OwnCommand{true, row->params_spec};
+  };
+  tabulon::testing::expect_sent_objects_read(sent_objects(), routed, kNamedNotRegistered, interface_row);
 }
 
 // A misspelt or wrongly typed key in a sent object is caught, with the command's own message.

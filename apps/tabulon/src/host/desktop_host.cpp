@@ -121,8 +121,8 @@ ui::HostCallbacks desktop_host_callbacks(const std::shared_ptr<GtkServices>& gtk
                                          const std::shared_ptr<print::PrintBackend>& printing) {
   ui::HostCallbacks host;
   host.discover_printers = [printing] { return spawn_print_discovery(printing); };
-  host.submit_print = [printing](std::vector<std::uint8_t> pdf, ui::PrintSettings settings) {
-    return spawn_print_submit(printing, std::move(pdf), std::move(settings));
+  host.submit_print = [printing](std::vector<std::uint8_t> pdf, print::PrintJob job) {
+    return spawn_print_submit(printing, std::move(pdf), std::move(job));
   };
   host.open_external = [](const std::string& link) { open_link(link); };
   host.log_warning = [](const std::string& message) { log(LogLevel::Warn, "tabulon::clipboard", message); };

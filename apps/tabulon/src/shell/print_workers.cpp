@@ -2,7 +2,6 @@
 
 #include <pthread.h>
 
-#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <system_error>
@@ -12,8 +11,6 @@
 
 namespace tabulon::shell {
 namespace {
-
-constexpr std::uint32_t kMaxCopies = 999;
 
 // A submitted job's thread and whether it ended by an unexpected failure instead of returning.
 struct SubmitWorker {
@@ -31,18 +28,6 @@ void name_thread(const char* name) {
 }
 
 }  // namespace
-
-print::PrintJob print_job_for(const ui::PrintSettings& settings) {
-  print::PrintJob job;
-  job.title = "Merrow Tessel document";
-  if (!settings.printer.empty()) job.printer = settings.printer;
-  job.copies = settings.copies == 0 ? 1 : std::min(settings.copies, kMaxCopies);
-  job.collate = true;
-  job.scaling = print::Scaling::ShrinkToFit;
-  job.grayscale = settings.grayscale;
-  job.duplex = print::duplex_from_byte(settings.duplex);
-  return job;
-}
 
 std::future<std::vector<print::PrinterInfo>> spawn_print_discovery(
     std::shared_ptr<print::PrintBackend> backend) {
@@ -65,13 +50,13 @@ std::future<std::vector<print::PrinterInfo>> spawn_print_discovery(
 
 std::future<print::PrintOutcome> spawn_print_submit(std::shared_ptr<print::PrintBackend> backend,
                                                  std::vector<std::uint8_t> pdf,
-                                                 ui::PrintSettings settings) {
+                                                 print::PrintJob job) {
   std::promise<print::PrintOutcome> promise;
   auto future = promise.get_future();
   auto failed = std::make_shared<std::atomic<bool>>(false);
   try {
     std::thread thread([promise = std::move(promise), backend = std::move(backend),
-                        pdf = std::move(pdf), job = print_job_for(settings), failed]() mutable {
+                        pdf = std::move(pdf), job = std::move(job), failed]() mutable {
       name_thread("print-submit");
       try {
         promise.set_value(backend->print(pdf, job));

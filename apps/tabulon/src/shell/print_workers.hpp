@@ -2,7 +2,7 @@
 // thread of their own and send exactly one result; submitted jobs are waited for at exit.
 //
 //   auto printers = spawn_print_discovery(backend);        // std::future; poll it on later frames
-//   auto outcome = spawn_print_submit(backend, pdf, {"Office", 2, false, 255});
+//   auto outcome = spawn_print_submit(backend, pdf, dialog.job());
 //   join_print_workers();                                  // at exit: every submitted job ends
 #pragma once
 
@@ -12,13 +12,8 @@
 #include <vector>
 
 #include "tabulon/print/print_job.hpp"
-#include "tabulon/ui/host.hpp"
 
 namespace tabulon::shell {
-
-/// The print job for the settings: our document title, copies 0 read as 1 and capped at 999,
-/// collated, shrunk to fit.
-[[nodiscard]] print::PrintJob print_job_for(const ui::PrintSettings& settings);
 
 /// Starts "print-discovery" (never joined); its one list of printers arrives on the future. A
 /// worker that cannot start leaves a future whose promise is broken.
@@ -29,7 +24,7 @@ namespace tabulon::shell {
 /// future, which is broken when the worker cannot start or fails unexpectedly.
 [[nodiscard]] std::future<print::PrintOutcome> spawn_print_submit(
     std::shared_ptr<print::PrintBackend> backend, std::vector<std::uint8_t> pdf,
-    ui::PrintSettings settings);
+    print::PrintJob job);
 
 /// Waits for every submitted job in submission order; logs a worker that stopped unexpectedly.
 void join_print_workers();

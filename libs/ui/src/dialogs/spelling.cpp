@@ -8,6 +8,7 @@
 
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/tr.hpp"
 #include "widgets/filled_text.hpp"
@@ -60,18 +61,19 @@ void spelling_buttons(App& app, DialogState& dialog, const Issue& issue, const s
   if (dialog_button(dialog, "Ignore Once")) next_word(dialog);
   ImGui::SameLine();
   if (dialog_button(dialog, "Add to Dictionary")) {
-    (void)app.engine.run("review.addToDictionary", JsonValue{{"word", issue.word}});
+    SentCommand add = sent::add_to_dictionary(issue.word);
+    (void)app.engine.run(add.id, std::move(add.params));
     next_word(dialog);
   }
   if (pick.empty()) return;
   ImGui::SameLine();
   if (dialog_button(dialog, "Change")) {
-    app.dispatch("review.changeSpelling", JsonValue{{"cell", issue.cell}, {"word", issue.word}, {"to", pick}});
+    sent::send(app, sent::change_spelling(issue.cell, issue.word, pick));
     next_word(dialog);
   }
   ImGui::SameLine();
   if (dialog_button(dialog, "Change All")) {
-    app.dispatch("review.changeSpelling", JsonValue{{"word", issue.word}, {"to", pick}, {"all", true}});
+    sent::send(app, sent::change_spelling(std::nullopt, issue.word, pick));
     next_word(dialog);
   }
 }
@@ -112,7 +114,10 @@ void spelling_body(App& app, DialogState& dialog, DialogFrame& frame) {
   dialog.fields["pick"] = pick;
   // The grid follows the dialog. Only a cell that is not already the active one is selected:
   // a selection is an action, and one every frame would fill the action log.
-  if (active_cell_text(app) != issue.cell) (void)app.engine.run("selection.set", JsonValue{{"cell", issue.cell}});
+  if (active_cell_text(app) != issue.cell) {
+    SentCommand select = sent::select_cell(issue.cell);
+    (void)app.engine.run(select.id, std::move(select.params));
+  }
   spelling_buttons(app, dialog, issue, pick);
 }
 

@@ -3,6 +3,7 @@
 // HTML) back to the engine, which knows its own block by the text.
 #include <imgui.h>
 
+#include "sent_commands.hpp"
 #include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
@@ -40,7 +41,8 @@ std::optional<std::string> App::read_clipboard_text() {
 
 void App::copy_to_clipboard(std::string_view id) {
   const bool html_wanted = static_cast<bool>(host.set_clipboard);
-  auto copied = run_command(id, JsonValue{{"html", html_wanted}});
+  SentCommand copy = sent::copy_block(id, html_wanted);
+  auto copied = run_command(copy.id, std::move(copy.params));
   if (!copied) {
     show_command_error(std::move(copied).error());
     return;

@@ -102,19 +102,19 @@ std::string_view print_scope_label(bool all_sheets) noexcept {
 void theme_pick_list(std::string_view current, App& app) {
   for (const PickChoice& choice : kThemes)
     if (backstage_pick(std::string(tr(choice.label)), choice.value == current))
-      app.dispatch("view.theme", JsonValue{{"mode", std::string(choice.value)}});
+      sent::send(app, sent::theme_mode(choice.value));
 }
 
 void language_pick_list(Language current, App& app) {
   for (const LanguageRow& row : kLanguageRows)
     if (backstage_pick(std::string(row.native_name), row.language == current))
-      app.dispatch("app.language.set", JsonValue{{"language", std::string(row.code)}});
+      sent::send(app, sent::set_language(row.code));
 }
 
 void interface_size_pick_list(std::uint16_t current, App& app) {
   for (const std::uint16_t percent : kInterfaceSizes)
     if (backstage_pick(interface_size_label(percent), percent == current))
-      app.dispatch("view.interfaceScale", JsonValue{{"percent", percent}});
+      sent::send(app, sent::interface_scale(percent));
 }
 
 void dialog_choice_list(std::span<const std::pair<std::string, std::string>> choices, std::string_view current,
@@ -163,7 +163,7 @@ void options_page(App& app, FileViewFrame&) {
   backstage_section_heading("Options|Editing");
   bool autocomplete = app.ui.autocomplete;
   if (backstage_checkbox("Enable AutoComplete for cell values", autocomplete))
-    app.dispatch("options.autoComplete", JsonValue{{"on", autocomplete}});
+    sent::send(app, sent::auto_complete(autocomplete));
   ImGui::Dummy(ImVec2(0.0f, 18.0f));
   backstage_section_heading("Options|Save");
   backstage_checkbox("Save .xlsx workbooks automatically after every change", app.autosave.enabled);

@@ -12,6 +12,7 @@
 #include "formula_bar/formula_bar.hpp"
 #include "frame_band.hpp"
 #include "panes/popup_lists.hpp"
+#include "sent_commands.hpp"
 #include "paint/ui_palette.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/engine/appearance.hpp"
@@ -119,8 +120,8 @@ void run_name_box_entry(App& app, std::string_view typed) {
   auto doc = app.engine.active_document();
   const model::Workbook* book = doc ? (*doc)->workbook.get() : nullptr;
   const bool jump = core::RangeRef::parse_a1(place).has_value() || (book && is_workbook_name(book, book->active_sheet, t));
-  auto done = jump ? app.run_command("edit.goTo", JsonValue{{"reference", t}})
-                   : app.run_command("formulas.defineName", JsonValue{{"name", t}});
+  SentCommand command = jump ? sent::go_to(t) : sent::define_name(t);
+  auto done = app.run_command(command.id, std::move(command.params));
   if (!done) app.widgets.message_box = MessageBox{kProgramTitle, error_detail(done.error())};
   app.grid_panel.reveal_request = 0;
 }

@@ -10,6 +10,7 @@
 #include "grid/grid_actions.hpp"
 #include "grid/grid_state.hpp"
 #include "grid/popup_area.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
@@ -37,14 +38,17 @@ void prepare_table_header(App& app, std::uint32_t header_row, std::uint32_t col)
   });
   if (table == sheet.tables.end()) return;
   const core::RangeRef range = table->range;
-  for (int i = 0; i < 2; ++i) (void)app.engine.run("data.filter", JsonValue{{"range", range.to_a1()}});
+  for (int i = 0; i < 2; ++i) {
+    SentCommand toggle = sent::toggle_filter(range);
+    (void)app.engine.run(toggle.id, std::move(toggle.params));
+  }
   doc = active_doc(app);
   if (!doc || index >= doc->workbook->sheets.size() || doc->workbook->sheets[index]->autofilter) return;
   doc->workbook.make_mut().sheets[index].make_mut().autofilter = model::AutoFilter{range, {}};
 }
 
-void run_and_close(App& app, bool& close, std::string_view id, JsonValue params) {
-  (void)app.run_command(id, std::move(params));
+void run_and_close(App& app, bool& close, SentCommand command) {
+  (void)app.run_command(command.id, std::move(command.params));
   close = true;
 }
 
@@ -82,10 +86,10 @@ BodyResult draw_body(App& app, FilterMemory& memory, ImVec2 at, bool opening, bo
   ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, ImVec2(0.0f, 0.5f));
   if (described_button("\u2191  Sort Ascending", FilterButton::SortAscending, memory, width) ||
       (enter_on && memory.focus == FilterButton::SortAscending))
-    run_and_close(app, result.close, "data.sortAscending", JsonValue{{"column", letters}});
+    run_and_close(app, result.close, sent::sort_by(letters, true));
   if (described_button("\u2193  Sort Descending", FilterButton::SortDescending, memory, width) ||
       (enter_on && memory.focus == FilterButton::SortDescending))
-    run_and_close(app, result.close, "data.sortDescending", JsonValue{{"column", letters}});
+    run_and_close(app, result.close, sent::sort_by(letters, false));
   ImGui::PopStyleVar();
   ImGui::Separator();
   if (ImFont* bold = font_for_text("ui-bold", ImGui::GetFontSize(), "Filter")) ImGui::PushFont(bold);
@@ -144,14 +148,14 @@ BodyResult draw_body(App& app, FilterMemory& memory, ImVec2 at, bool opening, bo
   const float half = (width - ImGui::GetStyle().ItemSpacing.x) / 2.0f;
   if (described_button("Clear Filter", FilterButton::Clear, memory, half) ||
       (enter_on && memory.focus == FilterButton::Clear))
-    run_and_close(app, result.close, "data.filterBy", JsonValue{{"column", letters}, {"clear", true}});
+    run_and_close(app, result.close, sent::clear_filter(letters));
   ImGui::SameLine();
   const bool any_checked = std::ranges::any_of(memory.items, [](const engine::FilterItem& i) { return i.selected; });
   const bool apply = described_button("Apply", FilterButton::Apply, memory, half) ||
                      (enter_on && memory.focus == FilterButton::Apply) ||
                      (enter && memory.focus == FilterButton::None && any_checked);
   if (apply && !result.close)
-    run_and_close(app, result.close, "data.filterBy", filter_apply_params(memory.items, memory.col));
+    run_and_close(app, result.close, {"data.filterBy", filter_apply_params(memory.items, memory.col)});
   result.area = end_popup_area();
   return result;
 }
@@ -190,11 +194,9 @@ bool all_shown_checked(const FilterMemory& memory, std::span<const std::size_t> 
 JsonValue filter_apply_params(std::span<const engine::FilterItem> items, std::uint32_t col) {
   const std::string letters = core::column_letters(col);
   if (std::ranges::all_of(items, [](const engine::FilterItem& i) { return i.selected; }))
-    return JsonValue{{"column", letters}, {"clear", true}};
+    return sent::clear_filter(letters).params;
   const bool blanks = std::ranges::any_of(items, [](const engine::FilterItem& i) { return i.selected && i.text == kBlanks; });
-  JsonValue values = JsonValue::array();
-  for (std::string& text : collect_filter_values(items)) values.push_back(std::move(text));
-  return JsonValue{{"column", letters}, {"values", std::move(values)}, {"blanks", blanks}};
+  return sent::filter_values(letters, collect_filter_values(items), blanks).params;
 }
 
 void filter_dropdown_frame(App& app, GridState& state) {

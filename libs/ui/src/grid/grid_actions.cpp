@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sent_commands.hpp"
 #include "tabulon/engine/link_target.hpp"
 #include "tabulon/engine/selection.hpp"
 #include "tabulon/formula/printer.hpp"
@@ -99,7 +100,8 @@ void select_range(App& app, const core::RangeRef& range, bool additive, core::Ce
     else if (found == ranges.end())
       ranges.push_back(range);
   }
-  app.run_quietly("selection.set", JsonValue{{"range", engine::ranges_to_a1_list(ranges)}, {"active", active.to_a1()}});
+  SentCommand select = sent::select_ranges(engine::ranges_to_a1_list(ranges), active);
+  app.run_quietly(select.id, std::move(select.params));
 }
 
 core::CellRef clamped_cell_at(const GridGeometry& g, float x, float y) {
@@ -129,8 +131,8 @@ void drag_extend_selection(App& app, const GridGeometry& g, float x, float y) {
     ranges.push_back(extended);
   else
     ranges.back() = extended;
-  app.run_quietly("selection.set", JsonValue{{"range", engine::ranges_to_a1_list(ranges)},
-                                             {"active", doc->selection.active.to_a1()}});
+  SentCommand select = sent::select_ranges(engine::ranges_to_a1_list(ranges), doc->selection.active);
+  app.run_quietly(select.id, std::move(select.params));
   if (engine::Document* after = active_doc(app)) after->selection.anchor = anchor;  // the command resets it
 }
 
@@ -156,7 +158,8 @@ void follow_hyperlink(App& app, std::string_view target) {
     case engine::LinkTarget::Kind::Local: {
       std::string_view reference = target;
       while (reference.starts_with('#')) reference.remove_prefix(1);
-      app.run_quietly("edit.goTo", JsonValue{{"reference", std::string(reference)}});
+      SentCommand go = sent::go_to(std::string(reference));
+      app.run_quietly(go.id, std::move(go.params));
       return;
     }
     case engine::LinkTarget::Kind::Web:

@@ -1,5 +1,5 @@
-// One frame of the grid: the scroll-bar strip, scrolling and zoom, the layout, the panes,
-// the split lines, headers, the right-to-left mirror and the vertical scroll bar. Cells are
+// One frame of the grid: the scroll-bar strip, input, scrolling and zoom, the layout, the panes,
+// the split lines, headers, the right-to-left mirror, objects and the vertical scroll bar. Cells are
 // painted pane by pane, each under its own clip; only visible lines are visited.
 #include <imgui.h>
 
@@ -164,6 +164,206 @@ void in_cell_editor(App& app, const model::Workbook& book, const model::Sheet& s
                  r.width(), r.height());
 }
 
+// The active document's workbook, when it has a sheet to show.
+struct ActiveBook {
+  engine::Document* doc = nullptr;
+  const model::Workbook* book = nullptr;
+  bool has_sheet = false;
+};
+
+ActiveBook active_book(App& app) {
+  auto found = app.engine.active_document();
+  ActiveBook active;
+  active.doc = found ? *found : nullptr;
+  active.book = active.doc ? active.doc->workbook.get() : nullptr;
+  active.has_sheet = active.book && active.book->active_sheet < active.book->sheets.size();
+  return active;
+}
+
+// Clears what the last frame left for others to read and hands back its layout, against
+// which this frame's input is read so that its effect is painted in this frame.
+std::optional<GridGeometry> begin_frame(App& app, GridState& state) {
+  std::optional<GridGeometry> previous = std::move(state.last_geometry);
+  state.paint.shapes.clear();
+  state.panes.clear();
+  state.last_geometry.reset();
+  state.selection_outline.reset();
+  state.vscroll_rect.reset();
+  state.objects.clear();
+  // The pop-ups close when the window loses the input focus.
+  for (const RawEvent& event : app.frame_events())
+    if (const auto* focus = std::get_if<FocusChanged>(&event)) state.popup_book.window_focused = focus->focused;
+  return previous;
+}
+
+// The region on a 1/32-point grid, split into the cell area and the scroll-bar strip on its
+// far side; the area takes the pointer.
+struct GridArea {
+  RectF strip, area;
+  bool hovered = false;
+};
+
+GridArea place_area(App& app, RectF region, bool right_to_left) {
+  region = RectF{round_32nd(region.left), round_32nd(region.top), round_32nd(region.right), round_32nd(region.bottom)};
+  const float strip_width = std::min(kScrollStrip, std::max(region.width(), 0.0f));
+  GridArea placed;
+  placed.strip = right_to_left ? RectF{region.left, region.top, region.left + strip_width, region.bottom}
+                               : RectF{region.right - strip_width, region.top, region.right, region.bottom};
+  placed.area = right_to_left ? RectF{placed.strip.right, region.top, region.right, region.bottom}
+                              : RectF{region.left, region.top, placed.strip.left, region.bottom};
+  const RectF& area = placed.area;
+  if (area.width() > 0.0f && area.height() > 0.0f) {
+    ImGui::SetCursorScreenPos(ImVec2(area.left, area.top));
+    ImGui::InvisibleButton("grid", ImVec2(area.width(), area.height()));
+    placed.hovered = ImGui::IsItemHovered();
+    // A press that closes an open menu lands on the grid as well: the menu only blocks the
+    // grid while it is open, and a person clicking a cell expects that cell.
+    if (!placed.hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left))
+      placed.hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByPopup);
+  }
+  app.grid_panel.content_rect = Rect{area.left, area.top, std::max(area.width(), 0.0f), std::max(area.height(), 0.0f)};
+  app.grid_panel.cells_rect.reset();
+  return placed;
+}
+
+// Pointer and keys against the last frame's layout. Their commands may close or replace the
+// workbook; false when the page view's input left no sheet to go on with.
+bool take_pointer_and_keys(App& app, Platform& platform, const GridGeometry& previous, const model::Workbook& book,
+                           bool hovered) {
+  // The sheet stays alive while commands replace the snapshot under it.
+  std::shared_ptr<const model::Sheet> held = book.sheets[book.active_sheet].share();
+  if (previous.paper && held->view == model::ViewMode::PageLayout) {
+    paper_view_show(app, platform, previous, book, book.active_sheet, *held);
+    auto again = app.engine.active_document();
+    if (!again || (*again)->workbook->active_sheet >= (*again)->workbook->sheets.size()) return false;
+    held = (*again)->workbook->sheets[(*again)->workbook->active_sheet].share();
+  }
+  grid_pointer_input(app, platform, previous, *held, hovered);
+  if (auto again = app.engine.active_document(); again && (*again)->workbook->active_sheet < (*again)->workbook->sheets.size()) {
+    held = (*again)->workbook->sheets[(*again)->workbook->active_sheet].share();
+    grid_key_input(app, platform, previous, *held);
+  }
+  return true;
+}
+
+// Where the view stands: the stored scroll offset kept within the sheet's (or the pages')
+// limits; on paper every position comes from the pages, laid out as far as the view reaches.
+struct ViewPlace {
+  std::shared_ptr<const SheetLines> lines;
+  ScrollOffset* stored = nullptr;
+  ScrollOffset offset;
+  std::shared_ptr<const page::PaperLayout> paper;
+  float inset = 0.0f;
+};
+
+ViewPlace place_view(App& app, const engine::Document& doc, std::size_t sheet_index, const model::Sheet& shown,
+                     const engine::Selection& selection, const RectF& area) {
+  ViewPlace view;
+  view.lines = cached_sheet_lines(doc.workbook->sheets[sheet_index].share());
+  view.stored = app.scroll_state_mut();
+  view.offset = view.stored ? *view.stored : ScrollOffset{};
+  ScrollOffset& offset = view.offset;
+  if (shown.view == model::ViewMode::PageLayout) {
+    view.inset = app.engine.windows.ruler_hidden ? 0.0f : kRulerBand;
+    const model::Workbook& current = *doc.workbook;
+    // The view first: the active cell then mostly lies on pages already laid out.
+    (void)paper_layout_for_view(app, current, sheet_index, shown, area.width() - view.inset, area.height() - view.inset,
+                                std::max(offset.x, 0.0f), std::max(offset.y, 0.0f));
+    paper_layout_for_active_sheet(app, current, sheet_index, selection.active.row, selection.active.col);
+    view.paper = app.paper_view.layout;
+    view.paper = paper_layout_margin_preview(app, current, sheet_index, view.paper);
+  }
+  if (view.paper) {
+    const page::PaperLayout& paper = *view.paper;
+    const float zoom = paper_zoom(shown.zoom, paper.scale);
+    offset.x = std::clamp(offset.x, 0.0f, static_cast<float>(paper_scroll_limit(paper, false, area.width() - view.inset, zoom)));
+    offset.y = std::clamp(offset.y, 0.0f, static_cast<float>(paper_scroll_limit(paper, true, area.height() - view.inset, zoom)));
+  } else {
+    clamp_scroll(offset, *view.lines);
+  }
+  return view;
+}
+
+// The cells pane by pane, each under its own clip, with their overlays; on paper, page by page.
+void paint_panes(App& app, GridState& state, paint::Painter& painter, const GridGeometry& g, const engine::Document& doc,
+                 std::size_t sheet_index, const model::Sheet& shown, const engine::Selection& selection,
+                 const RectF& outline) {
+  const paint::UiPalette& palette = paint::UiPalette::current();
+  state.panes = visible_panes(g);
+  engine::CondFormatCache cf;  // one per frame: the snapshot may change between frames
+  std::vector<HighlightRef> references;
+  if (app.editing.cell_edit && app.editing.cell_edit->text.starts_with('='))
+    references = highlight_references(app.editing.cell_edit->text);
+  const cells::OverlayInputs overlay{selection, app.editing.cell_edit.has_value(), outline, references};
+  paint::Painter cells_painter = painter.clipped(g.cells);
+  if (g.paper) {
+    state.panes.clear();
+    for (const PageCellRegion& r : paper_view_draw_pages(app, painter, g, *doc.workbook, sheet_index, shown, &cf, overlay))
+      state.panes.push_back(Pane{r.first_row, r.last_row, r.first_col, r.last_col, RectF{r.left, r.top, r.right, r.bottom}});
+  }
+  for (const Pane& pane : g.paper ? std::vector<Pane>{} : state.panes) {
+    if (pane.first_row > pane.last_row || pane.first_col > pane.last_col) continue;
+    cells::CellPaintContext ctx{*doc.workbook, sheet_index, shown, g, palette, &cf, pane, {}};
+    cells::collect_pane_merges(ctx);
+    paint::Painter pane_painter = painter.clipped(pane.clip);
+    cells::grid_paint_cells(pane_painter, ctx);
+    cells::paint_cell_overlays(cells_painter, ctx, overlay);
+  }
+}
+
+void paint_frozen_split_lines(paint::Painter& painter, const GridGeometry& g) {
+  if (g.frozen_rows > 0) {
+    const float y = g.cells.top + g.frozen_height;
+    painter.line(ImVec2(g.cells.left, y), ImVec2(g.cells.right, y), kSplitLine, 1.0f);
+  }
+  if (g.frozen_cols > 0) {
+    const float x = g.cells.left + g.frozen_width;
+    painter.line(ImVec2(x, g.cells.top), ImVec2(x, g.cells.bottom), kSplitLine, 1.0f);
+  }
+}
+
+// The notes' connectors, the trace's arrows and Page Break Preview over the cells; returns
+// the notes shown.
+std::vector<core::CellRef> paint_over_cells(App& app, GridState& state, paint::Painter& painter, const GridGeometry& g,
+                                            const engine::Document& doc, std::size_t sheet_index,
+                                            const model::Sheet& shown, const engine::Selection& selection) {
+  paint::Painter cells_painter = painter.clipped(g.cells);
+  std::vector<core::CellRef> notes = shown_notes(app, g, shown);
+  paint_note_connectors(cells_painter, g, notes, paint::UiPalette::current().text_muted);
+  if (app.grid_panel.trace_arrows)
+    paint_trace_arrows(cells_painter, g, shown.name, selection.active, *app.grid_panel.trace_arrows);
+  if (shown.view == model::ViewMode::PageBreakPreview)
+    paint_page_break_preview(cells_painter, g, page_areas(app, state, doc, sheet_index));
+  return notes;
+}
+
+// Headers, the corner box and the freeze handles, the outline gutter beside them; on paper
+// the header and footer band, the rulers and the header editor.
+void paint_headers_and_margins(App& app, const GridState& state, paint::Painter& painter, const GridGeometry& g,
+                               const engine::Document& doc, std::size_t sheet_index, const model::Sheet& shown,
+                               const engine::Selection& selection) {
+  if (shown.show_headings && !g.paper) paint_headers(painter, g, state.panes, selection.ranges);
+  outline::gutter(painter, g, shown, paint::UiPalette::current());
+  if (g.paper) {
+    paper_view_header_footer_band(app, painter, g, doc, sheet_index, shown);
+    paper_view_rulers(app, painter, g);
+    paper_view_editor(app, painter, g);
+  }
+}
+
+// The sheet's objects over the cells, placed after the mirror (their rectangles are mirrored
+// whole, their labels not).
+void paint_objects(App& app, GridState& state, paint::Painter& painter, const GridGeometry& g,
+                   const engine::Document& doc, std::size_t sheet_index, const model::Sheet& shown,
+                   const RectF& mirrored) {
+  state.objects = sheet_object_frames(shown, g);
+  paint::Painter objects_painter = painter.clipped(mirrored);
+  const ObjectMarks marks{app.grid_panel.selected_chart,
+                          app.editing.text_box_edit ? std::optional(app.editing.text_box_edit->shape_id) : std::nullopt,
+                          &paint::UiPalette::current(), &state.ink_paths};
+  draw_objects(objects_painter, marks, g, *doc.workbook, sheet_index);
+}
+
 }  // namespace
 
 std::vector<Pane> visible_panes(const GridGeometry& g) {
@@ -187,206 +387,77 @@ std::vector<Pane> visible_panes(const GridGeometry& g) {
 void grid_ui(App& app, Platform& platform, RectF region) {
   if (!app.grid) app.grid = std::make_shared<GridState>();
   GridState& state = *app.grid;
-  // Input is read against the layout the user saw, and its effect is painted in this frame.
-  const std::optional<GridGeometry> previous = std::move(state.last_geometry);
-  state.paint.shapes.clear();
-  state.panes.clear();
-  state.last_geometry.reset();
-  state.selection_outline.reset();
-  state.vscroll_rect.reset();
-  state.objects.clear();
+  const std::optional<GridGeometry> previous = begin_frame(app, state);
   const float pinch = app.grid_panel.pinch_factor;
   app.grid_panel.pinch_factor = 1.0f;
-  // The pop-ups close when the window loses the input focus.
-  for (const RawEvent& event : app.frame_events())
-    if (const auto* focus = std::get_if<FocusChanged>(&event)) state.popup_book.window_focused = focus->focused;
 
-  // 1-2. The region on a 1/32-point grid; the scroll-bar strip on the far side.
-  region = RectF{round_32nd(region.left), round_32nd(region.top), round_32nd(region.right), round_32nd(region.bottom)};
-  auto doc_result = app.engine.active_document();
-  engine::Document* doc = doc_result ? *doc_result : nullptr;
-  const model::Workbook* book = doc ? doc->workbook.get() : nullptr;
-  bool has_sheet = book && book->active_sheet < book->sheets.size();
-  const bool rtl = has_sheet && book->sheets[book->active_sheet]->right_to_left;
-  const float strip_width = std::min(kScrollStrip, std::max(region.width(), 0.0f));
-  RectF strip = rtl ? RectF{region.left, region.top, region.left + strip_width, region.bottom}
-                    : RectF{region.right - strip_width, region.top, region.right, region.bottom};
-  RectF area = rtl ? RectF{strip.right, region.top, region.right, region.bottom}
-                   : RectF{region.left, region.top, strip.left, region.bottom};
-  bool hovered = false;
-  if (area.width() > 0.0f && area.height() > 0.0f) {
-    ImGui::SetCursorScreenPos(ImVec2(area.left, area.top));
-    ImGui::InvisibleButton("grid", ImVec2(area.width(), area.height()));
-    hovered = ImGui::IsItemHovered();
-    // A press that closes an open menu lands on the grid as well: the menu only blocks the
-    // grid while it is open, and a person clicking a cell expects that cell.
-    if (!hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left))
-      hovered = ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenBlockedByPopup);
-  }
-  app.grid_panel.content_rect = Rect{area.left, area.top, std::max(area.width(), 0.0f), std::max(area.height(), 0.0f)};
-  app.grid_panel.cells_rect.reset();
+  ActiveBook active = active_book(app);
+  const bool rtl = active.has_sheet && active.book->sheets[active.book->active_sheet]->right_to_left;
+  const GridArea placed = place_area(app, region, rtl);
+  const RectF& area = placed.area;
 
-  // 4-5. Pointer and keys; their commands may close or replace the workbook, so it is read again.
   paper_view_leave(app);
-  if (previous && has_sheet) {
-    // The sheet stays alive while commands replace the snapshot under it.
-    std::shared_ptr<const model::Sheet> held = book->sheets[book->active_sheet].share();
-    if (previous->paper && held->view == model::ViewMode::PageLayout) {
-      paper_view_show(app, platform, *previous, *book, book->active_sheet, *held);
-      auto again = app.engine.active_document();
-      if (!again || (*again)->workbook->active_sheet >= (*again)->workbook->sheets.size()) return;
-      held = (*again)->workbook->sheets[(*again)->workbook->active_sheet].share();
-    }
-    grid_pointer_input(app, platform, *previous, *held, hovered);
-    if (auto again = app.engine.active_document(); again && (*again)->workbook->active_sheet < (*again)->workbook->sheets.size()) {
-      held = (*again)->workbook->sheets[(*again)->workbook->active_sheet].share();
-      grid_key_input(app, platform, *previous, *held);
-    }
-    doc_result = app.engine.active_document();
-    doc = doc_result ? *doc_result : nullptr;
-    book = doc ? doc->workbook.get() : nullptr;
-    has_sheet = book && book->active_sheet < book->sheets.size();
+  if (previous && active.has_sheet) {
+    if (!take_pointer_and_keys(app, platform, *previous, *active.book, placed.hovered)) return;
+    active = active_book(app);
   }
+  if (!active.has_sheet) return;
+  engine::Document& doc = *active.doc;
+  const std::size_t sheet_index = active.book->active_sheet;
+  const model::Sheet& sheet = *active.book->sheets[sheet_index];
+  // Keeps `sheet` alive while the zoom below replaces the snapshot.
+  const std::shared_ptr<const model::Sheet> shared_sheet = active.book->sheets[sheet_index].share();
+  const engine::Selection selection = doc.selection;
 
-  // 3. Nothing more without a sheet.
-  if (!has_sheet) return;
-  const std::size_t sheet_index = book->active_sheet;
-  const model::Sheet& sheet = *book->sheets[sheet_index];
-  const std::shared_ptr<const model::Sheet> shared_sheet = book->sheets[sheet_index].share();
-  const engine::Selection selection = doc->selection;
-
-  // 6. Wheel and zoom input, the zoom animation, the limits and bringing into view.
   app.grid_panel.pinch_factor = pinch;
-  scroll_and_zoom_input(app, platform, sheet, hovered);
+  scroll_and_zoom_input(app, platform, sheet, placed.hovered);
   app.grid_panel.pinch_factor = 1.0f;
   zoom_animation(app, platform, sheet);
   // The zoom may have changed the snapshot: read the sheet again.
-  const model::Sheet& shown = *doc->workbook->sheets[sheet_index];
-  const std::shared_ptr<const SheetLines> lines = cached_sheet_lines(doc->workbook->sheets[sheet_index].share());
-  ScrollOffset* stored = app.scroll_state_mut();
-  ScrollOffset offset = stored ? *stored : ScrollOffset{};
-  // On paper every position comes from the pages of the sheet, laid out as far as the view reaches.
-  std::shared_ptr<const page::PaperLayout> paper;
-  float inset = 0.0f;
-  if (shown.view == model::ViewMode::PageLayout) {
-    inset = app.engine.windows.ruler_hidden ? 0.0f : kRulerBand;
-    const model::Workbook& current = *doc->workbook;
-    // The view first: the active cell then mostly lies on pages already laid out.
-    (void)paper_layout_for_view(app, current, sheet_index, shown, area.width() - inset, area.height() - inset,
-                                std::max(offset.x, 0.0f), std::max(offset.y, 0.0f));
-    paper_layout_for_active_sheet(app, current, sheet_index, selection.active.row, selection.active.col);
-    paper = app.paper_view.layout;
-    paper = paper_layout_margin_preview(app, current, sheet_index, paper);
-  }
-  if (paper) {
-    const float zoom = paper_zoom(shown.zoom, paper->scale);
-    offset.x = std::clamp(offset.x, 0.0f, static_cast<float>(paper_scroll_limit(*paper, false, area.width() - inset, zoom)));
-    offset.y = std::clamp(offset.y, 0.0f, static_cast<float>(paper_scroll_limit(*paper, true, area.height() - inset, zoom)));
-  } else {
-    clamp_scroll(offset, *lines);
-  }
+  const model::Sheet& shown = *doc.workbook->sheets[sheet_index];
+  ViewPlace view = place_view(app, doc, sheet_index, shown, selection, area);
 
-  // 7. The layout.
   const core::RangeRef last_range =
       selection.ranges.empty() ? core::RangeRef::single(selection.active) : selection.ranges.back();
-  reveal_moved_selection(app, state, *doc, sheet_index, last_range);
-  GridGeometry g = paper ? GridGeometry::build_paper(shown, area, offset.x, offset.y, lines, paper, inset)
-                         : GridGeometry::build(shown, area, offset.x, offset.y, lines);
-  if (app.grid_panel.reveal_request) bring_into_view(app, *doc, g, offset, shown, lines);
-  if (stored) *stored = offset;
+  reveal_moved_selection(app, state, doc, sheet_index, last_range);
+  GridGeometry g = view.paper ? GridGeometry::build_paper(shown, area, view.offset.x, view.offset.y, view.lines, view.paper, view.inset)
+                              : GridGeometry::build(shown, area, view.offset.x, view.offset.y, view.lines);
+  if (app.grid_panel.reveal_request) bring_into_view(app, doc, g, view.offset, shown, view.lines);
+  if (view.stored) *view.stored = view.offset;
   const RectF mirrored = rtl ? RectF{g.mirror_x(g.cells.right), g.cells.top, g.mirror_x(g.cells.left), g.cells.bottom}
                              : g.cells;
   app.grid_panel.cells_rect = Rect{mirrored.left, mirrored.top, std::max(mirrored.width(), 0.0f), std::max(mirrored.height(), 0.0f)};
 
-  // 8. The selection outline, gliding.
   const double now = platform.now_ms() / 1000.0;
-  const RectF outline = glide(app, state, doc->id, sheet_index, last_range, g.range_rect(last_range), g.cells, now);
+  const RectF outline = glide(app, state, doc.id, sheet_index, last_range, g.range_rect(last_range), g.cells, now);
   if (state.glide.animating) platform.request_repaint();
   state.selection_outline = outline;
 
-  // 9-10. The panes, each under its own clip.
-  const paint::UiPalette& palette = paint::UiPalette::current();
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   const RectF window_clip{draw.GetClipRectMin().x, draw.GetClipRectMin().y, draw.GetClipRectMax().x,
                           draw.GetClipRectMax().y};
   paint::Painter painter(state.paint, paint::intersect(area, window_clip));
-  painter.fill_rect(area, palette.grid_cell_fill);
+  painter.fill_rect(area, paint::UiPalette::current().grid_cell_fill);
   const std::size_t mirror_begin = painter.marker();
-  state.panes = visible_panes(g);
   cells::picture_cache().bind(platform);
-  engine::CondFormatCache cf;  // one per frame: the snapshot may change between frames
-  std::vector<HighlightRef> references;
-  if (app.editing.cell_edit && app.editing.cell_edit->text.starts_with('='))
-    references = highlight_references(app.editing.cell_edit->text);
-  const cells::OverlayInputs overlay{selection, app.editing.cell_edit.has_value(), outline, references};
-  paint::Painter cells_painter = painter.clipped(g.cells);
-  if (g.paper) {
-    state.panes.clear();
-    for (const PageCellRegion& r : paper_view_draw_pages(app, painter, g, *doc->workbook, sheet_index, shown, &cf, overlay))
-      state.panes.push_back(Pane{r.first_row, r.last_row, r.first_col, r.last_col, RectF{r.left, r.top, r.right, r.bottom}});
-  }
-  for (const Pane& pane : g.paper ? std::vector<Pane>{} : state.panes) {
-    if (pane.first_row > pane.last_row || pane.first_col > pane.last_col) continue;
-    cells::CellPaintContext ctx{*doc->workbook, sheet_index, shown, g, palette, &cf, pane, {}};
-    cells::collect_pane_merges(ctx);
-    paint::Painter pane_painter = painter.clipped(pane.clip);
-    cells::grid_paint_cells(pane_painter, ctx);
-    cells::paint_cell_overlays(cells_painter, ctx, overlay);
-  }
+  paint_panes(app, state, painter, g, doc, sheet_index, shown, selection, outline);
+  paint_frozen_split_lines(painter, g);
+  const std::vector<core::CellRef> notes = paint_over_cells(app, state, painter, g, doc, sheet_index, shown, selection);
+  paint_headers_and_margins(app, state, painter, g, doc, sheet_index, shown, selection);
+  // A right-to-left sheet is drawn left to right, then mirrored shape by shape.
+  if (g.right_to_left) paint::mirror_shapes_x(state.paint, mirror_begin, painter.marker(), area.left + area.right);
+  paint_objects(app, state, painter, g, doc, sheet_index, shown, mirrored);
 
-  // 11. Split lines of frozen panes.
-  if (g.frozen_rows > 0) {
-    const float y = g.cells.top + g.frozen_height;
-    painter.line(ImVec2(g.cells.left, y), ImVec2(g.cells.right, y), kSplitLine, 1.0f);
-  }
-  if (g.frozen_cols > 0) {
-    const float x = g.cells.left + g.frozen_width;
-    painter.line(ImVec2(x, g.cells.top), ImVec2(x, g.cells.bottom), kSplitLine, 1.0f);
-  }
-
-  // 14-16. The notes' connectors, the trace's arrows and Page Break Preview over the cells.
-  const std::vector<core::CellRef> notes = shown_notes(app, g, shown);
-  paint_note_connectors(cells_painter, g, notes, palette.text_muted);
-  if (app.grid_panel.trace_arrows)
-    paint_trace_arrows(cells_painter, g, shown.name, selection.active, *app.grid_panel.trace_arrows);
-  if (shown.view == model::ViewMode::PageBreakPreview)
-    paint_page_break_preview(cells_painter, g, page_areas(app, state, *doc, sheet_index));
-
-  // 18. Headers, the corner box and the freeze handles; the outline gutter beside them.
-  if (shown.show_headings && !g.paper) paint_headers(painter, g, state.panes, selection.ranges);
-  outline::gutter(painter, g, shown, palette);
-  if (g.paper) {
-    paper_view_header_footer_band(app, painter, g, *doc, sheet_index, shown);
-    paper_view_rulers(app, painter, g);
-    paper_view_editor(app, painter, g);
-  }
-
-  // 19. A right-to-left sheet is drawn left to right, then mirrored shape by shape.
-  if (g.right_to_left) {
-    const std::size_t mirror_end = painter.marker();
-    paint::mirror_shapes_x(state.paint, mirror_begin, mirror_end, area.left + area.right);
-  }
-
-  // The sheet's objects over the cells, placed after the mirror (their rectangles are mirrored
-  // whole, their labels not).
-  state.objects = sheet_object_frames(shown, g);
-  paint::Painter objects_painter = painter.clipped(mirrored);
-  const ObjectMarks marks{app.grid_panel.selected_chart,
-                          app.editing.text_box_edit ? std::optional(app.editing.text_box_edit->shape_id) : std::nullopt,
-                          &palette, &state.ink_paths};
-  draw_objects(objects_painter, marks, g, *doc->workbook, sheet_index);
-
-  // 24. The vertical scroll bar.
   state.last_geometry = g;
-  vertical_scrollbar(app, platform, g, strip);
+  vertical_scrollbar(app, platform, g, placed.strip);
   paint::replay(state.paint, draw);
-  in_cell_editor(app, *doc->workbook, shown, g);
+  in_cell_editor(app, *doc.workbook, shown, g);
   paper_view_editor_field(app, g);
   text_box_editor(app, g, shown);
 
   // The tips, then the pop-ups the input asked for; their commands may replace the snapshot.
   describe_filter_buttons(g, shown, state.panes);
-  show_sheet_tips(app, state, g, *doc, shown, notes);
+  show_sheet_tips(app, state, g, doc, shown, notes);
   filter_dropdown_frame(app, state);
   grid_menus_frame(app, state, g);
 }

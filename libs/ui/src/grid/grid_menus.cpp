@@ -7,6 +7,7 @@
 #include "grid/grid_actions.hpp"
 #include "grid/grid_state.hpp"
 #include "grid/popup_area.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/validation_check.hpp"
 #include "tabulon/ui/app.hpp"
@@ -102,9 +103,7 @@ void filter_by_value(App& app) {
     has_filter = sheet.autofilter.has_value();
   }
   if (!has_filter) (void)app.run_command("data.filter", JsonValue::object());
-  JsonValue values = JsonValue::array();
-  values.push_back(std::move(text));
-  app.dispatch("data.filterBy", JsonValue{{"column", core::column_letters(cell.col)}, {"values", std::move(values)}});
+  sent::send(app, sent::filter_values(core::column_letters(cell.col), std::span(&text, 1)));
 }
 
 // Draws the entries as buttons at least `button` large; returns the one clicked.
@@ -221,7 +220,7 @@ void list_dropdown_frame(App& app, GridState& state, const GridGeometry& g) {
   ImGui::EndChild();
   const PopupArea area = end_popup_area();
   if (chosen) {
-    app.dispatch("cell.set", JsonValue{{"cell", core::CellRef{row, col}.to_a1()}, {"input", *chosen}});
+    sent::send(app, sent::pick_entry(core::CellRef{row, col}, *chosen));
     return close();
   }
   if (clicked_outside(area, book.list_opened_at)) close();

@@ -14,6 +14,7 @@
 #include "grid/grid_actions.hpp"
 #include "grid/grid_input.hpp"
 #include "grid/keymap.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/ui/app.hpp"
 
@@ -72,7 +73,8 @@ void dispatch_and_reveal(App& app, std::string_view id, JsonValue params = JsonV
 }
 
 void move_selection(App& app, std::int64_t dr, std::int64_t dc, bool extend, bool jump) {
-  app.run_quietly("selection.move", JsonValue{{"dr", dr}, {"dc", dc}, {"extend", extend}, {"jump", jump}});
+  SentCommand step = sent::step_selection(dr, dc, extend, jump);
+  app.run_quietly(step.id, std::move(step.params));
   reveal(app, extend);
 }
 
@@ -98,7 +100,8 @@ void extend_to(App& app, core::CellRef to) {
   const core::CellRef anchor = doc->selection.anchor;
   const core::RangeRef range{{std::min(anchor.row, to.row), std::min(anchor.col, to.col)},
                              {std::max(anchor.row, to.row), std::max(anchor.col, to.col)}};
-  app.run_quietly("selection.set", JsonValue{{"range", range.to_a1()}, {"active", doc->selection.active.to_a1()}});
+  SentCommand select = sent::select_ranges(range.to_a1(), doc->selection.active);
+  app.run_quietly(select.id, std::move(select.params));
   if (engine::Document* after = active_doc(app)) after->selection.anchor = anchor;
   reveal(app, true);
 }
@@ -147,7 +150,8 @@ void run_action(App& app, Platform& platform, const ShortcutResult& r, const Gri
     case ShortcutAction::DropDown: open_drop_down(app, g, sheet); break;
     case ShortcutAction::Zoom: {
       const int percent = std::clamp(static_cast<int>(sheet.zoom) + r.zoom_delta, 10, 400);
-      dispatch_and_reveal(app, "view.zoom", JsonValue{{"percent", percent}});
+      SentCommand zoom = sent::zoom(static_cast<std::uint16_t>(percent));
+      dispatch_and_reveal(app, zoom.id, std::move(zoom.params));
       break;
     }
     case ShortcutAction::None: case ShortcutAction::Command: case ShortcutAction::Dialog:
@@ -190,7 +194,7 @@ void delete_key(App& app, const model::Sheet& sheet) {
     };
     const char* kind = is(sheet.charts) ? "chart" : is(sheet.images) ? "image" : is(sheet.shapes) ? "shape" : nullptr;
     if (kind) {
-      app.dispatch("object.delete", JsonValue{{"kind", kind}, {"id", *id}});
+      sent::send(app, sent::delete_object(kind, *id));
       app.grid_panel.selected_chart.reset();
       return;
     }
@@ -222,11 +226,15 @@ bool plain_key(App& app, const KeyEvent& key, const GridGeometry& g, const model
       engine::Document* doc = active_doc(app);
       if (!doc) return true;
       const core::CellRef cell = command ? core::CellRef{g.frozen_rows, g.frozen_cols} : core::CellRef{doc->selection.active.row, 0};
-      dispatch_and_reveal(app, "selection.set", JsonValue{{"cell", cell.to_a1()}});
+      SentCommand select = sent::select_cell(cell);
+      dispatch_and_reveal(app, select.id, std::move(select.params));
       return true;
     }
     case Key::End:
-      if (command) dispatch_and_reveal(app, "selection.set", JsonValue{{"cell", last_used_cell(sheet).to_a1()}});
+      if (command) {
+        SentCommand select = sent::select_cell(last_used_cell(sheet));
+        dispatch_and_reveal(app, select.id, std::move(select.params));
+      }
       return true;
     case Key::Delete: delete_key(app, sheet); return true;
     case Key::Backspace: {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sent_commands.hpp"
 #include "tabulon/engine/filter_lists.hpp"
 #include "widgets/ribbon_widgets.hpp"
 
@@ -144,12 +145,10 @@ std::string button_label(const OutlineButton& button) {
 }
 
 std::pair<std::string, engine::JsonValue> button_command(const OutlineButton& button) {
-  const char* axis = button.rows ? "rows" : "cols";
-  if (button.kind == ButtonKind::Level) return {"data.showLevels", engine::JsonValue{{axis, button.level}}};
-  const core::RangeRef lines = button.rows ? core::RangeRef::whole_rows(button.first, button.last)
-                                           : core::RangeRef::whole_columns(button.first, button.last);
-  return {button.collapsed ? "data.showDetail" : "data.hideDetail",
-          engine::JsonValue{{axis, lines.to_a1()}, {"level", button.level}}};
+  SentCommand command = button.kind == ButtonKind::Level
+                            ? sent::show_outline_level(button.rows, button.level)
+                            : sent::outline_detail(button.collapsed, button.rows, button.first, button.last, button.level);
+  return {std::string(command.id), std::move(command.params)};
 }
 
 void gutter(paint::Painter& painter, const GridGeometry& g, const model::Sheet& sheet, const paint::UiPalette& palette) {

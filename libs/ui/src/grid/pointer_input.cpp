@@ -13,8 +13,8 @@
 #include "grid/grid_input.hpp"
 #include "grid/grid_state.hpp"
 #include "grid/objects.hpp"
-#include "sent_commands.hpp"
 #include "grid/outline_gutter.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/engine/selection.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/tr.hpp"
@@ -41,6 +41,12 @@ std::string number_text(double v) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.10g", v);
   return buffer;
+}
+
+void select_quietly(App& app, SentCommand select) { app.run_quietly(select.id, std::move(select.params)); }
+
+std::expected<JsonValue, std::string> run_sent(App& app, SentCommand command) {
+  return app.run_command(command.id, std::move(command.params));
 }
 
 bool inside(const RectF& r, float x, float y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
@@ -144,7 +150,7 @@ void fill_down_beside(App& app, const model::Sheet& sheet, const core::RangeRef&
   if (last == source.end.row) return;
   core::RangeRef target = source;
   target.end.row = last;
-  app.dispatch("edit.autoFill", JsonValue{{"source", source.to_a1()}, {"target", target.to_a1()}});
+  sent::send(app, sent::auto_fill(source, target));
 }
 
 bool near_corner(const RectF& r, float x, float y) { return std::hypot(x - r.right, y - r.bottom) < 10.0f; }
@@ -330,14 +336,13 @@ void press_cell(App& app, const GridGeometry& g, const model::Sheet& sheet, cons
   }
   note_click(app, Region::Cell, cell.row, cell.col, now);
   if (p.shift) {
-    app.run_quietly("selection.set",
-                    JsonValue{{"range", core::RangeRef{active, cell}.to_a1()}, {"active", active.to_a1()}});
+    select_quietly(app, sent::select_ranges(core::RangeRef{active, cell}.to_a1(), active));
     if (engine::Document* after = active_doc(app)) after->selection.anchor = active;
   } else if (p.ctrl) {
     select_range(app, core::RangeRef::single(cell), true, cell);
   } else {
-    app.run_quietly("selection.set", JsonValue{{"cell", cell.to_a1()}});
-    if (active_cell_is_checkbox(sheet, app)) app.dispatch("cell.toggleCheckbox", JsonValue{{"cell", cell.to_a1()}});
+    select_quietly(app, sent::select_cell(cell));
+    if (active_cell_is_checkbox(sheet, app)) sent::send(app, sent::toggle_checkbox(cell));
     const auto link = sheet.hyperlinks.find(cell);
     const RectF r = g.cell_rect(cell.row, cell.col);
     if (link != sheet.hyperlinks.end() && !p.alt && !ImGui::GetIO().KeyCtrl && !ImGui::GetIO().KeySuper &&
@@ -369,10 +374,9 @@ void handle_press(App& app, Platform& platform, const GridGeometry& g, const mod
         panel.last_click.reset();
         panel.drag = GridDrag{};
         panel.selection_dragging = false;
-        app.dispatch("home.autofitColumnWidth",
-                     in_whole_lines(doc->selection, col, true)
-                         ? JsonValue::object()
-                         : JsonValue{{"cols", core::RangeRef::whole_columns(col, col).to_a1()}});
+        sent::send(app, sent::autofit_line(true, in_whole_lines(doc->selection, col, true)
+                                                     ? std::nullopt
+                                                     : std::optional<std::uint32_t>(col)));
         platform.request_repaint();
         return;
       }
@@ -385,9 +389,9 @@ void handle_press(App& app, Platform& platform, const GridGeometry& g, const mod
         panel.last_click.reset();
         panel.drag = GridDrag{};
         panel.selection_dragging = false;
-        app.dispatch("home.autofitRowHeight", in_whole_lines(doc->selection, row, false)
-                                                  ? JsonValue::object()
-                                                  : JsonValue{{"rows", core::RangeRef::whole_rows(row, row).to_a1()}});
+        sent::send(app, sent::autofit_line(false, in_whole_lines(doc->selection, row, false)
+                                                      ? std::nullopt
+                                                      : std::optional<std::uint32_t>(row)));
         platform.request_repaint();
         return;
       }
@@ -414,7 +418,7 @@ void secondary_press(App& app, const GridGeometry& g, const Pointer& p, float sc
   if (in_cells(g, p.x, p.y)) {
     const core::CellRef cell = g.cell_at(p.x, p.y);
     if (std::ranges::none_of(doc->selection.ranges, [&](const core::RangeRef& r) { return r.contains(cell); }))
-      app.run_quietly("selection.set", JsonValue{{"cell", cell.to_a1()}});
+      select_quietly(app, sent::select_cell(cell));
     popups.cell_menu = std::pair{screen_x, p.y};
     return;
   }
@@ -423,7 +427,7 @@ void secondary_press(App& app, const GridGeometry& g, const Pointer& p, float sc
   const std::uint32_t line = columns ? g.col_at_x(p.x) : g.row_at_y(p.y);
   if (!in_whole_lines(doc->selection, line, columns)) {
     const core::RangeRef whole = columns ? core::RangeRef::whole_columns(line, line) : core::RangeRef::whole_rows(line, line);
-    app.run_quietly("selection.set", JsonValue{{"range", whole.to_a1()}});
+    select_quietly(app, sent::select_ranges(whole.to_a1()));
   }
   popups.header_menu = columns ? GridPopupRequests::Header::Column : GridPopupRequests::Header::Row;
   popups.header_anchor = {screen_x, p.y};
@@ -431,8 +435,8 @@ void secondary_press(App& app, const GridGeometry& g, const Pointer& p, float sc
 
 // Live resizes run their command each frame the rounded size changes; the steps after the
 // first of one drag fold into its undo entry.
-void live_step(App& app, GridDrag& drag, std::string_view id, JsonValue params) {
-  app.dispatch(id, std::move(params));
+void live_step(App& app, GridDrag& drag, SentCommand command) {
+  sent::send(app, std::move(command));
   if (drag.moved) coalesce_undo(app);
   drag.moved = true;
 }
@@ -454,7 +458,7 @@ void drag_step(App& app, Platform& platform, const GridGeometry& g, const Pointe
       const std::uint32_t to = columns ? cell.col : cell.row;
       const std::uint32_t a = std::min(drag.anchor, to), b = std::max(drag.anchor, to);
       const core::RangeRef whole = columns ? core::RangeRef::whole_columns(a, b) : core::RangeRef::whole_rows(a, b);
-      app.run_quietly("selection.set", JsonValue{{"range", whole.to_a1()}, {"active", doc->selection.active.to_a1()}});
+      select_quietly(app, sent::select_ranges(whole.to_a1(), doc->selection.active));
       break;
     }
     case DragKind::MoveColumns: {
@@ -470,8 +474,7 @@ void drag_step(App& app, Platform& platform, const GridGeometry& g, const Pointe
       app.grid_panel.size_tip = SizeTip{column_width_tip(width), platform.now_ms()};
       if (drag.moved && rounded == drag.sent_size) break;
       drag.sent_size = static_cast<float>(rounded);
-      live_step(app, drag, "home.columnWidth",
-                JsonValue{{"cols", lines_param(doc->selection, drag.line, true)}, {"width", rounded}});
+      live_step(app, drag, sent::line_size(true, lines_param(doc->selection, drag.line, true), rounded));
       break;
     }
     case DragKind::ResizeRow: {
@@ -480,8 +483,7 @@ void drag_step(App& app, Platform& platform, const GridGeometry& g, const Pointe
       app.grid_panel.size_tip = SizeTip{row_height_tip(height), platform.now_ms()};
       if (drag.moved && rounded == drag.sent_size) break;
       drag.sent_size = static_cast<float>(rounded);
-      live_step(app, drag, "home.rowHeight",
-                JsonValue{{"rows", lines_param(doc->selection, drag.line, false)}, {"height", rounded}});
+      live_step(app, drag, sent::line_size(false, lines_param(doc->selection, drag.line, false), rounded));
       break;
     }
     case DragKind::Fill: {
@@ -537,36 +539,32 @@ void release(App& app, const GridGeometry& g, const Pointer& p) {
       break;
     case DragKind::MoveColumns:
       if (drag.moved)
-        show_failure(app, app.run_command("sheet.moveColumns",
-                                          JsonValue{{"cols", core::RangeRef::whole_columns(drag.first_col, drag.last_col).to_a1()},
-                                                    {"before", drag.target_col}}));
+        show_failure(app, run_sent(app, sent::move_columns(drag.first_col, drag.last_col, drag.target_col)));
       break;
     case DragKind::Fill: {
       const core::RangeRef source = last_range(doc->selection);
       const core::RangeRef target{{drag.first_row, drag.fill_first_col}, {drag.last_row, drag.fill_last_col}};
       if (drag.moved && !(target == source))
-        show_failure(app, app.run_command("edit.autoFill", JsonValue{{"source", source.to_a1()},
-                                                                     {"target", target.to_a1()},
-                                                                     {"mode", p.ctrl ? "alternate" : "series"}}));
+        show_failure(app, run_sent(app, sent::auto_fill(source, target, p.ctrl ? "alternate" : "series")));
       break;
     }
     case DragKind::FreezePanes: {
       if (!drag.moved) break;
       const core::CellRef now{g.frozen_rows, g.frozen_cols};
       const core::CellRef cell = drag.columns ? core::CellRef{g.frozen_rows, drag.line} : core::CellRef{drag.line, g.frozen_cols};
-      if (!(cell == now)) app.dispatch("view.freezePanes", JsonValue{{"cell", cell.to_a1()}});
+      if (!(cell == now)) sent::send(app, sent::freeze_panes_at(cell));
       break;
     }
     case DragKind::MoveSelection: {
       const core::RangeRef source = last_range(doc->selection);
       if (!drag.moved) {
         // A press on the border that never moved is a click on the cell.
-        app.run_quietly("selection.set", JsonValue{{"cell", core::CellRef{drag.press_row, drag.press_col}.to_a1()}});
+        select_quietly(app, sent::select_cell(core::CellRef{drag.press_row, drag.press_col}));
         break;
       }
       if (drag.target_row == source.start.row && drag.target_col == source.start.col) break;
-      app.dispatch("edit.cut", JsonValue{{"range", source.to_a1()}});
-      app.dispatch("edit.paste", JsonValue{{"at", core::CellRef{drag.target_row, drag.target_col}.to_a1()}});
+      sent::send(app, sent::cut_range(source));
+      sent::send(app, sent::paste_at(core::CellRef{drag.target_row, drag.target_col}));
       break;
     }
     default:
@@ -670,9 +668,7 @@ bool pen_input(App& app, const GridGeometry& g, const Pointer& p, bool hovered) 
   panel.inking = false;
   std::vector<std::pair<double, double>> points = std::exchange(panel.ink_points, {});
   if (points.size() < 2) return true;
-  JsonValue path = JsonValue::array();
-  for (const auto& [x, y] : points) path.push_back(JsonValue::array({x, y}));
-  app.dispatch("draw.stroke", JsonValue{{"points", std::move(path)}});
+  sent::send(app, sent::ink_stroke(points));
   return true;
 }
 
@@ -694,7 +690,7 @@ bool eraser_input(App& app, const GridGeometry& g, const model::Sheet& sheet, co
   if (!hit || hit->kind != "shape") return true;
   const bool ink = std::ranges::any_of(
       sheet.shapes, [&](const model::Shape& shape) { return shape.id == hit->id && shape.kind == model::ShapeKind::Ink; });
-  if (ink) app.dispatch("object.delete", JsonValue{{"kind", "shape"}, {"id", hit->id}});
+  if (ink) sent::send(app, sent::delete_object("shape", hit->id));
   return true;
 }
 

@@ -37,7 +37,8 @@ void comment_card_header(App& app, const std::string& cell, const std::string& a
   describe_control("link", cell, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   if (go) {
     // Brought into view whatever the selection answered: the cell is where the user looks.
-    (void)app.run_command("selection.set", JsonValue{{"cell", cell}});
+    SentCommand select = sent::select_cell(cell);
+    (void)app.run_command(select.id, std::move(select.params));
     app.grid_panel.reveal_request = 0;
   }
   ImGui::SameLine();

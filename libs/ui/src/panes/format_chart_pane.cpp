@@ -113,7 +113,7 @@ void chart_title_section(App& app, std::uint32_t chart, const std::optional<std:
   const std::optional<std::string> committed = draft_text_field(field_id("tabulon.chart_title", chart), title.value_or(""));
   describe_control("text field", "Chart Title", true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   // Sent even unchanged, and empty as the empty text: the title stays, shown blank.
-  if (committed) app.dispatch("chart.set", JsonValue{{"chart", chart}, {"title", title_value(*committed, false)}});
+  if (committed) sent::send(app, sent::chart_title(chart, *committed));
 }
 
 void chart_type_section(App& app, std::uint32_t chart) { ribbon::chart_type_choice_row(app, chart); }

@@ -95,9 +95,9 @@ void pivot_field_rows(App& app, const JsonValue& fields, const std::string& pivo
     ImGui::PopID();
     if (!changed || ticked == placed) continue;
     // Unticking names no area: the field leaves every area that holds it.
-    auto done = ticked ? app.run_command("pivot.addField", JsonValue{{"pivot", pivot}, {"field", name},
-                                                                      {"area", pivot_new_field_area(field)}})
-                       : app.run_command("pivot.removeField", JsonValue{{"pivot", pivot}, {"field", name}});
+    SentCommand command = ticked ? sent::add_pivot_field(pivot, name, pivot_new_field_area(field))
+                                 : sent::remove_pivot_field(pivot, name);
+    auto done = app.run_command(command.id, std::move(command.params));
     if (!done) app.widgets.message_box = MessageBox{"PivotTable", error_detail(done.error())};
   }
 }
@@ -188,7 +188,8 @@ void pivot_tools_row(App& app, const std::string& pivot) {
 std::shared_ptr<const JsonValue> cached_fields(App& app, const engine::WorkbookPtr& snapshot, const std::string& pivot) {
   std::optional<PivotFieldsCache>& cache = app.panes.pivot_fields;
   if (!cache || !engine::same_snapshot(cache->snapshot, snapshot) || cache->pivot != pivot) {
-    auto listed = app.engine.run("pivot.fields", JsonValue{{"pivot", pivot}});
+    SentCommand fields = sent::pivot_fields(pivot);
+    auto listed = app.engine.run(fields.id, std::move(fields.params));
     cache = PivotFieldsCache{snapshot, pivot, listed ? std::make_shared<const JsonValue>(std::move(*listed)) : nullptr};
   }
   return cache->fields;

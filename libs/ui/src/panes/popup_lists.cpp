@@ -46,7 +46,8 @@ bool name_box_list(App& app, std::span<const std::string> names) {
     ImGui::PushID(index++);
     if (pane_button(name)) {
       // A name that goes nowhere says nothing; the grid still looks where the cell is.
-      (void)app.run_command_tracking_copy("edit.goTo", JsonValue{{"reference", name}});
+      SentCommand go = sent::go_to(name);
+      (void)app.run_command_tracking_copy(go.id, std::move(go.params));
       app.grid_panel.reveal_request = 0;
       picked = true;
     }

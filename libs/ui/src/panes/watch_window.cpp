@@ -5,6 +5,7 @@
 #include "panes/pane_widgets.hpp"
 #include "panes/task_panes.hpp"
 #include "paint/ui_palette.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/formula/printer.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
@@ -42,8 +43,10 @@ void watch_window_body(App& app) {
   // The list's own answers are not the user's concern: an add or remove that fails changes
   // nothing, and a listing that fails shows no rows.
   if (pane_button("Add Watch (active cell)"))
-    if (const std::optional<std::string> reference = active_reference(app))
-      (void)app.engine.run("formulas.watchWindow", JsonValue{{"add", *reference}});
+    if (const std::optional<std::string> reference = active_reference(app)) {
+      SentCommand add = sent::watch_cell(*reference, true);
+      (void)app.engine.run(add.id, std::move(add.params));
+    }
   const auto listed = app.engine.run("formulas.watchWindow", JsonValue::object());
   const JsonValue rows = listed && listed->is_array() ? *listed : JsonValue::array();
   const paint::UiPalette& palette = paint::UiPalette::current();
@@ -63,7 +66,10 @@ void watch_window_body(App& app) {
     ImGui::PopID();
   }
   ImGui::EndTable();
-  if (removed) (void)app.engine.run("formulas.watchWindow", JsonValue{{"remove", *removed}});
+  if (removed) {
+    SentCommand remove = sent::watch_cell(*removed, false);
+    (void)app.engine.run(remove.id, std::move(remove.params));
+  }
 }
 
 }  // namespace tabulon::ui

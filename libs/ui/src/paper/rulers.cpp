@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "paper/paper_draw.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/model/workbook.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
@@ -273,10 +274,7 @@ void paper_view_rulers_input(App& app, Platform& platform, const grid::GridGeome
   const MarginDrag done = *drag;
   drag.reset();
   if (std::fabs(done.current - done.start) > kUnchanged) {
-    engine::JsonValue margins = engine::JsonValue::object();
-    margins[std::string(margin_json_key(done.kind))] =
-        std::isfinite(done.current) ? engine::JsonValue(static_cast<double>(done.current)) : engine::JsonValue();
-    app.dispatch("pageLayout.pageSetup", engine::JsonValue{{"sheet", done.sheet}, {"margins", std::move(margins)}});
+    sent::send(app, sent::page_margin(done.sheet, margin_json_key(done.kind), static_cast<double>(done.current)));
   }
 }
 

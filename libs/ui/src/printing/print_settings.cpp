@@ -73,7 +73,7 @@ std::expected<JsonValue, std::string> print_settings_apply(print::PrintDialog& d
   if (const auto given = params.find("copies"); given != params.end()) {
     // Integers only: 2.0 and 1e2 are read as floating-point numbers and refused.
     const bool in_range = given->is_number_integer() && given->get<std::int64_t>() >= 1 &&
-                          given->get<std::int64_t>() <= 999;
+                          given->get<std::int64_t>() <= print::kMaxCopies;
     if (!in_range) return fail("copies must be an integer from 1 to 999");
     copies = static_cast<std::uint32_t>(given->get<std::int64_t>());
   }

@@ -54,10 +54,8 @@ std::expected<JsonValue, std::string> App::submit_print_job(JsonValue params) {
   if (!pdf) return std::unexpected(std::string("Couldn't decode the generated PDF."));
   const std::size_t bytes = pdf->size();
   if (host.submit_print) {
-    const print::PrintDialog& d = print.dialog;
-    PrintSettings settings{d.selected, d.copies, d.grayscale, print::duplex_byte(d.duplex)};
     // has_selected_printer held above, so no job is pending and the receiver is kept.
-    (void)print.dialog.attach_job(host.submit_print(std::move(*pdf), std::move(settings)));
+    (void)print.dialog.attach_job(host.submit_print(std::move(*pdf), print.dialog.job()));
     print.last_reported.reset();
   } else if (host.print_via_host) {
     host.print_via_host(*pdf);

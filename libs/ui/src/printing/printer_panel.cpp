@@ -98,10 +98,12 @@ void printer_panel(App& app) {
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(copies.c_str());
   ImGui::SameLine();
-  int count = static_cast<int>(std::clamp<std::uint32_t>(dialog.copies, 1, 999));
+  // The field's own range keeps it within 1..kMaxCopies; the job reads the count as it is.
+  constexpr int kMost = static_cast<int>(print::kMaxCopies);
+  int count = static_cast<int>(std::min(dialog.copies, print::kMaxCopies));
   ImGui::SetNextItemWidth(std::min(width, 80.0f));
-  if (ImGui::DragInt("##copies", &count, 1.0f, 1, 999, "%d", ImGuiSliderFlags_AlwaysClamp))
-    dialog.copies = static_cast<std::uint32_t>(std::clamp(count, 1, 999));
+  if (ImGui::DragInt("##copies", &count, 1.0f, 1, kMost, "%d", ImGuiSliderFlags_AlwaysClamp))
+    dialog.copies = static_cast<std::uint32_t>(count);
   describe_control("number field", copies, enabled, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
 
   duplex_choice(app, dialog, width, enabled);

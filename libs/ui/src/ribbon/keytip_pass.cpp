@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "interface_commands.hpp"
+#include "sent_commands.hpp"
 #include "widgets/keytip_table.hpp"
 #include "tabulon/engine/command.hpp"
 #include "tabulon/engine/json.hpp"
@@ -218,7 +219,7 @@ void run_keytip_actions(App& app) {
   for (const KeyTipAction& action : actions) {
     switch (action.kind) {
       case Kind::Tab:
-        app.dispatch("ui.ribbonTab", engine::JsonValue{{"tab", action.target}});
+        sent::send(app, sent::ribbon_tab(action.target));
         app.ui.ribbon_collapsed = false;
         break;
       case Kind::Command:

@@ -5,7 +5,7 @@
 //   PrintDialog dialog;
 //   dialog.start_discovery(host_discover);        // FindingPrinters
 //   if (dialog.poll()) repaint_after(100);        // something is still pending
-//   if (dialog.has_selected_printer()) …          // a job may be built
+//   if (dialog.has_selected_printer()) submit(pdf, dialog.job());
 #pragma once
 
 #include <cstdint>
@@ -26,6 +26,9 @@ using PrintersReceiver = std::future<std::vector<PrinterInfo>>;
 using JobReceiver = std::future<PrintOutcome>;
 /// Starts a discovery and returns its receiver.
 using DiscoverPrinters = std::function<PrintersReceiver()>;
+
+/// The most copies one job may ask for; the settings keep `copies` within 1..kMaxCopies.
+inline constexpr std::uint32_t kMaxCopies = 999;
 
 /// The states worth reporting; none (idle) is an absent status.
 enum class PrintStatusKind : std::uint8_t {
@@ -69,6 +72,9 @@ struct PrintDialog {
   bool start_discovery(const DiscoverPrinters& discover);
   /// Before drawing: the first discovery of the dialog's life starts by itself, then `poll`.
   bool prepare_to_show(const DiscoverPrinters& discover);
+  /// The job these settings ask for: the chosen printer (none when empty: the system's
+  /// default), `copies` within 1..kMaxCopies (0 reads as 1), collated and shrunk to fit.
+  [[nodiscard]] PrintJob job() const;
   /// Nothing pending, and `selected` is byte for byte the name of a discovered printer.
   [[nodiscard]] bool has_selected_printer() const noexcept;
   /// When no job is pending keeps the receiver (Submitting) and returns none; otherwise hands

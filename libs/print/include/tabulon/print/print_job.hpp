@@ -18,23 +18,14 @@ namespace tabulon::print {
 /// Two-sided printing. An absent duplex leaves the printer's own default.
 enum class Duplex : std::uint8_t { Off, LongEdge, ShortEdge };
 
-/// The one-byte form the interface hands over: 0 off, 1 long edge, 2 short edge, anything
-/// else (255) the printer's default.
-[[nodiscard]] constexpr std::optional<Duplex> duplex_from_byte(std::uint8_t byte) noexcept {
-  if (byte <= 2) return static_cast<Duplex>(byte);
-  return std::nullopt;
-}
-[[nodiscard]] constexpr std::uint8_t duplex_byte(std::optional<Duplex> duplex) noexcept {
-  return duplex ? static_cast<std::uint8_t>(*duplex) : std::uint8_t{255};
-}
-
 /// What happens to a sheet whose size no paper of the printer has: `Exact` asks for paper of
 /// the sheet's size, `ShrinkToFit` fits it to the printer's default paper.
 enum class Scaling : std::uint8_t { Exact, ShrinkToFit };
 
-/// One job, built by the caller; the PDF bytes travel beside it.
+/// One job, built by the print settings (`PrintDialog::job`) and read unchanged by the backend;
+/// the PDF bytes travel beside it.
 struct PrintJob {
-  std::string title = "Quill";
+  std::string title = "Merrow Tessel document";
   std::optional<std::string> printer;  ///< none: the system's default printer
   std::uint32_t copies = 1;            ///< the backend keeps it within 1..32767
   bool collate = false;

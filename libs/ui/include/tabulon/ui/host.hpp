@@ -21,16 +21,6 @@
 
 namespace tabulon::ui {
 
-/// What the interface hands the host's print service beside the PDF. Duplex: 0 off, 1 long
-/// edge, 2 short edge, 255 the printer's own default.
-struct PrintSettings {
-  std::string printer;
-  std::uint32_t copies = 1;
-  bool grayscale = false;
-  std::uint8_t duplex = 255;
-  friend bool operator==(const PrintSettings&, const PrintSettings&) = default;
-};
-
 /// Files a host hands in as bytes, taken by the interface once per frame.
 struct PendingOpens {
   std::mutex mutex;
@@ -39,7 +29,7 @@ struct PendingOpens {
 
 struct HostCallbacks {
   std::function<std::future<std::vector<print::PrinterInfo>>()> discover_printers;
-  std::function<std::future<print::PrintOutcome>(std::vector<std::uint8_t> pdf, PrintSettings settings)>
+  std::function<std::future<print::PrintOutcome>(std::vector<std::uint8_t> pdf, print::PrintJob job)>
       submit_print;
   std::function<std::optional<std::string>()> pick_open_path;
   std::function<std::optional<std::string>(const std::string& suggested_name)> pick_save_path;
