@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -469,6 +470,11 @@ TEST_F(FileViewTest, SaveAsAPdfExportsWithoutTouchingTheWorkbook) {
   EXPECT_EQ(app_.backstage->save_type, "pdf");
   click(need("button", "Browse\u2026"));
   EXPECT_FALSE(app_.backstage);
+  // The export runs behind the window; the frames after it take its end.
+  for (int i = 0; i < 1000 && app_.pdf_export.running(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    frames(1);
+  }
   EXPECT_TRUE(fs::exists(pdf));
   EXPECT_FALSE(active().path.has_value());
   EXPECT_TRUE(active().is_dirty());
