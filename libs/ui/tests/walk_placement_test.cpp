@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -227,6 +228,25 @@ TEST(WalkPlacement, EveryDialogAndPaneLiesInsideTheWindow) {
     }
   }
   expect_exceptions_still_hold("dialog ");
+}
+
+// A dialog with tabs keeps its size from tab to tab.
+TEST(WalkPlacement, FormatCellsKeepsItsSizeOnEveryTab) {
+  for (const WindowCase& window_case : kWindows) {
+    SCOPED_TRACE(window_case.name);
+    Window w(window_case);
+    std::optional<Rect> first;
+    for (const char* tab : {"Number", "Alignment", "Font", "Border", "Fill", "Protection"}) {
+      w.app.open_dialog("formatCells", JsonValue{{"tab", tab}});
+      w.frames(5);
+      const auto dialog = std::ranges::find(w.app.widgets.controls, std::string("dialog"), &ControlDescription::role);
+      ASSERT_NE(dialog, w.app.widgets.controls.end()) << tab;
+      if (!first) first = dialog->rect;
+      EXPECT_EQ(dialog->rect.width, first->width) << tab;
+      EXPECT_EQ(dialog->rect.height, first->height) << tab;
+      w.close_all();
+    }
+  }
 }
 
 // The grid's pop-ups at the window's edges: the filter drop-down of column A, the cell menu
