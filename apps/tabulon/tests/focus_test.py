@@ -42,13 +42,14 @@ with window_session(EXE, CLI, BOOK) as send:
     time.sleep(0.5)
     send("ui.click", {"x": b1_right - 8, "y": b1_middle})
     time.sleep(0.3)
-    send("ui.cell.click", {"cell": "D5"})
-    wait_for(lambda: active_cell(send) == "D5")
+    # The drop-down opened inside the window covers the columns beside B; the click goes past it.
+    send("ui.cell.click", {"cell": "H5"})
+    wait_for(lambda: active_cell(send) == "H5")
     send("ui.text", {"text": "7"})
     send("ui.key", {"key": "Enter"})
-    check("typing after the filter button", wait_for(lambda: cell_value(send, "D5") == 7), cell_value(send, "D5"))
+    check("typing after the filter button", wait_for(lambda: cell_value(send, "H5") == 7), cell_value(send, "H5"))
     send("ui.key", {"key": "z", "ctrl": True})
-    check("undo after the filter button", wait_for(lambda: cell_value(send, "D5") is None), cell_value(send, "D5"))
+    check("undo after the filter button", wait_for(lambda: cell_value(send, "H5") is None), cell_value(send, "H5"))
 
     # A double click on the tab and the new name typed at once.
     time.sleep(0.5)

@@ -131,6 +131,7 @@ void App::logic(Platform& platform) {
     platform.request_repaint();
   }
   logic_background_recalc(platform);
+  settle_ribbon_tab(*this);  // before the control channel reads the tab
   control_drain(platform);
   logic_pending_opens();
   if (!engine.has_active_document()) engine.new_workbook();
@@ -247,11 +248,13 @@ void App::update(Platform& platform) {
     engine.cancel_background();
     apply_ui_requests();
   }
+  const int popups_open = GImGui->OpenPopupStack.Size;
   run_keytip_actions(*this);
   begin_control_descriptions();
   text_box_pre_pass();
   poll_print_status(platform);
   draw_panels(platform, t0);
+  close_popup_on_escape(popups_open);
   drop_unclaimed_keytip_menu(*this);
   std::vector<ControlDescription> controls = take_frame_controls();
   // A window or pop-up that appeared this frame is measured and placed over the next ones: while
@@ -261,6 +264,19 @@ void App::update(Platform& platform) {
   widgets.controls = std::move(controls);
   after_frame(platform, t0);
   drew_last_frame_ = true;
+}
+
+// Escape closes the innermost menu, drop-down or pop-up, unless what it belongs to closed one
+// itself this frame.
+void App::close_popup_on_escape(int popups_open) {
+  ImGuiContext& g = *GImGui;
+  if (popups_open == 0 || g.OpenPopupStack.Size < popups_open) return;
+  const bool escape = std::ranges::any_of(frame_events(), [](const RawEvent& event) {
+    const auto* key = std::get_if<KeyEvent>(&event);
+    return key && key->pressed && key->key == Key::Escape;
+  });
+  if (!escape) return;
+  ImGui::ClosePopupToLevel(g.OpenPopupStack.Size - 1, true);
 }
 
 void App::draw_panels(Platform& platform, double t0) {

@@ -45,10 +45,13 @@ bool begin_panel(const char* id, float y, float height) {
   ImGui::SetNextWindowSize(ImVec2(g_band.right, height));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
+  // A band lower than the toolkit's least window height keeps its own: the bottom one would
+  // otherwise reach past the window's edge.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1.0f, 1.0f));
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetStyleColorVec4(ImGuiCol_ChildBg));
   const bool visible = ImGui::Begin(id, nullptr, kPanelFlags);
   ImGui::PopStyleColor();
-  ImGui::PopStyleVar(2);
+  ImGui::PopStyleVar(3);
   return visible;
 }
 

@@ -97,6 +97,11 @@ class CoverageWalk : public HomeTabTest {
   void walk_ribbon() {
     for (const RibbonTab& tab : ribbon_tabs()) {
       if (std::string_view(tab.label) == "Chart Design") app_.grid_panel.selected_chart = chart_id();
+      const bool header_footer = std::string_view(tab.label) == "Header & Footer";
+      if (header_footer) {
+        run("ui.headerFooter.begin", JsonValue::object());
+        frames(3);
+      }
       app_.ui.ribbon_tab = std::string(tab.label);
       frames(2);
       hover_ribbon_controls();
@@ -107,6 +112,10 @@ class CoverageWalk : public HomeTabTest {
         frames(2);
         hover_new_entries(before);
         escape();
+      }
+      if (header_footer) {
+        app_.paper_view.edit.reset();
+        run("view.normal", JsonValue::object());
       }
       app_.grid_panel.selected_chart.reset();
     }

@@ -90,17 +90,15 @@ TEST_F(RibbonTest, TheStripShowsTheNineTabsAndAddsTableDesignInATable) {
   with_table.push_back("Table Design");
   EXPECT_EQ(tab_labels(), with_table);
 
-  // The active contextual tab keeps its body after the selection leaves the table; no tab is
-  // marked while it shows.
+  // When the selection leaves the table, the ribbon goes back to the tab shown before, marked.
+  click_tab("Data");
   click_tab("Table Design");
   EXPECT_EQ(app_.ui.ribbon_tab, "Table Design");
   run("selection.set", {{"cell", "E9"}});
   frames(2);
   EXPECT_EQ(tab_labels(), kFixedTabs);
-  EXPECT_EQ(app_.ui.ribbon_tab, "Table Design");
-  EXPECT_TRUE(checked_tabs().empty());
-  click_tab("Data");
   EXPECT_EQ(app_.ui.ribbon_tab, "Data");
+  EXPECT_EQ(checked_tabs(), std::vector<std::string>{"Data"});
 }
 
 TEST_F(RibbonTest, ASelectedChartAddsChartDesign) {

@@ -99,11 +99,11 @@ TEST_F(TableDesignTest, RemoveDuplicatesAndTheStyleGalleryNameNoTable) {
   EXPECT_EQ(table().style, "TableStyleDark3");
 }
 
-TEST_F(TableDesignTest, TheBodyIsEmptyOnceTheCellLeavesTheTable) {
+TEST_F(TableDesignTest, TheTabGoesOnceTheCellLeavesTheTable) {
   EXPECT_NE(control("check box", "Total Row"), nullptr);
   run("selection.set", {{"cell", "F9"}});
   frames(2);
-  EXPECT_EQ(app_.ui.ribbon_tab, "Table Design");
+  EXPECT_EQ(app_.ui.ribbon_tab, "Home");
   EXPECT_EQ(control("check box", "Total Row"), nullptr);
   EXPECT_EQ(control("button", "Convert to Range"), nullptr);
 }
@@ -137,11 +137,11 @@ class ChartDesignTest : public HomeTabTest {
   std::uint32_t id_ = 0;
 };
 
-TEST_F(ChartDesignTest, WithoutASelectedChartTheBodyIsEmpty) {
+TEST_F(ChartDesignTest, WithoutASelectedChartTheRibbonGoesBackToTheTabBefore) {
   EXPECT_NE(control("button", "Delete Chart"), nullptr);
   app_.grid_panel.selected_chart.reset();
   frames(2);
-  EXPECT_EQ(app_.ui.ribbon_tab, "Chart Design");
+  EXPECT_EQ(app_.ui.ribbon_tab, "Home");
   EXPECT_EQ(control("button", "Delete Chart"), nullptr);
   EXPECT_EQ(control("button", "Add Chart Element"), nullptr);
 }
@@ -177,15 +177,15 @@ TEST_F(ChartDesignTest, TheMenusSendTheirParametersWithTheChart) {
   EXPECT_EQ(legend, (std::vector<std::string>{"Legend: Bottom", "Legend: Right", "Legend: Top", "Legend: None"}));
 }
 
-TEST_F(ChartDesignTest, AChartDeletedMeanwhileIsRefusedAndNothingChanges) {
+TEST_F(ChartDesignTest, AChartDeletedMeanwhileTakesItsTabAndMenuAway) {
   click("button", "Add Chart Element");
+  ASSERT_NE(control("menu item", "Legend: None"), nullptr);
   ASSERT_TRUE(app_.run_command("chart.delete", {{"chart", id_}}));
-  const model::Workbook* before = (*app_.engine.active_document())->workbook.get();
-  click("menu item", "Legend: None");
-  ASSERT_EQ(sent_.size(), 1u);
-  ASSERT_TRUE(app_.widgets.message_box);
-  EXPECT_NE(app_.widgets.message_box->text.find("no such chart"), std::string::npos) << app_.widgets.message_box->text;
-  EXPECT_EQ((*app_.engine.active_document())->workbook.get(), before);
+  sent_.clear();
+  frames(2);
+  EXPECT_EQ(app_.ui.ribbon_tab, "Home");
+  EXPECT_EQ(control("menu item", "Legend: None"), nullptr);
+  EXPECT_TRUE(sent_.empty());
 }
 
 TEST_F(ChartDesignTest, ItsKeyTipsShowNoBadgeButRunWhenTyped) {

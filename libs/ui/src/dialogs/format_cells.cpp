@@ -319,6 +319,9 @@ std::optional<model::Style> read_style(const DialogState& dialog) {
   return *std::move(read);
 }
 
+// The Number page's, the tallest.
+constexpr float kPageHeight = 362.0f;
+
 void format_cells_body(App& app, DialogState& dialog, DialogFrame& frame) {
   for (std::size_t i = 0; i < kTabs.size(); ++i) {
     if (i > 0) ImGui::SameLine();
@@ -329,12 +332,15 @@ void format_cells_body(App& app, DialogState& dialog, DialogFrame& frame) {
   const std::optional<model::Style> stored = read_style(dialog);
   model::Style style = stored.value_or(model::Style{});
   const Sample sample = sample_of(app);
+  const float page_top = ImGui::GetCursorPosY();
   if (dialog.tab == "Number") number_tab(style, sample);
   else if (dialog.tab == "Alignment") alignment_tab(style);
   else if (dialog.tab == "Font") font_tab(style, sample);
   else if (dialog.tab == "Border") border_tab(dialog, style, sample);
   else if (dialog.tab == "Fill") fill_tab(style, sample);
   else if (dialog.tab == "Protection") protection_tab(style);
+  // Every page takes the tallest one's height: the dialog keeps its size from tab to tab.
+  ImGui::Dummy(ImVec2(0.0f, std::max(0.0f, kPageHeight - (ImGui::GetCursorPosY() - page_top))));
   // Written back every frame, so a field that was no style becomes the default one.
   if (!stored || !(style == *stored)) dialog.fields["style"] = jsonbook::to_json_value(style);
   dialog_footer(dialog, frame);

@@ -79,7 +79,7 @@ struct BodyResult {
 BodyResult draw_body(App& app, FilterMemory& memory, ImVec2 at, bool opening, bool enter) {
   BodyResult result;
   const std::string letters = core::column_letters(memory.col);
-  begin_popup_area("filter_menu", at, opening);
+  begin_popup_area("filter_menu", at, opening, false, true);
   ImGui::Dummy(ImVec2(kMinWidth, 0.0f));
   const float width = std::max(kMinWidth, ImGui::GetContentRegionAvail().x);
   const bool enter_on = memory.focus != FilterButton::None && enter;

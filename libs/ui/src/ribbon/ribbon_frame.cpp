@@ -99,8 +99,7 @@ void draw_controls(App& app, const RibbonTab& tab) {
   }
 }
 
-// The active tab's body; a name without a row draws Home's, and a contextual tab whose
-// condition has ended keeps drawing until another tab is chosen.
+// The active tab's body; a name without a row draws Home's.
 void ribbon_tab_body(App& app) {
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(2.0f, 2.0f));
   const RibbonTab* tab = ribbon_tab_named(app.ui.ribbon_tab);
@@ -136,6 +135,7 @@ void ribbon_frame(App& app, bool collapsed) {
 }  // namespace
 
 void ribbon_panel(App& app) {
+  settle_ribbon_tab(app);
   const bool collapsed = app.ui.ribbon_collapsed;
   ImGui::PushStyleColor(ImGuiCol_ChildBg, paint::UiPalette::current().panel_fill);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10.0f, 0.0f));

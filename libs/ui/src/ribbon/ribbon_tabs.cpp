@@ -9,6 +9,7 @@
 
 #include "tabulon/engine/json.hpp"
 #include "tabulon/ui/app.hpp"
+#include "tabulon/ui/panels.hpp"
 #include "tabulon/ui/tr.hpp"
 
 namespace tabulon::ui {
@@ -59,6 +60,17 @@ std::vector<std::string> ribbon_contextual_tabs(const App& app) {
     tabs.emplace_back("Chart Design");
   if (app.paper_view.edit) tabs.emplace_back("Header & Footer");
   return tabs;
+}
+
+void settle_ribbon_tab(App& app) {
+  const RibbonTab* tab = ribbon_tab_named(app.ui.ribbon_tab);
+  if (tab == nullptr) return;  // drawn as Home, and left as named
+  if (!tab->contextual) {
+    app.ribbon.tab_before_contextual = app.ui.ribbon_tab;
+    return;
+  }
+  const std::vector<std::string> shown = ribbon_contextual_tabs(app);
+  if (std::ranges::find(shown, app.ui.ribbon_tab) == shown.end()) app.ui.ribbon_tab = app.ribbon.tab_before_contextual;
 }
 
 }  // namespace tabulon::ui

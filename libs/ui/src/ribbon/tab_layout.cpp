@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "ribbon/home_menus.hpp"
@@ -53,6 +54,17 @@ std::optional<ImU32> split_color_bar(const App& app, const RibbonControl& contro
 // also in the frame a key closed the pop-up.
 void keep_keys_from_the_grid(App& app) { app.editing.keys_used_in_frame = ImGui::GetFrameCount(); }
 
+// A character typed, or a key pressed with Ctrl (or Command) and without Alt.
+bool typed_or_chord(const std::vector<RawEvent>& events) {
+  return std::ranges::any_of(events, [](const RawEvent& event) {
+    if (std::holds_alternative<TextEvent>(event)) return true;
+    const auto* key = std::get_if<KeyEvent>(&event);
+    const bool modifier_alone = key && key->key >= Key::LeftShift && key->key <= Key::RightSuper;
+    return key && key->pressed && !modifier_alone && !key->modifiers.alt &&
+           (key->modifiers.ctrl || key->modifiers.command);
+  });
+}
+
 }  // namespace
 
 void control_menu(App& app, const RibbonControl& control, const Response& arrow) {
@@ -64,6 +76,13 @@ void control_menu(App& app, const RibbonControl& control, const Response& arrow)
     app.ribbon.popup_frames = 2;
   }
   if (!ImGui::BeginPopup(popup.c_str())) return;
+  // Typing or a chord is meant for the sheet: the menu closes and the grid, drawn after the
+  // ribbon, takes the keys. A field of the menu being typed in keeps them.
+  if (!ImGui::IsAnyItemActive() && typed_or_chord(app.frame_events())) {
+    ImGui::CloseCurrentPopup();
+    ImGui::EndPopup();
+    return;
+  }
   keep_keys_from_the_grid(app);
   control.menu(app);
   ImGui::EndPopup();

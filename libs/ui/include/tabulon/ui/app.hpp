@@ -121,6 +121,8 @@ struct RibbonState {
   std::string last_font_color = "#C00000";
   /// The collapsed flag before the last click on a tab: a double click toggles from it.
   bool collapsed_before_click = false;
+  /// The fixed tab shown last: a contextual tab goes back to it when its condition ends.
+  std::string tab_before_contextual = "Home";
   /// The function-library list shown at the end of the last frame, and whether it was shown
   /// when its button was pressed (the press closes it before the button sees the click).
   std::optional<std::string> function_list_shown;
@@ -436,6 +438,7 @@ class App {
   void logic_pending_opens();
   void logic_window_close(Platform& platform);
   void draw_panels(Platform& platform, double t0);
+  void close_popup_on_escape(int popups_open);
   void after_frame(Platform& platform, double t0);
   void control_drain(Platform& platform);
   void control_answer(Platform& platform, control::ControlRequest request);

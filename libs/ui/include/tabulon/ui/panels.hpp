@@ -26,6 +26,9 @@ void activate_sheet(App& app, std::size_t index);
 /// The width the task pane takes from the width available to the side panels.
 [[nodiscard]] float task_pane_width(float wanted, float available);
 void backstage_panel(App& app, Platform& platform);
+/// A contextual tab whose condition has ended gives way to the fixed tab shown before it; a
+/// fixed tab shown is remembered for that.
+void settle_ribbon_tab(App& app);
 void ribbon_panel(App& app);
 void notice_bar_panel(App& app);
 void formula_bar_panel(App& app);

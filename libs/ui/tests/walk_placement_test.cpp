@@ -1,0 +1,344 @@
+// The walk's rules of place and closing, checked on the window drawn headless over every row, in
+// English and in German (the longest labels), in the default window and a 1024 x 700 one: what
+// a surface describes lies inside the window, Escape closes the innermost pop-up and typing
+// reaches the sheet past an open menu, and a contextual tab that ends gives the ribbon back to
+// the tab shown before it.
+#include <gtest/gtest.h>
+
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "blank_book.hpp"
+#include "dialogs/dialog_rows.hpp"
+#include "grid/grid_actions.hpp"
+#include "grid/grid_state.hpp"
+#include "panes/task_panes.hpp"
+#include "ribbon/ribbon_tabs.hpp"
+#include "tabulon/ui/app.hpp"
+#include "tabulon/ui/headless_platform.hpp"
+#include "tabulon/ui/tr.hpp"
+#include "widgets/ribbon_widgets.hpp"
+
+namespace tabulon::ui::walk_placement {
+namespace {
+
+using engine::JsonValue;
+using Faults = std::vector<std::string>;
+
+struct WindowCase {
+  const char* name;
+  Size size;
+  Language language;
+};
+
+constexpr WindowCase kWindows[] = {
+    {"English, default window", {1440.0f, 900.0f}, Language::English},
+    {"German, default window", {1440.0f, 900.0f}, Language::German},
+    {"English, 1024 x 700", {1024.0f, 700.0f}, Language::English},
+    {"German, 1024 x 700", {1024.0f, 700.0f}, Language::German},
+};
+
+// One window of the walk: a blank book at the case's size and language.
+struct Window {
+  explicit Window(const WindowCase& c) : app(engine_with_blank_book(), HostCallbacks{}) {
+    platform.size = c.size;
+    app.ui.language = c.language;
+    app.ui.animations = false;
+    frames(3);
+  }
+  void frames(int count) {
+    for (int i = 0; i < count; ++i) platform.run_frame(app);
+  }
+  void key(Key k, Modifiers mods = {}) {
+    platform.inject(KeyEvent{k, 0, true, mods, false, Key::None});
+    frames(1);
+    platform.inject(KeyEvent{k, 0, false, mods, false, Key::None});
+    frames(2);
+  }
+  void type(std::string text) {
+    platform.inject(TextEvent{std::move(text)});
+    frames(2);
+  }
+  void click(float x, float y, int button = 0) {
+    platform.inject(PointerMoved{x, y});
+    platform.inject(PointerButton{button, true, {}});
+    frames(1);
+    platform.inject(PointerButton{button, false, {}});
+    frames(3);
+  }
+  const ControlDescription* control(std::string_view role, std::string_view label) const {
+    for (const ControlDescription& c : app.widgets.controls)
+      if (c.role == role && c.label == label) return &c;
+    return nullptr;
+  }
+  void click_control(std::string_view role, std::string_view label) {
+    const ControlDescription* c = control(role, label);
+    ASSERT_NE(c, nullptr) << role << " " << label;
+    click(std::floor(c->rect.x + c->rect.width / 2), std::floor(c->rect.y + c->rect.height / 2));
+  }
+  static bool popup_open() { return !GImGui->OpenPopupStack.empty(); }
+  void close_all() {
+    if (popup_open()) ImGui::ClosePopupToLevel(0, true);
+    app.dialog.reset();
+    app.widgets.message_box.reset();
+    app.panes.task_pane.reset();
+    app.grid_panel.popups = {};
+    frames(2);
+  }
+
+  HeadlessPlatform platform;
+  App app;
+};
+
+// Long lists that scroll, whose entries scrolled away are still described where nothing is
+// drawn: left for now. The list only shrinks; a surface on it that keeps the rule is a fault.
+const std::set<std::string, std::less<>> kListsDescribingHiddenEntries = {
+    "Formulas drop-down Financial", "Formulas drop-down Lookup & Reference", "Formulas drop-down Math & Trig",
+    "Formulas drop-down More Functions", "Formulas drop-down Text", "dialog commandSearch"};
+std::set<std::string, std::less<>> g_hidden_entries_seen;
+
+// The listed surfaces beginning with `prefix` that the walk met keeping the rule.
+void expect_exceptions_still_hold(std::string_view prefix) {
+  for (const std::string& surface : kListsDescribingHiddenEntries)
+    if (surface.starts_with(prefix) && !g_hidden_entries_seen.contains(surface))
+      ADD_FAILURE() << surface << " describes only what shows now: take it out of the list";
+}
+
+// Each window the frame shows (a pop-up, menu, list, dialog or pane) lies inside the window,
+// and so does each control the frame describes, where a click can reach it.
+Faults outside_faults(const Window& w, const std::string& surface) {
+  Faults faults;
+  const float width = w.platform.size.width, height = w.platform.size.height;
+  for (const ImGuiWindow* shown : GImGui->Windows) {
+    if (!shown->Active || shown->Hidden || (shown->Flags & ImGuiWindowFlags_ChildWindow) != 0) continue;
+    const ImVec2 lo = shown->Pos, hi(shown->Pos.x + shown->Size.x, shown->Pos.y + shown->Size.y);
+    if (lo.x >= -0.5f && lo.y >= -0.5f && hi.x <= width + 0.5f && hi.y <= height + 0.5f) continue;
+    faults.push_back(surface + ": the window " + shown->Name + " from " + std::to_string(static_cast<int>(lo.x)) + "," +
+                     std::to_string(static_cast<int>(lo.y)) + " to " + std::to_string(static_cast<int>(hi.x)) + "," +
+                     std::to_string(static_cast<int>(hi.y)) + " crosses the window's edge");
+  }
+  // Left for now: the ribbon's card scrolls sideways when its tab is wider than the window,
+  // and the controls past its edge are still described there, where nothing is drawn.
+  const ControlDescription* card = nullptr;
+  for (const ControlDescription& c : w.app.widgets.controls)
+    if (c.role == "group" && c.label == "Ribbon") card = &c;
+  Faults described;
+  for (const ControlDescription& c : w.app.widgets.controls) {
+    const Rect& r = c.rect;
+    if (card && &c != card && r.y >= card->rect.y && r.y + r.height <= card->rect.y + card->rect.height &&
+        r.x >= card->rect.x)
+      continue;
+    if (r.x >= -0.5f && r.y >= -0.5f && r.x + r.width <= width + 0.5f && r.y + r.height <= height + 0.5f) continue;
+    described.push_back(surface + ": " + c.role + " \"" + c.label + "\" at " + std::to_string(static_cast<int>(r.x)) + "," +
+                     std::to_string(static_cast<int>(r.y)) + " size " + std::to_string(static_cast<int>(r.width)) + "x" +
+                     std::to_string(static_cast<int>(r.height)) + " lies outside the window");
+  }
+  if (kListsDescribingHiddenEntries.contains(surface)) {
+    if (!described.empty()) g_hidden_entries_seen.insert(surface);
+    return faults;
+  }
+  std::ranges::move(described, std::back_inserter(faults));
+  return faults;
+}
+
+void expect_none(const Faults& faults) {
+  for (const std::string& fault : faults) ADD_FAILURE() << fault;
+}
+
+// A drop-down of the ribbon: its tab and the request that opens it (as its key tips do).
+struct DropDown {
+  std::string tab;
+  std::string label;
+  std::string request;
+  bool is_menu;  // a menu of entries, not a list with a field to type in
+};
+
+std::vector<DropDown> ribbon_drop_downs() {
+  std::vector<DropDown> out;
+  for (const RibbonTab& tab : ribbon_tabs()) {
+    if (tab.contextual) continue;
+    const std::string name(tr(Language::English, tab.label));
+    for (const RibbonControl& control : tab.controls)
+      if (control.menu != nullptr || control.combo != ComboKind::None)
+        out.push_back({name, std::string(control.label), std::string(menu_request_of(control)), control.menu != nullptr});
+    if (name == "Formulas")
+      for (const FunctionLibraryRow& row : function_library_rows())
+        out.push_back({name, std::string(row.label), std::string(row.id), false});
+  }
+  return out;
+}
+
+// Every drop-down of every fixed tab opens inside the window; Escape closes it; a character
+// typed while a menu is open closes the menu and begins an entry in the active cell.
+TEST(WalkPlacement, EveryRibbonDropDownLiesInsideTheWindowAndGivesWayToEscapeAndTyping) {
+  for (const WindowCase& window_case : kWindows) {
+    SCOPED_TRACE(window_case.name);
+    Window w(window_case);
+    for (const DropDown& drop : ribbon_drop_downs()) {
+      const std::string where = drop.tab + " drop-down " + one_line_label(drop.label);
+      w.app.ui.ribbon_tab = drop.tab;
+      w.frames(2);
+      w.app.ribbon.pending_popup = drop.request;
+      w.frames(5);
+      if (!Window::popup_open()) {
+        w.app.ribbon.pending_popup.reset();
+        continue;  // drawn only where its condition holds: nothing to place
+      }
+      expect_none(outside_faults(w, where));
+      w.key(Key::Escape);
+      EXPECT_FALSE(Window::popup_open()) << where << ": Escape leaves it open";
+      w.close_all();
+      if (!drop.is_menu) continue;
+      w.app.ribbon.pending_popup = drop.request;
+      w.frames(5);
+      if (!Window::popup_open()) continue;
+      w.type("7");
+      EXPECT_FALSE(Window::popup_open()) << where << ": typing leaves it open";
+      EXPECT_TRUE(w.app.editing.cell_edit.has_value()) << where << ": the typing is lost";
+      w.key(Key::Escape);
+      w.close_all();
+    }
+  }
+  expect_exceptions_still_hold("Formulas drop-down ");
+}
+
+// Every dialog and pane opened bare lies inside the window, in the small one too.
+TEST(WalkPlacement, EveryDialogAndPaneLiesInsideTheWindow) {
+  for (const WindowCase& window_case : kWindows) {
+    SCOPED_TRACE(window_case.name);
+    Window w(window_case);
+    for (const DialogRow* row : dialog_rows()) {
+      w.app.open_dialog(std::string(row->id), JsonValue::object());
+      w.frames(5);
+      expect_none(outside_faults(w, "dialog " + std::string(row->id)));
+      w.close_all();
+    }
+    for (const TaskPaneRow& row : task_pane_rows()) {
+      w.app.panes.task_pane = std::string(row.name);
+      w.frames(4);
+      expect_none(outside_faults(w, "pane " + std::string(row.name)));
+      w.close_all();
+    }
+  }
+  expect_exceptions_still_hold("dialog ");
+}
+
+// A dialog with tabs keeps its size from tab to tab.
+TEST(WalkPlacement, FormatCellsKeepsItsSizeOnEveryTab) {
+  for (const WindowCase& window_case : kWindows) {
+    SCOPED_TRACE(window_case.name);
+    Window w(window_case);
+    std::optional<Rect> first;
+    for (const char* tab : {"Number", "Alignment", "Font", "Border", "Fill", "Protection"}) {
+      w.app.open_dialog("formatCells", JsonValue{{"tab", tab}});
+      w.frames(5);
+      const auto dialog = std::ranges::find(w.app.widgets.controls, std::string("dialog"), &ControlDescription::role);
+      ASSERT_NE(dialog, w.app.widgets.controls.end()) << tab;
+      if (!first) first = dialog->rect;
+      EXPECT_EQ(dialog->rect.width, first->width) << tab;
+      EXPECT_EQ(dialog->rect.height, first->height) << tab;
+      w.close_all();
+    }
+  }
+}
+
+// The grid's pop-ups at the window's edges: the filter drop-down of column A, the cell menu
+// of a cell near the bottom right, and the sheet-tab menu, which Escape closes.
+TEST(WalkPlacement, TheGridsPopUpsAtTheEdgesLieInsideTheWindow) {
+  for (const WindowCase& window_case : kWindows) {
+    SCOPED_TRACE(window_case.name);
+    Window w(window_case);
+    ASSERT_TRUE(w.app.engine.run("range.setValues",
+                                 {{"range", "A1:A4"}, {"values", JsonValue::parse(R"([["Head"], [1], [2], [3]])")}}));
+    ASSERT_TRUE(w.app.engine.run("selection.set", {{"range", "A1"}}));
+    ASSERT_TRUE(w.app.engine.run("data.filter", JsonValue::object()));
+    w.frames(2);
+    const engine::Document& doc = **w.app.engine.active_document();
+    const grid::RectF button = grid::filter_button_rect(*w.app.grid->last_geometry, *doc.workbook->sheets[0], 0, 0);
+    w.click(std::floor((button.left + button.right) / 2), std::floor((button.top + button.bottom) / 2));
+    w.frames(3);
+    ASSERT_TRUE(w.app.grid_panel.popups.filter_dropdown.has_value());
+    expect_none(outside_faults(w, "the filter drop-down of column A"));
+    for (const char* label : {"(Select All)", "1", "2", "3"}) EXPECT_NE(w.control("check box", label), nullptr) << label;
+    EXPECT_NE(w.control("button", "Apply"), nullptr);
+    w.close_all();
+
+    const Rect cells = *w.app.grid_panel.content_rect;
+    w.click(cells.x + cells.width - 40.0f, cells.y + cells.height - 12.0f, 1);
+    ASSERT_TRUE(w.app.grid_panel.popups.cell_menu.has_value());
+    expect_none(outside_faults(w, "the cell menu near the bottom right"));
+    w.close_all();
+
+    const ControlDescription* tab = w.control("sheet tab", "Sheet1");
+    ASSERT_NE(tab, nullptr);
+    w.click(tab->rect.x + tab->rect.width / 2, tab->rect.y + tab->rect.height / 2, 1);
+    ASSERT_TRUE(Window::popup_open());
+    expect_none(outside_faults(w, "the sheet-tab menu"));
+    w.key(Key::Escape);
+    EXPECT_FALSE(Window::popup_open()) << "Escape leaves the sheet-tab menu open";
+  }
+}
+
+// How each contextual tab comes and goes, by its name: a new contextual tab needs a row here.
+struct ContextualRecipe {
+  std::string_view tab;
+  void (*raise)(App& app);
+  void (*end)(App& app);
+};
+
+void raise_table(App& app) {
+  (void)app.run_command("insert.table", {{"range", "A1:B2"}, {"name", "Sales"}});
+  (void)app.run_command("selection.set", {{"range", "A1"}});
+}
+void end_table(App& app) { (void)app.run_command("selection.set", {{"range", "E9"}}); }
+void raise_chart(App& app) {
+  (void)app.run_command("cell.set", {{"cell", "A1"}, {"input", "1"}});
+  (void)app.run_command("insert.chart", {{"type", "column"}, {"range", "A1:A1"}});
+  const model::Sheet& sheet = *(*app.engine.active_document())->workbook->sheets[0];
+  if (!sheet.charts.empty()) app.grid_panel.selected_chart = sheet.charts.back().id;
+}
+void end_chart(App& app) { app.grid_panel.selected_chart.reset(); }
+
+constexpr ContextualRecipe kRecipes[] = {
+    {"Table Design", raise_table, end_table},
+    {"Chart Design", raise_chart, end_chart},
+};
+// Raised only from the page view's header editor, which ends it with a tab of its own.
+const std::set<std::string, std::less<>> kRaisedElsewhere = {"Header & Footer"};
+
+// A contextual tab chosen and then ended leaves the ribbon on the tab chosen before it, marked,
+// and the control channel names that tab.
+TEST(WalkPlacement, AContextualTabThatEndsGivesTheRibbonBackToTheTabBefore) {
+  for (const RibbonTab& row : ribbon_tabs()) {
+    if (!row.contextual) continue;
+    const std::string name(tr(Language::English, row.label));
+    SCOPED_TRACE(name);
+    const auto recipe = std::ranges::find(kRecipes, name, &ContextualRecipe::tab);
+    if (recipe == std::end(kRecipes)) {
+      EXPECT_TRUE(kRaisedElsewhere.contains(name)) << "no way to raise the tab in the walk";
+      continue;
+    }
+    Window w(kWindows[0]);
+    w.click_control("tab", "Data");
+    recipe->raise(w.app);
+    w.frames(3);
+    w.click_control("tab", name);
+    ASSERT_EQ(w.app.ui.ribbon_tab, name);
+    recipe->end(w.app);
+    w.frames(3);
+    EXPECT_EQ(w.app.ui.ribbon_tab, "Data");
+    const ControlDescription* data = w.control("tab", "Data");
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->checked.value_or(false)) << "no tab is marked";
+  }
+}
+
+}  // namespace
+}  // namespace tabulon::ui::walk_placement
