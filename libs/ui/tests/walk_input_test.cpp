@@ -298,6 +298,17 @@ TEST_F(WalkNames, TheFormatChartPaneShowsNoKeys) {
     frames(3);
     ASSERT_TRUE(app_.panes.task_pane);
     ASSERT_EQ(*app_.panes.task_pane, "formatChart");
+    // Every section open, so that every button is drawn.
+    for (bool opened = true; opened;) {
+      opened = false;
+      for (const ControlDescription& c : app_.widgets.controls)
+        if (c.role == "section" && c.checked == false) {
+          click(c.rect);
+          opened = true;
+          break;
+        }
+    }
+    EXPECT_TRUE(control("button", tr(window.language, "Monochrome")));
     for (const std::string& fault : shown_name_faults(app_.widgets.controls, nullptr, "Format Chart pane"))
       ADD_FAILURE() << fault;
   }
