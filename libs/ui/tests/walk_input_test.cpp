@@ -7,13 +7,14 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "blank_book.hpp"
+#include "dialog_body_fixture.hpp"
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
 #include "interface_commands.hpp"
@@ -51,19 +52,22 @@ constexpr Window kWindows[] = {
 // The list only shrinks.
 const std::set<std::string, std::less<>> kFieldsAwaitingTyping = {};
 
-class WalkInput : public ::testing::Test {
+class WalkInput : public DialogBodiesTest {
  protected:
-  WalkInput() : app_(engine_with_blank_book(), HostCallbacks{}) {
-    app_.ui.ribbon_collapsed = true;
-    frames(2);
-  }
-  void frames(int count) {
-    for (int i = 0; i < count; ++i) platform_.run_frame(app_);
-  }
   void use(const Window& window) {
     app_.ui.language = window.language;
     platform_.size = window.size;
     frames(2);
+  }
+  // The walk in each window; the faults it finds are the test's failures.
+  void in_each_window(const std::function<void(const Window&, Faults&)>& walk) {
+    for (const Window& window : kWindows) {
+      SCOPED_TRACE(window.name);
+      use(window);
+      Faults faults;
+      walk(window, faults);
+      for (const std::string& fault : faults) ADD_FAILURE() << fault;
+    }
   }
   void close_all() {
     app_.dialog.reset();
@@ -89,26 +93,16 @@ class WalkInput : public ::testing::Test {
     platform_.inject(KeyEvent{Key::A, 0, false, Modifiers{}});  // Ctrl let go with the key
     frames(1);
   }
-  void click(const Rect& r) {
-    platform_.inject(PointerMoved{r.x + r.width / 2, r.y + r.height / 2});
-    frames(1);
-    platform_.inject(PointerButton{0, true});
-    frames(1);
-    platform_.inject(PointerButton{0, false});
-    frames(2);
-  }
   // What the person's click and typing reached: "42" typed over the field's text must be what
   // the text box holding the keyboard shows.
   bool click_and_type_reach(const ControlDescription& field) {
-    click(field.rect);
+    click(field.role, field.label);
     select_all();
     type("42");
     const std::optional<std::string> text = keyboard_text();
     return text && *text == "42";
   }
 
-  HeadlessPlatform platform_;
-  App app_;
 
  public:
   // The text of the text box holding the keyboard; none when no text box has it.
@@ -130,10 +124,7 @@ bool open_dialog(App& app, HeadlessPlatform& platform, const std::string& id) {
 }
 
 TEST_F(WalkInput, TheKeyboardGoesWhereThePersonLooks) {
-  for (const Window& window : kWindows) {
-    SCOPED_TRACE(window.name);
-    use(window);
-    Faults faults;
+  in_each_window([&](const Window&, Faults& faults) {
     for (const DialogRow* row : dialog_rows()) {
       const std::string id(row->id);
       close_all();
@@ -175,23 +166,16 @@ TEST_F(WalkInput, TheKeyboardGoesWhereThePersonLooks) {
                                                                  : ": a click followed by typing does not reach it"));
       }
     }
-    for (const std::string& fault : faults) ADD_FAILURE() << fault;
-  }
+  });
 }
 
 // The person's steps in Column Width: a click in the field, Ctrl+A, "20" and OK set the width.
 TEST_F(WalkInput, ColumnWidthTakesTheWidthTyped) {
   ASSERT_TRUE(open_dialog(app_, platform_, "columnWidth"));
-  const std::vector<ControlDescription> found = fields();
-  ASSERT_EQ(found.size(), 1u);
-  click(found[0].rect);
+  click("number field", "chars");
   select_all();
   type("20");
-  const ControlDescription* ok = nullptr;
-  for (const ControlDescription& c : app_.widgets.controls)
-    if (c.role == "button" && c.label == "OK") ok = &c;
-  ASSERT_TRUE(ok);
-  click(ok->rect);
+  click("button", "OK");
   EXPECT_FALSE(app_.dialog);
   // The dialog opened again reads the width back from the sheet.
   const std::optional<DialogState> again = DialogState::open(app_, "columnWidth", JsonValue::object());
@@ -229,20 +213,10 @@ Faults shown_name_faults(const std::vector<ControlDescription>& controls, const 
   return faults;
 }
 
-class WalkNames : public WalkInput {
- protected:
-  const ControlDescription* control(std::string_view role, std::string_view label) const {
-    for (const ControlDescription& c : app_.widgets.controls)
-      if (c.role == role && c.label == label) return &c;
-    return nullptr;
-  }
-};
+using WalkNames = WalkInput;
 
 TEST_F(WalkNames, APersonNeverSeesAnInternalName) {
-  for (const Window& window : kWindows) {
-    SCOPED_TRACE(window.name);
-    use(window);
-    Faults faults;
+  in_each_window([&](const Window&, Faults& faults) {
     for (const DialogRow* row : dialog_rows()) {
       const std::string id(row->id);
       // The result dialogs that show a JSON value as it is.
@@ -257,15 +231,12 @@ TEST_F(WalkNames, APersonNeverSeesAnInternalName) {
     close_all();
     // Find Next with nothing typed.
     ASSERT_TRUE(open_dialog(app_, platform_, "find"));
-    const ControlDescription* next = control("button", "Find Next");
-    ASSERT_TRUE(next);
-    click(next->rect);
+    click("button", "Find Next");
     if (!app_.widgets.message_box) faults.push_back("Find Next with nothing typed says nothing");
     else if (const std::string fault = internal_name_fault(app_.widgets.message_box->text, nullptr); !fault.empty())
       faults.push_back("Find Next with nothing typed: the message \"" + app_.widgets.message_box->text + "\" " + fault);
     close_all();
-    for (const std::string& fault : faults) ADD_FAILURE() << fault;
-  }
+  });
 }
 
 // A command not available now, clicked on the ribbon (Review's Previous with no comments): the
@@ -273,12 +244,8 @@ TEST_F(WalkNames, APersonNeverSeesAnInternalName) {
 TEST_F(WalkNames, AnUnavailableCommandSaysWhyInWords) {
   app_.ui.ribbon_collapsed = false;
   frames(2);
-  const ControlDescription* review = control("tab", "Review");
-  ASSERT_TRUE(review);
-  click(review->rect);
-  const ControlDescription* button = control("button", "Previous");
-  ASSERT_TRUE(button);
-  click(button->rect);
+  click("tab", "Review");
+  click("button", "Previous");
   ASSERT_TRUE(app_.widgets.toast);
   EXPECT_EQ(internal_name_fault(app_.widgets.toast->text, nullptr), "") << app_.widgets.toast->text;
 }
@@ -303,7 +270,7 @@ TEST_F(WalkNames, TheFormatChartPaneShowsNoKeys) {
       opened = false;
       for (const ControlDescription& c : app_.widgets.controls)
         if (c.role == "section" && c.checked == false) {
-          click(c.rect);
+          click(c.role, c.label);
           opened = true;
           break;
         }
@@ -362,9 +329,7 @@ TEST_F(WalkNames, EveryDialogAndPaneHasAPersonsPath) {
   app_.ui.ribbon_collapsed = false;
   ASSERT_TRUE(app_.run_command("ui.ribbonTab", JsonValue{{"tab", "Insert"}}));
   frames(2);
-  const ControlDescription* charts = control("button", "Recommended Charts");
-  ASSERT_TRUE(charts);
-  click(charts->rect);
+  click("button", "Recommended Charts");
   ASSERT_TRUE(app_.dialog);
   EXPECT_EQ(app_.dialog->name, "recommendedCharts");
   EXPECT_TRUE(app_.dialog->payload && app_.dialog->payload->is_array() && !app_.dialog->payload->empty());
@@ -372,12 +337,8 @@ TEST_F(WalkNames, EveryDialogAndPaneHasAPersonsPath) {
   close_all();
   ASSERT_TRUE(app_.run_command("ui.ribbonTab", JsonValue{{"tab", "Home"}}));
   frames(2);
-  const ControlDescription* find_select = control("button", "Find & Select");
-  ASSERT_TRUE(find_select);
-  click(find_select->rect);
-  const ControlDescription* entry = control("menu item", "Selection Pane\u2026");
-  ASSERT_TRUE(entry);
-  click(entry->rect);
+  click("button", "Find & Select");
+  click("menu item", "Selection Pane\u2026");
   ASSERT_TRUE(app_.panes.task_pane);
   EXPECT_EQ(*app_.panes.task_pane, "selection");
 }

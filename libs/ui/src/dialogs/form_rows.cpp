@@ -39,6 +39,8 @@ void text_box(DialogState& dialog, const std::string& field, ImGuiInputTextFlags
   std::string text = found != dialog.fields.end() ? value_text(*found) : std::string();
   const std::string id = "##" + field;
   let_go_if_set_outside(id.c_str(), text);
+  // Asked before the box, so that the box has the keyboard on the frame the dialog shows.
+  if (first && !dialog.keyboard_placed) ImGui::SetKeyboardFocusHere();
   ImGui::SetNextItemWidth(kFieldWidth);
   flags |= ImGuiInputTextFlags_CallbackResize;
   const bool changed =
@@ -47,7 +49,7 @@ void text_box(DialogState& dialog, const std::string& field, ImGuiInputTextFlags
                                                                     ImGui::GetStyle().FramePadding.y * 2.0f),
                                             flags, grow_string, &text)
                 : ImGui::InputText(id.c_str(), text.data(), text.capacity() + 1, flags, grow_string, &text);
-  if (first) first_field_takes_keyboard(dialog);
+  if (first && ImGui::IsItemActive()) dialog.keyboard_placed = true;
   describe_control("text field", field, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   if (changed) dialog.set_field(field, text);
 }
