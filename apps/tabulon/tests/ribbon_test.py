@@ -54,7 +54,7 @@ with window_session(EXE, CLI, BOOK) as send:
     send("ui.key", {"key": "Enter"})
     message = wait_for(lambda: send("ui.inspect").get("message"))
     check("message box", bool(message) and "Merrow Tessel" in str(message), message)
-    ok = wait_for(lambda: control("button", "  OK  "))
+    ok = wait_for(lambda: control("button", "OK"))
     check("OK button", ok is not None, send("ui.controls"))
     if ok:
         click(ok)

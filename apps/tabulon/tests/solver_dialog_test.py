@@ -60,7 +60,7 @@ with window_session(EXE, CLI, BOOK) as send:
     # The constraint being written is left half typed: Solve must not send it.
     send("ui.dialog.set", {"field": "newLhs", "value": "E9"})
     wait_for(lambda: send("ui.inspect")["dialog"]["values"].get("method") == "simplex")
-    click_control(send, "button", "  Solve  ")
+    click_control(send, "button", "Solve")
 
     results = wait_for(lambda: (lambda d: d if d and d["name"] == "solverResults" else None)(
         send("ui.inspect")["dialog"]), 30)
@@ -69,7 +69,7 @@ with window_session(EXE, CLI, BOOK) as send:
     wait_for(lambda: (control(send, "checkbox", "Answer") or {}).get("checked"))
     check("answer ticked", (control(send, "checkbox", "Answer") or {}).get("checked"), control(send, "checkbox", "Answer"))
     screenshot(send, KEEP_SHOT)
-    click_control(send, "button", "   OK   ")
+    click_control(send, "button", "OK")
     check("results closed", wait_for(lambda: send("ui.inspect")["dialog"] is None), send("ui.inspect")["dialog"])
 
     tabs = wait_for(lambda: (lambda t: t if "Answer Report 1" in t else None)(

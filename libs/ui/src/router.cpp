@@ -441,8 +441,12 @@ void App::dispatch(std::string_view id, JsonValue params) {
 }
 
 void App::show_command_error(std::string error) {
-  if (error.find("is not available right now") != std::string::npos) {
-    widgets.toast = Toast{std::move(error), now_ms()};
+  constexpr std::string_view kUnavailable = "is not available right now";
+  if (const auto at = error.find(kUnavailable); at != std::string::npos) {
+    // The reason alone: the command's id is no name a person knows.
+    const std::string_view rest = std::string_view(error).substr(at + kUnavailable.size());
+    const std::string reason(rest.starts_with(": ") ? rest.substr(2) : rest);
+    widgets.toast = Toast{reason.empty() ? std::move(error) : reason, now_ms()};
     return;
   }
   widgets.message_box = MessageBox{kProgramTitle, error_detail(error)};

@@ -182,7 +182,7 @@ TEST_F(ChartAnalysisDialogsTest, SolverShowsOddFieldsAsDefaultsAndSendsThemUncha
   EXPECT_EQ(labels("checkbox", true), std::vector<std::string>{"Make Unconstrained Variables Non-Negative"});
   EXPECT_TRUE(control("combo box", "GRG Nonlinear"));
   EXPECT_TRUE(control("text", "GRG Nonlinear: a local optimum of a smooth model, from the current values."));
-  click("button", "  Solve  ");
+  click("button", "Solve");
   const auto solves = ran("data.solver");
   ASSERT_EQ(solves.size(), 1u);
   EXPECT_EQ(solves[0].second["goal"], "most");
@@ -201,7 +201,7 @@ TEST_F(ChartAnalysisDialogsTest, SolvingFromTheDialogSendsOnlyTheModelAndOpensTh
   click("button", "Add");
   app_.dialog->fields["method"] = "simplex";
   app_.dialog->fields["newLhs"] = "half typed";
-  click("button", "  Solve  ");
+  click("button", "Solve");
   const auto solves = ran("data.solver");
   ASSERT_EQ(solves.size(), 1u);
   for (const char* scratch : {"newLhs", "newOp", "newRhs"}) EXPECT_FALSE(solves[0].second.contains(scratch)) << scratch;

@@ -232,13 +232,13 @@ TEST_F(DialogBodiesTest, FindReplaceAllSaysHowManyOrWhy) {
   ASSERT_TRUE(app_.widgets.toast);
   EXPECT_EQ(app_.widgets.toast->text, "All done. We made 2 replacements.");
   EXPECT_EQ(run("cell.get", {{"cell", "A2"}})["value"], "plum tart");
-  // Nothing to find: the message box has the reason alone.
+  // Nothing to find: the message box says so in words, not by the parameter's name.
   app_.dialog->fields["what"] = "";
   frames(1);
   click("button", "Replace All");
   ASSERT_TRUE(app_.widgets.message_box);
   EXPECT_EQ(app_.widgets.message_box->title, "Find and Replace");
-  EXPECT_EQ(app_.widgets.message_box->text, "missing `what`");
+  EXPECT_EQ(app_.widgets.message_box->text, "We couldn't find what you were looking for");
 }
 
 // ---------------------------------------------------------------------------------------

@@ -14,8 +14,8 @@
 
 namespace tabulon::ui {
 
-inline const std::string kOkLabel = "   OK   ";
-inline const std::string kCancelLabel = " Cancel ";
+inline const std::string kOkLabel = "OK";
+inline const std::string kCancelLabel = "Cancel";
 
 class DialogBodiesTest : public ::testing::Test {
  protected:

@@ -58,8 +58,8 @@ class DialogsTest : public ::testing::Test {
   App app_;
 };
 
-const std::string kOk = "   OK   ";
-const std::string kCancel = " Cancel ";
+const std::string kOk = "OK";
+const std::string kCancel = "Cancel";
 
 // ---------------------------------------------------------------------------------------
 // The host
@@ -320,6 +320,7 @@ TEST_F(DialogsTest, CheckboxRowTicksOnlyForTrueAndStoresALogical) {
 
 TEST_F(DialogsTest, NumberRowReadsOnlyNumbersAndStoresANumber) {
   DialogState& d = open("rowHeight");
+  frames(1);  // the field has taken the keyboard; a value set from outside makes it let go
   d.set_field("height", "5");
   frames(1);
   const ControlDescription* field = control("number field", "height");
@@ -345,12 +346,12 @@ TEST_F(DialogsTest, TheSolveRowNeedsAnObjectiveAndTheCloseRowNeverConfirms) {
   DialogState& solver = open("solver");
   solver.set_field("objective", "   ");
   frames(1);
-  click("button", "  Solve  ");
+  click("button", "Solve");
   EXPECT_TRUE(app_.dialog);
   EXPECT_TRUE(ran.empty());
   open("nameManager");
   app_.dialog->command = "formulas.defineName";  // even with a command, Close runs nothing
-  click("button", " Close ");
+  click("button", "Close");
   EXPECT_FALSE(app_.dialog);
   EXPECT_TRUE(ran.empty());
 }

@@ -139,7 +139,7 @@ TEST_F(FormatChartPaneTest, TypeLegendAndElementsSetTheChart) {
   EXPECT_FALSE(chart().gridlines);
 
   open_section("Colors & Layout");
-  click("button", "monochrome");
+  click("button", "Monochrome");
   ASSERT_NE(sent("chart.changeColors"), nullptr);
   EXPECT_EQ(sent("chart.changeColors")->params, (JsonValue{{"chart", id_}, {"palette", "monochrome"}}));
   click("button", "Layout 3");

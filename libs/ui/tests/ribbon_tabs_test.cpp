@@ -74,20 +74,29 @@ TEST(RecommendedChartResult, OnlyAWholeNumberBelowTwoToTheThirtySecondSelectsACh
 TEST_F(RibbonTabsTest, RecommendedChartsWithoutAWorkbookSaysSoInItsOwnMessageBox) {
   app_.grid_panel.selected_chart = 3;
   close_workbook();
-  const RibbonControl& button = row(insert_controls(), "Recommended\nCharts");
-  button.on_click(app_, button);
+  show("Insert");
+  click("button", "Recommended Charts");
+  EXPECT_FALSE(app_.dialog);
   ASSERT_TRUE(app_.widgets.message_box);
-  EXPECT_EQ(app_.widgets.message_box->title, "Merrow Tessel");
-  EXPECT_EQ(app_.widgets.message_box->text, "no workbook open");
+  EXPECT_EQ(app_.widgets.message_box->title, "Insert Chart");
+  EXPECT_FALSE(app_.widgets.message_box->text.empty());
   EXPECT_EQ(app_.grid_panel.selected_chart, 3u) << "a refusal changes no selection";
 }
 
-TEST_F(RibbonTabsTest, RecommendedChartsSelectsTheChartItMade) {
+// The button asks which chart: the dialog opens with the recommendations, and its OK makes
+// the chart and selects it.
+TEST_F(RibbonTabsTest, RecommendedChartsOpensTheDialogWhoseOkSelectsTheChartItMade) {
   run("cell.set", JsonValue{{"cell", "A1"}, {"input", "1"}});
   run("cell.set", JsonValue{{"cell", "A2"}, {"input", "2"}});
   run("selection.set", JsonValue{{"range", "A1:A2"}});
   show("Insert");
   click("button", "Recommended Charts");
+  ASSERT_TRUE(app_.dialog);
+  EXPECT_EQ(app_.dialog->name, "recommendedCharts");
+  ASSERT_TRUE(app_.dialog->payload && app_.dialog->payload->is_array());
+  EXPECT_FALSE(app_.dialog->payload->empty());
+  EXPECT_TRUE(sheet().charts.empty()) << "nothing is inserted before OK";
+  click("button", "OK");
   ASSERT_EQ(sheet().charts.size(), 1u);
   EXPECT_EQ(app_.grid_panel.selected_chart, sheet().charts[0].id);
 }

@@ -179,7 +179,7 @@ TEST_F(RibbonTest, TheMessageBoxIs380WideAndClosesOnOkEnterAndEscape) {
     ASSERT_NE(box, nullptr);
     EXPECT_FLOAT_EQ(box->Size.x, 380.0f);
     if (way == "ok") {
-      const auto ok = std::ranges::find(app_.widgets.controls, std::string("  OK  "), &ControlDescription::label);
+      const auto ok = std::ranges::find(app_.widgets.controls, std::string("OK"), &ControlDescription::label);
       ASSERT_NE(ok, app_.widgets.controls.end());
       app_.queue_click(ok->rect.x + ok->rect.width / 2.0f, ok->rect.y + ok->rect.height / 2.0f, 0, 1, Modifiers{});
     } else {

@@ -248,8 +248,7 @@ TEST_F(RouterTest, PdfExportAsksForAPathEndingInPdf) {
 TEST_F(RouterTest, EngineErrorsShowAsToastOrMessage) {
   app_.dispatch("edit.undo", JsonValue::object());  // nothing to undo
   ASSERT_TRUE(app_.widgets.toast.has_value());
-  EXPECT_NE(app_.widgets.toast->text.find("command `edit.undo` is not available right now"),
-            std::string::npos);
+  EXPECT_EQ(app_.widgets.toast->text, "nothing to undo");  // the reason, not the command's id
   EXPECT_FALSE(app_.widgets.message_box.has_value());
   const std::string text = app_.widgets.toast->text;
   platform_.frame_step_ms = 500.0;

@@ -57,8 +57,8 @@ TEST(TranslationTables, SizesAndTheKeysTheyShare) {
   const struct {
     L language;
     std::size_t entries;
-  } sizes[] = {{L::Spanish, 428}, {L::Chinese, 398}, {L::Japanese, 398}, {L::Korean, 398}, {L::Russian, 398},
-               {L::Portuguese, 942}, {L::German, 398}, {L::Czech, 518}, {L::French, 398}, {L::Serbian, 398}};
+  } sizes[] = {{L::Spanish, 432}, {L::Chinese, 402}, {L::Japanese, 402}, {L::Korean, 402}, {L::Russian, 402},
+               {L::Portuguese, 946}, {L::German, 402}, {L::Czech, 522}, {L::French, 402}, {L::Serbian, 402}};
   for (const auto& s : sizes) EXPECT_EQ(translation_table(s.language).size(), s.entries) << language_code(s.language);
   EXPECT_TRUE(translation_table(L::English).empty());
 

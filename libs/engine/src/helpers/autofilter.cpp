@@ -220,6 +220,14 @@ bool ShownTexts::shows_as_is(std::uint32_t row, std::uint32_t col, const core::V
   return format_of(sheet_.style_index_at(row, col)).is_general;
 }
 
+std::string trimmed_spaces(std::string text) {
+  // The spaces a format pads a number with to line up a column are no part of what it shows.
+  const std::size_t last = text.find_last_not_of(' ');
+  text.erase(last == std::string::npos ? 0 : last + 1);
+  text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
+  return text;
+}
+
 std::string ShownTexts::text(std::uint32_t row, std::uint32_t col, const core::Value& value) {
   if (sheet_.show_formulas) {
     const std::optional<model::Cell> cell = sheet_.cell(row, col);
@@ -231,7 +239,8 @@ std::string ShownTexts::text(std::uint32_t row, std::uint32_t col, const core::V
   const numfmt::NumberFormat& format = format_of(sheet_.style_index_at(row, col));
   // General shows a text as it is: the common case, spared the formatter.
   if (value.is_text() && format.is_general) return std::string(value.as_text());
-  return numfmt::text_without_width(numfmt::format_value(value, format, core::uses_1904(workbook_.date_system)));
+  return trimmed_spaces(
+      numfmt::text_without_width(numfmt::format_value(value, format, core::uses_1904(workbook_.date_system))));
 }
 
 bool custom_condition_matches(core::ValueKind kind, double number, std::string_view shown, std::string_view op,
@@ -255,7 +264,7 @@ std::vector<std::uint8_t> decide_rows(const model::Workbook& workbook, const mod
     p.col = col > core::kLastCol ? core::kLastCol + 1 : static_cast<std::uint32_t>(col);
     p.criterion = &criterion;
     if (const auto* values = std::get_if<model::FilterCriterion::Values>(&criterion.kind)) {
-      for (const std::string& v : values->values) p.values.insert(core::ascii_lower(v));
+      for (const std::string& v : values->values) p.values.insert(core::ascii_lower(trimmed_spaces(v)));
     } else if (const auto* custom = std::get_if<model::FilterCriterion::Custom>(&criterion.kind)) {
       p.conditions.emplace_back(custom->a.first, custom->a.second, uses_1904);
       if (custom->b) p.conditions.emplace_back(custom->b->first, custom->b->second, uses_1904);

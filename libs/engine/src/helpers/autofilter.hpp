@@ -51,5 +51,7 @@ class ShownTexts {
 
 /// A value's plain text: an error's literal, else its text form (numbers in General form).
 [[nodiscard]] std::string plain_value_text(const core::Value& value);
+/// The text without the spaces at either end.
+[[nodiscard]] std::string trimmed_spaces(std::string text);
 
 }  // namespace tabulon::engine

@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -81,10 +82,23 @@ void command_search_body(App& app, DialogState& dialog, DialogFrame& frame) {
   if (!frame.confirmed || dialog.selected >= matches.size()) return;
   // The command runs in place of the palette: a dialog it opens stays open after it.
   app.dialog.reset();
-  app.dispatch(matches[dialog.selected].id, JsonValue::object());
+  const std::string_view chosen = matches[dialog.selected].id;
+  if (const std::string_view opens = palette_dialog(chosen); !opens.empty()) {
+    app.open_dialog(std::string(opens), JsonValue::object());
+    return;
+  }
+  app.dispatch(chosen, JsonValue::object());
 }
 
 }  // namespace
+
+std::string_view palette_dialog(std::string_view id) {
+  // Inserting a chart without saying which asks which, with the recommendations shown.
+  static constexpr std::string_view kChartIds[] = {"insert.chart", "insert.recommendedCharts",
+                                                   "insert.chartRecommendations"};
+  return std::ranges::find(kChartIds, id) != std::end(kChartIds) ? std::string_view("recommendedCharts")
+                                                                  : std::string_view();
+}
 
 std::vector<PaletteEntry> palette_matches(std::vector<engine::CommandInfo> infos, std::string_view search,
                                           std::size_t limit) {

@@ -99,6 +99,20 @@ bool paint_chart_choice_preview(paint::Painter& painter, paint::RectF target, co
 /// The Data Validation form: rows rebuilt from "type" and "operator" each frame.
 void data_validation_body(App& app, DialogState& dialog, DialogFrame& frame);
 
+// The keyboard.
+/// Called right after a dialog's first field: until the field has had the keyboard once since
+/// the dialog opened it asks for it, so typing goes there from the first frame the dialog shows.
+void first_field_takes_keyboard(DialogState& dialog);
+/// Called right before a text box: a box with the keyboard shows its own copy of the text, so
+/// when the field was set from outside (by a control client, a button of the body) the box
+/// lets go of the keyboard and shows the field.
+/// `any_case`: the body stores the text in other letter case than typed.
+void let_go_if_set_outside(const char* id, std::string_view text, bool any_case = false);
+/// As above for a number box, whose text is typing under way while it reads as that number.
+void let_go_if_set_outside(const char* id, double value);
+/// Called right after a field that asks for the keyboard whenever nothing else holds it.
+void field_keeps_keyboard();
+
 // Reading fields.
 /// A text field's text; empty for a missing field or another type.
 [[nodiscard]] std::string field_text(const DialogState& dialog, std::string_view field);
@@ -172,6 +186,9 @@ struct PaletteEntry {
 /// `search` (already lower-cased), at most `limit`.
 [[nodiscard]] std::vector<PaletteEntry> palette_matches(std::vector<engine::CommandInfo> infos,
                                                         std::string_view search, std::size_t limit);
+/// The dialog a palette row opens in place of running its command, for the commands that
+/// would otherwise act without asking what the person wants; empty for the others.
+[[nodiscard]] std::string_view palette_dialog(std::string_view id);
 /// One selectable row per match, the selected one highlighted; a click selects and confirms.
 void command_list(const std::vector<PaletteEntry>& matches, DialogState& dialog, DialogFrame& frame);
 

@@ -29,7 +29,9 @@ void text_box(DialogState& dialog, const char* field, float width) {
   field_text(dialog, field).copy(buffer.data(), buffer.size() - 1);
   ImGui::SetNextItemWidth(width);
   const std::string id = std::string("##") + field;
+  let_go_if_set_outside(id.c_str(), buffer.data());
   if (ImGui::InputText(id.c_str(), buffer.data(), buffer.size())) dialog.fields[field] = std::string(buffer.data());
+  if (std::string_view(field) == "what") first_field_takes_keyboard(dialog);
   describe_control("text field", field, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
 }
 
@@ -56,7 +58,9 @@ void replace_buttons(App& app, DialogState& dialog, const JsonValue& params) {
     JsonValue all = params;
     all["with"] = field_text(dialog, "with");
     all["all"] = true;
-    auto done = app.run_command("edit.replace", std::move(all));
+    auto done = field_text(dialog, "what").empty()
+                    ? std::expected<JsonValue, std::string>(std::unexpect, std::string(kNothingFound))
+                    : app.run_command("edit.replace", std::move(all));
     if (!done) {
       app.widgets.message_box = MessageBox{kTitle, error_detail(done.error())};
     } else {
@@ -153,7 +157,10 @@ void find_body(App& app, DialogState& dialog, DialogFrame&) {
   const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
   if (dialog_button(dialog, "Find Next") || enter) {
-    auto done = app.run_command_tracking_copy("edit.find", params);
+    // Nothing typed finds nothing: the person reads that, not the command's parameter check.
+    auto done = field_text(dialog, "what").empty()
+                    ? std::expected<JsonValue, std::string>(std::unexpect, std::string(kNothingFound))
+                    : app.run_command_tracking_copy("edit.find", params);
     if (!done) app.widgets.message_box = MessageBox{kTitle, error_detail(done.error())};
     app.grid_panel.reveal_request = 0;
   }

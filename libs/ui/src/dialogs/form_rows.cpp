@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -13,9 +15,12 @@
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_open.hpp"
 #include "paint/ui_palette.hpp"
+#include "tabulon/core/ascii.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/tr.hpp"
+#include "widgets/drag_field.hpp"
 #include "widgets/ribbon_widgets.hpp"
+#include "widgets/drag_field.hpp"
 #include "widgets/string_input.hpp"
 
 namespace tabulon::ui {
@@ -28,21 +33,14 @@ constexpr float kComboWidth = 300.0f;
 constexpr float kRowGap = 8.0f;
 
 // A text box over the field's value text; the new text is stored as a JSON string.
-// The form's first text box takes the keyboard when the dialog opens, so typing goes into it.
+// The form's first field takes the keyboard when the dialog opens, so typing goes into it.
 void text_box(DialogState& dialog, const std::string& field, ImGuiInputTextFlags flags, bool multiline, bool first) {
   const auto found = dialog.fields.find(field);
   std::string text = found != dialog.fields.end() ? value_text(*found) : std::string();
   const std::string id = "##" + field;
-  if (first && ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
-  // A box with the keyboard shows its own copy of the text: when the field was set from outside
-  // (by a control client), the box lets go of the keyboard so that it shows the field.
-  const ImGuiID box = ImGui::GetID(id.c_str());
-  const ImGuiInputTextState* state = ImGui::GetInputTextState(box);
-  if (state && ImGui::GetActiveID() == box) {
-    std::string shown(static_cast<std::size_t>(state->CurLenA), '\0');
-    ImTextStrToUtf8(shown.data(), static_cast<int>(shown.size()) + 1, state->TextW.Data, state->TextW.Data + state->CurLenW);
-    if (shown != text) ImGui::ClearActiveID();
-  }
+  let_go_if_set_outside(id.c_str(), text);
+  // Asked before the box, so that the box has the keyboard on the frame the dialog shows.
+  if (first && !dialog.keyboard_placed) ImGui::SetKeyboardFocusHere();
   ImGui::SetNextItemWidth(kFieldWidth);
   flags |= ImGuiInputTextFlags_CallbackResize;
   const bool changed =
@@ -51,6 +49,7 @@ void text_box(DialogState& dialog, const std::string& field, ImGuiInputTextFlags
                                                                     ImGui::GetStyle().FramePadding.y * 2.0f),
                                             flags, grow_string, &text)
                 : ImGui::InputText(id.c_str(), text.data(), text.capacity() + 1, flags, grow_string, &text);
+  if (first && ImGui::IsItemActive()) dialog.keyboard_placed = true;
   describe_control("text field", field, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   if (changed) dialog.set_field(field, text);
 }
@@ -78,13 +77,17 @@ void password_control(DialogState& dialog, const FormRow& row, bool first) {
   ImGui::PopID();
 }
 
-void number_control(DialogState& dialog, const FormRow& row) {
+// A number dragged or typed: a click puts the caret in it, as in a text field.
+void number_control(DialogState& dialog, const FormRow& row, bool first) {
   label_cell(row);
   const auto found = dialog.fields.find(row.field);
   double value = found != dialog.fields.end() && found->is_number() ? found->get<double>() : 0.0;
   ImGui::SetNextItemWidth(kFieldWidth);
   const std::string id = "##" + row.field;
+  let_go_if_set_outside(id.c_str(), value);
   const bool changed = ImGui::DragScalar(id.c_str(), ImGuiDataType_Double, &value, 0.5f, nullptr, nullptr, "%.10g");
+  click_types_into_drag();
+  if (first) first_field_takes_keyboard(dialog);
   describe_control("number field", row.field, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   if (changed) dialog.set_field(row.field, std::isfinite(value) ? JsonValue(value) : JsonValue());
 }
@@ -206,7 +209,7 @@ bool dialog_button(DialogState& dialog, const char* label, bool enabled) {
   ImGui::EndDisabled();
   const ImVec2 min = ImGui::GetItemRectMin();
   const ImVec2 max = ImGui::GetItemRectMax();
-  dialog.buttons.push_back(DialogButton{label, min.x, min.y, max.x - min.x, max.y - min.y});
+  dialog.buttons.push_back(DialogButton{std::string(control_name(label)), min.x, min.y, max.x - min.x, max.y - min.y});
   describe_control("button", label, enabled, std::nullopt, min, max);
   return clicked && enabled;
 }
@@ -277,6 +280,52 @@ void dialog_solve_row(DialogState& dialog, DialogFrame& frame) {
   });
 }
 
+namespace {
+
+// The text of the box of that id while it has the keyboard; none otherwise.
+std::optional<std::string> active_box_text(const char* id) {
+  const ImGuiID box = ImGui::GetID(id);
+  const ImGuiInputTextState* state = ImGui::GetInputTextState(box);
+  if (!state || ImGui::GetActiveID() != box) return std::nullopt;
+  std::string shown(static_cast<std::size_t>(state->CurLenA), '\0');
+  ImTextStrToUtf8(shown.data(), static_cast<int>(shown.size()) + 1, state->TextW.Data, state->TextW.Data + state->CurLenW);
+  return shown;
+}
+
+}  // namespace
+
+void let_go_if_set_outside(const char* id, std::string_view text, bool any_case) {
+  const std::optional<std::string> shown = active_box_text(id);
+  if (!shown) return;
+  const bool same = any_case ? core::eq_ignore_ascii_case(*shown, text) : *shown == text;
+  if (!same) ImGui::ClearActiveID();
+}
+
+void let_go_if_set_outside(const char* id, double value) {
+  // A number field holds a text box only while it is typed in; a drag keeps its own state.
+  if (!ImGui::TempInputIsActive(ImGui::GetID(id))) return;
+  const std::optional<std::string> shown = active_box_text(id);
+  if (!shown) return;
+  // A text that reads as no number yet ("", "-") is typing under way.
+  char* end = nullptr;
+  const double typed = std::strtod(shown->c_str(), &end);
+  if (end != shown->c_str() && typed != value) ImGui::ClearActiveID();
+}
+
+void first_field_takes_keyboard(DialogState& dialog) {
+  // Only the frame's first field asks: a later request would take the keyboard from it.
+  static int asked_in_frame = -1;
+  if (dialog.keyboard_placed || asked_in_frame == ImGui::GetFrameCount()) return;
+  asked_in_frame = ImGui::GetFrameCount();
+  if (ImGui::IsItemActive()) dialog.keyboard_placed = true;
+  else ImGui::SetKeyboardFocusHere(-1);
+}
+
+void field_keeps_keyboard() {
+  // Not while a button is pressed: taking the keyboard then would take the click from it.
+  if (!ImGui::IsAnyItemActive() && !ImGui::IsAnyMouseDown()) ImGui::SetKeyboardFocusHere(-1);
+}
+
 void form_rows(DialogState& dialog) {
   // A row may change the form (a choice that rebuilds it): draw this frame's rows.
   const std::vector<FormRow> rows = dialog.form;
@@ -286,7 +335,7 @@ void form_rows(DialogState& dialog) {
     switch (row.kind) {
       case FormRowKind::Text: text_control(dialog, row, std::exchange(first_field, false)); break;
       case FormRowKind::Password: password_control(dialog, row, std::exchange(first_field, false)); break;
-      case FormRowKind::Number: number_control(dialog, row); break;
+      case FormRowKind::Number: number_control(dialog, row, std::exchange(first_field, false)); break;
       case FormRowKind::Choice: choice_control(dialog, row); break;
       case FormRowKind::Checkbox: checkbox_control(dialog, row); break;
       case FormRowKind::Note: note_control(row); break;

@@ -160,7 +160,7 @@ bool code_button(const char* code) {
   return clicked;
 }
 
-void number_tab(model::Style& style, const Sample& sample) {
+void number_tab(DialogState& dialog, model::Style& style, const Sample& sample) {
   std::string code(style.number_format());
   if (ImGui::BeginTable("number", 2, ImGuiTableFlags_SizingStretchSame)) {
     ImGui::TableNextColumn();
@@ -177,7 +177,9 @@ void number_tab(model::Style& style, const Sample& sample) {
     ImGui::SetNextItemWidth(-1.0f);
     std::array<char, 256> buffer{};
     code.copy(buffer.data(), buffer.size() - 1);
+    let_go_if_set_outside("##code", buffer.data());
     if (ImGui::InputText("##code", buffer.data(), buffer.size())) code = buffer.data();
+    first_field_takes_keyboard(dialog);
     describe_control("text field", "code", true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     for (const char* custom : kCustomCodes)
       if (code_button(custom)) code = custom;
@@ -333,7 +335,7 @@ void format_cells_body(App& app, DialogState& dialog, DialogFrame& frame) {
   model::Style style = stored.value_or(model::Style{});
   const Sample sample = sample_of(app);
   const float page_top = ImGui::GetCursorPosY();
-  if (dialog.tab == "Number") number_tab(style, sample);
+  if (dialog.tab == "Number") number_tab(dialog, style, sample);
   else if (dialog.tab == "Alignment") alignment_tab(style);
   else if (dialog.tab == "Font") font_tab(style, sample);
   else if (dialog.tab == "Border") border_tab(dialog, style, sample);

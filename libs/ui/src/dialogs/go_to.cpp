@@ -32,7 +32,9 @@ void go_to_body(App& app, DialogState& dialog, DialogFrame& frame) {
   std::array<char, 1024> buffer{};
   field_text(dialog, "reference").copy(buffer.data(), buffer.size() - 1);
   ImGui::SetNextItemWidth(-1.0f);
+  let_go_if_set_outside("##reference", buffer.data());
   ImGui::InputText("##reference", buffer.data(), buffer.size());
+  field_keeps_keyboard();
   describe_control("text field", "reference", true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   dialog.fields["reference"] = std::string(buffer.data());
   if (dialog_button(dialog, "Special\u2026")) {

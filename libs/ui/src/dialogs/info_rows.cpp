@@ -69,7 +69,9 @@ bool field_input(DialogState& dialog, const char* field, float width) {
   shown.copy(buffer.data(), buffer.size() - 1);
   ImGui::SetNextItemWidth(width);
   const std::string id = std::string("##") + field;
+  let_go_if_set_outside(id.c_str(), buffer.data());
   const bool changed = ImGui::InputText(id.c_str(), buffer.data(), buffer.size());
+  first_field_takes_keyboard(dialog);
   if (changed) dialog.fields[field] = std::string(buffer.data());
   describe_control("text field", field, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   return changed;

@@ -94,8 +94,10 @@ void insert_function_body(App& app, DialogState& dialog, DialogFrame& frame) {
   std::array<char, 256> buffer{};
   dialog.search.copy(buffer.data(), buffer.size() - 1);
   ImGui::SetNextItemWidth(300.0f);
+  let_go_if_set_outside("##search", buffer.data());
   if (ImGui::InputTextWithHint("##search", "e.g. lookup, average, date", buffer.data(), buffer.size()))
     dialog.search = buffer.data();
+  field_keeps_keyboard();
   describe_control("text field", "search", true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   const std::vector<const CatalogEntry*> matches = matching(dialog.search, spanish);
   const float row_height = std::max(20.0f, ImGui::GetTextLineHeightWithSpacing());

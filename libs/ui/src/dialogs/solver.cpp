@@ -84,7 +84,7 @@ void operator_combo(DialogState& dialog) {
       if (ImGui::Selectable(entry, op == entry)) dialog.fields["newOp"] = entry;
     ImGui::EndCombo();
   }
-  describe_control("combo box", "solverOp", true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  describe_control("combo box", "Operator", true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
 }
 
 void method_combo(DialogState& dialog) {

@@ -35,7 +35,7 @@ JsonValue levels_of(const JsonValue& fields) {
 }
 
 // One level's row; true when its remove button was clicked.
-bool level_row(JsonValue& level, std::size_t index) {
+bool level_row(DialogState& dialog, JsonValue& level, std::size_t index) {
   if (!level.is_object()) level = JsonValue::object();
   ImGui::PushID(static_cast<int>(index));
   ImGui::AlignTextToFramePadding();
@@ -44,7 +44,9 @@ bool level_row(JsonValue& level, std::size_t index) {
   std::array<char, 16> buffer{};
   text_field_or(level, "column", "A").copy(buffer.data(), buffer.size() - 1);
   ImGui::SetNextItemWidth(50.0f);
+  let_go_if_set_outside("##column", buffer.data(), true);
   ImGui::InputText("##column", buffer.data(), buffer.size());
+  first_field_takes_keyboard(dialog);
   describe_control("text field", "column " + std::to_string(index + 1), true, std::nullopt, ImGui::GetItemRectMin(),
                    ImGui::GetItemRectMax());
   level["column"] = upper_ascii(buffer.data());
@@ -85,7 +87,7 @@ void sort_body(App&, DialogState& dialog, DialogFrame& frame) {
   JsonValue levels = levels_of(dialog.fields);
   std::optional<std::size_t> removed;
   for (std::size_t i = 0; i < levels.size(); ++i)
-    if (level_row(levels[i], i)) removed = i;
+    if (level_row(dialog, levels[i], i)) removed = i;
   // The last level stays: a sort needs one.
   if (removed && levels.size() >= 2) levels.erase(*removed);
   if (dialog_button(dialog, "+ Add Level"))

@@ -12,6 +12,7 @@
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/dialogs.hpp"
 #include "tabulon/ui/tr.hpp"
+#include "widgets/drag_field.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -130,6 +131,7 @@ void dialog_number_field(std::string_view caption, JsonValue& fields, const std:
   double number = stored != fields.end() && stored->is_number() ? stored->get<double>() : 0.0;
   ImGui::PushID(name.c_str());
   const bool changed = ImGui::DragScalar("##number", ImGuiDataType_Double, &number, 0.5f);
+  click_types_into_drag();
   ImGui::PopID();
   describe_control("number field", label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   if (changed) fields[name] = std::isfinite(number) ? JsonValue(number) : JsonValue();

@@ -19,6 +19,8 @@
 #include "tabulon/engine/json.hpp"
 #include "tabulon/model/chart.hpp"
 #include "tabulon/ui/app.hpp"
+#include "tabulon/ui/tr.hpp"
+#include "widgets/drag_field.hpp"
 #include "widgets/color_palette.hpp"
 #include "widgets/ribbon_widgets.hpp"
 
@@ -34,6 +36,16 @@ constexpr ImU32 kUnbuiltSeries = IM_COL32(0xA0, 0xA0, 0xA0, 0xFF);
 
 constexpr std::string_view kPalettes[] = {"colorful", "monochrome", "accent1", "accent2",
                                           "accent3",  "accent4",    "accent5", "accent6"};
+
+// A palette's name as a person reads it; the command's own name is its value.
+std::string palette_label(std::string_view palette) {
+  if (palette == "colorful") return std::string(tr("Colorful"));
+  if (palette == "monochrome") return std::string(tr("Monochrome"));
+  std::string text(tr("Accent {n}"));
+  if (const std::size_t at = text.find("{n}"); at != std::string::npos)
+    text.replace(at, 3, palette.substr(std::string_view("accent").size()));
+  return text;
+}
 
 // What the pane reads of the chart each frame: a copy, so a command sent while drawing
 // cannot pull the record from under the sections.
@@ -150,13 +162,13 @@ void chart_series_section(App& app, std::uint32_t chart, const model::Chart& rec
 
 void chart_colors_layout_section(App& app, std::uint32_t chart) {
   for (std::string_view palette : kPalettes) {
-    const std::string label(palette);
+    const std::string label = palette_label(palette);
     const float width = ImGui::CalcTextSize(label.c_str()).x + 2.0f * ImGui::GetStyle().FramePadding.x;
     if (palette != kPalettes[0]) {
       ImGui::SameLine();
       if (ImGui::GetContentRegionAvail().x < width) ImGui::NewLine();
     }
-    if (pane_button(palette)) sent::send(app, sent::chart_palette(chart, palette));
+    if (pane_button(label)) sent::send(app, sent::chart_palette(chart, palette));
   }
   for (int n = 1; n <= 6; ++n) {
     if (n > 1) ImGui::SameLine();
@@ -174,6 +186,7 @@ void chart_size_section(App& app, std::uint32_t chart, float width, float height
   bool ended = false, editing = false;
   const auto field = [&](const char* id, const char* format, float& value) {
     const bool changed = ImGui::DragFloat(id, &value, 2.0f, kMinChartSide, kMaxChartSide, format, kClamp);
+    click_types_into_drag();
     // Named by what it shows, "Width 480", as a person reads it.
     char shown[32];
     std::snprintf(shown, sizeof shown, format, static_cast<double>(value));

@@ -10,6 +10,7 @@
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/tr.hpp"
 #include "widgets/ribbon_widgets.hpp"
+#include "widgets/drag_field.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -104,6 +105,7 @@ void printer_panel(App& app) {
   ImGui::SetNextItemWidth(std::min(width, 80.0f));
   if (ImGui::DragInt("##copies", &count, 1.0f, 1, kMost, "%d", ImGuiSliderFlags_AlwaysClamp))
     dialog.copies = static_cast<std::uint32_t>(count);
+  click_types_into_drag();
   describe_control("number field", copies, enabled, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
 
   duplex_choice(app, dialog, width, enabled);

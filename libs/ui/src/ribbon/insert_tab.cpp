@@ -52,23 +52,6 @@ std::optional<std::uint32_t> recommended_chart(const JsonValue& result) {
   return static_cast<std::uint32_t>(id);
 }
 
-// A refusal's reason, also when the command was not available: "no workbook open".
-std::string refusal_reason(const std::string& error) {
-  constexpr std::string_view kUnavailable = " is not available right now: ";
-  const auto at = error.find(kUnavailable);
-  return at == std::string::npos ? error_detail(error) : error.substr(at + kUnavailable.size());
-}
-
-// The result comes back here, so the new chart is selected; a refusal has its own message box.
-void recommended_charts_click(App& app, const RibbonControl& control) {
-  auto result = app.run_command(control.command.id, JsonValue::object());
-  if (!result) {
-    app.widgets.message_box = MessageBox{kProgramTitle, refusal_reason(result.error())};
-    return;
-  }
-  app.grid_panel.selected_chart = recommended_chart(*result);
-}
-
 // Switches the sheet to the Page Layout view, where the header is edited; a sheet already
 // there is left as it is.
 void header_footer_click(App& app, const RibbonControl& control) {
@@ -111,8 +94,8 @@ const RibbonControl kInsertControls[] = {
     {.label = "Icons", .icon = IconKind::Symbol, .command = {"insert.icons"}, .group = kIllustrations,
      .tooltip = "Insert an icon", .menu = ribbon::icons_menu, .keytip_targets = kIconTargets},
 
-    {.label = "Recommended\nCharts", .icon = IconKind::Chart, .command = {"insert.recommendedCharts"},
-     .group = kCharts, .on_click = recommended_charts_click},
+    {.label = "Recommended\nCharts", .icon = IconKind::Chart, .command = {"recommendedCharts"},
+     .group = kCharts, .opens_dialog = true},
     {.label = "Column or Bar", .icon = IconKind::ColumnChart, .command = {"insert.chart", [] { return first_subtype(kColumnOrBar); }},
      .shape = S::Small, .group = kCharts, .line = 0,
      .menu = [](App& a) { ribbon::chart_subtype_menu(a, kColumnOrBar); }, .menu_request = "insert.chart.column"},

@@ -244,6 +244,8 @@ constexpr MenuItem kFindSelect[] = {
     {"Conditional Formatting", {"edit.goToSpecial", [] { return JsonValue{{"kind", "conditionalFormats"}}; }}},
     {"Constants", {"edit.goToSpecial", [] { return JsonValue{{"kind", "constants"}}; }}},
     {"Data Validation", {"edit.goToSpecial", [] { return JsonValue{{"kind", "dataValidation"}}; }}},
+    {kSep, {}},
+    {"Selection Pane\u2026", {"selectionPane"}, true},
 };
 
 constexpr MenuItem kFreezePanes[] = {

@@ -18,8 +18,15 @@ void describe_control(std::string_view role, std::string_view label, bool enable
   // A window the toolkit hides while it measures its first frame is not where it will be
   // drawn; a control in it can be neither seen nor clicked yet.
   if (const ImGuiWindow* window = ImGui::GetCurrentWindowRead(); window && window->Hidden) return;
-  g_controls.push_back(ControlDescription{std::string(role), std::string(label), enabled, checked,
+  g_controls.push_back(ControlDescription{std::string(role), std::string(control_name(label)), enabled, checked,
                                           Rect{min.x, min.y, max.x - min.x, max.y - min.y}});
+}
+
+std::string_view control_name(std::string_view label) {
+  // Spaces that widen a button are no part of its name.
+  const auto first = label.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return label.substr(first, label.find_last_not_of(' ') - first + 1);
 }
 
 void begin_control_descriptions() { g_controls.clear(); }

@@ -73,6 +73,8 @@ void ribbon_group_separator();
 /// Adds a control to this frame's descriptions.
 void describe_control(std::string_view role, std::string_view label, bool enabled, std::optional<bool> checked,
                       ImVec2 min, ImVec2 max);
+/// The name a control is described by: its label without the spaces that pad it.
+[[nodiscard]] std::string_view control_name(std::string_view label);
 /// Starts a frame's descriptions; `take_frame_controls` hands them over when it is drawn.
 void begin_control_descriptions();
 [[nodiscard]] std::vector<ControlDescription> take_frame_controls();

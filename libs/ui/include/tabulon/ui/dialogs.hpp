@@ -58,6 +58,7 @@ struct DialogState {
   std::optional<DialogOrigin> origin;
   std::size_t selected = 0;
   bool show_password = false;
+  bool keyboard_placed = false;  ///< the first field has had the keyboard since the dialog opened
   std::unique_ptr<DialogState> parent;  ///< shown again when this one closes
   std::vector<DialogButton> buttons;    ///< redrawn each frame
 
