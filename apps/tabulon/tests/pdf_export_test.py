@@ -12,7 +12,7 @@ import sys
 import tempfile
 import time
 
-from window_session import check, click_control, control, finish, wait_for, window_session
+from window_session import check, choose, click_control, control, finish, wait_for, window_session
 
 EXE, CLI = sys.argv[1:3]
 
@@ -31,7 +31,9 @@ def create_pdf(send, path):
     """What a person does: File → Export, then Create PDF, the picker naming `path`."""
     with open(picks, "w") as answer:
         answer.write(path + "\n")
-    send("command", {"command": "ui.backstage", "params": {"page": "export"}})
+    choose(send, "button", "File")
+    wait_for(lambda: send("ui.inspect").get("backstage"))
+    choose(send, "button", "Export")
     create = wait_for(lambda: send("ui.inspect").get("backstage") == "export" and control(send, "button", "Create PDF"))
     check("Create PDF is drawn", create, send("ui.controls"))
     if create:
