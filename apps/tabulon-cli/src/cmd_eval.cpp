@@ -4,26 +4,11 @@
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/headless.hpp"
-#include "tabulon/functions/function_spec.hpp"
 #include "tabulon/jsonbook/json_writer.hpp"
 
 namespace tabulon::cli {
 
 namespace {
-
-// The format a formula implies by its leading call (=DATE(…)+7 shows a date), as entering it
-// in a cell of General format gives; empty when it implies none.
-std::string_view implied_format(std::string_view formula) {
-  if (formula.starts_with('=')) formula.remove_prefix(1);
-  const std::size_t open = formula.find('(');
-  if (open == std::string_view::npos || open == 0) return {};
-  const std::string_view name = formula.substr(0, open);
-  const bool plain = std::ranges::all_of(name, [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_';
-  });
-  const functions::FunctionSpec* spec = plain ? functions::FunctionSpec::lookup(name) : nullptr;
-  return spec != nullptr ? spec->eval.implied_format : std::string_view{};
-}
 
 // The number format a cell holding the formula would show its value in: the cell's own,
 // else the one the formula implies, else General.
@@ -37,7 +22,7 @@ std::string shown_format(const Engine& engine, std::string_view formula, const s
                                                               .number_format())
                                             : "General";
   if (code == "General") {
-    if (const std::string_view implied = implied_format(formula); !implied.empty()) code = implied;
+    if (const std::string_view implied = engine::formula_implied_format(formula); !implied.empty()) code = implied;
   }
   return code;
 }

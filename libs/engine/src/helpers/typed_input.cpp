@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "tabulon/core/typed_input.hpp"
+#include "tabulon/engine/headless.hpp"
 #include "helpers/call_arity.hpp"
 #include "helpers/style_rewrite.hpp"
 #include "tabulon/formula/lexer.hpp"
@@ -108,6 +109,11 @@ core::Value normalized(core::Value value) {
 }
 
 }  // namespace
+
+std::string_view formula_implied_format(std::string_view formula) {
+  if (formula.starts_with('=')) formula.remove_prefix(1);
+  return implied_format_of(formula);
+}
 
 EngineResult<std::optional<model::Cell>> cell_input_to_content(std::string_view text, std::size_t sheet,
                                                                std::uint32_t row, std::uint32_t col,

@@ -53,6 +53,9 @@ parse_json_command(std::string_view line);
 /// The plain text of a result: numbers without exponents, errors as their code, arrays as
 /// lines of tab-separated cells.
 [[nodiscard]] std::string cli_value_text(const JsonValue& value);
+/// The number format a formula implies by its leading call, as typing it into a cell of
+/// General format gives it (=DATE(…)+7 shows a date); empty when it implies none.
+[[nodiscard]] std::string_view formula_implied_format(std::string_view formula);
 
 /// Whether the path's extension names a format the file commands know.
 [[nodiscard]] bool known_file_format(std::string_view path);
