@@ -1,0 +1,300 @@
+// Rows read straight from the bytes in view instead of as events, making the calls the event
+// walk would make, and long table bodies cut into pieces read on several threads.
+
+#include "ods/ods_walk.hpp"
+
+namespace tabulon::xlsx::ods_walk {
+
+XlsxStatus OdsReader::read_rows_directly() {
+  for (std::size_t i = kTableDepth + 1; i < stack_.size(); ++i)
+    if (stack_[i] != OdsElement::RowGroup) return {};
+  const std::string_view in = reader_->unread();
+  struct Kept {
+    bool& flag;
+    ~Kept() { flag = false; }
+  } kept{views_stay_ = true};
+  std::size_t done = 0;
+  // Pieces are cut only where rows begin: the first one, read from here, would end at once
+  // at anything else, and every piece after it would have been read for nothing.
+  if (in.size() >= 2 * kPieceBytes && prefixes().table &&
+      next_row_tag(in, 0) == static_cast<std::size_t>(std::find_if_not(in.begin(), in.end(), is_xml_space) - in.begin())) {
+    TB_TRY(done, read_pieces(in));
+  }
+  for (;;) {
+    std::size_t p = done;
+    while (p < in.size() && is_xml_space(in[p])) ++p;
+    if (p + 1 >= in.size() || in[p] != '<') break;
+    std::size_t q = p + 1;
+    while (q < in.size() && !ends_xml_name(in[q])) ++q;
+    if (classify(in.substr(p + 1, q - p - 1)) != OdsElement::TableRow) break;
+    TB_TRY(DirectRow row, read_row_directly(in, p));
+    if (row.outcome != DirectRow::Read) {
+      // Rows the walk meets in every slice are left to it once they fail often.
+      if (row.outcome == DirectRow::Unknown && ++direct_refusals_ > 64 && direct_refusals_ * 4 > direct_rows_)
+        direct_ = false;
+      break;
+    }
+    ++direct_rows_;
+    done = row.end;
+  }
+  if (done > 0) reader_->skip(done);
+  return {};
+}
+
+std::size_t OdsReader::next_row_tag(std::string_view in, std::size_t from) {
+  constexpr std::string_view kRowTag = "<table:table-row";
+  for (std::size_t at = in.find(kRowTag, from); at != std::string_view::npos; at = in.find(kRowTag, at + 1))
+    if (at + kRowTag.size() < in.size() && ends_xml_name(in[at + kRowTag.size()])) return at;
+  return std::string_view::npos;
+}
+
+void OdsReader::read_piece(std::string_view in, std::size_t begin, std::size_t bound) {
+  std::size_t p = begin;
+  piece_end_ = begin;
+  while (p < bound) {
+    while (p < in.size() && is_xml_space(in[p])) ++p;
+    if (p + 1 >= in.size() || in[p] != '<') return;
+    std::size_t q = p + 1;
+    while (q < in.size() && !ends_xml_name(in[q])) ++q;
+    if (classify(in.substr(p + 1, q - p - 1)) != OdsElement::TableRow || refused_) return;
+    auto row = read_row_directly(in, p);
+    if (!row || row->outcome != DirectRow::Read) return;
+    p = piece_end_ = row->end;
+  }
+}
+
+XlsxResult<std::size_t> OdsReader::read_pieces(std::string_view in) {
+  if (threads_ == 0) threads_ = core::idle_threads();
+  const unsigned threads = std::min(kMostThreads, threads_);
+  std::size_t at = 0;
+  // Pieces read for nothing, past a row they leave to the walk, cost at most what they
+  // saved, and a little more; the rows they read are read here before pieces are cut again.
+  while (threads >= 2 && in.size() - at >= 2 * kPieceBytes && piece_waste_ <= piece_use_ + kPieceWaste &&
+         direct_rows_ >= pieces_resume_at_) {
+    const std::size_t begin = at, pieces = std::min(kMostPieces, (in.size() - at) / kPieceBytes);
+    std::vector<std::size_t> cuts{begin};
+    for (std::size_t i = 1; i < pieces; ++i) {
+      const std::size_t cut = next_row_tag(in, begin + i * kPieceBytes);
+      if (cut == std::string_view::npos) break;
+      if (cut > cuts.back()) cuts.push_back(cut);
+    }
+    // The last piece of the view reads to its end; of a longer view, to the round's.
+    const std::size_t round_end = pieces == kMostPieces ? begin + pieces * kPieceBytes : in.size();
+    std::vector<std::unique_ptr<OdsReader>> readers(cuts.size());
+    if (!pool_) pool_ = std::make_unique<PiecePool>(threads - 1);
+    pool_->run(cuts.size(), [&](std::size_t i) {
+      if (throw_at_piece_ != 0 && pieces_begun_.fetch_add(1, std::memory_order_relaxed) + 1 == throw_at_piece_)
+        throw std::bad_alloc();
+      readers[i] = std::make_unique<OdsReader>(PieceOf{*this});
+      readers[i]->read_piece(in, cuts[i], i + 1 < cuts.size() ? cuts[i + 1] : std::max(round_end, cuts[i] + 1));
+    });
+    bool whole = true;
+    std::uint64_t wasted_rows = 0;
+    std::vector<OdsReader*> taken;
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+      OdsReader& piece = *readers[i];
+      if (!whole || cuts[i] != at || piece.formats_.size() != formats_.size()) {
+        whole = false;
+        piece_waste_ += piece.piece_end_ - cuts[i];
+        wasted_rows += piece.piece_rows_.size();
+        continue;
+      }
+      taken.push_back(&piece);
+      direct_rows_ += piece.piece_rows_.size();
+      for (std::size_t w = piece.warnings_before_; w < piece.imported_.warnings.size(); ++w)
+        add_warning(imported_.warnings, piece.imported_.warnings[w]);
+      at = piece.piece_end_;
+    }
+    TB_TRY_STATUS(store_piece_rows(taken));
+    // Freed on the pool too: what a piece read is many small blocks.
+    pool_->run(readers.size(), [&](std::size_t i) { readers[i].reset(); });
+    piece_use_ += at - begin;
+    if (!whole) pieces_resume_at_ = direct_rows_ + wasted_rows;
+    if (!whole || at == begin) break;
+  }
+  return at;
+}
+
+bool OdsReader::direct_attributes(std::string_view in, std::size_t& p, bool& empty) {
+  direct_attributes_.clear();
+  const std::size_t n = in.size();
+  for (;;) {
+    const bool spaced = p < n && is_xml_space(in[p]);
+    while (p < n && is_xml_space(in[p])) ++p;
+    if (p >= n) return false;
+    if (in[p] == '>') {
+      ++p;
+      return true;
+    }
+    if (in[p] == '/') {
+      if (p + 1 >= n || in[p + 1] != '>') return false;
+      p += 2;
+      empty = true;
+      return true;
+    }
+    if (!spaced) return false;
+    const std::size_t key_start = p;
+    while (p < n && !ends_xml_name(in[p])) ++p;
+    const std::string_view key = bytes_at(in, key_start, p - key_start);
+    if (key.empty() || p >= n || in[p] != '=' || p + 1 >= n || (in[p + 1] != '"' && in[p + 1] != '\'')) return false;
+    const char quote = in[p + 1];
+    std::size_t close = p + 2;
+    while (close < n && in[close] != quote && in[close] != '<') ++close;
+    if (close >= n || in[close] == '<') return false;
+    if (key.starts_with("xmlns") || direct_attributes_.size() >= kDirectAttributes) return false;
+    for (const StrictXmlAttribute& seen : direct_attributes_)
+      if (seen.name == key) return false;
+    direct_attributes_.push_back({key, bytes_at(in, p + 2, close - p - 2)});
+    p = close + 1;
+  }
+}
+
+XlsxResult<bool> OdsReader::direct_text(std::string_view chars) {
+  while (!chars.empty()) {
+    const std::size_t amp = chars.find('&');
+    const std::string_view run = chars.substr(0, amp);
+    if (!run.empty()) {
+      if (run.find('\r') != std::string_view::npos || core::utf8_invalid_at(run) != std::string_view::npos) return false;
+      TB_TRY_STATUS(text(run));
+    }
+    if (amp == std::string_view::npos) break;
+    std::size_t semi = amp + 1;
+    const std::size_t limit = std::min(chars.size(), amp + 66);
+    while (semi < limit && chars[semi] != ';' && chars[semi] != '&' && !is_xml_space(chars[semi])) ++semi;
+    if (semi >= limit || chars[semi] != ';') return false;
+    auto cp = strict_reference(chars.substr(amp + 1, semi - amp - 1));
+    if (!cp) return false;
+    std::string one;
+    core::append_utf8(one, *cp);
+    TB_TRY_STATUS(text(one));
+    chars.remove_prefix(semi + 1);
+  }
+  return true;
+}
+
+std::size_t OdsReader::plain_cell_end(std::string_view in, std::size_t p, std::string_view name, bool empty) {
+  plain_paragraphs_.clear();
+  if (empty) return p;
+  if (!prefixes().text) return 0;
+  constexpr std::string_view kOpen = "<text:p>", kEmpty = "<text:p/>", kClose = "</text:p>";
+  const std::string_view rest = bytes_at(in, p, in.size() - p);
+  std::size_t at = 0;
+  for (;;) {
+    const std::string_view here = bytes_at(rest, at, rest.size() - at);
+    if (here.starts_with("</")) {
+      if (here.size() < name.size() + 3 || here.substr(2, name.size()) != name || here[name.size() + 2] != '>') return 0;
+      return p + at + name.size() + 3;
+    }
+    if (plain_paragraphs_.size() >= kPlainParagraphs) return 0;
+    if (here.starts_with(kEmpty)) {
+      plain_paragraphs_.emplace_back();
+      at += kEmpty.size();
+      continue;
+    }
+    if (!here.starts_with(kOpen)) return 0;
+    const std::size_t from = at + kOpen.size();
+    const void* lt = std::memchr(rest.data() + from, '<', rest.size() - from);
+    if (lt == nullptr) return 0;
+    const std::size_t to = static_cast<std::size_t>(static_cast<const char*>(lt) - rest.data());
+    const std::string_view run = bytes_at(rest, from, to - from);
+    if (!bytes_at(rest, to, rest.size() - to).starts_with(kClose)) return 0;
+    bool plain = true;
+    unsigned char high = 0;
+    for (const char c : run) {
+      plain &= c != '&' && c != '\r';
+      high |= static_cast<unsigned char>(c);
+    }
+    if (!plain || (high >= 0x80 && core::utf8_invalid_at(run) != std::string_view::npos)) return 0;
+    plain_paragraphs_.push_back(run);
+    at = to + kClose.size();
+  }
+}
+
+XlsxStatus OdsReader::read_plain_cell(OdsElement kind) {
+  TB_TRY_STATUS(start_element(kind));
+  for (const std::string_view run : plain_paragraphs_) {
+    TB_TRY_STATUS(start_paragraph());
+    stack_.push_back(OdsElement::Paragraph);
+    if (!run.empty()) {
+      TB_TRY_STATUS(cell_text(run));
+    }
+    stack_.pop_back();
+    cell_->in_paragraph = false;
+  }
+  return end_element();
+}
+
+XlsxResult<OdsReader::DirectRow> OdsReader::read_row_directly(std::string_view in, std::size_t p) {
+  const std::size_t n = in.size();
+  const std::size_t outer = stack_.size();
+  std::array<std::string_view, kDirectDepth> open;
+  std::size_t depth = 0;
+  const auto give_up = [&](DirectRow::Outcome outcome) {
+    stack_.resize(outer);
+    cell_.reset();
+    if (row_) {
+      row_->entries.clear();
+      spare_entries_ = std::move(row_->entries);
+      row_.reset();
+    }
+    return DirectRow{outcome, 0};
+  };
+  for (;;) {
+    if (p >= n) return give_up(DirectRow::Short);
+    if (in[p] != '<') {
+      const void* lt = std::memchr(in.data() + p, '<', n - p);
+      if (lt == nullptr) return give_up(DirectRow::Short);
+      const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(lt) - in.data());
+      TB_TRY(bool taken, direct_text(in.substr(p, end - p)));
+      if (!taken) return give_up(DirectRow::Unknown);
+      p = end;
+      continue;
+    }
+    if (p + 1 >= n) return give_up(DirectRow::Short);
+    if (in[p + 1] == '!' || in[p + 1] == '?') return give_up(DirectRow::Unknown);
+    if (in[p + 1] == '/') {
+      std::size_t q = p + 2;
+      while (q < n && !ends_xml_name(in[q])) ++q;
+      const std::string_view name = bytes_at(in, p + 2, q - p - 2);
+      while (q < n && is_xml_space(in[q])) ++q;
+      if (q >= n) return give_up(DirectRow::Short);
+      if (in[q] != '>' || open[depth - 1] != name) return give_up(DirectRow::Unknown);
+      --depth;
+      TB_TRY_STATUS(end_element());
+      p = q + 1;
+      if (depth == 0) return DirectRow{DirectRow::Read, p};
+      continue;
+    }
+    std::size_t q = p + 1;
+    while (q < n && !ends_xml_name(in[q])) ++q;
+    const std::string_view name = bytes_at(in, p + 1, q - p - 1);
+    bool empty = false;
+    if (!direct_attributes(in, q, empty)) return give_up(q >= n ? DirectRow::Short : DirectRow::Unknown);
+    if (name.empty() || stack_.size() >= kMaxOpen || (!empty && depth >= kDirectDepth)) return give_up(DirectRow::Unknown);
+    // An empty row adds no cells: too rare to be worth reading here.
+    if (depth == 0 && empty) return give_up(DirectRow::Unknown);
+    attributes_ = direct_attributes_;
+    const OdsElement kind = classify(name);
+    if (refused_) return give_up(DirectRow::Unknown);
+    // Its paragraphs open one deeper, which the walk checks against the depth allowed.
+    if (depth == 1 && (kind == OdsElement::TableCell || kind == OdsElement::CoveredTableCell) &&
+        stack_.size() + 1 < kMaxOpen) {
+      if (const std::size_t end = plain_cell_end(in, q, name, empty)) {
+        TB_TRY_STATUS(read_plain_cell(kind));
+        if (refused_) return give_up(DirectRow::Unknown);
+        p = end;
+        continue;
+      }
+    }
+    TB_TRY_STATUS(start_element(kind));
+    if (refused_) return give_up(DirectRow::Unknown);
+    if (empty) {
+      TB_TRY_STATUS(end_element());
+    } else {
+      open[depth++] = name;
+    }
+    p = q;
+  }
+}
+
+}  // namespace tabulon::xlsx::ods_walk
