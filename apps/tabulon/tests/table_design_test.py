@@ -3,7 +3,7 @@
 Duplicates opens its dialog with the table's columns, and with one of them cleared OK removes
 the rows whose other column repeats; Header Row cleared hides the filter buttons and keeps the
 header's text and the table's range; a slicer inserted from the tab goes with the table when
-Convert to Range is clicked; Insert > Table over an empty PivotTable report is refused with the
+Convert to Range is clicked; Insert > Slicer outside a table says why; Insert > Table over an empty PivotTable report is refused with the
 reason. Arguments: the tabulon executable, the tabulon-cli executable, a workbook, and
 optionally a path where the screenshot is kept."""
 import sys
@@ -87,6 +87,15 @@ with window_session(EXE, CLI, BOOK) as send:
     check("no table", wait_for(lambda: sheet(send)["tables"] == []), sheet(send)["tables"])
     check("no slicer left", wait_for(lambda: sheet(send)["slicers"] == []), sheet(send)["slicers"])
     check("the values stay", cell_value(send, "A2") == "pear", cell_value(send, "A2"))
+
+    # Outside any table, Insert > Slicer says why it makes none.
+    tab(send, "Insert")
+    choose(send, "button", "Slicer")
+    said = wait_for(lambda: message(send))
+    check("the slicer's reason", said and said.get("text") == "Select a cell inside a table first, or pass `table`.", said)
+    check("no slicer made", sheet(send)["slicers"] == [], sheet(send)["slicers"])
+    choose(send, "button", "OK")
+    check("the message closed", wait_for(lambda: not message(send)), message(send))
 
     # An empty PivotTable report refuses a table over it and keeps its placeholder.
     send("engine.execute", {"command": "insert.pivotTable", "params": {"source": "Sheet1!A1:B3", "destination": "Sheet1!E1"}})
