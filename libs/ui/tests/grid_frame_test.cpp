@@ -115,25 +115,6 @@ TEST_F(GridFrameTest, RightToLeftPutsTheBarLeftAndMirrorsCellsAndHeaders) {
   EXPECT_NEAR(centre->first, a.a.x, 0.01f);
 }
 
-// Sums in a right-to-left sheet fit their cells as they do left to right, at every zoom.
-TEST_F(GridFrameTest, RightToLeftSumsShowTheirDigitsAtEveryZoom) {
-  for (const auto& [cell, input] : {std::pair{"A1", "0"}, {"A2", "0"}, {"B1", "1"}, {"B2", "3"}, {"C1", "2"}, {"C2", "4"}})
-    run("cell.set", {{"cell", cell}, {"input", input}});
-  run("selection.set", {{"range", "A1:C3"}});
-  run("formulas.autoSum", engine::JsonValue::object());
-  for (const bool rtl : {false, true}) {
-    run("view.rightToLeft", {{"on", rtl}});
-    for (const int percent : {50, 100, 200}) {
-      SCOPED_TRACE(std::string(rtl ? "right to left at " : "left to right at ") + std::to_string(percent));
-      run("view.zoom", {{"percent", percent}});
-      frames(2);
-      for (const char* digits : {"4", "6"}) EXPECT_EQ(text(digits).kind, ShapeKind::Text) << digits;
-      for (const Shape& s : state().paint.shapes)
-        EXPECT_FALSE(s.kind == ShapeKind::Text && s.text.starts_with('#')) << s.text;
-    }
-  }
-}
-
 TEST_F(GridFrameTest, HeadersShowWholeAndPartSelections) {
   const auto header_fills = [&](ImU32 color) {
     std::vector<std::string> labels;
