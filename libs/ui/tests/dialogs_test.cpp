@@ -113,9 +113,11 @@ TEST_F(DialogsTest, ZoomPresetSetsPercentOnlyWhenNumeric) {
   DialogState other = DialogState::make("series", "Series", JsonValue::object());
   other.set_field("preset", "75");
   EXPECT_FALSE(other.fields.contains("percent"));
-  // OK without a percent and with a preset that is no number sends 100.
+  // OK sends the percentage alone, which view.zoom takes: 100 without a percent and with a
+  // preset that is no number.
   DialogState bare = DialogState::make("zoom", "Zoom", {{"preset", "big"}});
-  EXPECT_EQ(dialog_command_params(bare), (JsonValue{{"percent", 100}, {"preset", "big"}}));
+  EXPECT_EQ(dialog_command_params(bare), (JsonValue{{"percent", 100}}));
+  EXPECT_EQ(dialog_command_params(zoom), (JsonValue{{"percent", 130}}));
 }
 
 TEST(DialogParams, OkReshapesTheFieldsOfTheDialogsThatNeedIt) {

@@ -87,10 +87,42 @@ TEST_F(TableDesignTest, HeaderRowShowsTickedOnlyWithItsFilterButtons) {
   EXPECT_TRUE(table().banded_cols);
 }
 
-TEST_F(TableDesignTest, RemoveDuplicatesAndTheStyleGalleryNameNoTable) {
+// Remove Duplicates asks first: its dialog covers the whole table and offers its columns by
+// name; the columns left ticked are the ones compared.
+TEST_F(TableDesignTest, RemoveDuplicatesOpensItsDialogOverTheTableWithItsColumns) {
+  run("cell.set", {{"cell", "A3"}, {"input", "North"}});
+  run("cell.set", {{"cell", "B3"}, {"input", "7"}});
+  run("table.resize", {{"table", "Sales"}, {"range", "A1:B3"}});
+  frames(2);
   click("button", "Remove Duplicates");
+  EXPECT_EQ(sent("data.removeDuplicates"), nullptr) << "removed at once";
+  ASSERT_TRUE(app_.dialog);
+  EXPECT_EQ(app_.dialog->name, "removeDuplicates");
+  EXPECT_EQ(app_.dialog->fields["range"], "A1:B3");
+  for (const char* column : {"Region", "Sales"}) {
+    ASSERT_NE(control("checkbox", column), nullptr) << column;
+    EXPECT_EQ(control("checkbox", column)->checked, true) << column;
+  }
+  click("checkbox", "Sales");
+  click("checkbox", "Region");
+  click("button", "OK");
+  EXPECT_EQ(sent("data.removeDuplicates"), nullptr) << "no column to compare";
+  ASSERT_TRUE(app_.widgets.message_box);
+  EXPECT_EQ(app_.widgets.message_box->text, "Select at least one column.");
+  app_.widgets.message_box.reset();
+  frames(2);
+  click("checkbox", "Region");
+  click("button", "OK");
   ASSERT_NE(sent("data.removeDuplicates"), nullptr);
-  EXPECT_EQ(sent("data.removeDuplicates")->params, JsonValue::object());
+  EXPECT_EQ(sent("data.removeDuplicates")->params,
+            (JsonValue{{"range", "A1:B3"}, {"header", true}, {"columns", {"A"}}}));
+  EXPECT_FALSE(app_.dialog);
+  const model::Sheet& sheet = *(*app_.engine.active_document())->workbook->sheets[0];
+  EXPECT_TRUE(sheet.value_at(2, 0).is_empty()) << "the second North went";
+  EXPECT_EQ(sheet.value_at(1, 1), core::Value::number(5.0));
+}
+
+TEST_F(TableDesignTest, TheStyleGalleryNamesNoTable) {
   click("button", "Table Styles");
   click("button", "TableStyleDark3");
   ASSERT_EQ(sent_.size(), 1u) << "the gallery sends one command";

@@ -80,8 +80,10 @@ void operator_combo(DialogState& dialog) {
   const std::string op = field_text(dialog, "newOp");
   ImGui::SetNextItemWidth(60.0f);
   if (ImGui::BeginCombo("##solverOp", op.c_str())) {
-    for (const char* entry : kOperators)
+    for (const char* entry : kOperators) {
       if (ImGui::Selectable(entry, op == entry)) dialog.fields["newOp"] = entry;
+      describe_control("list item", entry, true, op == entry, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    }
     ImGui::EndCombo();
   }
   describe_control("combo box", "Operator", true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
@@ -94,8 +96,10 @@ void method_combo(DialogState& dialog) {
     if (method == key) shown = name;
   ImGui::SetNextItemWidth(200.0f);
   if (ImGui::BeginCombo("##solverMethod", shown)) {
-    for (const auto& [key, name] : kMethods)
+    for (const auto& [key, name] : kMethods) {
       if (ImGui::Selectable(name, method == key)) dialog.fields["method"] = key;
+      describe_control("list item", name, true, method == key, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    }
     ImGui::EndCombo();
   }
   describe_control("combo box", shown, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());

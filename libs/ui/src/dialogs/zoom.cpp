@@ -26,10 +26,13 @@ void zoom_field_set(DialogState& dialog, const std::string& field, const JsonVal
     dialog.fields["percent"] = std::move(*percent);
 }
 
+// The preset only feeds the percentage: the command takes the percentage alone.
 void zoom_ok(JsonValue& params) {
   const auto preset = params.find("preset");
-  if (preset != params.end() && preset->is_string() && !params.contains("percent"))
+  if (preset == params.end()) return;
+  if (preset->is_string() && !params.contains("percent"))
     params["percent"] = decimal_number(preset->get<std::string>()).value_or(JsonValue(100));
+  params.erase("preset");
 }
 
 }  // namespace

@@ -117,6 +117,9 @@ void open_drop_down(App& app, const GridGeometry& g, const model::Sheet& sheet) 
     const float x = (b.left + b.right) / 2;
     app.grid_panel.popups.filter_dropdown = std::pair{active.row, active.col};
     app.grid_panel.popups.filter_anchor = {g.right_to_left ? g.mirror_x(x) : x, (b.top + b.bottom) / 2};
+  } else if (active.row > 0 && !sheet.value_at(active.row - 1, active.col).is_empty()) {
+    // Under a column of values: the values to pick one from.
+    app.open_dialog("pickList", engine::JsonValue::object());
   }
 }
 

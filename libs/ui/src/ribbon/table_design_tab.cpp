@@ -29,8 +29,8 @@ constexpr float kNameFieldWidth = 120.0f;
 // The drawing order of the body's large buttons. The styles row's fixed style is what a key
 // tip or script would send; the drop-down sends the swatch chosen.
 constexpr RibbonControl kTableDesignControls[] = {
-    {.label = "Remove\nDuplicates", .icon = IconKind::RemoveDuplicates, .command = {"data.removeDuplicates"},
-     },
+    {.label = "Remove\nDuplicates", .icon = IconKind::RemoveDuplicates, .command = {"removeDuplicates"},
+     .opens_dialog = true},
     {.label = "Convert\nto Range", .icon = IconKind::Table, .command = {"table.convertToRange"},
      .tooltip = "Convert to Range"},
     {.label = "Insert\nSlicer", .icon = IconKind::Filter, .command = {"table.insertSlicer"},
@@ -131,8 +131,9 @@ void ribbon_table_design_tab(App& app) {
   ImGui::SameLine();
   ribbon_group_separator();
   ImGui::SameLine();
-  if (table_button(app, kTableDesignControls[RemoveDuplicates], true).clicked)
-    app.dispatch("data.removeDuplicates", JsonValue::object());
+  // The dialog offers the table's columns before anything is removed.
+  if (table_button(app, kTableDesignControls[RemoveDuplicates], false).clicked)
+    app.open_dialog("removeDuplicates", JsonValue::object());
   if (table_button(app, kTableDesignControls[ConvertToRange], true).clicked)
     sent::send(app, sent::convert_table_to_range(table.name));
   ribbon_group_separator();

@@ -4,6 +4,19 @@
 #include <imgui_internal.h>
 
 namespace tabulon::ui {
+namespace {
+
+// The pop-ups (a combo's list, a menu) opened from inside this window, bottom first.
+ImVector<ImGuiWindow*> own_popups(const std::string& label) {
+  ImVector<ImGuiWindow*> popups;
+  const ImGuiWindow* window = ImGui::FindWindowByName(label.c_str());
+  if (!window) return popups;
+  for (const ImGuiPopupData& popup : GImGui->OpenPopupStack)
+    if (popup.Window && popup.SourceWindow && popup.SourceWindow->RootWindow == window) popups.push_back(popup.Window);
+  return popups;
+}
+
+}  // namespace
 
 // A modal window: a dimmed layer over everything drawn before it, which takes the pointer
 // from the panels below, and the window centred on top. The toolkit's own modal pop-ups would
@@ -30,12 +43,16 @@ bool begin_modal(const char* id, const std::string& title, bool on_top, float mi
   ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f + y_offset), ImGuiCond_Always,
                           ImVec2(0.5f, 0.5f));
   ImGui::SetNextWindowSizeConstraints(ImVec2(min_width, 0.0f), ImVec2(max_width, io.DisplaySize.y * 0.8f));
-  if (on_top) ImGui::SetNextWindowFocus();
   const std::string label = title + "###" + id;
+  // Focusing the window would close a list opened from it, and raising it alone would cover
+  // the list: its own pop-ups stay open and above it.
+  const ImVector<ImGuiWindow*> popups = own_popups(label);
+  if (on_top && popups.empty()) ImGui::SetNextWindowFocus();
   const bool visible = ImGui::Begin(label.c_str(), close_box,
                                     ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings |
                                         ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove);
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  for (ImGuiWindow* popup : popups) ImGui::BringWindowToDisplayFront(popup);
   return visible;
 }
 

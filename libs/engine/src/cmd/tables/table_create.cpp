@@ -8,6 +8,7 @@
 #include "helpers/reference_rewrite.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/model/formula.hpp"
+#include "tabulon/model/pivot.hpp"
 #include "tabulon/engine/command_params.hpp"
 
 namespace tabulon::engine::tables {
@@ -102,6 +103,12 @@ EngineResult<JsonValue> run_insert_table(Engine& engine, const JsonValue& params
     for (const model::Table& table : sheet->tables) {
       if (core::RangeRef::intersect(table.range, range)) {
         return std::unexpected(failed_error_from_str("A table can't overlap another table."));
+      }
+    }
+    // A report, even one without fields yet, writes its cells over whatever a table holds.
+    for (const model::PivotTable& pivot : sheet->pivots) {
+      if (core::RangeRef::intersect(pivot.last_range.value_or(core::RangeRef::single(pivot.anchor)), range)) {
+        return std::unexpected(failed_error_from_str("A PivotTable report cannot overlap a table."));
       }
     }
   }

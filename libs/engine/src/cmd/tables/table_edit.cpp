@@ -1,6 +1,8 @@
 // Whole-table edits: renaming a table (formulas follow), resizing it (columns rebuilt from
 // the new header row), converting it back to cells that keep its look, and removing
 // duplicate rows through the data command.
+#include <algorithm>
+
 #include "cmd/tables/table_support.hpp"
 #include "cmd/tables/tables_commands.hpp"
 #include "helpers/reference_rewrite.hpp"
@@ -171,6 +173,12 @@ EngineResult<JsonValue> run_table_convert_to_range(Engine& engine, const JsonVal
       for (std::uint32_t c = table.range.start.col; c <= table.range.end.col; ++c) sheet.set_style_at(r, c, styles[k++]);
     }
     sheet.tables.erase(sheet.tables.begin() + static_cast<std::ptrdiff_t>(place.index));
+    // A slicer of the table has nothing left to filter: it goes with the table.
+    const auto of_table = [&](const model::Slicer& s) {
+      return s.pivot.empty() && core::eq_ignore_ascii_case(s.table, table.name);
+    };
+    for (model::CowPtr<model::Sheet>& each : workbook.sheets)
+      if (std::ranges::any_of(each->slicers, of_table)) std::erase_if(model::sheet_make_mut(each).slicers, of_table);
     txn.structural = true;
     return JsonValue();
   });
