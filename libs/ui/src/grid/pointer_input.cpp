@@ -43,7 +43,7 @@ std::string number_text(double v) {
   return buffer;
 }
 
-void select_quietly(App& app, SentCommand select) { app.run_quietly(select.id, std::move(select.params)); }
+void select_quietly(App& app, SentCommand select) { app.run_quietly(std::move(select)); }
 
 std::expected<JsonValue, std::string> run_sent(App& app, SentCommand command) {
   return app.run_command(command.id, std::move(command.params));
@@ -359,8 +359,7 @@ void handle_press(App& app, Platform& platform, const GridGeometry& g, const mod
   const double now = platform.now_ms();
   GridPanelState& panel = app.grid_panel;
   if (const auto button = outline::hit(g, sheet, p.x, p.y)) {
-    auto [id, params] = outline::button_command(*button);
-    app.dispatch(id, std::move(params));
+    app.dispatch(outline::button_command(*button));
     return;
   }
   if (press_object(app, g, sheet, p, now)) return;

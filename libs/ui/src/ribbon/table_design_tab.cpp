@@ -73,7 +73,7 @@ void option_column(App& app, const model::Table& table, std::span<const TableOpt
   ImGui::BeginGroup();
   for (const TableOption& option : options) {
     bool ticked = option.shows(table);
-    if (option_box(option.label, ticked)) app.dispatch(option.command, JsonValue{{"table", table.name}, {"on", ticked}});
+    if (option_box(option.label, ticked)) app.dispatch(sent::table_option(option.command, table.name, ticked));
   }
   ImGui::EndGroup();
 }
@@ -132,7 +132,7 @@ void ribbon_table_design_tab(App& app) {
   ribbon_group_separator();
   ImGui::SameLine();
   if (table_button(app, kTableDesignControls[RemoveDuplicates], true).clicked)
-    app.dispatch("data.removeDuplicates", JsonValue::object());
+    app.dispatch("data.removeDuplicates");
   if (table_button(app, kTableDesignControls[ConvertToRange], true).clicked)
     sent::send(app, sent::convert_table_to_range(table.name));
   ribbon_group_separator();
