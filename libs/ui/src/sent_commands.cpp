@@ -505,6 +505,70 @@ SentCommand header_footer_option(std::size_t sheet, std::string_view key, bool o
   return built("pageLayout.headerFooter", std::move(params));
 }
 
+SentCommand goal_seek(const std::string& set, JsonValue to, const std::string& changing) {
+  return built("data.goalSeek", JsonValue{{"set", set}, {"to", std::move(to)}, {"changing", changing}});
+}
+
+SentCommand select_data(JsonValue chart, const std::optional<std::string>& range, JsonValue remove_series,
+                        const std::optional<std::string>& categories) {
+  JsonValue params{{"chart", std::move(chart)}};
+  if (range) params["range"] = *range;
+  else if (!remove_series.is_null()) params["removeSeries"] = std::move(remove_series);
+  if (categories) params["categories"] = *categories;
+  return built("chart.selectData", std::move(params));
+}
+
+SentCommand insert_picked_chart(JsonValue type, JsonValue subtype) {
+  return built("insert.chart", JsonValue{{"type", std::move(type)}, {"subtype", std::move(subtype)}});
+}
+
+namespace {
+
+JsonValue search_params(const Search& search) {
+  return JsonValue{{"what", search.what},
+                   {"matchCase", search.match_case},
+                   {"wholeCell", search.whole_cell},
+                   {"within", search.workbook ? "workbook" : "sheet"}};
+}
+
+}  // namespace
+
+SentCommand find_text(const Search& search, bool all) {
+  JsonValue params = search_params(search);
+  if (all) params["all"] = true;
+  return built("edit.find", std::move(params));
+}
+
+SentCommand replace_text(const Search& search, const std::string& with, bool all) {
+  JsonValue params = search_params(search);
+  params["with"] = with;
+  params["all"] = all;
+  return built("edit.replace", std::move(params));
+}
+
+SentCommand activate_sheet_named(const std::string& name) { return built("sheet.activate", JsonValue{{"sheet", name}}); }
+
+namespace {
+
+JsonValue finite_or_null(double v) { return std::isfinite(v) ? JsonValue(v) : JsonValue(); }
+
+}  // namespace
+
+SentCommand resize_object(std::string_view kind, std::uint32_t id, double width, double height) {
+  return built("object.move", JsonValue{{"kind", std::string(kind)},
+                                        {"id", id},
+                                        {"width", finite_or_null(width)},
+                                        {"height", finite_or_null(height)}});
+}
+
+SentCommand move_object(std::string_view kind, std::uint32_t id, const core::CellRef& at, double dx, double dy) {
+  return built("object.move", JsonValue{{"kind", std::string(kind)},
+                                        {"id", id},
+                                        {"at", at.to_a1()},
+                                        {"dx", finite_or_null(dx)},
+                                        {"dy", finite_or_null(dy)}});
+}
+
 void send(App& app, SentCommand command) { app.dispatch(std::move(command)); }
 
 }  // namespace tabulon::ui::sent

@@ -313,6 +313,33 @@ enum class RuleStep : std::uint8_t { MoveUp, MoveDown, Delete };
 /// "pageLayout.headerFooter" of one option of a sheet ("differentFirst", "differentOddEven").
 [[nodiscard]] SentCommand header_footer_option(std::size_t sheet, std::string_view key, bool on);
 
+/// "data.goalSeek" of a cell to a value (a number, or the text as typed) by changing another.
+[[nodiscard]] SentCommand goal_seek(const std::string& set, engine::JsonValue to, const std::string& changing);
+/// "chart.selectData" of a chart (its id as the dialog holds it), with what changed: a new data
+/// range, else the series to remove (null: none), and new category labels.
+[[nodiscard]] SentCommand select_data(engine::JsonValue chart, const std::optional<std::string>& range,
+                                      engine::JsonValue remove_series, const std::optional<std::string>& categories);
+/// "insert.chart" of the type and subtype a gallery holds (null: none picked).
+[[nodiscard]] SentCommand insert_picked_chart(engine::JsonValue type, engine::JsonValue subtype);
+/// What the Find and Replace dialog searches for.
+struct Search {
+  std::string what;
+  bool match_case = false;
+  bool whole_cell = false;
+  bool workbook = false;  ///< every sheet, not only the active one
+};
+/// "edit.find": the next match, or with `all` every one.
+[[nodiscard]] SentCommand find_text(const Search& search, bool all);
+/// "edit.replace" of the next match, or with `all` of every one.
+[[nodiscard]] SentCommand replace_text(const Search& search, const std::string& with, bool all);
+/// "sheet.activate" of a sheet by name.
+[[nodiscard]] SentCommand activate_sheet_named(const std::string& name);
+/// "object.move" of a chart, image or shape to a new size in points; not finite: sent as null.
+[[nodiscard]] SentCommand resize_object(std::string_view kind, std::uint32_t id, double width, double height);
+/// "object.move" of a chart, image or shape to a cell and an offset in points within it.
+[[nodiscard]] SentCommand move_object(std::string_view kind, std::uint32_t id, const core::CellRef& at, double dx,
+                                      double dy);
+
 /// Runs the command as a gesture does, through `App::dispatch`.
 void send(App& app, SentCommand command);
 

@@ -39,6 +39,7 @@ std::vector<SentObject> sent_objects() {
   const RowCommand legend{"chart.set", [] { return JsonValue{{"legend", "bottom"}}; }};
   const RowCommand layout{"pivot.layout", [] { return JsonValue{{"layout", "tabular"}}; }};
   const RowCommand move_field{"pivot.moveField", [] { return JsonValue{{"to", "values"}}; }};
+  const sent::Search search{.what = "Total", .whole_cell = true};
   std::vector<SentObject> objects{
       from(sent::open_book("a.xlsx"), "app.cpp"),
       from(sent::open_book("a.xlsx", "secret"), "control_methods.cpp"),
@@ -210,6 +211,18 @@ std::vector<SentObject> sent_objects() {
       from(sent::header_footer_text(0, "header", "&CPage &P"), "header_footer_edit.cpp"),
       from(sent::header_footer_text(0, "firstFooter", ""), "header_footer_tab.cpp"),
       from(sent::header_footer_option(0, "differentFirst", true), "header_footer_edit.cpp"),
+      from(sent::goal_seek("B1", 1000.0, "A1"), "goal_seek.cpp"),
+      from(sent::goal_seek("B1", "abc", "A1"), "goal_seek.cpp"),
+      from(sent::select_data(4, "=Sheet1!$A$1:$B$7", nullptr, std::nullopt), "select_data.cpp"),
+      from(sent::select_data(4, std::nullopt, JsonValue::array({1}), "=Sheet1!$B$1:$B$7"), "select_data.cpp"),
+      from(sent::insert_picked_chart("column", "clustered"), "recommended_charts.cpp"),
+      from(sent::find_text(search, false), "find.cpp"),
+      from(sent::find_text(sent::Search{.what = "x", .match_case = true, .workbook = true}, true), "find.cpp"),
+      from(sent::replace_text(search, "y", true), "find.cpp"),
+      from(sent::replace_text(search, "", false), "find.cpp"),
+      from(sent::activate_sheet_named("Sheet2"), "find.cpp"),
+      from(sent::resize_object("chart", 3, 240.0, 160.0), "pointer_input.cpp"),
+      from(sent::move_object("image", 3, b2, 4.5, std::nan("")), "pointer_input.cpp"),
   };
   for (const std::string_view option :
        {"table.headerRow", "table.totalRow", "table.bandedRows", "table.firstColumn", "table.lastColumn",
