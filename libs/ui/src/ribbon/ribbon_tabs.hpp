@@ -3,7 +3,7 @@
 //
 //   for (const RibbonTab& tab : ribbon_tabs()) tr(tab.label);    // "Home", "Insert", …
 //   const RibbonControl& c = tab.controls[0];  // label, icon, command and its parameters, key tip
-//   app.dispatch(c.command.id, c.command.make_params());
+//   app.dispatch(c.command);
 #pragma once
 
 #include <cstdint>
