@@ -569,6 +569,12 @@ SentCommand move_object(std::string_view kind, std::uint32_t id, const core::Cel
                                         {"dy", finite_or_null(dy)}});
 }
 
+SentCommand print_pages(bool print, bool all_sheets, bool fit_to_page) {
+  JsonValue options{{"sheets", all_sheets ? "all" : "active"}};
+  if (fit_to_page) options["fitToPage"] = true;
+  return built(print ? "file.print" : "file.printPreview", std::move(options));
+}
+
 void send(App& app, SentCommand command) { app.dispatch(std::move(command)); }
 
 }  // namespace tabulon::ui::sent

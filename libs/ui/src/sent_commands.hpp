@@ -340,6 +340,10 @@ struct Search {
 [[nodiscard]] SentCommand move_object(std::string_view kind, std::uint32_t id, const core::CellRef& at, double dx,
                                       double dy);
 
+/// "file.printPreview" or "file.print" (`print`) of the active sheet or every sheet, fitted to
+/// one page or not.
+[[nodiscard]] SentCommand print_pages(bool print, bool all_sheets, bool fit_to_page);
+
 /// Runs the command as a gesture does, through `App::dispatch`.
 void send(App& app, SentCommand command);
 

@@ -223,6 +223,8 @@ std::vector<SentObject> sent_objects() {
       from(sent::activate_sheet_named("Sheet2"), "find.cpp"),
       from(sent::resize_object("chart", 3, 240.0, 160.0), "pointer_input.cpp"),
       from(sent::move_object("image", 3, b2, 4.5, std::nan("")), "pointer_input.cpp"),
+      from(sent::print_pages(false, true, true), "print_page.cpp"),
+      from(sent::print_pages(true, false, false), "print_page.cpp"),
   };
   for (const std::string_view option :
        {"table.headerRow", "table.totalRow", "table.bandedRows", "table.firstColumn", "table.lastColumn",
