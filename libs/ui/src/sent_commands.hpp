@@ -2,7 +2,8 @@
 // Each sender builds its parameter object with one function here, so a test can build every
 // object with sample values and read it through its command's parameter struct.
 //
-//   SentCommand zoom = sent::zoom(120);  // {"view.zoom", {"percent": 120}}
+//   app.dispatch(sent::zoom(120));       // {"view.zoom", {"percent": 120}}
+//   SentCommand zoom = sent::zoom(120);
 //   (void)app.engine.run(zoom.id, std::move(zoom.params));
 //   if (is_routed(id, Routing::StoreScrollFirst)) store_scroll_positions();
 #pragma once
