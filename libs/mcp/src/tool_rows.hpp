@@ -1,9 +1,9 @@
 // The MCP tools, one row each: what the catalogue lists (texts, each argument as one typed
-// description, the output schema, hints), what a call runs (a command or backend method its arguments are copied to, or a
-// function of its own), which commands must be registered for it to be offered, whether it
-// needs a window, and where the server's instructions name it. Everything else about a
-// tool (the "tools/list" record, validation, dispatch, the instructions) is derived from
-// its row.
+// description, the output schema, hints), what a call runs (a command or backend method its
+// arguments are copied to, or a function of its own), which commands must be registered for it
+// to be offered, whether it needs a window, and where the server's instructions name it.
+// Everything else about a tool (the "tools/list" record, validation, dispatch, the
+// instructions) is derived from its row.
 //
 //   const ToolRow* row = tool_row("set_cell");       // null for no such tool
 //   CallResult done = run_tool_row(*row, backend, arguments);
