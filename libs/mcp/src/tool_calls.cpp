@@ -25,14 +25,17 @@ namespace {
 std::unexpected<std::string> fail(std::string text) { return std::unexpected(std::move(text)); }
 
 /// A new object with each listed argument that is present and not null, unchanged.
-JsonValue copy_arguments(const JsonValue& arguments,
-                         std::initializer_list<std::string_view> names) {
+JsonValue copy_arguments(const JsonValue& arguments, std::span<const std::string_view> names) {
   JsonValue params = JsonValue::object();
   for (std::string_view name : names) {
     const auto it = arguments.find(name);
     if (it != arguments.end() && !it->is_null()) params[std::string(name)] = *it;
   }
   return params;
+}
+
+JsonValue copy_arguments(const JsonValue& arguments, std::initializer_list<std::string_view> names) {
+  return copy_arguments(arguments, std::span<const std::string_view>(names.begin(), names.size()));
 }
 
 std::expected<std::string, std::string> required_text(const JsonValue& arguments,
@@ -380,7 +383,7 @@ CallResult tool_write_range(Backend& backend, const JsonValue& arguments) {
     }
   }
   const ToolRow& row = *tool_row("write_range");
-  return backend_execute(backend, row.target, copy_arguments(arguments, row.copied));
+  return backend_execute(backend, row.target, copy_arguments(arguments, copied_arguments(row)));
 }
 
 // A file already open is switched to, not read again; `reload` closes that copy (dropping
@@ -390,7 +393,7 @@ CallResult tool_open_workbook(Backend& backend, const JsonValue& arguments) {
   if (!path) return fail(path.error());
   auto allowed = path_within_roots(backend, *path);
   if (!allowed) return fail(allowed.error());
-  JsonValue params = copy_arguments(arguments, tool_row("open_workbook")->copied);
+  JsonValue params = copy_arguments(arguments, copied_arguments(*tool_row("open_workbook")));
   params["path"] = *allowed;
   auto opened = backend_execute(backend, "file.open", params);
   if (!opened || !opened->is_object() || !opened->contains("alreadyOpen")) return opened;
@@ -414,7 +417,7 @@ CallResult backend_execute(Backend& backend, std::string_view command, JsonValue
 
 CallResult run_tool_row(const ToolRow& row, Backend& backend, const JsonValue& arguments) {
   if (row.run != nullptr) return row.run(backend, arguments);
-  JsonValue params = copy_arguments(arguments, row.copied);
+  JsonValue params = copy_arguments(arguments, copied_arguments(row));
   return row.method ? backend.call(row.target, std::move(params))
                     : backend_execute(backend, row.target, std::move(params));
 }

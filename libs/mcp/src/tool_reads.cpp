@@ -164,7 +164,7 @@ bool cut_to_budget(JsonValue& rows, Page& page) {
 
 CallResult tool_read_range(Backend& backend, const JsonValue& arguments) {
   JsonValue params = JsonValue::object();
-  for (const std::string_view name : tool_row("read_range")->copied) {
+  for (const std::string_view name : copied_arguments(*tool_row("read_range"))) {
     if (const auto it = arguments.find(name); it != arguments.end() && !it->is_null())
       params[std::string(name)] = *it;
   }

@@ -1,19 +1,22 @@
-// The MCP tools, one row each: what the catalogue lists (texts, input and output schemas,
-// hints), what a call runs (a command or backend method its arguments are copied to, or a
-// function of its own), which commands must be registered for it to be offered, whether it
-// needs a window, and where the server's instructions name it. Everything else about a
-// tool (the "tools/list" record, validation, dispatch, the instructions) is derived from
-// its row.
+// The MCP tools, one row each: what the catalogue lists (texts, each argument as one typed
+// description, the output schema, hints), what a call runs (a command or backend method its
+// arguments are copied to, or a function of its own), which commands must be registered for it
+// to be offered, whether it needs a window, and where the server's instructions name it.
+// Everything else about a tool (the "tools/list" record, validation, dispatch, the
+// instructions) is derived from its row.
 //
 //   const ToolRow* row = tool_row("set_cell");       // null for no such tool
 //   CallResult done = run_tool_row(*row, backend, arguments);
 #pragma once
 
+#include <cstdint>
 #include <expected>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tabulon/mcp/backend.hpp"
 
@@ -23,12 +26,41 @@ namespace tabulon::mcp {
 /// or one line of error text.
 using ToolRun = CallResult (*)(Backend& backend, const JsonValue& arguments);
 
+/// An argument's JSON type; `Command` leaves it to the parameter of the same name of the
+/// tool's command, so the two cannot disagree (a count there brings a lower bound of 0).
+enum class ArgType : std::uint8_t { Command, String, Integer, Number, Boolean, Array, Object, Null };
+
+/// What a call does with an argument.
+enum class ArgUse : std::uint8_t {
+  Read,    ///< the tool's own function reads it as a parameter of its command
+  Copied,  ///< copied unchanged, under the same name, into the target's parameters
+  Own,     ///< the tool reads it itself, with no parameter of the target behind it
+};
+
+/// One argument of a tool, or one shape inside one (an alternative, an array's items, an
+/// object's member): the tool's input schema and the checks of a call's arguments are derived
+/// from these, and nothing else states them.
+struct ToolArg {
+  std::string_view name;  ///< empty for a shape that is not a member
+  ArgType type = ArgType::Command;
+  std::string_view description;
+  bool required = false;
+  ArgUse use = ArgUse::Read;
+  std::vector<std::string_view> choices = {};  ///< the values it may take, when only some
+  std::optional<std::int64_t> minimum = {};
+  std::optional<std::int64_t> maximum = {};
+  std::optional<std::int64_t> min_items = {};
+  std::vector<ToolArg> any_of = {};   ///< alternatives, of one type each
+  std::vector<ToolArg> one_of = {};   ///< alternatives of several shapes
+  std::vector<ToolArg> items = {};    ///< an array's element shape (one), when it is fixed
+  std::vector<ToolArg> members = {};  ///< an object's members; no others are taken
+};
+
 struct ToolRow {
   std::string_view name;
   std::string_view title;
   std::string_view description;  ///< a JSON string literal
-  std::string_view properties;   ///< the input schema's properties, JSON
-  std::string_view required;     ///< a JSON list of names, or empty for none
+  std::vector<ToolArg> arguments = {};
   bool read_only = false;
   /// It may overwrite what is there (cells, formats, files, the history): a client asks first.
   bool destructive = false;
@@ -37,10 +69,6 @@ struct ToolRow {
   /// (their types are read from it), or empty.
   std::string_view target;
   bool method = false;
-  /// Arguments copied, unchanged and under the same names, into the target's parameters.
-  std::initializer_list<std::string_view> copied = {};
-  /// Arguments the tool reads itself, with no parameter of the target behind them.
-  std::initializer_list<std::string_view> own_arguments = {};
   /// Further commands the tool runs, which must be registered for it to be listed.
   std::initializer_list<std::string_view> needs = {};
   ToolRun run = nullptr;
@@ -66,6 +94,8 @@ struct ToolRow {
 /// The command whose parameters type the tool's arguments (`read_range`'s "sheet.read" as
 /// `get_cell`'s "cell.get"), or empty.
 [[nodiscard]] std::string_view parameters_command(std::string_view tool);
+/// The arguments of the row copied unchanged into its target's parameters.
+[[nodiscard]] std::vector<std::string_view> copied_arguments(const ToolRow& row);
 /// Whether the tool reads this argument itself, with no command parameter behind it.
 [[nodiscard]] bool is_tool_own_argument(std::string_view tool, std::string_view argument);
 /// Runs the tool of the row: its own function, or its arguments copied to its target.

@@ -387,9 +387,9 @@ Outcome App::run_command_tracking_copy(std::string_view id, JsonValue params) {
   return result;
 }
 
-void App::run_quietly(std::string_view id, JsonValue params) {
-  if (command_observer) command_observer(id, params);
-  (void)engine.run(id, std::move(params));
+void App::run_quietly(SentCommand command) {
+  if (command_observer) command_observer(command.id, command.params);
+  (void)engine.run(command.id, std::move(command.params));
 }
 
 namespace {
@@ -411,7 +411,13 @@ std::optional<JsonValue> pdf_export_params(std::string_view id, const JsonValue&
 
 }  // namespace
 
-void App::dispatch(std::string_view id, JsonValue params) {
+void App::dispatch(SentCommand command) { dispatch_passed_on(command.id, std::move(command.params)); }
+
+void App::dispatch(const engine::FixedCommand& row) { dispatch_passed_on(row.id, row.make_params()); }
+
+void App::dispatch(std::string_view id) { dispatch_passed_on(id, JsonValue::object()); }
+
+void App::dispatch_passed_on(std::string_view id, JsonValue params) {
   if (is_routed(id, Routing::PrintView)) {
     if (host.submit_print) {
       if (command_observer) command_observer(id, params);

@@ -2,7 +2,8 @@
 // Each sender builds its parameter object with one function here, so a test can build every
 // object with sample values and read it through its command's parameter struct.
 //
-//   SentCommand zoom = sent::zoom(120);  // {"view.zoom", {"percent": 120}}
+//   app.dispatch(sent::zoom(120));       // {"view.zoom", {"percent": 120}}
+//   SentCommand zoom = sent::zoom(120);
 //   (void)app.engine.run(zoom.id, std::move(zoom.params));
 //   if (is_routed(id, Routing::StoreScrollFirst)) store_scroll_positions();
 #pragma once
@@ -22,10 +23,18 @@ namespace tabulon::ui {
 
 class App;
 
-/// A command id and the parameter object the interface runs it with.
-struct SentCommand {
+/// A command id and the parameter object the interface runs it with. Only the builders below
+/// make one, and `App::dispatch` takes nothing else besides a row and a bare id: an object
+/// written on the spot at a call site does not compile, so every object the window sends is
+/// one the check of this file's test reads through its command's struct.
+class SentCommand {
+ public:
   std::string_view id;
   engine::JsonValue params;
+
+ private:
+  SentCommand(std::string_view command, engine::JsonValue object) : id(command), params(std::move(object)) {}
+  friend SentCommand built(std::string_view id, engine::JsonValue params);
 };
 
 /// What a table row runs: a command (or a dialog) id and the function that builds its fixed
@@ -244,6 +253,97 @@ namespace sent {
 [[nodiscard]] SentCommand copy_block(std::string_view id, bool html);
 /// "chart.set" of a chart's title as typed (empty: shown blank).
 [[nodiscard]] SentCommand chart_title(std::uint32_t chart, const std::string& title);
+
+/// A row's command switched on or off, as its check box or toggle button sends it.
+[[nodiscard]] SentCommand switched(const RowCommand& row, bool on);
+/// A pen's row with its pen put to use or away.
+[[nodiscard]] SentCommand pen_switched(const RowCommand& row, bool on);
+/// A split button's row with the remembered choice its main half sends under `key`.
+[[nodiscard]] SentCommand with_last_choice(const RowCommand& row, std::string_view key, const std::string& choice);
+/// "edit.formatPainter", kept on until disarmed with `sticky`.
+[[nodiscard]] SentCommand format_painter(bool sticky);
+/// "home.fontName" of a font picked from the list.
+[[nodiscard]] SentCommand font_name(const std::string& name);
+/// "home.numberFormat" of a format picked from the list.
+[[nodiscard]] SentCommand number_format(const std::string& format);
+/// "view.zoomToSelection" for a grid of this size in points; not finite: sent as null.
+[[nodiscard]] SentCommand zoom_to_selection(double width, double height);
+/// A table style option ("table.headerRow", "table.bandedRows", ...) of a table, on or off.
+[[nodiscard]] SentCommand table_option(std::string_view id, const std::string& table, bool on);
+/// A table style picked from a gallery: "table.style" of the table, "home.formatAsTable" of the
+/// selection.
+[[nodiscard]] SentCommand table_style(std::string_view id, const std::string& style);
+/// "file.new" of a blank workbook, or of a sample by name.
+[[nodiscard]] SentCommand new_book(const char* sample = nullptr);
+/// "cell.set" of the active cell to an entry picked from a list.
+[[nodiscard]] SentCommand enter_in_active_cell(const std::string& input);
+/// What a conditional-format rule's button in the rules manager does.
+enum class RuleStep : std::uint8_t { MoveUp, MoveDown, Delete };
+/// "home.manageRules" of one step on the rule at a position in the list.
+[[nodiscard]] SentCommand manage_rule(RuleStep step, std::size_t index);
+/// "formulas.deleteName" of a name in a scope ("Workbook" or a sheet's name).
+[[nodiscard]] SentCommand delete_name(const std::string& name, const std::string& scope);
+/// A chart's command without more parameters ("chart.switchRowColumn", ...).
+[[nodiscard]] SentCommand on_chart(std::string_view id, std::uint32_t chart);
+/// A row's command with its fixed parameters, for a chart.
+[[nodiscard]] SentCommand on_chart(const RowCommand& row, std::uint32_t chart);
+/// "chart.set" of a chart's type, with a subtype when one is named.
+[[nodiscard]] SentCommand chart_kind(std::uint32_t chart, std::string_view type, std::string_view subtype);
+/// "chart.set" of one of a chart's titles (`key`: "title", ...); an empty text removes it.
+[[nodiscard]] SentCommand chart_title_text(std::uint32_t chart, std::string_view key, const std::string& text);
+/// A row's command with its fixed parameters, for a PivotTable by name.
+[[nodiscard]] SentCommand on_pivot(const RowCommand& row, const std::string& pivot);
+/// A field menu's row for a PivotTable field in an area ("rows", "values", ...).
+[[nodiscard]] SentCommand on_pivot_field(const RowCommand& row, std::string_view pivot, std::string_view field,
+                                         std::string_view area);
+/// "arrange.bringForward" or "arrange.sendBackward" of a chart, image or shape by id.
+[[nodiscard]] SentCommand step_object(bool forward, std::string_view kind, std::uint32_t id);
+/// A copy of the workbook to a path, by the command of its format: a save as a copy ("file.saveAs"
+/// with `copy`, so the workbook keeps its own path) or an export.
+[[nodiscard]] SentCommand save_copy(std::string_view id, const std::string& path);
+/// "edit.undo" of the last step.
+[[nodiscard]] SentCommand undo_last();
+/// "data.solverReport" of the reports named, from the solver's result as the dialog holds it.
+[[nodiscard]] SentCommand solver_report(engine::JsonValue reports, engine::JsonValue model, engine::JsonValue values,
+                                        engine::JsonValue original, engine::JsonValue message);
+/// "edit.paste" of a clipboard's text, with its HTML when the host gave it.
+[[nodiscard]] SentCommand paste_clipboard(std::string text, std::optional<std::string> html);
+/// "pageLayout.headerFooter" of one header or footer text of a sheet (`key`: "header",
+/// "firstFooter", ...).
+[[nodiscard]] SentCommand header_footer_text(std::size_t sheet, std::string_view key, std::string text);
+/// "pageLayout.headerFooter" of one option of a sheet ("differentFirst", "differentOddEven").
+[[nodiscard]] SentCommand header_footer_option(std::size_t sheet, std::string_view key, bool on);
+
+/// "data.goalSeek" of a cell to a value (a number, or the text as typed) by changing another.
+[[nodiscard]] SentCommand goal_seek(const std::string& set, engine::JsonValue to, const std::string& changing);
+/// "chart.selectData" of a chart (its id as the dialog holds it), with what changed: a new data
+/// range, else the series to remove (null: none), and new category labels.
+[[nodiscard]] SentCommand select_data(engine::JsonValue chart, const std::optional<std::string>& range,
+                                      engine::JsonValue remove_series, const std::optional<std::string>& categories);
+/// "insert.chart" of the type and subtype a gallery holds (null: none picked).
+[[nodiscard]] SentCommand insert_picked_chart(engine::JsonValue type, engine::JsonValue subtype);
+/// What the Find and Replace dialog searches for.
+struct Search {
+  std::string what;
+  bool match_case = false;
+  bool whole_cell = false;
+  bool workbook = false;  ///< every sheet, not only the active one
+};
+/// "edit.find": the next match, or with `all` every one.
+[[nodiscard]] SentCommand find_text(const Search& search, bool all);
+/// "edit.replace" of the next match, or with `all` of every one.
+[[nodiscard]] SentCommand replace_text(const Search& search, const std::string& with, bool all);
+/// "sheet.activate" of a sheet by name.
+[[nodiscard]] SentCommand activate_sheet_named(const std::string& name);
+/// "object.move" of a chart, image or shape to a new size in points; not finite: sent as null.
+[[nodiscard]] SentCommand resize_object(std::string_view kind, std::uint32_t id, double width, double height);
+/// "object.move" of a chart, image or shape to a cell and an offset in points within it.
+[[nodiscard]] SentCommand move_object(std::string_view kind, std::uint32_t id, const core::CellRef& at, double dx,
+                                      double dy);
+
+/// "file.printPreview" or "file.print" (`print`) of the active sheet or every sheet, fitted to
+/// one page or not.
+[[nodiscard]] SentCommand print_pages(bool print, bool all_sheets, bool fit_to_page);
 
 /// Runs the command as a gesture does, through `App::dispatch`.
 void send(App& app, SentCommand command);

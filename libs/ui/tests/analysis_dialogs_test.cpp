@@ -22,7 +22,7 @@ TEST(GoalSeekParams, ANumberGoesAsANumberAndAnythingElseAsTyped) {
       {"1e3", 1000.0}, {"-2.5", -2.5}, {"abc", "abc"}, {"", ""}, {"inf", nullptr}};
   for (const auto& [typed, sent] : cases) {
     const DialogState d = DialogState::make("goalSeek", "Goal Seek", {{"set", "B1"}, {"to", typed}, {"changing", "A1"}});
-    EXPECT_EQ(goal_seek_params(d), (JsonValue{{"set", "B1"}, {"to", sent}, {"changing", "A1"}})) << typed;
+    EXPECT_EQ(goal_seek_params(d).params, (JsonValue{{"set", "B1"}, {"to", sent}, {"changing", "A1"}})) << typed;
   }
 }
 

@@ -161,7 +161,7 @@ TEST(SelectDataParams, OkSendsOnlyWhatChanged) {
     SCOPED_TRACE(c.name);
     DialogState d = DialogState::make("selectData", "Select Data Source", opened);
     for (auto it = c.edits.begin(); it != c.edits.end(); ++it) d.fields[it.key()] = *it;
-    EXPECT_EQ(select_data_params(d), c.sent);
+    EXPECT_EQ(select_data_params(d).params, c.sent);
   }
   EXPECT_EQ(series_caption("", 1), "Series2");
   EXPECT_EQ(series_caption("Sales", 0), "Sales");

@@ -227,14 +227,14 @@ TEST_F(FileViewTest, SwitchingKeepsTheStateAndReopeningStartsAfresh) {
 
 TEST_F(FileViewTest, PrintingWithAPrintServiceOpensAFreshPrintPage) {
   app_.host.submit_print = [](std::vector<std::uint8_t>, print::PrintJob) { return std::future<print::PrintOutcome>(); };
-  app_.dispatch("file.print", JsonValue::object());
+  app_.dispatch_passed_on("file.print", JsonValue::object());
   ASSERT_TRUE(app_.backstage);
   EXPECT_EQ(app_.backstage->page, BackstagePage::Print);
   EXPECT_FALSE(app_.backstage->preview_cache.has_value());
   EXPECT_EQ(app_.backstage->preview_page, 0u);
   EXPECT_FALSE(app_.backstage->print_all_sheets);
   EXPECT_FALSE(app_.backstage->fit_to_page);
-  app_.dispatch("ui.backstage", JsonValue{{"page", "close"}});
+  app_.dispatch_passed_on("ui.backstage", JsonValue{{"page", "close"}});
   app_.open_dialog("backstage", JsonValue{{"page", 4}});
   EXPECT_EQ(app_.backstage->page, BackstagePage::Home);
 }

@@ -597,10 +597,10 @@ TEST(Keymap, ChordsByPositionWithTheirModifiers) {
     SCOPED_TRACE(static_cast<int>(c.key));
     const grid::ShortcutResult r = grid::shortcut_command(Key::None, c.key, c.mods, false);
     EXPECT_EQ(r.action, c.action);
-    EXPECT_EQ(r.id, c.id);
+    EXPECT_EQ(r.target.id, c.id);
   }
   // The key labelled 1 makes "!" with Shift: the chord is read by its position.
-  EXPECT_EQ(grid::shortcut_command(Key::None, Key::Num1, kCtrlShift, false).params, (JsonValue{{"code", "#,##0.00"}}));
+  EXPECT_EQ(grid::shortcut_command(Key::None, Key::Num1, kCtrlShift, false).target.make_params(), (JsonValue{{"code", "#,##0.00"}}));
   // Navigation goes by the logical key.
   EXPECT_EQ(grid::chord_key(Key::Home, Key::Num7), Key::Home);
   EXPECT_EQ(grid::chord_key(Key::Z, Key::Y), Key::Y);

@@ -176,7 +176,7 @@ TEST_F(FilterDropdownTest, ApplySendsTheCheckedTextsOrClearsWhenAllAreChecked) {
   EXPECT_EQ(filters[0], JsonValue::parse(R"({"column":"D","values":["3","B","b","TRUE"],"blanks":false})"));
   EXPECT_EQ(filters[1], JsonValue::parse(R"({"column":"D","clear":true})"));
   // Without an AutoFilter the list is empty and Apply clears.
-  EXPECT_EQ(grid::filter_apply_params({}, 27), JsonValue::parse(R"({"column":"AB","clear":true})"));
+  EXPECT_EQ(grid::filter_apply_params({}, 27).params, JsonValue::parse(R"({"column":"AB","clear":true})"));
   EXPECT_EQ(grid::select_all_label(""), "(Select All)");
 }
 
@@ -518,10 +518,10 @@ TEST_F(GutterTest, ToggleButtonsSendTheirLinesAndLevel) {
   ASSERT_EQ(toggles.size(), 2u);
   const auto outer = *std::ranges::find_if(toggles, [](const auto& b) { return b.level == 1; });
   EXPECT_EQ(grid::outline::button_label(outer), "\u2212");
-  EXPECT_EQ(grid::outline::button_command(outer),
-            (std::pair<std::string, JsonValue>{"data.hideDetail", JsonValue{{"rows", "4:9"}, {"level", 1}}}));
+  EXPECT_EQ(grid::outline::button_command(outer).id, "data.hideDetail");
+  EXPECT_EQ(grid::outline::button_command(outer).params, (JsonValue{{"rows", "4:9"}, {"level", 1}}));
   const auto column = buttons(grid::outline::ButtonKind::Toggle, false).at(0);
-  EXPECT_EQ(grid::outline::button_command(column).second, (JsonValue{{"cols", "C:E"}, {"level", 1}}));
+  EXPECT_EQ(grid::outline::button_command(column).params, (JsonValue{{"cols", "C:E"}, {"level", 1}}));
 
   // A click on the button collapses the group; its button then shows "+" and shows the detail.
   const RectF r = outer.rect;
@@ -532,8 +532,8 @@ TEST_F(GutterTest, ToggleButtonsSendTheirLinesAndLevel) {
   const auto toggles_now = buttons(grid::outline::ButtonKind::Toggle, true);
   const auto collapsed = *std::ranges::find_if(toggles_now, [](const auto& b) { return b.level == 1; });
   EXPECT_EQ(grid::outline::button_label(collapsed), "+");
-  EXPECT_EQ(grid::outline::button_command(collapsed),
-            (std::pair<std::string, JsonValue>{"data.showDetail", JsonValue{{"rows", "4:9"}, {"level", 1}}}));
+  EXPECT_EQ(grid::outline::button_command(collapsed).id, "data.showDetail");
+  EXPECT_EQ(grid::outline::button_command(collapsed).params, (JsonValue{{"rows", "4:9"}, {"level", 1}}));
 }
 
 TEST_F(GutterTest, HitsReachAPointAndAHalfOutsideAButton) {

@@ -482,7 +482,7 @@ TEST_F(HomeMenusTest, TheRuleDialogsOpenOnTheirFields) {
 
 // The rule the engine asks for when a format comes without one is the same form.
 TEST_F(HomeMenusTest, ANewRuleWithoutARuleOpensTheFormulaForm) {
-  app_.dispatch("home.conditionalFormat", JsonValue::object());
+  app_.dispatch_passed_on("home.conditionalFormat", JsonValue::object());
   frames(2);
   ASSERT_TRUE(app_.dialog);
   EXPECT_EQ(app_.dialog->name, "newFormattingRule");

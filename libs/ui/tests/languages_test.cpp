@@ -32,7 +32,7 @@ class LanguagesTest : public HomeTabTest {
     frames(1);
   }
   void set_language(Language language) {
-    app_.dispatch("app.language.set", JsonValue{{"language", std::string(language_code(language))}});
+    app_.dispatch_passed_on("app.language.set", JsonValue{{"language", std::string(language_code(language))}});
     ASSERT_EQ(app_.ui.language, language);
     frames(3);  // a new language may rebuild the fonts first
   }
@@ -191,7 +191,7 @@ TEST_F(LanguagesTest, RelativeTimesFillTheirNumberAfterTranslation) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(language_code(c.language)));
     set_language(c.language);
-    app_.dispatch("ui.backstage", JsonValue{{"page", "open"}});
+    app_.dispatch_passed_on("ui.backstage", JsonValue{{"page", "open"}});
     ASSERT_TRUE(app_.backstage);
     frames(2);
     for (int i = 0; i < 2000 && recent_files_worker_busy(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));

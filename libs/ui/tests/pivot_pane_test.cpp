@@ -108,15 +108,15 @@ TEST(PivotFieldMenu, AnItemSendsTheReportTheFieldAndTheAreaItWasShownIn) {
     ADD_FAILURE() << label;
     return *pivot_pane::field_menu_items(area, false).front();
   };
-  EXPECT_EQ(pivot_pane::field_menu_params(item("values", "Remove Field"), "P1", "Sum of Sales", "values"),
+  EXPECT_EQ(sent::on_pivot_field(item("values", "Remove Field").target, "P1", "Sum of Sales", "values").params,
             (JsonValue{{"pivot", "P1"}, {"field", "Sum of Sales"}, {"area", "values"}}));
-  EXPECT_EQ(pivot_pane::field_menu_params(item("filters", "Remove Field"), "P1", "Region", "filters"),
+  EXPECT_EQ(sent::on_pivot_field(item("filters", "Remove Field").target, "P1", "Region", "filters").params,
             (JsonValue{{"pivot", "P1"}, {"field", "Region"}, {"area", "filters"}}));
-  EXPECT_EQ(pivot_pane::field_menu_params(item("rows", "Move to Values"), "P1", "Region", "rows"),
+  EXPECT_EQ(sent::on_pivot_field(item("rows", "Move to Values").target, "P1", "Region", "rows").params,
             (JsonValue{{"pivot", "P1"}, {"field", "Region"}, {"from", "rows"}, {"to", "values"}}));
-  EXPECT_EQ(pivot_pane::field_menu_params(item("values", "Show as Rank"), "P1", "Sum of Sales", "values"),
+  EXPECT_EQ(sent::on_pivot_field(item("values", "Show as Rank").target, "P1", "Sum of Sales", "values").params,
             (JsonValue{{"pivot", "P1"}, {"field", "Sum of Sales"}, {"showAs", "rank"}}));
-  EXPECT_EQ(pivot_pane::field_menu_params(item("rows", "Group by Months"), "P1", "When", "rows"),
+  EXPECT_EQ(sent::on_pivot_field(item("rows", "Group by Months").target, "P1", "When", "rows").params,
             (JsonValue{{"pivot", "P1"}, {"field", "When"}, {"by", "months"}}));
 }
 

@@ -259,7 +259,7 @@ TEST_F(PrintingTest, ClosingWaitsForAJobOnItsWay) {
 
 TEST_F(PrintingTest, ThePanelIsDisabledWhileWorkIsPending) {
   fake_->deliver_at_once = false;
-  app_.dispatch("file.print", JsonValue::object());
+  app_.dispatch_passed_on("file.print", JsonValue::object());
   frames(2);
   ASSERT_TRUE(app_.backstage);
   EXPECT_EQ(fake_->discoveries, 1);  // the panel's first showing

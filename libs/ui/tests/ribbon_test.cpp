@@ -193,7 +193,7 @@ TEST_F(RibbonTest, TheMessageBoxIs380WideAndClosesOnOkEnterAndEscape) {
 }
 
 TEST_F(RibbonTest, ARefusedCommandShowsItsReasonTitledWithTheProgramName) {
-  app_.dispatch("home.fontSize", {{"size", 500}});
+  app_.dispatch_passed_on("home.fontSize", {{"size", 500}});
   ASSERT_TRUE(app_.widgets.message_box.has_value());
   EXPECT_EQ(app_.widgets.message_box->title, "Merrow Tessel");
 }

@@ -296,7 +296,7 @@ Faults listed_chord_faults() {
     const auto [key, mods] = *chord;
     grid::ShortcutResult r = grid::shortcut_command(key, key, mods, false);
     if (r.action == grid::ShortcutAction::None && mods.ctrl) r = grid::ctrl_chord_after_plain_keys(key, key, mods.shift);
-    if (r.action != row.action || r.id != row.target.id) faults.push_back(where + ": " + *text + " reaches another row");
+    if (r.action != row.action || r.target.id != row.target.id) faults.push_back(where + ": " + *text + " reaches another row");
   }
   return faults;
 }

@@ -231,22 +231,22 @@ TEST_F(RouterTest, PdfExportAsksForAPathEndingInPdf) {
     suggested.push_back(name);
     return std::optional<std::string>((folder_ / "out.xlsx").string());
   };
-  app_.dispatch("file.exportPdf", JsonValue());
+  app_.dispatch_passed_on("file.exportPdf", JsonValue());
   EXPECT_EQ(suggested, std::vector<std::string>{"Book1.pdf"});
   // A path of the wrong type goes to the export, which refuses it: it is not replaced by one
   // picked.
-  app_.dispatch("file.exportPdf", JsonValue{{"path", 5}});
+  app_.dispatch_passed_on("file.exportPdf", JsonValue{{"path", 5}});
   EXPECT_EQ(suggested, std::vector<std::string>{"Book1.pdf"});
   EXPECT_TRUE(app_.widgets.message_box.has_value());
   app_.host.pick_save_path = [&](const std::string&) { return std::optional<std::string>(); };
   app_.widgets.message_box.reset();
-  app_.dispatch("file.exportPdf", JsonValue());  // cancelled: nothing runs, nothing is shown
+  app_.dispatch_passed_on("file.exportPdf", JsonValue());  // cancelled: nothing runs, nothing is shown
   EXPECT_FALSE(app_.widgets.message_box.has_value());
   EXPECT_FALSE(app_.widgets.toast.has_value());
 }
 
 TEST_F(RouterTest, EngineErrorsShowAsToastOrMessage) {
-  app_.dispatch("edit.undo", JsonValue::object());  // nothing to undo
+  app_.dispatch_passed_on("edit.undo", JsonValue::object());  // nothing to undo
   ASSERT_TRUE(app_.widgets.toast.has_value());
   EXPECT_EQ(app_.widgets.toast->text, "nothing to undo");  // the reason, not the command's id
   EXPECT_FALSE(app_.widgets.message_box.has_value());
@@ -257,7 +257,7 @@ TEST_F(RouterTest, EngineErrorsShowAsToastOrMessage) {
   platform_.run_frame(app_);
   EXPECT_FALSE(app_.widgets.toast.has_value());
 
-  app_.dispatch("cell.set", JsonValue{{"cell", "A1"}, {"input", 1}, {"array", "x"}});
+  app_.dispatch_passed_on("cell.set", JsonValue{{"cell", "A1"}, {"input", 1}, {"array", "x"}});
   ASSERT_TRUE(app_.widgets.message_box.has_value());
   EXPECT_EQ(app_.widgets.message_box->title, "Merrow Tessel");
   EXPECT_EQ(app_.widgets.message_box->text,

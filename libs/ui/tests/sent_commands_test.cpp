@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "interface_commands.hpp"
 #include "sent_params.hpp"
+#include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -30,7 +32,15 @@ SentObject from(SentCommand command, std::string sender) {
 // ribbon, menus, chords and dialogs are read the same way by the rows' walk (room_tables_test).
 std::vector<SentObject> sent_objects() {
   const core::CellRef b2{1, 1};
-  return {
+  // Rows as the tables hold them, for the builders that add to a row's fixed parameters.
+  const RowCommand gridlines{"view.gridlines", [] { return JsonValue{{"on", true}}; }};
+  const RowCommand pen{"draw.pen", [] { return JsonValue{{"on", true}, {"color", "#1F5FC9"}, {"width", 2}}; }};
+  const RowCommand fill{"home.fillColor", [] { return JsonValue{{"color", "#FFFF00"}}; }};
+  const RowCommand legend{"chart.set", [] { return JsonValue{{"legend", "bottom"}}; }};
+  const RowCommand layout{"pivot.layout", [] { return JsonValue{{"layout", "tabular"}}; }};
+  const RowCommand move_field{"pivot.moveField", [] { return JsonValue{{"to", "values"}}; }};
+  const sent::Search search{.what = "Total", .whole_cell = true};
+  std::vector<SentObject> objects{
       from(sent::open_book("a.xlsx"), "app.cpp"),
       from(sent::open_book("a.xlsx", "secret"), "control_methods.cpp"),
       from(sent::open_bytes("a.xlsx", "UEsDBA=="), "app.cpp"),
@@ -158,7 +168,69 @@ std::vector<SentObject> sent_objects() {
       from(sent::copy_block("edit.copy", true), "clipboard.cpp"),
       from(sent::copy_block("edit.cut", false), "clipboard.cpp"),
       from(sent::chart_title(2, ""), "format_chart_pane.cpp"),
+      from(sent::switched(gridlines, false), "tab_layout.cpp"),
+      from(sent::switched(RowCommand{"review.showComments"}, true), "review_tab.cpp"),
+      from(sent::switched(RowCommand{"view.rightToLeft"}, true), "page_layout_tab.cpp"),
+      from(sent::pen_switched(pen, false), "draw_tab.cpp"),
+      from(sent::with_last_choice(fill, "color", "#FF0000"), "tab_layout.cpp"),
+      from(sent::with_last_choice(fill, {}, {}), "tab_layout.cpp"),
+      from(sent::format_painter(true), "home_tab.cpp"),
+      from(sent::format_painter(false), "home_tab.cpp"),
+      from(sent::font_name("Arial"), "tab_layout.cpp"),
+      from(sent::number_format("Percentage"), "tab_layout.cpp"),
+      from(sent::zoom_to_selection(1200.0, 700.0), "view_tab.cpp"),
+      from(sent::zoom_to_selection(std::nan(""), 700.0), "view_tab.cpp"),
+      from(sent::table_style("table.style", "TableStyleLight9"), "style_galleries.cpp"),
+      from(sent::table_style("home.formatAsTable", "TableStyleLight9"), "style_galleries.cpp"),
+      from(sent::new_book(), "start.cpp"),
+      from(sent::new_book("budget"), "start.cpp"),
+      from(sent::enter_in_active_cell("Yes"), "pick_list.cpp"),
+      from(sent::manage_rule(sent::RuleStep::MoveUp, 1), "manage_rules.cpp"),
+      from(sent::manage_rule(sent::RuleStep::MoveDown, 0), "manage_rules.cpp"),
+      from(sent::manage_rule(sent::RuleStep::Delete, 2), "manage_rules.cpp"),
+      from(sent::delete_name("Totals", "Workbook"), "name_manager.cpp"),
+      from(sent::on_chart("chart.switchRowColumn", 2), "chart_design_tab.cpp"),
+      from(sent::on_chart("chart.delete", 2), "chart_design_tab.cpp"),
+      from(sent::on_chart(legend, 2), "chart_menus.cpp"),
+      from(sent::chart_kind(2, "column", "stacked"), "chart_menus.cpp"),
+      from(sent::chart_kind(2, "pie", ""), "chart_menus.cpp"),
+      from(sent::chart_title_text(2, "title", "Sales"), "format_chart_pane.cpp"),
+      from(sent::chart_title_text(2, "title", ""), "format_chart_pane.cpp"),
+      from(sent::on_pivot(layout, "PivotTable1"), "pivot_pane.cpp"),
+      from(sent::on_pivot_field(move_field, "PivotTable1", "Region", "rows"), "pivot_field_menu.cpp"),
+      from(sent::on_pivot_field(RowCommand{"pivot.removeField"}, "PivotTable1", "Region", "rows"), "pivot_field_menu.cpp"),
+      from(sent::step_object(true, "chart", 3), "selection_pane.cpp"),
+      from(sent::step_object(false, "shape", 4), "selection_pane.cpp"),
+      from(sent::save_copy("file.saveAs", "copy.xlsx"), "save_copy.cpp"),
+      from(sent::save_copy("file.exportHtml", "copy.html"), "save_copy.cpp"),
+      from(sent::undo_last(), "solver_results.cpp"),
+      from(sent::solver_report(JsonValue::array({"answer"}), JsonValue::object(), JsonValue::array(), JsonValue::array(), "Solved"),
+           "solver_results.cpp"),
+      from(sent::paste_clipboard("a\tb", std::nullopt), "clipboard.cpp"),
+      from(sent::paste_clipboard("a", "<table></table>"), "clipboard.cpp"),
+      from(sent::header_footer_text(0, "header", "&CPage &P"), "header_footer_edit.cpp"),
+      from(sent::header_footer_text(0, "firstFooter", ""), "header_footer_tab.cpp"),
+      from(sent::header_footer_option(0, "differentFirst", true), "header_footer_edit.cpp"),
+      from(sent::goal_seek("B1", 1000.0, "A1"), "goal_seek.cpp"),
+      from(sent::goal_seek("B1", "abc", "A1"), "goal_seek.cpp"),
+      from(sent::select_data(4, "=Sheet1!$A$1:$B$7", nullptr, std::nullopt), "select_data.cpp"),
+      from(sent::select_data(4, std::nullopt, JsonValue::array({1}), "=Sheet1!$B$1:$B$7"), "select_data.cpp"),
+      from(sent::insert_picked_chart("column", "clustered"), "recommended_charts.cpp"),
+      from(sent::find_text(search, false), "find.cpp"),
+      from(sent::find_text(sent::Search{.what = "x", .match_case = true, .workbook = true}, true), "find.cpp"),
+      from(sent::replace_text(search, "y", true), "find.cpp"),
+      from(sent::replace_text(search, "", false), "find.cpp"),
+      from(sent::activate_sheet_named("Sheet2"), "find.cpp"),
+      from(sent::resize_object("chart", 3, 240.0, 160.0), "pointer_input.cpp"),
+      from(sent::move_object("image", 3, b2, 4.5, std::nan("")), "pointer_input.cpp"),
+      from(sent::print_pages(false, true, true), "print_page.cpp"),
+      from(sent::print_pages(true, false, false), "print_page.cpp"),
   };
+  for (const std::string_view option :
+       {"table.headerRow", "table.totalRow", "table.bandedRows", "table.firstColumn", "table.lastColumn",
+        "table.bandedColumns"})
+    objects.push_back(from(sent::table_option(option, "Table1", true), "table_design_tab.cpp"));
+  return objects;
 }
 
 TEST(SentCommands, EveryObjectReadsThroughItsCommandsStruct) {
@@ -173,6 +245,17 @@ TEST(SentCommands, EveryObjectReadsThroughItsCommandsStruct) {
   };
   tabulon::testing::expect_sent_objects_read(sent_objects(), routed, kNamedNotRegistered, interface_row);
 }
+
+// The window has no way to send an object written at the call site: a command object comes only
+// from a builder, and the entry points take nothing else besides a row and a bare id. A raw
+// form brought back would let such objects past the check above.
+template <typename Window>
+concept sends_raw_objects = requires(Window& app, std::string_view id, JsonValue params) { app.dispatch(id, params); } ||
+                            requires(Window& app, std::string_view id, JsonValue params) { app.run_quietly(id, params); };
+template <typename Window>
+concept sends_built_objects = requires(Window& app) { app.dispatch(sent::undo_last()); };
+static_assert(!std::is_constructible_v<SentCommand, std::string_view, JsonValue>);
+static_assert(!sends_raw_objects<App> && sends_built_objects<App>);
 
 // A misspelt or wrongly typed key in a sent object is caught, with the command's own message.
 TEST(SentCommands, TheCheckCatchesAWrongKeyAndAWrongType) {

@@ -231,7 +231,7 @@ TEST_F(WindowCloseTest, AnEntryBeingTypedIsKeptAndAskedAbout) {
 
 TEST_F(WindowCloseTest, ClosingOneWorkbookAsksTheSameQuestionAndKeepsTheWindow) {
   edit(5);
-  app_.dispatch("file.close", JsonValue::object());
+  app_.dispatch_passed_on("file.close", JsonValue::object());
   EXPECT_FALSE(frames(2));
   ASSERT_TRUE(asking());
   // An entry that cannot be stored keeps the question open, and nothing is saved.
@@ -325,7 +325,7 @@ TEST_F(WindowCloseTest, TheControlChannelCancelsANativeDialogOrQuitsThroughIt) {
   const auto save_as = [&](std::string method, JsonValue params) {
     replies.clear();
     sent_while_up.emplace(std::move(method), std::move(params));
-    app_.dispatch("file.save", JsonValue::object());
+    app_.dispatch_passed_on("file.save", JsonValue::object());
     EXPECT_FALSE(held);
     EXPECT_EQ(reply(0).value("error", ""), "a dialog is open: Save As");
     EXPECT_EQ(reply(1).value("ok", false), true) << reply(1).dump();

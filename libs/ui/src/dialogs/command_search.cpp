@@ -87,7 +87,7 @@ void command_search_body(App& app, DialogState& dialog, DialogFrame& frame) {
     app.open_dialog(std::string(opens), JsonValue::object());
     return;
   }
-  app.dispatch(chosen, JsonValue::object());
+  app.dispatch(chosen);
 }
 
 }  // namespace

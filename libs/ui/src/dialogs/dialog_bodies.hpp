@@ -58,11 +58,11 @@ void close_row_body(App& app, DialogState& dialog, DialogFrame& frame);
 void labelled_field_input(DialogState& dialog, const char* label, const char* field, float width);
 /// What Goal Seek sends: "set", "changing", and "to" as a number when it reads as one, else
 /// as typed.
-[[nodiscard]] engine::JsonValue goal_seek_params(const DialogState& dialog);
+[[nodiscard]] SentCommand goal_seek_params(const DialogState& dialog);
 /// A series' caption in Select Data Source: its name, or "Series" and its position from 1.
 [[nodiscard]] std::string series_caption(const std::string& name, std::size_t index);
 /// What Select Data Source sends: "chart", then only what changed; just "chart" when nothing did.
-[[nodiscard]] engine::JsonValue select_data_params(const DialogState& dialog);
+[[nodiscard]] SentCommand select_data_params(const DialogState& dialog);
 /// The window title of an analysis tool; none for an id that is no tool.
 [[nodiscard]] std::optional<std::string_view> analysis_tool_title(std::string_view tool) noexcept;
 /// The form rows of an analysis tool; none for an id that is no tool.

@@ -41,11 +41,11 @@ void box(DialogState& dialog, const char* label, const char* field) {
   describe_control("checkbox", label, true, ticked, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
 }
 
-JsonValue search_params(const DialogState& dialog) {
-  return JsonValue{{"what", field_text(dialog, "what")},
-                   {"matchCase", flag(dialog, "matchCase")},
-                   {"wholeCell", flag(dialog, "wholeCell")},
-                   {"within", field_text(dialog, "within") == "workbook" ? "workbook" : "sheet"}};
+sent::Search search_of(const DialogState& dialog) {
+  return {.what = field_text(dialog, "what"),
+          .match_case = flag(dialog, "matchCase"),
+          .whole_cell = flag(dialog, "wholeCell"),
+          .workbook = field_text(dialog, "within") == "workbook"};
 }
 
 std::string hit_text(const JsonValue& hit, const char* key) {
@@ -53,14 +53,12 @@ std::string hit_text(const JsonValue& hit, const char* key) {
   return found != hit.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-void replace_buttons(App& app, DialogState& dialog, const JsonValue& params) {
+void replace_buttons(App& app, DialogState& dialog, const sent::Search& search) {
   if (dialog_button(dialog, "Replace All")) {
-    JsonValue all = params;
-    all["with"] = field_text(dialog, "with");
-    all["all"] = true;
+    SentCommand all = sent::replace_text(search, field_text(dialog, "with"), true);
     auto done = field_text(dialog, "what").empty()
                     ? std::expected<JsonValue, std::string>(std::unexpect, std::string(kNothingFound))
-                    : app.run_command("edit.replace", std::move(all));
+                    : app.run_command(all.id, std::move(all.params));
     if (!done) {
       app.widgets.message_box = MessageBox{kTitle, error_detail(done.error())};
     } else {
@@ -71,11 +69,10 @@ void replace_buttons(App& app, DialogState& dialog, const JsonValue& params) {
   }
   ImGui::SameLine();
   if (dialog_button(dialog, "Replace")) {
-    JsonValue one = params;
-    one["with"] = field_text(dialog, "with");
-    one["all"] = false;
-    (void)app.run_command("edit.replace", std::move(one));
-    (void)app.run_command("edit.find", params);
+    SentCommand one = sent::replace_text(search, field_text(dialog, "with"), false);
+    (void)app.run_command(one.id, std::move(one.params));
+    SentCommand next = sent::find_text(search, false);
+    (void)app.run_command(next.id, std::move(next.params));
   }
   ImGui::SameLine();
 }
@@ -105,9 +102,12 @@ void hit_list(App& app, DialogState& dialog) {
   ImGui::EndChild();
   if (!chosen) return;
   const auto sheet = chosen->is_object() ? chosen->find("sheet") : chosen->end();
-  if (sheet != chosen->end() && sheet->is_string()) (void)app.run_command("sheet.activate", {{"sheet", *sheet}});
-  const auto cell = chosen->is_object() ? chosen->find("cell") : chosen->end();
-  (void)app.run_command("selection.set", {{"cell", cell != chosen->end() ? *cell : JsonValue()}});
+  if (sheet != chosen->end() && sheet->is_string()) {
+    SentCommand activate = sent::activate_sheet_named(sheet->get<std::string>());
+    (void)app.run_command(activate.id, std::move(activate.params));
+  }
+  SentCommand select = sent::select_cell(hit_text(*chosen, "cell"));
+  (void)app.run_command(select.id, std::move(select.params));
   app.grid_panel.reveal_request = 0;
 }
 
@@ -143,12 +143,11 @@ void find_body(App& app, DialogState& dialog, DialogFrame&) {
   dialog.fields["wholeCell"] = flag(dialog, "wholeCell");
   dialog.fields["within"] = workbook ? "workbook" : "sheet";
 
-  const JsonValue params = search_params(dialog);
-  if (replacing) replace_buttons(app, dialog, params);
+  const sent::Search search = search_of(dialog);
+  if (replacing) replace_buttons(app, dialog, search);
   if (dialog_button(dialog, "Find All")) {
-    JsonValue all = params;
-    all["all"] = true;
-    auto done = app.run_command_tracking_copy("edit.find", std::move(all));
+    SentCommand all = sent::find_text(search, true);
+    auto done = app.run_command_tracking_copy(all.id, std::move(all.params));
     if (done) dialog.payload = std::move(*done);
     else if (done.error().find(kNothingFound) != std::string::npos) dialog.payload = JsonValue{{"results", JsonValue::array()}};
     else dialog.payload.reset();
@@ -158,9 +157,10 @@ void find_body(App& app, DialogState& dialog, DialogFrame&) {
                      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
   if (dialog_button(dialog, "Find Next") || enter) {
     // Nothing typed finds nothing: the person reads that, not the command's parameter check.
+    SentCommand next = sent::find_text(search, false);
     auto done = field_text(dialog, "what").empty()
                     ? std::expected<JsonValue, std::string>(std::unexpect, std::string(kNothingFound))
-                    : app.run_command_tracking_copy("edit.find", params);
+                    : app.run_command_tracking_copy(next.id, std::move(next.params));
     if (!done) app.widgets.message_box = MessageBox{kTitle, error_detail(done.error())};
     app.grid_panel.reveal_request = 0;
   }

@@ -31,7 +31,8 @@ void goal_seek_body(App& app, DialogState& dialog, DialogFrame& frame) {
   if (!frame.confirmed) return;
   // The body runs the search itself: the host has no command to run.
   frame.confirmed = false;
-  auto done = app.run_command("data.goalSeek", goal_seek_params(dialog));
+  SentCommand seek = goal_seek_params(dialog);
+  auto done = app.run_command(seek.id, std::move(seek.params));
   if (!done) {
     app.widgets.message_box = MessageBox{dialog.title, error_detail(done.error())};
     return;
@@ -44,14 +45,13 @@ void goal_seek_body(App& app, DialogState& dialog, DialogFrame& frame) {
 
 }  // namespace
 
-JsonValue goal_seek_params(const DialogState& dialog) {
+SentCommand goal_seek_params(const DialogState& dialog) {
   // A target that is no number goes as typed, for the engine to refuse, never as a value
   // nobody typed.
   const std::string to = field_text(dialog, "to");
   std::optional<JsonValue> number = decimal_number(to);
-  return JsonValue{{"set", field_text(dialog, "set")},
-                   {"to", number ? std::move(*number) : JsonValue(to)},
-                   {"changing", field_text(dialog, "changing")}};
+  return sent::goal_seek(field_text(dialog, "set"), number ? std::move(*number) : JsonValue(to),
+                         field_text(dialog, "changing"));
 }
 
 extern const DialogRow kGoalSeekDialog = {.id = "goalSeek", .open = goal_seek, .body = goal_seek_body};

@@ -13,7 +13,7 @@ OpenedDialog insert_cells(DialogOpening& o) {
     const bool rows = last.start.col == 0 && last.end.col == core::kMaxCols - 1;
     const bool columns = last.start.row == 0 && last.end.row == core::kLastRow;
     if (rows != columns) {
-      o.app.dispatch(rows ? "home.insertRows" : "home.insertColumns", engine::JsonValue::object());
+      o.app.dispatch(rows ? "home.insertRows" : "home.insertColumns");
       return std::nullopt;
     }
   }

@@ -60,11 +60,11 @@ void manage_rules_body(App& app, DialogState&, DialogFrame&) {
     describe_control("text", text, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     ImGui::SameLine();
     const int index = static_cast<int>(i);
-    if (mark_button("\u25B2", ButtonMark::Up)) app.dispatch("home.manageRules", {{"moveUp", index}});
+    if (mark_button("\u25B2", ButtonMark::Up)) app.dispatch(sent::manage_rule(sent::RuleStep::MoveUp, index));
     ImGui::SameLine();
-    if (mark_button("\u25BC", ButtonMark::Down)) app.dispatch("home.manageRules", {{"moveDown", index}});
+    if (mark_button("\u25BC", ButtonMark::Down)) app.dispatch(sent::manage_rule(sent::RuleStep::MoveDown, index));
     ImGui::SameLine();
-    if (small_button("Delete")) app.dispatch("home.manageRules", {{"delete", index}});
+    if (small_button("Delete")) app.dispatch(sent::manage_rule(sent::RuleStep::Delete, index));
     ImGui::PopID();
   }
 }

@@ -62,7 +62,7 @@ void name_manager_body(App& app, DialogState& dialog, DialogFrame& frame) {
   }
   ImGui::SameLine();
   if (dialog_button(dialog, "Delete", has_selection))
-    app.dispatch("formulas.deleteName", {{"name", row_text(selected, "name")}, {"scope", row_text(selected, "scope")}});
+    app.dispatch(sent::delete_name(row_text(selected, "name"), row_text(selected, "scope")));
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
   const float row_height = ImGui::GetTextLineHeightWithSpacing() + 4.0f;
   const float height = std::min(260.0f, row_height * static_cast<float>(std::max<std::size_t>(rows.size(), 1) + 1) + 8.0f);

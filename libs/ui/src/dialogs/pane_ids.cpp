@@ -1,5 +1,6 @@
 // The ids a dialog request may name that show a task pane, or the comments, instead of a dialog.
 #include "dialogs/dialog_rows.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {
@@ -10,7 +11,7 @@ using engine::JsonValue;
 // The comments show in the review display, which closes any other pane.
 OpenedDialog comments(DialogOpening& o) {
   o.app.panes.task_pane.reset();
-  o.app.dispatch("review.showComments", JsonValue{{"on", true}});
+  o.app.dispatch(sent::show_comments(true));
   return std::nullopt;
 }
 OpenedDialog watch(DialogOpening& o) {

@@ -57,8 +57,7 @@ void watch_rows(App& app, const JsonValue& watches) {
     ImGui::PushID(static_cast<int>(i));
     // The pane shows the new list on a later frame; an error (a cell no longer watched) is not shown.
     if (mark_button("\u2715", ButtonMark::Cross))
-      app.run_quietly("formulas.watchWindow",
-                      JsonValue{{"remove", entry.is_object() ? text_field_or(entry, "cell", "") : std::string()}});
+      app.run_quietly(sent::watch_cell(entry.is_object() ? text_field_or(entry, "cell", "") : std::string(), false));
     ImGui::PopID();
   }
 }

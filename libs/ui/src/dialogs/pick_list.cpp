@@ -27,7 +27,7 @@ void pick_list_body(App& app, DialogState& dialog, DialogFrame& frame) {
     const bool clicked = dialog_button(dialog, values[i].c_str());
     ImGui::PopID();
     if (clicked) {
-      app.dispatch("cell.set", JsonValue{{"input", values[i]}});
+      app.dispatch(sent::enter_in_active_cell(values[i]));
       frame.open = false;
     }
   }

@@ -144,9 +144,8 @@ void preview_box(App& app, const DialogState& dialog, const std::string& label) 
 // Runs the insertion itself: the new chart is shown selected, a failure keeps the dialog.
 void insert_chosen_chart(App& app, DialogState& dialog, DialogFrame& frame) {
   frame.confirmed = false;
-  auto done = app.run_command("insert.chart",
-                              JsonValue{{"type", field_or_null(dialog, "type")},
-                                        {"subtype", field_or_null(dialog, "subtype")}});
+  SentCommand insert = sent::insert_picked_chart(field_or_null(dialog, "type"), field_or_null(dialog, "subtype"));
+  auto done = app.run_command(insert.id, std::move(insert.params));
   if (!done) {
     app.widgets.message_box = MessageBox{dialog.title, error_detail(done.error())};
     return;

@@ -73,7 +73,7 @@ void App::save_as_dialog() {
     if (!path) return;
     if (std::filesystem::path(*path).extension().empty()) *path += ".xlsx";
     SentCommand save = sent::save_book(*path);
-    dispatch(save.id, std::move(save.params));
+    dispatch(std::move(save));
     return;
   }
   if (!host.save_via_host) return;

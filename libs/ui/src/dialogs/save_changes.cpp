@@ -28,7 +28,7 @@ void save_changes_body(App& app, DialogState& dialog, DialogFrame& frame) {
   ImGui::Dummy(ImVec2(0.0f, 8.0f));
   if (dialog_button(dialog, std::string(tr("Don't Save")).c_str())) {
     SentCommand close = sent::close_book(true);
-    app.dispatch(close.id, std::move(close.params));
+    app.dispatch(std::move(close));
     frame.open = false;
   }
   ImGui::SameLine();
@@ -40,11 +40,11 @@ void save_changes_body(App& app, DialogState& dialog, DialogFrame& frame) {
     // A book without a file goes through Save As; a cancelled or failed save leaves it
     // modified, and then it stays open.
     SentCommand save = sent::save_book();
-    app.dispatch(save.id, std::move(save.params));
+    app.dispatch(std::move(save));
     auto doc = app.engine.active_document();
     if (doc && !(*doc)->is_dirty()) {
       SentCommand close = sent::close_book(true);
-      app.dispatch(close.id, std::move(close.params));
+      app.dispatch(std::move(close));
     }
     frame.open = false;
   }

@@ -36,9 +36,7 @@ void save_copy_body(App& app, DialogState& dialog, DialogFrame& frame) {
   }
   const std::string_view command = save_copy_command(format);
   // A copy leaves the workbook at its own path: only the exports need no flag for that.
-  JsonValue params{{"path", path}};
-  if (command == "file.saveAs") params["copy"] = true;
-  app.dispatch(command, std::move(params));
+  app.dispatch(sent::save_copy(command, path));
 }
 
 }  // namespace

@@ -100,12 +100,12 @@ void select_data_body(App& app, DialogState& dialog, DialogFrame& frame) {
   dialog_footer(dialog, frame);
   if (!frame.confirmed) return;
   frame.confirmed = false;
-  const JsonValue params = select_data_params(dialog);
-  if (params.size() == 1) {
+  SentCommand change = select_data_params(dialog);
+  if (change.params.size() == 1) {
     frame.open = false;
     return;
   }
-  auto done = app.run_command("chart.selectData", params);
+  auto done = app.run_command(change.id, std::move(change.params));
   if (done) frame.open = false;
   else app.widgets.message_box = MessageBox{dialog.title, error_detail(done.error())};
 }
@@ -116,16 +116,16 @@ std::string series_caption(const std::string& name, std::size_t index) {
   return name.empty() ? "Series" + std::to_string(index + 1) : name;
 }
 
-JsonValue select_data_params(const DialogState& dialog) {
+SentCommand select_data_params(const DialogState& dialog) {
   const auto chart = dialog.fields.find("chart");
-  JsonValue params{{"chart", chart != dialog.fields.end() ? *chart : JsonValue()}};
   const std::string range = field_text(dialog, "range");
   const auto remove = dialog.fields.find("remove");
-  if (range != field_text(dialog, "range0")) params["range"] = range;
-  else if (remove != dialog.fields.end() && remove->is_array() && !remove->empty()) params["removeSeries"] = *remove;
+  const bool removes = remove != dialog.fields.end() && remove->is_array() && !remove->empty();
   const std::string categories = field_text(dialog, "categories");
-  if (categories != field_text(dialog, "categories0")) params["categories"] = categories;
-  return params;
+  return sent::select_data(chart != dialog.fields.end() ? *chart : JsonValue(),
+                           range != field_text(dialog, "range0") ? std::optional(range) : std::nullopt,
+                           removes ? *remove : JsonValue(),
+                           categories != field_text(dialog, "categories0") ? std::optional(categories) : std::nullopt);
 }
 
 extern const DialogRow kSelectDataDialog = {.id = "selectData", .open = select_data, .body = select_data_body};

@@ -53,8 +53,8 @@ void solver_results_body(App& app, DialogState& dialog, DialogFrame& frame) {
   dialog_footer(dialog, footer);
   frame.open = footer.open;
   if (!footer.confirmed) return;
-  for (const SentCommand& sent : solver_results_commands(dialog.fields, changed && restore, reports))
-    app.dispatch(sent.id, sent.params);
+  for (SentCommand& sent : solver_results_commands(dialog.fields, changed && restore, reports))
+    app.dispatch(std::move(sent));
   frame.open = false;
 }
 
@@ -62,7 +62,7 @@ void solver_results_body(App& app, DialogState& dialog, DialogFrame& frame) {
 
 std::vector<SentCommand> solver_results_commands(const JsonValue& fields, bool undo, bool reports) {
   std::vector<SentCommand> sent;
-  if (undo) sent.push_back({"edit.undo", JsonValue::object()});
+  if (undo) sent.push_back(sent::undo_last());
   if (!reports) return sent;
   JsonValue names = JsonValue::array();
   if (is_true_field(fields, "answerReport")) names.push_back("answer");
@@ -72,12 +72,7 @@ std::vector<SentCommand> solver_results_commands(const JsonValue& fields, bool u
     const auto found = fields.find(name);
     return found != fields.end() ? *found : JsonValue();
   };
-  sent.push_back({"data.solverReport",
-                  JsonValue{{"reports", std::move(names)},
-                            {"model", copy("model")},
-                            {"values", copy("values")},
-                            {"original", copy("original")},
-                            {"message", copy("message")}}});
+  sent.push_back(sent::solver_report(std::move(names), copy("model"), copy("values"), copy("original"), copy("message")));
   return sent;
 }
 

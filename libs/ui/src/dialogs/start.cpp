@@ -39,7 +39,7 @@ void start_body(App& app, DialogState& dialog, DialogFrame& frame) {
       if (next <= right) ImGui::SameLine();
     }
     if (dialog_button(dialog, choice.label)) {
-      app.dispatch("file.new", choice.sample ? JsonValue{{"sample", choice.sample}} : JsonValue::object());
+      app.dispatch(sent::new_book(choice.sample));
       frame.open = false;
     }
   }

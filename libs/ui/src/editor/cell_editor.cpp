@@ -137,7 +137,7 @@ void App::move_after_commit(std::int64_t row_step, std::int64_t col_step) {
                             : sent::next_in_selection(row_step > 0 || col_step > 0, col_step != 0);
   if (single && row_step == 1 && col_step == 0 && run && run->first_col != from.col && from.row < core::kLastRow &&
       frame_pressed(frame_events(), {Key::Enter, Key::KeypadEnter})) {
-    move = SentCommand{"selection.set", engine::JsonValue{{"cell", core::CellRef{from.row + 1, run->first_col}.to_a1()}}};
+    move = sent::select_cell(core::CellRef{from.row + 1, run->first_col});
   }
   (void)engine.run(move.id, std::move(move.params));
   if (single && row_step == 0 && col_step != 0 && frame_pressed(frame_events(), {Key::Tab})) {

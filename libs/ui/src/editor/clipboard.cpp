@@ -64,7 +64,7 @@ void App::copy_to_clipboard(std::string_view id) {
 void App::paste() {
   std::optional<std::string> clip = read_clipboard_text();
   if (!clip || (engine.clipboard && clipboard.last_copy && *clip == *clipboard.last_copy)) {
-    dispatch("edit.paste", JsonValue::object());
+    dispatch("edit.paste");
     return;
   }
   paste_text(std::move(*clip));
@@ -76,17 +76,14 @@ void App::paste_text(std::string clip) {
       // A cut pasted into its own workbook empties the engine's clipboard: the same text
       // again reports that nothing is left to paste instead of pasting it as new cells.
       if (!engine.clipboard) {
-        dispatch("edit.paste", JsonValue::object());
+        dispatch("edit.paste");
         return;
       }
     } else {
       clipboard.cut_text.reset();
     }
   }
-  JsonValue params{{"text", std::move(clip)}};
-  if (host.get_clipboard_html)
-    if (std::optional<std::string> html = host.get_clipboard_html()) params["html"] = std::move(*html);
-  dispatch("edit.paste", std::move(params));
+  dispatch(sent::paste_clipboard(std::move(clip), host.get_clipboard_html ? host.get_clipboard_html() : std::nullopt));
 }
 
 }  // namespace tabulon::ui

@@ -186,7 +186,7 @@ void text_box_editor(App& app, const grid::GridGeometry& g, const model::Sheet& 
   if (save.empty()) return;
   // Saving keeps the edit open with its text as typed, so the edit is set aside meanwhile.
   std::optional<TextBoxEdit> open = std::exchange(app.editing.text_box_edit, std::nullopt);
-  app.dispatch(save, engine::JsonValue::object());
+  app.dispatch(save);
   if (!app.editing.text_box_edit) app.editing.text_box_edit = std::move(open);
 }
 

@@ -43,7 +43,7 @@ void save_entry(App& app, FileViewFrame& frame) {
   auto doc = app.engine.active_document();
   if (doc && (*doc)->path) {
     SentCommand save = sent::save_book();
-    app.dispatch(save.id, std::move(save.params));
+    app.dispatch(std::move(save));
     frame.close = true;
   } else {
     frame.chosen = BackstagePage::SaveAs;
@@ -53,7 +53,7 @@ void save_entry(App& app, FileViewFrame& frame) {
 void close_entry(App& app, FileViewFrame& frame) {
   if (!app.commit_editor()) return;
   SentCommand close = sent::close_book(false);
-  app.dispatch(close.id, std::move(close.params));
+  app.dispatch(std::move(close));
   frame.close = true;
 }
 

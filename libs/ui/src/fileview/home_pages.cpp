@@ -105,7 +105,7 @@ void backstage_templates_row(App& app, FileViewFrame& frame) {
       used = kCardWidth;
     }
     if (backstage_template_card(row.label, row.sample).clicked) {
-      app.dispatch(row.command.id, row.command.make_params());
+      app.dispatch(row.command);
       frame.close = true;  // a failure is shown by the dispatch, and the view closes anyway
     }
   }

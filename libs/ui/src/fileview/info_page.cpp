@@ -65,7 +65,7 @@ void property_field(App& app, std::size_t index, std::string& buffer, const std:
   if (ImGui::IsItemDeactivated()) {
     if (buffer != current) {
       SentCommand set = sent::set_property(kDocumentPropertyKeys[index], buffer);
-      app.dispatch(set.id, std::move(set.params));
+      app.dispatch(std::move(set));
     }
   } else if (!ImGui::IsItemActive()) {
     buffer = current;
@@ -79,7 +79,7 @@ void toggle_workbook_protection(App& app) {
   if (doc && (*doc)->workbook->protected_structure) {
     if (!(*doc)->workbook->structure_password) {
       SentCommand unlock = sent::unlock_structure();
-      app.dispatch(unlock.id, std::move(unlock.params));
+      app.dispatch(std::move(unlock));
     } else {
       app.open_dialog("unprotectWorkbook", JsonValue::object());
     }

@@ -73,14 +73,14 @@ void formulas_section(App& app, const model::CalcSettings& calc) {
     describe_control("radio button", label, true, selected, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     if (clicked && !selected) {
       SentCommand mode = sent::calculation_mode(kCalculationModes[i].value);
-      app.dispatch(mode.id, std::move(mode.params));
+      app.dispatch(std::move(mode));
     }
   }
   ImGui::Dummy(ImVec2(0.0f, 4.0f));
   bool iterative = calc.iterative;
   if (backstage_checkbox("Enable iterative calculation", iterative)) {
     SentCommand iterate = sent::iterative_calculation(iterative);
-    app.dispatch(iterate.id, std::move(iterate.params));
+    app.dispatch(std::move(iterate));
   }
   ImGui::Dummy(ImVec2(0.0f, 6.0f));
   backstage_note(tr("Calculation settings are saved with the workbook."));
@@ -159,7 +159,7 @@ void options_page(App& app, FileViewFrame&) {
   bool formula_bar = app.engine.prefs.formula_bar;
   if (backstage_checkbox("Show formula bar", formula_bar)) {
     SentCommand show = sent::show_formula_bar(formula_bar);
-    app.dispatch(show.id, std::move(show.params));
+    app.dispatch(std::move(show));
   }
   ImGui::Dummy(ImVec2(0.0f, 18.0f));
   backstage_section_heading("Options|Editing");

@@ -30,10 +30,8 @@ constexpr float kLeftColumnWidth = 250.0f;
 constexpr float kColumnGap = 24.0f;
 constexpr float kScopeComboWidth = 230.0f;
 
-JsonValue print_options(const Backstage& view) {
-  JsonValue options{{"sheets", view.print_all_sheets ? "all" : "active"}};
-  if (view.fit_to_page) options["fitToPage"] = true;
-  return options;
+SentCommand print_options(const Backstage& view, bool print) {
+  return sent::print_pages(print, view.print_all_sheets, view.fit_to_page);
 }
 
 // The page list, asked of the engine only when the document, its version or the choices
@@ -43,7 +41,8 @@ const JsonValue& preview_page_list(App& app, Backstage& view, const engine::Docu
   const PrintPreviewCache* cache = view.preview_cache ? &*view.preview_cache : nullptr;
   if (!cache || cache->document != doc.id || cache->version != doc.version ||
       cache->all_sheets != view.print_all_sheets || cache->fit_to_page != view.fit_to_page) {
-    auto previewed = app.engine.run("file.printPreview", print_options(view));
+    SentCommand preview = print_options(view, false);
+    auto previewed = app.engine.run(preview.id, std::move(preview.params));
     view.preview_cache = PrintPreviewCache{doc.id, doc.version, view.print_all_sheets, view.fit_to_page,
                                            previewed ? std::move(*previewed) : JsonValue()};
   }
@@ -77,7 +76,7 @@ void left_column(App& app, FileViewFrame& frame) {
   if (app.host.discover_printers) printer_panel(app);
   const bool can_print = !app.host.submit_print || app.print.dialog.has_selected_printer();
   if (backstage_action_tile(IconKind::Print, "Print", can_print).clicked && app.commit_editor()) {
-    if (auto done = app.submit_print_job(print_options(view)); !done) app.show_command_error(std::move(done).error());
+    if (auto done = app.submit_print_job(print_options(view, true).params); !done) app.show_command_error(std::move(done).error());
     // With a print service the panel shows the job as it goes.
     if (!app.host.submit_print) frame.close = true;
   }

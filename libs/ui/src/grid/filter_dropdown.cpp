@@ -155,7 +155,7 @@ BodyResult draw_body(App& app, FilterMemory& memory, ImVec2 at, bool opening, bo
                      (enter_on && memory.focus == FilterButton::Apply) ||
                      (enter && memory.focus == FilterButton::None && any_checked);
   if (apply && !result.close)
-    run_and_close(app, result.close, {"data.filterBy", filter_apply_params(memory.items, memory.col)});
+    run_and_close(app, result.close, filter_apply_params(memory.items, memory.col));
   result.area = end_popup_area();
   return result;
 }
@@ -191,12 +191,12 @@ bool all_shown_checked(const FilterMemory& memory, std::span<const std::size_t> 
   return std::ranges::all_of(shown, [&](std::size_t i) { return memory.items[i].selected; });
 }
 
-JsonValue filter_apply_params(std::span<const engine::FilterItem> items, std::uint32_t col) {
+SentCommand filter_apply_params(std::span<const engine::FilterItem> items, std::uint32_t col) {
   const std::string letters = core::column_letters(col);
   if (std::ranges::all_of(items, [](const engine::FilterItem& i) { return i.selected; }))
-    return sent::clear_filter(letters).params;
+    return sent::clear_filter(letters);
   const bool blanks = std::ranges::any_of(items, [](const engine::FilterItem& i) { return i.selected && i.text == kBlanks; });
-  return sent::filter_values(letters, collect_filter_values(items), blanks).params;
+  return sent::filter_values(letters, collect_filter_values(items), blanks);
 }
 
 void filter_dropdown_frame(App& app, GridState& state) {

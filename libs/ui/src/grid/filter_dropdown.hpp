@@ -5,7 +5,7 @@
 //
 //   FilterMemory memory = FilterMemory::of(engine::autofilter_column_items(book, sheet, col));
 //   set_shown_items(memory.items, filter_search_key(" B "), false);
-//   JsonValue params = filter_apply_params(memory.items, col);   // "clear", or "values" and "blanks"
+//   SentCommand apply = filter_apply_params(memory.items, col);   // "clear", or "values" and "blanks"
 #pragma once
 
 #include <array>
@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sent_commands.hpp"
 #include "tabulon/engine/filter_lists.hpp"
 #include "tabulon/engine/json.hpp"
 
@@ -50,7 +51,7 @@ struct FilterMemory {
 [[nodiscard]] bool all_shown_checked(const FilterMemory& memory, std::span<const std::size_t> shown) noexcept;
 /// "data.filterBy"'s parameters for Apply: {"column", "clear": true} when every item is
 /// checked, else the checked texts as "values" and whether "(Blanks)" is checked.
-[[nodiscard]] engine::JsonValue filter_apply_params(std::span<const engine::FilterItem> items, std::uint32_t col);
+[[nodiscard]] SentCommand filter_apply_params(std::span<const engine::FilterItem> items, std::uint32_t col);
 
 /// Shows the open drop-down for this frame (opening, drawing, running and closing it).
 void filter_dropdown_frame(App& app, GridState& state);

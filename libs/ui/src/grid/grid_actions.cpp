@@ -101,7 +101,7 @@ void select_range(App& app, const core::RangeRef& range, bool additive, core::Ce
       ranges.push_back(range);
   }
   SentCommand select = sent::select_ranges(engine::ranges_to_a1_list(ranges), active);
-  app.run_quietly(select.id, std::move(select.params));
+  app.run_quietly(std::move(select));
 }
 
 core::CellRef clamped_cell_at(const GridGeometry& g, float x, float y) {
@@ -132,7 +132,7 @@ void drag_extend_selection(App& app, const GridGeometry& g, float x, float y) {
   else
     ranges.back() = extended;
   SentCommand select = sent::select_ranges(engine::ranges_to_a1_list(ranges), doc->selection.active);
-  app.run_quietly(select.id, std::move(select.params));
+  app.run_quietly(std::move(select));
   if (engine::Document* after = active_doc(app)) after->selection.anchor = anchor;  // the command resets it
 }
 
@@ -159,7 +159,7 @@ void follow_hyperlink(App& app, std::string_view target) {
       std::string_view reference = target;
       while (reference.starts_with('#')) reference.remove_prefix(1);
       SentCommand go = sent::go_to(std::string(reference));
-      app.run_quietly(go.id, std::move(go.params));
+      app.run_quietly(std::move(go));
       return;
     }
     case engine::LinkTarget::Kind::Web:

@@ -267,7 +267,7 @@ void run_grid_menu_entry(App& app, const GridMenuEntry& entry) {
   }
   if (entry.target.id == "edit.cut" || entry.target.id == "edit.copy") return app.copy_to_clipboard(entry.target.id);
   if (entry.target.id == "edit.paste") return app.paste();
-  app.dispatch(entry.target.id, entry.target.make_params());
+  app.dispatch(entry.target);
 }
 
 float list_dropdown_width(float cell_width) noexcept { return std::max(cell_width, 100.0f); }

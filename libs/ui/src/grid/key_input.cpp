@@ -67,14 +67,15 @@ std::string time_text(const Platform& platform, const model::Workbook& book) {
 
 void reveal(App& app, bool moving_end = false) { app.grid_panel.reveal_request = moving_end ? 1 : 0; }
 
-void dispatch_and_reveal(App& app, std::string_view id, JsonValue params = JsonValue::object()) {
-  app.dispatch(id, std::move(params));
+template <typename Command>
+void dispatch_and_reveal(App& app, Command&& command) {
+  app.dispatch(std::forward<Command>(command));
   reveal(app);
 }
 
 void move_selection(App& app, std::int64_t dr, std::int64_t dc, bool extend, bool jump) {
   SentCommand step = sent::step_selection(dr, dc, extend, jump);
-  app.run_quietly(step.id, std::move(step.params));
+  app.run_quietly(std::move(step));
   reveal(app, extend);
 }
 
@@ -101,7 +102,7 @@ void extend_to(App& app, core::CellRef to) {
   const core::RangeRef range{{std::min(anchor.row, to.row), std::min(anchor.col, to.col)},
                              {std::max(anchor.row, to.row), std::max(anchor.col, to.col)}};
   SentCommand select = sent::select_ranges(range.to_a1(), doc->selection.active);
-  app.run_quietly(select.id, std::move(select.params));
+  app.run_quietly(std::move(select));
   if (engine::Document* after = active_doc(app)) after->selection.anchor = anchor;
   reveal(app, true);
 }
@@ -154,7 +155,7 @@ void run_action(App& app, Platform& platform, const ShortcutResult& r, const Gri
     case ShortcutAction::Zoom: {
       const int percent = std::clamp(static_cast<int>(sheet.zoom) + r.zoom_delta, 10, 400);
       SentCommand zoom = sent::zoom(static_cast<std::uint16_t>(percent));
-      dispatch_and_reveal(app, zoom.id, std::move(zoom.params));
+      dispatch_and_reveal(app, std::move(zoom));
       break;
     }
     case ShortcutAction::None: case ShortcutAction::Command: case ShortcutAction::Dialog:
@@ -170,8 +171,8 @@ bool handle_grid_keys(App& app, Platform& platform, const KeyEvent& key, const G
   ShortcutResult r = shortcut_command(key.key, key.position, m, false);
   switch (r.action) {
     case ShortcutAction::None: return false;
-    case ShortcutAction::Command: dispatch_and_reveal(app, r.id, std::move(r.params)); return true;
-    case ShortcutAction::Dialog: app.open_dialog(std::string(r.id), std::move(r.params)); return true;
+    case ShortcutAction::Command: dispatch_and_reveal(app, r.target); return true;
+    case ShortcutAction::Dialog: app.open_dialog(std::string(r.target.id), r.target.make_params()); return true;
     default: run_action(app, platform, r, g, sheet, m.shift); return true;
   }
 }
@@ -182,8 +183,8 @@ void late_ctrl_chord(App& app, Platform& platform, const KeyEvent& key, const Gr
   ShortcutResult r = ctrl_chord_after_plain_keys(key.key, key.position, key.modifiers.shift);
   switch (r.action) {
     case ShortcutAction::None: return;
-    case ShortcutAction::Command: dispatch_and_reveal(app, r.id, std::move(r.params)); return;
-    case ShortcutAction::Dialog: app.open_dialog(std::string(r.id), std::move(r.params)); return;
+    case ShortcutAction::Command: dispatch_and_reveal(app, r.target); return;
+    case ShortcutAction::Dialog: app.open_dialog(std::string(r.target.id), r.target.make_params()); return;
     default: run_action(app, platform, r, g, sheet, key.modifiers.shift); return;
   }
 }
@@ -202,7 +203,7 @@ void delete_key(App& app, const model::Sheet& sheet) {
       return;
     }
   }
-  app.dispatch("edit.clearContents", JsonValue::object());
+  app.dispatch("edit.clearContents");
 }
 
 // The keys without a chord of their own. False when the key is none of them.
@@ -218,7 +219,7 @@ bool plain_key(App& app, const KeyEvent& key, const GridGeometry& g, const model
     case Key::PageDown: case Key::PageUp: {
       const bool down = key.key == Key::PageDown;
       if (command) {
-        app.dispatch(down ? "sheet.next" : "sheet.previous", JsonValue::object());
+        app.dispatch(down ? "sheet.next" : "sheet.previous");
       } else {
         const std::int64_t rows = rows_per_page(g, sheet);
         move_selection(app, down ? rows : -rows, 0, m.shift, false);
@@ -230,13 +231,13 @@ bool plain_key(App& app, const KeyEvent& key, const GridGeometry& g, const model
       if (!doc) return true;
       const core::CellRef cell = command ? core::CellRef{g.frozen_rows, g.frozen_cols} : core::CellRef{doc->selection.active.row, 0};
       SentCommand select = sent::select_cell(cell);
-      dispatch_and_reveal(app, select.id, std::move(select.params));
+      dispatch_and_reveal(app, std::move(select));
       return true;
     }
     case Key::End:
       if (command) {
         SentCommand select = sent::select_cell(last_used_cell(sheet));
-        dispatch_and_reveal(app, select.id, std::move(select.params));
+        dispatch_and_reveal(app, std::move(select));
       }
       return true;
     case Key::Delete: delete_key(app, sheet); return true;
@@ -250,7 +251,7 @@ bool plain_key(App& app, const KeyEvent& key, const GridGeometry& g, const model
       return true;
     }
     case Key::Escape:
-      if (marquee_shown(app)) app.dispatch("edit.clearClipboard", JsonValue::object());
+      if (marquee_shown(app)) app.dispatch("edit.clearClipboard");
       return true;
     case Key::Tab: app.move_after_commit(0, m.shift ? -1 : 1); return true;
     case Key::Enter: case Key::KeypadEnter:
@@ -259,7 +260,7 @@ bool plain_key(App& app, const KeyEvent& key, const GridGeometry& g, const model
       } else if (m.shift || m.command) {
         app.move_after_commit(m.shift ? -1 : 1, 0);
       } else if (marquee_shown(app)) {
-        app.dispatch("edit.paste", JsonValue::object());
+        app.dispatch("edit.paste");
         app.engine.clipboard.reset();
         reveal(app);
       } else {
@@ -270,9 +271,9 @@ bool plain_key(App& app, const KeyEvent& key, const GridGeometry& g, const model
     case Key::Space:
       if (m.shift || command) return false;
       if (!app.grid_panel.selected_chart && active_cell_is_checkbox(sheet, app))
-        app.dispatch("cell.toggleCheckbox", JsonValue::object());
+        app.dispatch("cell.toggleCheckbox");
       return true;
-    case Key::F9: app.dispatch("formulas.calculateNow", JsonValue::object()); return true;
+    case Key::F9: app.dispatch("formulas.calculateNow"); return true;
     case Key::F8:
       if (!m.alt) return false;
       app.open_dialog("macros", JsonValue::object());

@@ -37,7 +37,7 @@ ShortcutResult shortcut_command(Key key, Key position, const Modifiers& mods, bo
   const Key k = chord_key(key, position);
   for (const Chord& row : chord_rows()) {
     if ((row.mods & kAfterPlainKeys) != 0 || !chord_matches(row, k, mods, mac)) continue;
-    return ShortcutResult{row.action, row.target.id, row.target.make_params(), row.zoom};
+    return ShortcutResult{row.action, row.target, row.zoom};
   }
   return {};
 }
@@ -47,7 +47,7 @@ ShortcutResult ctrl_chord_after_plain_keys(Key key, Key position, bool shift) {
   for (const Chord& row : chord_rows()) {
     if ((row.mods & kAfterPlainKeys) == 0 || !chord_matches(row, k, Modifiers{.ctrl = true, .shift = shift}, false))
       continue;
-    return ShortcutResult{row.action, row.target.id, row.target.make_params(), row.zoom};
+    return ShortcutResult{row.action, row.target, row.zoom};
   }
   return {};
 }

@@ -4,7 +4,7 @@
 // not looked at) after them. Pure: the caller carries the result out.
 //
 //   ShortcutResult r = shortcut_command(Key::F, Key::F, Modifiers{.ctrl = true, .shift = true}, false);
-//   r.action == ShortcutAction::Dialog && r.id == "formatCells";   // {"tab": "Font"}
+//   r.action == ShortcutAction::Dialog && r.target.id == "formatCells";   // {"tab": "Font"}
 #pragma once
 
 #include <cstdint>
@@ -26,8 +26,7 @@ using engine::Mac;
 
 struct ShortcutResult {
   ShortcutAction action = ShortcutAction::None;
-  std::string_view id;
-  engine::JsonValue params = engine::JsonValue::object();
+  engine::FixedCommand target = {};  ///< the command or dialog, with its fixed parameters
   int zoom_delta = 0;
 };
 

@@ -144,11 +144,10 @@ std::string button_label(const OutlineButton& button) {
   return button.collapsed ? "+" : "\u2212";
 }
 
-std::pair<std::string, engine::JsonValue> button_command(const OutlineButton& button) {
-  SentCommand command = button.kind == ButtonKind::Level
-                            ? sent::show_outline_level(button.rows, button.level)
-                            : sent::outline_detail(button.collapsed, button.rows, button.first, button.last, button.level);
-  return {std::string(command.id), std::move(command.params)};
+SentCommand button_command(const OutlineButton& button) {
+  return button.kind == ButtonKind::Level
+             ? sent::show_outline_level(button.rows, button.level)
+             : sent::outline_detail(button.collapsed, button.rows, button.first, button.last, button.level);
 }
 
 void gutter(paint::Painter& painter, const GridGeometry& g, const model::Sheet& sheet, const paint::UiPalette& palette) {

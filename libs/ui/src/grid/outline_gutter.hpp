@@ -3,7 +3,7 @@
 // the column headers (column groups). One layout serves drawing and hit testing.
 //
 //   outline::gutter(painter, g, sheet, palette);                  // each frame, after the headers
-//   if (auto button = outline::hit(g, sheet, x, y)) { auto [id, params] = outline::button_command(*button); }
+//   if (auto button = outline::hit(g, sheet, x, y)) app.dispatch(outline::button_command(*button));
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "grid/grid_geometry.hpp"
 #include "paint/painter.hpp"
 #include "paint/ui_palette.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/model/sheet.hpp"
 
@@ -54,7 +55,7 @@ struct OutlineLayout {
 /// A level's number, "+" on a collapsed group, "−" on an expanded one.
 [[nodiscard]] std::string button_label(const OutlineButton& button);
 /// What a click on the button sends: show levels, or show or hide a group's detail.
-[[nodiscard]] std::pair<std::string, engine::JsonValue> button_command(const OutlineButton& button);
+[[nodiscard]] SentCommand button_command(const OutlineButton& button);
 /// Draws the gutter bands, their separators, the brackets and the buttons.
 void gutter(paint::Painter& painter, const GridGeometry& g, const model::Sheet& sheet, const paint::UiPalette& palette);
 

@@ -43,7 +43,7 @@ std::string number_text(double v) {
   return buffer;
 }
 
-void select_quietly(App& app, SentCommand select) { app.run_quietly(select.id, std::move(select.params)); }
+void select_quietly(App& app, SentCommand select) { app.run_quietly(std::move(select)); }
 
 std::expected<JsonValue, std::string> run_sent(App& app, SentCommand command) {
   return app.run_command(command.id, std::move(command.params));
@@ -201,24 +201,19 @@ bool press_object(App& app, const GridGeometry& g, const model::Sheet& sheet, co
   return true;
 }
 
-JsonValue finite_or_null(double v) { return std::isfinite(v) ? JsonValue(v) : JsonValue(); }
-
 // One frame of an object drag: its new size, or its new top-left as a cell and an offset.
 void object_step(App& app, const GridGeometry& g, const Pointer& p) {
   GridDrag& drag = app.grid_panel.drag;
   const double dx = (p.x - drag.press_x) / g.scale, dy = (p.y - drag.press_y) / g.scale;
-  JsonValue params{{"kind", drag.object_kind}, {"id", drag.object}};
-  if (drag.resize) {
-    params["width"] = finite_or_null(std::max(20.0, drag.object_width + dx));
-    params["height"] = finite_or_null(std::max(20.0, drag.object_height + dy));
-  } else {
+  SentCommand step = [&] {
+    if (drag.resize)
+      return sent::resize_object(drag.object_kind, drag.object, std::max(20.0, drag.object_width + dx),
+                                 std::max(20.0, drag.object_height + dy));
     const double left = std::max(0.0, drag.object_left + dx), top = std::max(0.0, drag.object_top + dy);
     const core::CellRef at{g.lines->rows.index_at(top), g.lines->cols.index_at(left)};
-    params["at"] = at.to_a1();
-    params["dx"] = finite_or_null(left - g.col_offset(at.col));
-    params["dy"] = finite_or_null(top - g.row_offset(at.row));
-  }
-  auto moved = app.run_command("object.move", std::move(params));
+    return sent::move_object(drag.object_kind, drag.object, at, left - g.col_offset(at.col), top - g.row_offset(at.row));
+  }();
+  auto moved = app.run_command(step.id, std::move(step.params));
   if (!moved) {
     // A drag whose command fails ends there: one report, not one a frame.
     drag = GridDrag{};
@@ -359,8 +354,7 @@ void handle_press(App& app, Platform& platform, const GridGeometry& g, const mod
   const double now = platform.now_ms();
   GridPanelState& panel = app.grid_panel;
   if (const auto button = outline::hit(g, sheet, p.x, p.y)) {
-    auto [id, params] = outline::button_command(*button);
-    app.dispatch(id, std::move(params));
+    app.dispatch(outline::button_command(*button));
     return;
   }
   if (press_object(app, g, sheet, p, now)) return;

@@ -74,7 +74,7 @@ std::vector<SheetTab> visible_tabs(const model::Workbook& book) {
   return tabs;
 }
 
-void send(App& app, SentCommand command) { app.dispatch(command.id, std::move(command.params)); }
+void send(App& app, SentCommand command) { app.dispatch(std::move(command)); }
 
 void start_rename(App& app, const SheetTab& tab) {
   app.grid_panel.renaming_sheet = tab.index;
@@ -299,13 +299,13 @@ void navigation_buttons(App& app, float top) {
 void activate_sheet(App& app, std::size_t index) {
   SentCommand activate = sent::activate_sheet(index);
   if (!app.editing.cell_edit) {
-    app.dispatch(activate.id, std::move(activate.params));
+    app.dispatch(std::move(activate));
   } else if (app.editing.cell_edit->can_point()) {
     // The formula stays open so that references on the other sheet can be pointed at.
     (void)app.engine.run(activate.id, std::move(activate.params));
   } else {
     (void)app.commit_editor();
-    app.dispatch(activate.id, std::move(activate.params));
+    app.dispatch(std::move(activate));
   }
 }
 

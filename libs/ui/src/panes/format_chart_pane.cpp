@@ -66,14 +66,6 @@ std::optional<ChartView> chart_view(const App& app, std::uint32_t id) {
   return std::nullopt;
 }
 
-JsonValue chart_params(std::uint32_t id) { return JsonValue{{"chart", id}}; }
-
-// A text sent as a title; `empty_removes` sends an empty one as null, which removes it.
-JsonValue title_value(std::string text, bool empty_removes) {
-  if (empty_removes && text.empty()) return JsonValue(nullptr);
-  return JsonValue(std::move(text));
-}
-
 std::string field_id(std::string_view salt, std::uint32_t chart) { return std::string(salt) + "/" + std::to_string(chart); }
 
 void title_row(App& app, std::uint32_t chart, std::string_view caption, std::string_view salt, std::string_view key,
@@ -82,9 +74,7 @@ void title_row(App& app, std::uint32_t chart, std::string_view caption, std::str
   const std::optional<std::string> committed = draft_text_field(field_id(salt, chart), title.value_or(""));
   describe_control("text field", caption, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   if (!committed) return;
-  JsonValue params = chart_params(chart);
-  params[std::string(key)] = title_value(*committed, true);
-  app.dispatch("chart.set", std::move(params));
+  app.dispatch(sent::chart_title_text(chart, key, *committed));
 }
 
 ImU32 opaque(chart::Rgba c) { return IM_COL32(c.r, c.g, c.b, 0xFF); }

@@ -1,7 +1,7 @@
 // What every pane is drawn with: buttons and labels that describe themselves for `ui.controls`,
 // a text box bound to a std::string, and the right-hand panel a user widens by its left edge.
 //
-//   if (pane_button("Refresh")) app.dispatch("pivot.refresh", {{"pivot", name}});
+//   if (pane_button("Refresh")) app.dispatch(sent::refresh_pivot(name));
 //   text_line_box("reply B3", "Reply\u2026", reply, width);
 //   resizable_right_panel("pivot_pane", 280.0f, false, [&] { … });
 #pragma once

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "panes/pivot_pane.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/tr.hpp"
 #include "widgets/ribbon_widgets.hpp"
@@ -80,15 +81,6 @@ std::vector<const MenuItem*> field_menu_items(std::string_view area, bool values
   return items;
 }
 
-JsonValue field_menu_params(const MenuItem& item, std::string_view pivot, std::string_view field, std::string_view area) {
-  JsonValue params = item.target.make_params();
-  params["pivot"] = pivot;
-  params["field"] = field;
-  if (item.target.id == "pivot.moveField") params["from"] = area;
-  if (item.target.id == "pivot.removeField") params["area"] = area;
-  return params;
-}
-
 void field_menu(App& app, std::string_view pivot, std::string_view field, std::string_view area, bool values_entry) {
   const std::vector<const MenuItem*> items = field_menu_items(area, values_entry);
   // Every item as wide as the widest, so the menu reads as a column.
@@ -104,7 +96,7 @@ void field_menu(App& app, std::string_view pivot, std::string_view field, std::s
     const bool clicked = ImGui::Button(label.c_str(), ImVec2(width, 0.0f));
     describe_control("menu item", label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     if (!clicked) continue;
-    app.dispatch(item->target.id, field_menu_params(*item, pivot, field, area));
+    app.dispatch(sent::on_pivot_field(item->target, pivot, field, area));
     ImGui::CloseCurrentPopup();
     return;
   }

@@ -176,9 +176,7 @@ void pivot_tools_row(App& app, const std::string& pivot) {
   // The current layout is not marked: each choice applies its layout again.
   for (const MenuItem& layout : kLayouts) {
     if (!pane_button(tr(layout.label))) continue;
-    JsonValue params = layout.target.make_params();
-    params["pivot"] = pivot;
-    app.dispatch(layout.target.id, std::move(params));
+    app.dispatch(sent::on_pivot(layout.target, pivot));
     ImGui::CloseCurrentPopup();
   }
   ImGui::EndCombo();

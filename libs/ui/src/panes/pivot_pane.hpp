@@ -41,9 +41,6 @@ namespace pivot_pane {
 /// sort and group items (Rows, Columns, Filters) or the summary and show-as items (Values),
 /// then Remove Field. "Σ Values" offers only its move between Rows and Columns.
 [[nodiscard]] std::vector<const MenuItem*> field_menu_items(std::string_view area, bool values_entry);
-/// The parameters an item sends for the entry `field` of `area` in the report `pivot`.
-[[nodiscard]] engine::JsonValue field_menu_params(const MenuItem& item, std::string_view pivot, std::string_view field,
-                                                  std::string_view area);
 /// Draws the menu's items; a click dispatches its command.
 void field_menu(App& app, std::string_view pivot, std::string_view field, std::string_view area, bool values_entry);
 

@@ -7,6 +7,7 @@
 #include "panes/pane_widgets.hpp"
 #include "panes/task_panes.hpp"
 #include "paint/ui_palette.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
 #include "widgets/ribbon_widgets.hpp"
@@ -45,13 +46,12 @@ void selection_pane_row(App& app, const SelectionElement& element) {
   if (ImGui::Selectable(label.c_str(), selected, 0, ImVec2(std::max(1.0f, ImGui::GetContentRegionAvail().x - buttons), 0.0f)))
     app.grid_panel.selected_chart = element.id;
   describe_control("list item", element.name, true, selected, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-  const JsonValue target{{"kind", element.kind}, {"id", element.id}};
   ImGui::SameLine();
-  if (pane_button("\u25B2", true, "Bring Forward")) app.dispatch("arrange.bringForward", target);
+  if (pane_button("\u25B2", true, "Bring Forward")) app.dispatch(sent::step_object(true, element.kind, element.id));
   ImGui::SameLine();
-  if (pane_button("\u25BC", true, "Send Backward")) app.dispatch("arrange.sendBackward", target);
+  if (pane_button("\u25BC", true, "Send Backward")) app.dispatch(sent::step_object(false, element.kind, element.id));
   ImGui::SameLine();
-  if (pane_button("\u2715", true, "Delete")) app.dispatch("object.delete", target);
+  if (pane_button("\u2715", true, "Delete")) app.dispatch(sent::delete_object(element.kind, element.id));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // "pageLayout.headerFooter", Escape drops it.
 #include <algorithm>
 
+#include "sent_commands.hpp"
 #include "tabulon/model/workbook.hpp"
 #include "tabulon/page/header_footer.hpp"
 #include "tabulon/ui/app.hpp"
@@ -127,9 +128,8 @@ void header_footer_command(App& app) {
   restore_tab(app, *taken);
   if (taken->sections == taken->initial) return;
   const std::array<std::string, 3> codes = hf_sections_to_codes(taken->sections);
-  engine::JsonValue params{{"sheet", taken->sheet}};
-  params[std::string(header_footer_key(taken->kind, taken->footer))] = page::hf_join_sections(codes[0], codes[1], codes[2]);
-  app.dispatch("pageLayout.headerFooter", std::move(params));
+  app.dispatch(sent::header_footer_text(taken->sheet, header_footer_key(taken->kind, taken->footer),
+                                        page::hf_join_sections(codes[0], codes[1], codes[2])));
 }
 
 void close_header_footer_edit(App& app) {
@@ -158,9 +158,7 @@ void set_header_footer_option(App& app, std::string_view key, bool value) {
   if (!app.paper_view.edit) return;
   const HeaderFooterEdit was = *app.paper_view.edit;
   header_footer_command(app);
-  engine::JsonValue params{{"sheet", was.sheet}};
-  params[std::string(key)] = value;
-  app.dispatch("pageLayout.headerFooter", std::move(params));
+  app.dispatch(sent::header_footer_option(was.sheet, key, value));
   reopen(app, was, was.footer);
 }
 
@@ -169,7 +167,7 @@ void request_header_footer_edit(App& app) {
   if (!doc) return;
   const model::Workbook& book = *(*doc)->workbook;
   if (book.active_sheet < book.sheets.size() && book.sheets[book.active_sheet]->view != model::ViewMode::PageLayout)
-    app.dispatch("view.pageLayout", engine::JsonValue::object());
+    app.dispatch("view.pageLayout");
   app.paper_view.edit_requested = true;
 }
 

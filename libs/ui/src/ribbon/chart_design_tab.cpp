@@ -87,7 +87,7 @@ void ribbon_chart_design_tab(App& app) {
         if (control.opens_dialog)
           app.open_dialog(std::string(control.command.id), id);
         else
-          app.dispatch(control.command.id, id);
+          app.dispatch(sent::on_chart(control.command.id, *chart));
         break;
       case SelectData:
         if (r.clicked) app.open_dialog("selectData", id);

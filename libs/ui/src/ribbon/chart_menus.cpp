@@ -50,9 +50,7 @@ std::span<const ChartSubtype> chart_types() noexcept { return kChartTypes; }
 void chart_type_menu(App& app, std::uint32_t chart) {
   for (const ChartSubtype& entry : kChartTypes) {
     if (!menu_item_entry(entry.label)) continue;
-    JsonValue params{{"chart", chart}, {"type", std::string(entry.type)}};
-    if (!entry.subtype.empty()) params["subtype"] = std::string(entry.subtype);
-    app.dispatch("chart.set", std::move(params));
+    app.dispatch(sent::chart_kind(chart, entry.type, entry.subtype));
   }
 }
 
@@ -67,24 +65,13 @@ void legend_menu(App& app, std::uint32_t chart) {
   }
 }
 
-namespace {
-
-// A row's fixed parameters with the chart's id beside them.
-JsonValue on_chart(const MenuItem& entry, std::uint32_t chart) {
-  JsonValue params = entry.target.make_params();
-  params["chart"] = chart;
-  return params;
-}
-
-}  // namespace
-
 void chart_elements_menu(App& app, std::uint32_t chart) {
   for (const MenuItem& entry : menu_list(Menu::ChartElements)) {
     if (entry.label == kMenuSeparator) {
       menu_separator();
       continue;
     }
-    if (menu_item_entry(tr(entry.label))) app.dispatch(entry.target.id, on_chart(entry, chart));
+    if (menu_item_entry(tr(entry.label))) app.dispatch(sent::on_chart(entry.target, chart));
   }
 }
 
@@ -94,7 +81,7 @@ void chart_type_gallery(App& app, std::uint32_t chart) {
     const bool clicked = ImGui::Button(label.c_str(), ImVec2(kMenuItemWidth, 0.0f));
     describe_control("button", entry.label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     if (!clicked) continue;
-    app.dispatch(entry.target.id, on_chart(entry, chart));
+    app.dispatch(sent::on_chart(entry.target, chart));
     ImGui::CloseCurrentPopup();
   }
 }

@@ -33,9 +33,7 @@ bool eraser_active(const App& app, const RibbonControl&) { return app.engine.ink
 
 // A second click on the pen in use puts it away.
 void pen_click(App& app, const RibbonControl& control) {
-  JsonValue params = control.command.make_params();
-  params["on"] = !pen_active(app, control);
-  app.dispatch(control.command.id, std::move(params));
+  app.dispatch(sent::pen_switched(control.command, !pen_active(app, control)));
 }
 
 JsonValue pen(const char* color, int width) { return JsonValue{{"on", true}, {"color", color}, {"width", width}}; }

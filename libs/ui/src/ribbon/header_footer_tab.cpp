@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include "tabulon/model/workbook.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/tr.hpp"
 #include "widgets/ribbon_widgets.hpp"
@@ -96,9 +97,7 @@ std::vector<HeaderFooterPreset> header_footer_presets_for(std::string_view sheet
 void apply_header_footer_preset(App& app, HeaderFooterPageKind kind, bool footer, std::string_view code) {
   const std::size_t sheet = app.paper_view.edit ? app.paper_view.edit->sheet : 0;
   close_header_footer_edit(app);
-  JsonValue params{{"sheet", sheet}};
-  params[std::string(header_footer_key(kind, footer))] = std::string(code);
-  app.dispatch("pageLayout.headerFooter", std::move(params));
+  app.dispatch(sent::header_footer_text(sheet, header_footer_key(kind, footer), std::string(code)));
 }
 
 std::vector<std::string> use_in_formula_names(const App& app) {
@@ -145,7 +144,7 @@ void header_footer_tab_body(App& app) {
     if (control.menu)
       control_menu(app, control, r);
     else if (r.clicked)
-      app.dispatch(control.command.id, control.command.make_params());
+      app.dispatch(control.command);
   }
 }
 

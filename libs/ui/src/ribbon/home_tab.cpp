@@ -35,14 +35,14 @@ using S = ControlShape;
 
 // A click of the format painter: while armed it disarms, without a command; a double click
 // arms it to stay until disarmed.
-void format_painter_click(App& app, const RibbonControl& control) {
+void format_painter_click(App& app, const RibbonControl&) {
   const bool double_click = ImGui::GetIO().MouseClickedLastCount[ImGuiMouseButton_Left] >= 2;
   if (double_click) {
-    app.dispatch(control.command.id, JsonValue{{"sticky", true}});
+    app.dispatch(sent::format_painter(true));
   } else if (app.engine.format_pick) {
     app.engine.format_pick.reset();
   } else {
-    app.dispatch(control.command.id, JsonValue::object());
+    app.dispatch(sent::format_painter(false));
   }
 }
 

@@ -60,7 +60,7 @@ void header_footer_click(App& app, const RibbonControl& control) {
   const model::Workbook& book = *(*doc)->workbook;
   if (book.active_sheet >= book.sheets.size()) return;
   if (book.sheets[book.active_sheet]->view != model::ViewMode::PageLayout)
-    app.dispatch(control.command.id, JsonValue::object());
+    app.dispatch(control.command.id);
 }
 
 JsonValue first_subtype(std::span<const ribbon::ChartSubtype> subtypes) {

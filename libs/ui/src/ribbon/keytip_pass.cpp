@@ -228,13 +228,13 @@ void run_keytip_actions(App& app) {
         else if (action.target == "edit.paste")
           app.paste();
         else
-          app.dispatch(action.target, engine::JsonValue::object());
+          app.dispatch(action.target);
         break;
       case Kind::Dialog:
         app.open_dialog(action.target, engine::JsonValue::object());
         break;
       case Kind::CommandIfRegistered:
-        if (keytip_command_registered(action.target)) app.dispatch(action.target, engine::JsonValue::object());
+        if (keytip_command_registered(action.target)) app.dispatch(action.target);
         break;
       case Kind::OpenMenu:
         app.ribbon.pending_popup = action.target;

@@ -46,7 +46,7 @@ bool right_to_left(const App& app, const RibbonControl&) {
 }
 
 void right_to_left_click(App& app, const RibbonControl& control) {
-  app.dispatch(control.command.id, JsonValue{{"on", !right_to_left(app, control)}});
+  app.dispatch(sent::switched(control.command, !right_to_left(app, control)));
 }
 
 JsonValue on() { return JsonValue{{"on", true}}; }

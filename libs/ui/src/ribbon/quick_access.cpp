@@ -117,12 +117,12 @@ void quick_access_toolbar(App& app, const QuickAccessLook& look) {
     app.open_dialog("start", JsonValue::object());
   same_line();
   if (icon_button(IconKind::Save, look.text, tip_with_chord("Save (\u2318S)", "file.save"), 26.0f, look.button_height).clicked && app.commit_editor())
-    app.dispatch("file.save", JsonValue::object());
+    app.dispatch("file.save");
   same_line();
   if (icon_button(IconKind::Undo, can_undo ? look.text : look.dimmed, tip_with_chord("Undo (\u2318Z)", "edit.undo"), 26.0f, look.button_height)
           .clicked &&
       can_undo)
-    app.dispatch("edit.undo", JsonValue::object());
+    app.dispatch("edit.undo");
   same_line();
   const Response undo_list = icon_button(IconKind::ChevronDown, look.text, "Undo list", 14.0f, look.button_height);
   drop_down(app, undo_list, kUndoPopup, undo_list_menu);
@@ -130,7 +130,7 @@ void quick_access_toolbar(App& app, const QuickAccessLook& look) {
   if (icon_button(IconKind::Redo, can_redo ? look.text : look.dimmed, tip_with_chord("Redo (\u2318Y)", "edit.redo"), 26.0f, look.button_height)
           .clicked &&
       can_redo)
-    app.dispatch("edit.redo", JsonValue::object());
+    app.dispatch("edit.redo");
   same_line();
   const Response more = icon_button(IconKind::More, look.text, "More commands", 26.0f, look.button_height);
   drop_down(app, more, kMorePopup, quick_commands_menu);

@@ -95,7 +95,7 @@ void show_comments(App& app) {
     ImGui::GetWindowDrawList()->AddRect(ImVec2(r.min.x + 1.0f, r.min.y + 1.0f), ImVec2(r.max.x - 1.0f, r.max.y - 1.0f),
                                         paint::UiPalette::current().accent, 5.0f, 0, 2.0f);
   if (!r.clicked) return;
-  app.dispatch(control.command.id, JsonValue{{"on", !shown}});
+  app.dispatch(sent::switched(control.command, !shown));
   // The comments pane takes the task-pane area from any other pane.
   if (app.engine.review_display.comments_pane) app.panes.task_pane.reset();
 }

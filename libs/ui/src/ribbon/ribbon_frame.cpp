@@ -94,7 +94,7 @@ void draw_controls(App& app, const RibbonTab& tab) {
     if (control.menu)
       control_menu(app, control, r);
     else if (r.clicked)
-      app.dispatch(control.command.id, control.command.make_params());
+      app.dispatch(control.command);
     ImGui::SameLine();
   }
 }

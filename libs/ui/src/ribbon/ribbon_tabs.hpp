@@ -3,7 +3,7 @@
 //
 //   for (const RibbonTab& tab : ribbon_tabs()) tr(tab.label);    // "Home", "Insert", …
 //   const RibbonControl& c = tab.controls[0];  // label, icon, command and its parameters, key tip
-//   app.dispatch(c.command.id, c.command.make_params());
+//   app.dispatch(c.command);
 #pragma once
 
 #include <cstdint>
@@ -143,9 +143,9 @@ void formulas_checking_column(App& app);
 void formulas_calculation_column(App& app);
 /// The active cell's effective style, or the default style without a document.
 [[nodiscard]] const model::Style& active_cell_style(const App& app) noexcept;
-/// The parameters a control's click sends: its fixed ones, with a split button's remembered
+/// What a control's click sends: its fixed parameters, with a split button's remembered
 /// choice in place of the first.
-[[nodiscard]] engine::JsonValue control_params(const App& app, const RibbonControl& control);
+[[nodiscard]] SentCommand control_command(const App& app, const RibbonControl& control);
 
 /// The text a combo shows for a style: the font's name, its size ("11", "10.5"), or the number
 /// format's name ("General", "Percentage", "Custom").

@@ -33,7 +33,7 @@ void run_tab_control(App& app, const RibbonControl& control) {
   else if (control.opens_dialog)
     app.open_dialog(std::string(control.command.id), control.command.make_params());
   else
-    app.dispatch(control.command.id, control.command.make_params());
+    app.dispatch(control.command);
 }
 
 void tab_button(App& app, const RibbonControl& control) {

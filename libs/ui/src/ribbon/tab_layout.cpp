@@ -142,7 +142,7 @@ void run_control(App& app, const RibbonControl& control) {
   else if (control.opens_dialog)
     app.open_dialog(std::string(control.command.id), control.command.make_params());
   else
-    app.dispatch(control.command.id, control_params(app, control));
+    app.dispatch(control_command(app, control));
 }
 
 // A button with a pop-up opens it; one without runs its command when clicked.
@@ -176,10 +176,10 @@ void check_control(App& app, const RibbonControl& control) {
   describe_control("check box", name, true, stored, lo, hi);
   draw_control_keytip(app, control, lo, hi);
   if (changed) {
-    app.dispatch(control.command.id, JsonValue{{"on", shown}});
+    app.dispatch(sent::switched(control.command, shown));
   } else if (app.ribbon.pending_popup && *app.ribbon.pending_popup == control.command.id) {
     app.ribbon.pending_popup.reset();
-    app.dispatch(control.command.id, JsonValue{{"on", !stored}});
+    app.dispatch(sent::switched(control.command, !stored));
   }
 }
 
@@ -290,11 +290,11 @@ bool pick_combo_value(App& app, const RibbonControl& control, const std::string&
       return true;
     case ComboKind::FontName:
       if (!listed) return false;
-      app.dispatch(control.command.id, JsonValue{{"name", value}});
+      app.dispatch(sent::font_name(value));
       return true;
     case ComboKind::NumberFormat:
       if (!listed) return false;
-      app.dispatch(control.command.id, JsonValue{{"format", value}});
+      app.dispatch(sent::number_format(value));
       return true;
     case ComboKind::None:
       break;
@@ -302,10 +302,9 @@ bool pick_combo_value(App& app, const RibbonControl& control, const std::string&
   return false;
 }
 
-JsonValue control_params(const App& app, const RibbonControl& control) {
-  JsonValue params = control.command.make_params();
-  if (control.last && !control.last_key.empty()) params[std::string(control.last_key)] = app.ribbon.*control.last;
-  return params;
+SentCommand control_command(const App& app, const RibbonControl& control) {
+  if (!control.last) return sent::with_last_choice(control.command, {}, {});
+  return sent::with_last_choice(control.command, control.last_key, app.ribbon.*control.last);
 }
 
 std::string_view menu_request_of(const RibbonControl& control) noexcept {

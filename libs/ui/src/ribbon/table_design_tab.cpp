@@ -73,7 +73,7 @@ void option_column(App& app, const model::Table& table, std::span<const TableOpt
   ImGui::BeginGroup();
   for (const TableOption& option : options) {
     bool ticked = option.shows(table);
-    if (option_box(option.label, ticked)) app.dispatch(option.command, JsonValue{{"table", table.name}, {"on", ticked}});
+    if (option_box(option.label, ticked)) app.dispatch(sent::table_option(option.command, table.name, ticked));
   }
   ImGui::EndGroup();
 }

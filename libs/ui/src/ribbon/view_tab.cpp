@@ -31,14 +31,13 @@ using S = ControlShape;
 constexpr float kCaptionSize = 11.5f;
 
 // The grid's size as it was last drawn; the usual window's before its first frame.
-void zoom_to_selection(App& app, const RibbonControl& control) {
+void zoom_to_selection(App& app, const RibbonControl&) {
   double width = 1200.0, height = 700.0;
   if (const std::optional<Rect>& grid = app.grid_panel.content_rect) {
     width = grid->width;
     height = grid->height;
   }
-  const auto number = [](double v) { return std::isfinite(v) ? JsonValue(v) : JsonValue(nullptr); };
-  app.dispatch(control.command.id, JsonValue{{"viewWidth", number(width)}, {"viewHeight", number(height)}});
+  app.dispatch(sent::zoom_to_selection(width, height));
 }
 
 enum ViewRow : std::size_t {
@@ -111,7 +110,7 @@ void switch_windows_menu(App& app) {
     describe_control("menu item", label, true, active, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     if (chosen && !active) {
       SentCommand activate = sent::activate_window(index);
-      app.dispatch(activate.id, std::move(activate.params));
+      app.dispatch(std::move(activate));
     }
   }
 }
@@ -154,7 +153,7 @@ bool view_checkbox(App& app, const RibbonControl& control, bool& value, bool ena
   return changed;
 }
 
-void send_toggle(App& app, const RibbonControl& control, bool on) { app.dispatch(control.command.id, JsonValue{{"on", on}}); }
+void send_toggle(App& app, const RibbonControl& control, bool on) { app.dispatch(sent::switched(control.command, on)); }
 
 void caption(std::string_view key) {
   const std::string text(tr(key));

@@ -142,7 +142,7 @@ void status_bar_left(App& app, ImU32 text, ImU32 warning) {
 
 void send(App& app, std::optional<double> percent) {
   SentCommand zoom = percent ? sent::zoom(static_cast<std::uint16_t>(*percent)) : sent::zoom_not_finite();
-  app.dispatch(zoom.id, std::move(zoom.params));
+  app.dispatch(std::move(zoom));
 }
 
 // The right part, from the right edge leftwards: percentage, zoom in, slider, zoom out, the
@@ -174,7 +174,7 @@ void status_bar_ui(App& app, ImU32 text, ImU32 hover, ImU32 selected) {
   float slider = static_cast<float>(zoom);
   if (ImGui::SliderFloat("##zoom_slider", &slider, 10.0f, 400.0f, "")) {
     SentCommand changed = sent::zoom(static_cast<std::uint16_t>(std::lround(slider)));
-    app.run_quietly(changed.id, std::move(changed.params));
+    app.run_quietly(std::move(changed));
   }
   describe_control("slider", "Zoom slider", true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   x -= 4.0f + kZoomButton;
@@ -202,7 +202,7 @@ void status_bar_ui(App& app, ImU32 text, ImU32 hover, ImU32 selected) {
     describe_control("button", view.label, true, current, lo, hi);
     if (clicked) {
       SentCommand command = sent::view_mode(view.mode);
-      app.dispatch(command.id, std::move(command.params));
+      app.dispatch(std::move(command));
     }
   }
   x -= 16.0f;

@@ -1,7 +1,7 @@
 // The colour palette the colour pop-ups draw: the no-colour button, the theme colours in six
 // tints, and the standard colours. It answers with the chosen colour as text.
 //
-//   if (auto c = color_palette(theme_colors, "No Fill")) app.dispatch("home.fillColor", {{"color", *c}});
+//   if (auto c = color_palette(theme_colors, "No Fill")) app.dispatch(sent::fill_color(*c));
 #pragma once
 
 #include <array>

@@ -136,7 +136,7 @@ void run_menu_entry(App& app, const MenuItem& entry) {
   else if (entry.target.id == "edit.paste")
     app.paste();
   else
-    app.dispatch(entry.target.id, entry.target.make_params());
+    app.dispatch(entry.target);
 }
 
 bool border_picker(std::string_view label, std::string_view preset) {
@@ -186,7 +186,7 @@ void icon_gallery(App& app) {
     describe_control("button", icon.name, true, std::nullopt, lo, hi);
     if (clicked) {
       SentCommand insert = sent::insert_icon(icon.name);
-      app.dispatch(insert.id, std::move(insert.params));
+      app.dispatch(std::move(insert));
       ImGui::CloseCurrentPopup();
     }
   }

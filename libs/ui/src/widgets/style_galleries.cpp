@@ -103,7 +103,7 @@ void table_style_gallery(App& app, std::string_view command) {
       }
       describe_control("button", name, true, std::nullopt, lo, hi);
       if (clicked) {
-        app.dispatch(command, engine::JsonValue{{"style", name}});
+        app.dispatch(sent::table_style(command, name));
         ImGui::CloseCurrentPopup();
       }
     }

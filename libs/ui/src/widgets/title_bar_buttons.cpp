@@ -84,7 +84,7 @@ void title_bar_buttons(App& app, ImU32 icon_color, float button_height) {
   describe_control("check box", tr("Dark Mode"), true, on, lo, hi);
   if (clicked) {
     SentCommand toggle = sent::toggle_dark_mode();
-    app.dispatch(toggle.id, std::move(toggle.params));
+    app.dispatch(std::move(toggle));
   }
   if (ImGui::BeginPopupContextItem("theme_menu")) {
     theme_picker_popup(app);

@@ -39,7 +39,13 @@
 #include "tabulon/ui/visuals.hpp"
 #include "tabulon/ui/widgets.hpp"
 
+namespace tabulon::engine {
+struct FixedCommand;
+}
+
 namespace tabulon::ui {
+
+class SentCommand;
 
 namespace grid {
 struct GridState;
@@ -296,12 +302,18 @@ class App {
   /// The clock toasts are timed by: the platform's at the last frame hook.
   [[nodiscard]] double now_ms() const;
   /// The entry point of every button, menu item and key tip: runs the command, shows a failure.
-  void dispatch(std::string_view id, engine::JsonValue params);
+  /// Its object is made by a builder of `sent_commands.hpp`, or is a row's fixed parameters, or
+  /// there is none: an object written at the call site does not compile.
+  void dispatch(SentCommand command);
+  void dispatch(const engine::FixedCommand& row);
+  void dispatch(std::string_view id);
+  /// `dispatch` of an object the window did not build but passes on as it came (a test's).
+  void dispatch_passed_on(std::string_view id, engine::JsonValue params);
   /// A "not available right now" error as a toast, any other as its reason in a message box.
   void show_command_error(std::string error);
   /// Runs a command on the engine directly, as the grid's selection and go-to do: no error
   /// display, the result discarded. The observer sees it as it sees the router's commands.
-  void run_quietly(std::string_view id, engine::JsonValue params);
+  void run_quietly(SentCommand command);
   /// Tests watch the commands: every id and its parameters handed to the router (and to
   /// `run_quietly`), before they run.
   std::function<void(std::string_view id, const engine::JsonValue& params)> command_observer;
