@@ -97,20 +97,6 @@ struct Window {
   App app;
 };
 
-// Long lists that scroll, whose entries scrolled away are still described where nothing is
-// drawn: left for now. The list only shrinks; a surface on it that keeps the rule is a fault.
-const std::set<std::string, std::less<>> kListsDescribingHiddenEntries = {
-    "Formulas drop-down Financial", "Formulas drop-down Lookup & Reference", "Formulas drop-down Math & Trig",
-    "Formulas drop-down More Functions", "Formulas drop-down Text", "dialog commandSearch"};
-std::set<std::string, std::less<>> g_hidden_entries_seen;
-
-// The listed surfaces beginning with `prefix` that the walk met keeping the rule.
-void expect_exceptions_still_hold(std::string_view prefix) {
-  for (const std::string& surface : kListsDescribingHiddenEntries)
-    if (surface.starts_with(prefix) && !g_hidden_entries_seen.contains(surface))
-      ADD_FAILURE() << surface << " describes only what shows now: take it out of the list";
-}
-
 // Each window the frame shows (a pop-up, menu, list, dialog or pane) lies inside the window,
 // and so does each control the frame describes, where a click can reach it.
 Faults outside_faults(const Window& w, const std::string& surface) {
@@ -124,27 +110,13 @@ Faults outside_faults(const Window& w, const std::string& surface) {
                      std::to_string(static_cast<int>(lo.y)) + " to " + std::to_string(static_cast<int>(hi.x)) + "," +
                      std::to_string(static_cast<int>(hi.y)) + " crosses the window's edge");
   }
-  // Left for now: the ribbon's card scrolls sideways when its tab is wider than the window,
-  // and the controls past its edge are still described there, where nothing is drawn.
-  const ControlDescription* card = nullptr;
-  for (const ControlDescription& c : w.app.widgets.controls)
-    if (c.role == "group" && c.label == "Ribbon") card = &c;
-  Faults described;
   for (const ControlDescription& c : w.app.widgets.controls) {
     const Rect& r = c.rect;
-    if (card && &c != card && r.y >= card->rect.y && r.y + r.height <= card->rect.y + card->rect.height &&
-        r.x >= card->rect.x)
-      continue;
     if (r.x >= -0.5f && r.y >= -0.5f && r.x + r.width <= width + 0.5f && r.y + r.height <= height + 0.5f) continue;
-    described.push_back(surface + ": " + c.role + " \"" + c.label + "\" at " + std::to_string(static_cast<int>(r.x)) + "," +
+    faults.push_back(surface + ": " + c.role + " \"" + c.label + "\" at " + std::to_string(static_cast<int>(r.x)) + "," +
                      std::to_string(static_cast<int>(r.y)) + " size " + std::to_string(static_cast<int>(r.width)) + "x" +
                      std::to_string(static_cast<int>(r.height)) + " lies outside the window");
   }
-  if (kListsDescribingHiddenEntries.contains(surface)) {
-    if (!described.empty()) g_hidden_entries_seen.insert(surface);
-    return faults;
-  }
-  std::ranges::move(described, std::back_inserter(faults));
   return faults;
 }
 
@@ -206,7 +178,6 @@ TEST(WalkPlacement, EveryRibbonDropDownLiesInsideTheWindowAndGivesWayToEscapeAnd
       w.close_all();
     }
   }
-  expect_exceptions_still_hold("Formulas drop-down ");
 }
 
 // Every dialog and pane opened bare lies inside the window, in the small one too.
@@ -227,7 +198,6 @@ TEST(WalkPlacement, EveryDialogAndPaneLiesInsideTheWindow) {
       w.close_all();
     }
   }
-  expect_exceptions_still_hold("dialog ");
 }
 
 // A dialog with tabs keeps its size from tab to tab.
