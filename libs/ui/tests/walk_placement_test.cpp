@@ -200,6 +200,62 @@ TEST(WalkPlacement, EveryDialogAndPaneLiesInsideTheWindow) {
   }
 }
 
+// The controls drawn on the ribbon's card this frame, as "role label".
+std::set<std::string> card_controls(const Window& w, Faults& faults, const std::string& where) {
+  const ControlDescription* card = w.control("group", "Ribbon");
+  std::set<std::string> found;
+  if (card == nullptr) {
+    faults.push_back(where + ": no ribbon card");
+    return found;
+  }
+  for (const ControlDescription& c : w.app.widgets.controls) {
+    if (&c == card || c.role == "key tip" || c.rect.y < card->rect.y || c.rect.y >= card->rect.y + card->rect.height)
+      continue;
+    if (c.rect.x < card->rect.x - 0.5f || c.rect.x + c.rect.width > card->rect.x + card->rect.width + 0.5f)
+      faults.push_back(where + ": " + c.role + " \"" + c.label + "\" is described past the card's edge");
+    found.insert(c.role + " " + c.label);
+  }
+  return found;
+}
+
+// A tab wider than the small window scrolls sideways: the person reaches each of its controls
+// by scrolling the card, and none is described where the card does not show it.
+TEST(WalkPlacement, EveryRibbonControlIsReachedByScrollingTheCard) {
+  for (const Language language : {Language::English, Language::German}) {
+    SCOPED_TRACE(language == Language::German ? "German" : "English");
+    Window wide(WindowCase{"wide", {4000.0f, 900.0f}, language});
+    Window narrow(WindowCase{"narrow", {1024.0f, 700.0f}, language});
+    for (const RibbonTab& tab : ribbon_tabs()) {
+      if (tab.contextual) continue;
+      const std::string name(tr(Language::English, tab.label));
+      Faults faults;
+      for (Window* w : {&wide, &narrow}) {
+        w->app.ui.ribbon_tab = name;
+        w->frames(3);
+      }
+      const std::set<std::string> all = card_controls(wide, faults, name + " (wide)");
+      std::set<std::string> reached = card_controls(narrow, faults, name);
+      const ControlDescription* card = narrow.control("group", "Ribbon");
+      ASSERT_NE(card, nullptr);
+      for (int turn = 0; turn < 80 && reached.size() < all.size(); ++turn) {
+        narrow.platform.inject(PointerMoved{card->rect.x + card->rect.width / 2, card->rect.y + card->rect.height / 2});
+        narrow.platform.inject(Scroll{-3.0f, 0.0f});
+        narrow.frames(2);
+        card = narrow.control("group", "Ribbon");
+        ASSERT_NE(card, nullptr);
+        const std::set<std::string> shown = card_controls(narrow, faults, name);
+        reached.insert(shown.begin(), shown.end());
+      }
+      for (const std::string& control : all)
+        if (!reached.contains(control)) faults.push_back(name + ": " + control + " is never drawn in the small window");
+      expect_none(faults);
+      // Back to the tab's start for the next one.
+      for (int turn = 0; turn < 80; ++turn) narrow.platform.inject(Scroll{3.0f, 0.0f});
+      narrow.frames(2);
+    }
+  }
+}
+
 // A dialog with tabs keeps its size from tab to tab.
 TEST(WalkPlacement, FormatCellsKeepsItsSizeOnEveryTab) {
   for (const WindowCase& window_case : kWindows) {
