@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <optional>
 #include <regex>
 #include <set>
@@ -18,6 +19,7 @@
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
 #include "interface_commands.hpp"
+#include "panes/task_panes.hpp"
 #include "ribbon/home_menus.hpp"
 #include "tabulon/engine/filter_lists.hpp"
 #include "tabulon/model/sheet.hpp"
@@ -93,6 +95,16 @@ class WalkInput : public DialogBodiesTest {
     platform_.inject(KeyEvent{Key::A, 0, false, Modifiers{}});  // Ctrl let go with the key
     frames(1);
   }
+  // Clicks each closed section of what is shown open, as a person does to reach its fields.
+  void open_every_section() {
+    for (int round = 0; round < 20; ++round) {
+      const auto closed = std::ranges::find_if(app_.widgets.controls, [](const ControlDescription& c) {
+        return c.role == "section" && c.checked == false;
+      });
+      if (closed == app_.widgets.controls.end()) return;
+      click(closed->role, closed->label);
+    }
+  }
   // What the person's click and typing reached: "42" typed over the field's text must be what
   // the text box holding the keyboard shows.
   bool click_and_type_reach(const ControlDescription& field) {
@@ -166,6 +178,64 @@ TEST_F(WalkInput, TheKeyboardGoesWhereThePersonLooks) {
                                                                  : ": a click followed by typing does not reach it"));
       }
     }
+  });
+}
+
+// A printer the print service offers at once, so the Print page shows its settings.
+print::PrintersReceiver one_printer() {
+  std::promise<std::vector<print::PrinterInfo>> found;
+  found.set_value({print::PrinterInfo{"Front_Desk", true, true}});
+  return found.get_future();
+}
+
+// Every field of the side panes and of the Print page's settings takes a click followed by
+// typing. The book holds what makes each pane show its fields: a comment to reply to, and a
+// chart selected for the Format Chart pane.
+TEST_F(WalkInput, PaneAndPrintFieldsTakeAClickFollowedByTyping) {
+  app_.host.discover_printers = one_printer;
+  ASSERT_TRUE(app_.run_command("review.newComment", JsonValue{{"cell", "B3"}, {"text", "Check this"}}));
+  for (const char* cell : {"A1", "A2"})
+    ASSERT_TRUE(app_.engine.run("cell.set", JsonValue{{"cell", cell}, {"input", "3"}}));
+  ASSERT_TRUE(app_.engine.run("selection.set", JsonValue{{"range", "A1:A2"}}));
+  const auto made = app_.engine.run("insert.chart", JsonValue{{"type", "column"}});
+  ASSERT_TRUE(made) << made.error();
+  const auto chart = static_cast<std::uint32_t>((*made)["chart"].get<std::uint64_t>());
+  in_each_window([&](const Window&, Faults& faults) {
+    std::set<std::string, std::less<>> walked;
+    const auto walk = [&](const std::string& where, const std::function<void()>& show) {
+      close_all();
+      show();
+      const std::vector<ControlDescription> found = fields();
+      for (const ControlDescription& field : found) {
+        const std::string at = where + "/" + field.label;
+        walked.insert(at);
+        close_all();
+        show();
+        const bool reached = click_and_type_reach(field);
+        if (reached == kFieldsAwaitingTyping.contains(at))
+          faults.push_back(at + (reached ? ": takes typing now; take it out of the list"
+                                         : ": a click followed by typing does not reach it"));
+      }
+    };
+    for (const TaskPaneRow& row : task_pane_rows()) {
+      const std::string name(row.name);
+      walk("pane " + name, [&] {
+        app_.grid_panel.selected_chart = chart;
+        app_.panes.task_pane = name;
+        frames(4);
+        open_every_section();
+      });
+    }
+    walk("File view page print", [&] {
+      ASSERT_TRUE(app_.run_command("ui.backstage", JsonValue{{"page", "print"}}));
+      frames(3);
+    });
+    // The fields the walk must meet, so that a pane drawn bare does not pass unwalked.
+    const std::string copies = "File view page print/" + std::string(tr(app_.ui.language, "Copies"));
+    for (const std::string& expected :
+         {std::string("pane comments/replyB3"), std::string("pane formatChart/Chart Title"), copies})
+      if (!walked.contains(expected)) faults.push_back(expected + ": not met by the walk");
+    app_.grid_panel.selected_chart.reset();
   });
 }
 
