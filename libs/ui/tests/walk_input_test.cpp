@@ -309,6 +309,87 @@ TEST_F(WalkNames, APersonNeverSeesAnInternalName) {
   });
 }
 
+// What a click on each ribbon button leaves shown, in a blank book: the toast, message box or
+// notice it raises and every label of the frame after it, pane or status bar included.
+TEST_F(WalkNames, WhatARibbonButtonLeavesShownNamesNothingInternal) {
+  app_.ui.ribbon_collapsed = false;
+  in_each_window([&](const Window&, Faults& faults) {
+    for (const RibbonTab& tab : ribbon_tabs()) {
+      if (tab.contextual) continue;
+      const std::string name(tr(Language::English, tab.label));
+      close_all();
+      ASSERT_TRUE(app_.run_command("ui.ribbonTab", JsonValue{{"tab", name}}));
+      frames(2);
+      const ControlDescription* card = control("group", "Ribbon");
+      ASSERT_NE(card, nullptr);
+      std::vector<std::string> buttons;
+      for (const ControlDescription& c : app_.widgets.controls)
+        if (c.role == "button" && c.enabled && c.rect.y >= card->rect.y && c.rect.y < card->rect.y + card->rect.height)
+          buttons.push_back(c.label);
+      for (const std::string& label : buttons) {
+        const std::string where = name + " \u203a " + one_line_label(label);
+        close_all();
+        app_.widgets.toast.reset();
+        app_.widgets.notice.reset();
+        ASSERT_TRUE(app_.run_command("ui.ribbonTab", JsonValue{{"tab", name}}));
+        frames(2);
+        if (control("button", label) == nullptr) continue;  // drawn only in some states
+        click("button", label);
+        const auto check = [&](std::string_view what, const std::string& text) {
+          if (const std::string fault = internal_name_fault(text, nullptr); !fault.empty())
+            faults.push_back(where + ": the " + std::string(what) + " \"" + text + "\" " + fault);
+        };
+        if (app_.widgets.toast) check("toast", app_.widgets.toast->text);
+        if (app_.widgets.message_box) check("message", app_.widgets.message_box->text);
+        if (app_.widgets.notice) check("notice", app_.widgets.notice->text);
+        const DialogRow* row = app_.dialog ? find_dialog_row(app_.dialog->name) : nullptr;
+        if (row != nullptr && row->body == payload_body) continue;  // shows a JSON value as it is
+        std::ranges::copy(shown_name_faults(app_.widgets.controls, app_.dialog ? &*app_.dialog : nullptr, where),
+                          std::back_inserter(faults));
+        app_.cancel_cell_edit();
+        key(Key::Escape);
+      }
+    }
+    close_all();
+  });
+}
+
+// Every side pane, with something in it, and the status bar over a selection of numbers: each
+// label shown is a person's word or the workbook's own content.
+TEST_F(WalkNames, ThePanesAndTheStatusBarNameNothingInternal) {
+  ASSERT_TRUE(app_.engine.run("range.setValues", JsonValue{{"range", "A1"},
+                                                           {"values", JsonValue::parse(R"([["Region","Sales"],
+                                                              ["East",10],["West",20]])")}}));
+  ASSERT_TRUE(app_.run_command("review.newComment", JsonValue{{"cell", "B3"}, {"text", "Check this"}}));
+  ASSERT_TRUE(app_.engine.run("formulas.watchWindow", JsonValue{{"add", "Sheet1!B2"}}));
+  ASSERT_TRUE(app_.engine.run("insert.pivotTable", JsonValue{{"source", "A1:B3"}, {"destination", "Sheet1!H3"}}));
+  ASSERT_TRUE(app_.engine.run("selection.set", JsonValue{{"range", "B2:B3"}}));
+  const auto made = app_.engine.run("insert.chart", JsonValue{{"type", "column"}});
+  ASSERT_TRUE(made) << made.error();
+  const auto chart = static_cast<std::uint32_t>((*made)["chart"].get<std::uint64_t>());
+  in_each_window([&](const Window&, Faults& faults) {
+    for (const TaskPaneRow& row : task_pane_rows()) {
+      close_all();
+      ASSERT_TRUE(app_.engine.run("selection.set", JsonValue{{"range", "B2:B3"}}));
+      app_.grid_panel.selected_chart = chart;
+      app_.panes.task_pane = std::string(row.name);
+      frames(4);
+      open_every_section();
+      std::ranges::copy(shown_name_faults(app_.widgets.controls, nullptr, "pane " + std::string(row.name)),
+                        std::back_inserter(faults));
+    }
+    close_all();
+    app_.grid_panel.selected_chart.reset();
+    // The PivotTable's cell shows its field list: an empty report is placed at its anchor.
+    ASSERT_TRUE(app_.engine.run("selection.set", JsonValue{{"cell", "H3"}}));
+    frames(4);
+    if (control("heading", tr(app_.ui.language, "PivotTable Fields")) == nullptr)
+      faults.push_back("the PivotTable's field list does not show");
+    std::ranges::copy(shown_name_faults(app_.widgets.controls, nullptr, "the PivotTable field list"),
+                      std::back_inserter(faults));
+  });
+}
+
 // A command not available now, clicked on the ribbon (Review's Previous with no comments): the
 // note says why in words, not by the command's id.
 TEST_F(WalkNames, AnUnavailableCommandSaysWhyInWords) {
