@@ -59,11 +59,12 @@ try:
             if front:
                 click(front)
 
-        # Copies: a double click turns the field into a text box; then two-sided on the long edge.
+        # Copies: a click in the field, Ctrl+A and "3", as in any field; then two-sided on the long edge.
         copies = control("number field", "Copies")
         check("the copies field is drawn", copies, send("ui.controls"))
         if copies:
-            click(copies, 2)
+            click(copies)
+            send("ui.key", {"key": "a", "ctrl": True})
             send("ui.text", {"text": "3"})
             send("ui.key", {"key": "Enter"})
             time.sleep(0.3)

@@ -26,6 +26,7 @@ class XKeyboard:
         self._x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         self._x.XFlush.argtypes = [ctypes.c_void_p]
         self._xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        self._xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
         self._xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
                                                     ctypes.c_ulong]
         self._x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
@@ -52,6 +53,16 @@ class XKeyboard:
         self._x.XSetInputFocus(self._display, 1, 1, 0)  # PointerRoot, revert to it, now
         self._x.XFlush(self._display)
         time.sleep(0.1)
+
+    def wheel(self, x, y, notches, down=True):
+        """Turns the mouse wheel over (x, y) on the screen by `notches`, one a frame, as a hand does."""
+        self.point_at(x, y)
+        button = 5 if down else 4
+        for _ in range(notches):
+            self._xtst.XTestFakeButtonEvent(self._display, button, 1, 0)
+            self._xtst.XTestFakeButtonEvent(self._display, button, 0, 0)
+            self._x.XFlush(self._display)
+            time.sleep(0.05)
 
     def chord(self, *names):
         """Holds the keys down in order, then lets them go in the reverse order."""

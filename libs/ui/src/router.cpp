@@ -451,7 +451,7 @@ void App::show_command_error(std::string error) {
   if (const auto at = error.find(kUnavailable); at != std::string::npos) {
     // The reason alone: the command's id is no name a person knows.
     const std::string_view rest = std::string_view(error).substr(at + kUnavailable.size());
-    const std::string reason(rest.starts_with(": ") ? rest.substr(2) : rest);
+    const std::string reason = without_parameter_hint(rest.starts_with(": ") ? rest.substr(2) : rest);
     widgets.toast = Toast{reason.empty() ? std::move(error) : reason, now_ms()};
     return;
   }

@@ -42,7 +42,7 @@ class FileAndReviewDialogsTest : public DialogBodiesTest {
     open("spelling");
     app_.dialog->payload = std::move(payload);
     app_.dialog->selected = 0;
-    frames(1);
+    frames(2);  // the dialog takes the size of what it now holds
   }
 
   std::vector<Ran> ran_;
@@ -140,7 +140,7 @@ TEST_F(FileAndReviewDialogsTest, MacrosNamesEachScriptAndCountsItsSteps) {
     SCOPED_TRACE(c.payload ? c.payload->dump() : "none");
     open("macros");
     app_.dialog->payload = c.payload;
-    frames(1);
+    frames(2);  // the dialog takes the size of what it now holds
     std::vector<std::string> shown = texts();
     ASSERT_FALSE(shown.empty());
     EXPECT_TRUE(shown.front().starts_with("Automation in this workbook."));

@@ -682,8 +682,18 @@ TEST_F(FileViewTest, LanguageNamesAreNativeInEveryLanguage) {
     open_view("options");
     EXPECT_TRUE(control("combo value", natives[i]));
     click(need("combo box", tr(language, "Interface language")));
+    // The list shows some entries at a time: the person scrolls it down to read the rest.
     std::vector<std::string> listed;
-    for (const ControlDescription& c : controls("list item")) listed.push_back(c.label);
+    for (int turn = 0; turn < 20; ++turn) {
+      const std::vector<ControlDescription> shown = controls("list item");
+      ASSERT_FALSE(shown.empty());
+      for (const ControlDescription& c : shown)
+        if (std::ranges::find(listed, c.label) == listed.end()) listed.push_back(c.label);
+      if (listed.size() >= natives.size()) break;
+      platform_.inject(PointerMoved{shown.front().rect.x + 4.0f, shown.front().rect.y + 4.0f});
+      platform_.inject(Scroll{0.0f, -1.0f});
+      frames(2);
+    }
     EXPECT_EQ(listed, natives);
     app_.backstage.reset();
     frames(1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,21 +57,35 @@ class FixedTabsTest : public HomeTabTest {
         return b.label;
     return std::nullopt;
   }
-  // Scrolls the open list until the control is inside its 420 points.
+  // Scrolls the open list, with the pointer over its first entry, until the control shows.
   void scroll_to(std::string_view label, std::string_view first) {
     const ControlDescription* top = control("button", first);
     ASSERT_NE(top, nullptr);
     const float x = top->rect.x + top->rect.width / 2.0f, y = top->rect.y + top->rect.height / 2.0f;
-    const float limit = top->rect.y + 380.0f;
     for (int i = 0; i < 60; ++i) {
-      const ControlDescription* c = control("button", label);
-      ASSERT_NE(c, nullptr) << label;
-      if (c->rect.y + c->rect.height < limit) return;
+      if (control("button", label) != nullptr) return;
       platform_.inject(PointerMoved{x, y});
       platform_.inject(Scroll{0.0f, -3.0f});
       frames(2);
     }
     FAIL() << label << " never scrolled into view";
+  }
+  // Every entry of the open list, in order, read as the person scrolls it from `first` down.
+  std::vector<std::string> scroll_through(std::span<const std::string> expected, std::string_view first) {
+    std::vector<std::string> seen;
+    const ControlDescription* top = control("button", first);
+    if (top == nullptr) return seen;
+    const float x = top->rect.x + top->rect.width / 2.0f, y = top->rect.y + top->rect.height / 2.0f;
+    for (int i = 0; i < 200 && seen.size() < expected.size(); ++i) {
+      for (const ControlDescription& c : app_.widgets.controls)
+        if (c.role == "button" && std::ranges::find(expected, c.label) != expected.end() &&
+            std::ranges::find(seen, c.label) == seen.end())
+          seen.push_back(c.label);
+      platform_.inject(PointerMoved{x, y});
+      platform_.inject(Scroll{0.0f, -1.0f});
+      frames(2);
+    }
+    return seen;
   }
   // A click on the grid, outside the ribbon and its pop-ups.
   void click_grid() {
@@ -324,8 +339,8 @@ TEST_F(FixedTabsTest, MoreFunctionsListsTheStatisticalCategoryAlone) {
   std::vector<std::string> shown;
   for (const CategoryFunction& f : category_functions(app_, "Statistical")) shown.push_back(f.name);
   EXPECT_EQ(shown, expected);
-  for (const std::string& name : expected) EXPECT_NE(control("button", name), nullptr) << name;
   EXPECT_EQ(control("button", "SUM"), nullptr);  // Math & Trig's
+  EXPECT_EQ(scroll_through(expected, expected.front()), expected);
 }
 
 TEST_F(FixedTabsTest, TheTextKeyTipOpensTheTextListEachTime) {

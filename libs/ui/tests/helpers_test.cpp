@@ -20,6 +20,13 @@ TEST(ErrorDetail, ReasonAfterTheCommandId) {
       {EngineError::no_workbook().text(), "no workbook open"},
       {"a `b`: c `d`: e", "c `d`: e"},
       {"", ""},
+      // A hint naming a parameter is for a control client, not for the person reading.
+      {"command `insert.pivotTable`: The reference isn't valid. Select a cell in a range with labeled columns, or "
+       "pass `source`.",
+       "The reference isn't valid. Select a cell in a range with labeled columns."},
+      {"Select a cell inside a table first, or pass `table`.", "Select a cell inside a table first."},
+      {"select a cell in a PivotTable (or pass `pivot`)", "select a cell in a PivotTable"},
+      {"or pass `x", "or pass `x"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.text);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
 #include <optional>
 #include <regex>
 #include <set>
@@ -18,6 +19,7 @@
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
 #include "interface_commands.hpp"
+#include "panes/task_panes.hpp"
 #include "ribbon/home_menus.hpp"
 #include "tabulon/engine/filter_lists.hpp"
 #include "tabulon/model/sheet.hpp"
@@ -92,6 +94,16 @@ class WalkInput : public DialogBodiesTest {
     frames(1);
     platform_.inject(KeyEvent{Key::A, 0, false, Modifiers{}});  // Ctrl let go with the key
     frames(1);
+  }
+  // Clicks each closed section of what is shown open, as a person does to reach its fields.
+  void open_every_section() {
+    for (int round = 0; round < 20; ++round) {
+      const auto closed = std::ranges::find_if(app_.widgets.controls, [](const ControlDescription& c) {
+        return c.role == "section" && c.checked == false;
+      });
+      if (closed == app_.widgets.controls.end()) return;
+      click(closed->role, closed->label);
+    }
   }
   // What the person's click and typing reached: "42" typed over the field's text must be what
   // the text box holding the keyboard shows.
@@ -169,6 +181,64 @@ TEST_F(WalkInput, TheKeyboardGoesWhereThePersonLooks) {
   });
 }
 
+// A printer the print service offers at once, so the Print page shows its settings.
+print::PrintersReceiver one_printer() {
+  std::promise<std::vector<print::PrinterInfo>> found;
+  found.set_value({print::PrinterInfo{"Front_Desk", true, true}});
+  return found.get_future();
+}
+
+// Every field of the side panes and of the Print page's settings takes a click followed by
+// typing. The book holds what makes each pane show its fields: a comment to reply to, and a
+// chart selected for the Format Chart pane.
+TEST_F(WalkInput, PaneAndPrintFieldsTakeAClickFollowedByTyping) {
+  app_.host.discover_printers = one_printer;
+  ASSERT_TRUE(app_.run_command("review.newComment", JsonValue{{"cell", "B3"}, {"text", "Check this"}}));
+  for (const char* cell : {"A1", "A2"})
+    ASSERT_TRUE(app_.engine.run("cell.set", JsonValue{{"cell", cell}, {"input", "3"}}));
+  ASSERT_TRUE(app_.engine.run("selection.set", JsonValue{{"range", "A1:A2"}}));
+  const auto made = app_.engine.run("insert.chart", JsonValue{{"type", "column"}});
+  ASSERT_TRUE(made) << made.error();
+  const auto chart = static_cast<std::uint32_t>((*made)["chart"].get<std::uint64_t>());
+  in_each_window([&](const Window&, Faults& faults) {
+    std::set<std::string, std::less<>> walked;
+    const auto walk = [&](const std::string& where, const std::function<void()>& show) {
+      close_all();
+      show();
+      const std::vector<ControlDescription> found = fields();
+      for (const ControlDescription& field : found) {
+        const std::string at = where + "/" + field.label;
+        walked.insert(at);
+        close_all();
+        show();
+        const bool reached = click_and_type_reach(field);
+        if (reached == kFieldsAwaitingTyping.contains(at))
+          faults.push_back(at + (reached ? ": takes typing now; take it out of the list"
+                                         : ": a click followed by typing does not reach it"));
+      }
+    };
+    for (const TaskPaneRow& row : task_pane_rows()) {
+      const std::string name(row.name);
+      walk("pane " + name, [&] {
+        app_.grid_panel.selected_chart = chart;
+        app_.panes.task_pane = name;
+        frames(4);
+        open_every_section();
+      });
+    }
+    walk("File view page print", [&] {
+      ASSERT_TRUE(app_.run_command("ui.backstage", JsonValue{{"page", "print"}}));
+      frames(3);
+    });
+    // The fields the walk must meet, so that a pane drawn bare does not pass unwalked.
+    const std::string copies = "File view page print/" + std::string(tr(app_.ui.language, "Copies"));
+    for (const std::string& expected :
+         {std::string("pane comments/replyB3"), std::string("pane formatChart/Chart Title"), copies})
+      if (!walked.contains(expected)) faults.push_back(expected + ": not met by the walk");
+    app_.grid_panel.selected_chart.reset();
+  });
+}
+
 // The person's steps in Column Width: a click in the field, Ctrl+A, "20" and OK set the width.
 TEST_F(WalkInput, ColumnWidthTakesTheWidthTyped) {
   ASSERT_TRUE(open_dialog(app_, platform_, "columnWidth"));
@@ -236,6 +306,87 @@ TEST_F(WalkNames, APersonNeverSeesAnInternalName) {
     else if (const std::string fault = internal_name_fault(app_.widgets.message_box->text, nullptr); !fault.empty())
       faults.push_back("Find Next with nothing typed: the message \"" + app_.widgets.message_box->text + "\" " + fault);
     close_all();
+  });
+}
+
+// What a click on each ribbon button leaves shown, in a blank book: the toast, message box or
+// notice it raises and every label of the frame after it, pane or status bar included.
+TEST_F(WalkNames, WhatARibbonButtonLeavesShownNamesNothingInternal) {
+  app_.ui.ribbon_collapsed = false;
+  in_each_window([&](const Window&, Faults& faults) {
+    for (const RibbonTab& tab : ribbon_tabs()) {
+      if (tab.contextual) continue;
+      const std::string name(tr(Language::English, tab.label));
+      close_all();
+      ASSERT_TRUE(app_.run_command("ui.ribbonTab", JsonValue{{"tab", name}}));
+      frames(2);
+      const ControlDescription* card = control("group", "Ribbon");
+      ASSERT_NE(card, nullptr);
+      std::vector<std::string> buttons;
+      for (const ControlDescription& c : app_.widgets.controls)
+        if (c.role == "button" && c.enabled && c.rect.y >= card->rect.y && c.rect.y < card->rect.y + card->rect.height)
+          buttons.push_back(c.label);
+      for (const std::string& label : buttons) {
+        const std::string where = name + " \u203a " + one_line_label(label);
+        close_all();
+        app_.widgets.toast.reset();
+        app_.widgets.notice.reset();
+        ASSERT_TRUE(app_.run_command("ui.ribbonTab", JsonValue{{"tab", name}}));
+        frames(2);
+        if (control("button", label) == nullptr) continue;  // drawn only in some states
+        click("button", label);
+        const auto check = [&](std::string_view what, const std::string& text) {
+          if (const std::string fault = internal_name_fault(text, nullptr); !fault.empty())
+            faults.push_back(where + ": the " + std::string(what) + " \"" + text + "\" " + fault);
+        };
+        if (app_.widgets.toast) check("toast", app_.widgets.toast->text);
+        if (app_.widgets.message_box) check("message", app_.widgets.message_box->text);
+        if (app_.widgets.notice) check("notice", app_.widgets.notice->text);
+        const DialogRow* row = app_.dialog ? find_dialog_row(app_.dialog->name) : nullptr;
+        if (row != nullptr && row->body == payload_body) continue;  // shows a JSON value as it is
+        std::ranges::copy(shown_name_faults(app_.widgets.controls, app_.dialog ? &*app_.dialog : nullptr, where),
+                          std::back_inserter(faults));
+        app_.cancel_cell_edit();
+        key(Key::Escape);
+      }
+    }
+    close_all();
+  });
+}
+
+// Every side pane, with something in it, and the status bar over a selection of numbers: each
+// label shown is a person's word or the workbook's own content.
+TEST_F(WalkNames, ThePanesAndTheStatusBarNameNothingInternal) {
+  ASSERT_TRUE(app_.engine.run("range.setValues", JsonValue{{"range", "A1"},
+                                                           {"values", JsonValue::parse(R"([["Region","Sales"],
+                                                              ["East",10],["West",20]])")}}));
+  ASSERT_TRUE(app_.run_command("review.newComment", JsonValue{{"cell", "B3"}, {"text", "Check this"}}));
+  ASSERT_TRUE(app_.engine.run("formulas.watchWindow", JsonValue{{"add", "Sheet1!B2"}}));
+  ASSERT_TRUE(app_.engine.run("insert.pivotTable", JsonValue{{"source", "A1:B3"}, {"destination", "Sheet1!H3"}}));
+  ASSERT_TRUE(app_.engine.run("selection.set", JsonValue{{"range", "B2:B3"}}));
+  const auto made = app_.engine.run("insert.chart", JsonValue{{"type", "column"}});
+  ASSERT_TRUE(made) << made.error();
+  const auto chart = static_cast<std::uint32_t>((*made)["chart"].get<std::uint64_t>());
+  in_each_window([&](const Window&, Faults& faults) {
+    for (const TaskPaneRow& row : task_pane_rows()) {
+      close_all();
+      ASSERT_TRUE(app_.engine.run("selection.set", JsonValue{{"range", "B2:B3"}}));
+      app_.grid_panel.selected_chart = chart;
+      app_.panes.task_pane = std::string(row.name);
+      frames(4);
+      open_every_section();
+      std::ranges::copy(shown_name_faults(app_.widgets.controls, nullptr, "pane " + std::string(row.name)),
+                        std::back_inserter(faults));
+    }
+    close_all();
+    app_.grid_panel.selected_chart.reset();
+    // The PivotTable's cell shows its field list: an empty report is placed at its anchor.
+    ASSERT_TRUE(app_.engine.run("selection.set", JsonValue{{"cell", "H3"}}));
+    frames(4);
+    if (control("heading", tr(app_.ui.language, "PivotTable Fields")) == nullptr)
+      faults.push_back("the PivotTable's field list does not show");
+    std::ranges::copy(shown_name_faults(app_.widgets.controls, nullptr, "the PivotTable field list"),
+                      std::back_inserter(faults));
   });
 }
 

@@ -97,20 +97,6 @@ struct Window {
   App app;
 };
 
-// Long lists that scroll, whose entries scrolled away are still described where nothing is
-// drawn: left for now. The list only shrinks; a surface on it that keeps the rule is a fault.
-const std::set<std::string, std::less<>> kListsDescribingHiddenEntries = {
-    "Formulas drop-down Financial", "Formulas drop-down Lookup & Reference", "Formulas drop-down Math & Trig",
-    "Formulas drop-down More Functions", "Formulas drop-down Text", "dialog commandSearch"};
-std::set<std::string, std::less<>> g_hidden_entries_seen;
-
-// The listed surfaces beginning with `prefix` that the walk met keeping the rule.
-void expect_exceptions_still_hold(std::string_view prefix) {
-  for (const std::string& surface : kListsDescribingHiddenEntries)
-    if (surface.starts_with(prefix) && !g_hidden_entries_seen.contains(surface))
-      ADD_FAILURE() << surface << " describes only what shows now: take it out of the list";
-}
-
 // Each window the frame shows (a pop-up, menu, list, dialog or pane) lies inside the window,
 // and so does each control the frame describes, where a click can reach it.
 Faults outside_faults(const Window& w, const std::string& surface) {
@@ -124,27 +110,13 @@ Faults outside_faults(const Window& w, const std::string& surface) {
                      std::to_string(static_cast<int>(lo.y)) + " to " + std::to_string(static_cast<int>(hi.x)) + "," +
                      std::to_string(static_cast<int>(hi.y)) + " crosses the window's edge");
   }
-  // Left for now: the ribbon's card scrolls sideways when its tab is wider than the window,
-  // and the controls past its edge are still described there, where nothing is drawn.
-  const ControlDescription* card = nullptr;
-  for (const ControlDescription& c : w.app.widgets.controls)
-    if (c.role == "group" && c.label == "Ribbon") card = &c;
-  Faults described;
   for (const ControlDescription& c : w.app.widgets.controls) {
     const Rect& r = c.rect;
-    if (card && &c != card && r.y >= card->rect.y && r.y + r.height <= card->rect.y + card->rect.height &&
-        r.x >= card->rect.x)
-      continue;
     if (r.x >= -0.5f && r.y >= -0.5f && r.x + r.width <= width + 0.5f && r.y + r.height <= height + 0.5f) continue;
-    described.push_back(surface + ": " + c.role + " \"" + c.label + "\" at " + std::to_string(static_cast<int>(r.x)) + "," +
+    faults.push_back(surface + ": " + c.role + " \"" + c.label + "\" at " + std::to_string(static_cast<int>(r.x)) + "," +
                      std::to_string(static_cast<int>(r.y)) + " size " + std::to_string(static_cast<int>(r.width)) + "x" +
                      std::to_string(static_cast<int>(r.height)) + " lies outside the window");
   }
-  if (kListsDescribingHiddenEntries.contains(surface)) {
-    if (!described.empty()) g_hidden_entries_seen.insert(surface);
-    return faults;
-  }
-  std::ranges::move(described, std::back_inserter(faults));
   return faults;
 }
 
@@ -206,7 +178,6 @@ TEST(WalkPlacement, EveryRibbonDropDownLiesInsideTheWindowAndGivesWayToEscapeAnd
       w.close_all();
     }
   }
-  expect_exceptions_still_hold("Formulas drop-down ");
 }
 
 // Every dialog and pane opened bare lies inside the window, in the small one too.
@@ -227,7 +198,62 @@ TEST(WalkPlacement, EveryDialogAndPaneLiesInsideTheWindow) {
       w.close_all();
     }
   }
-  expect_exceptions_still_hold("dialog ");
+}
+
+// The controls drawn on the ribbon's card this frame, as "role label".
+std::set<std::string> card_controls(const Window& w, Faults& faults, const std::string& where) {
+  const ControlDescription* card = w.control("group", "Ribbon");
+  std::set<std::string> found;
+  if (card == nullptr) {
+    faults.push_back(where + ": no ribbon card");
+    return found;
+  }
+  for (const ControlDescription& c : w.app.widgets.controls) {
+    if (&c == card || c.role == "key tip" || c.rect.y < card->rect.y || c.rect.y >= card->rect.y + card->rect.height)
+      continue;
+    if (c.rect.x < card->rect.x - 0.5f || c.rect.x + c.rect.width > card->rect.x + card->rect.width + 0.5f)
+      faults.push_back(where + ": " + c.role + " \"" + c.label + "\" is described past the card's edge");
+    found.insert(c.role + " " + c.label);
+  }
+  return found;
+}
+
+// A tab wider than the small window scrolls sideways: the person reaches each of its controls
+// by scrolling the card, and none is described where the card does not show it.
+TEST(WalkPlacement, EveryRibbonControlIsReachedByScrollingTheCard) {
+  for (const Language language : {Language::English, Language::German}) {
+    SCOPED_TRACE(language == Language::German ? "German" : "English");
+    Window wide(WindowCase{"wide", {4000.0f, 900.0f}, language});
+    Window narrow(WindowCase{"narrow", {1024.0f, 700.0f}, language});
+    for (const RibbonTab& tab : ribbon_tabs()) {
+      if (tab.contextual) continue;
+      const std::string name(tr(Language::English, tab.label));
+      Faults faults;
+      for (Window* w : {&wide, &narrow}) {
+        w->app.ui.ribbon_tab = name;
+        w->frames(3);
+      }
+      const std::set<std::string> all = card_controls(wide, faults, name + " (wide)");
+      std::set<std::string> reached = card_controls(narrow, faults, name);
+      const ControlDescription* card = narrow.control("group", "Ribbon");
+      ASSERT_NE(card, nullptr);
+      for (int turn = 0; turn < 80 && reached.size() < all.size(); ++turn) {
+        narrow.platform.inject(PointerMoved{card->rect.x + card->rect.width / 2, card->rect.y + card->rect.height / 2});
+        narrow.platform.inject(Scroll{-3.0f, 0.0f});
+        narrow.frames(2);
+        card = narrow.control("group", "Ribbon");
+        ASSERT_NE(card, nullptr);
+        const std::set<std::string> shown = card_controls(narrow, faults, name);
+        reached.insert(shown.begin(), shown.end());
+      }
+      for (const std::string& control : all)
+        if (!reached.contains(control)) faults.push_back(name + ": " + control + " is never drawn in the small window");
+      expect_none(faults);
+      // Back to the tab's start for the next one.
+      for (int turn = 0; turn < 80; ++turn) narrow.platform.inject(Scroll{3.0f, 0.0f});
+      narrow.frames(2);
+    }
+  }
 }
 
 // A dialog with tabs keeps its size from tab to tab.

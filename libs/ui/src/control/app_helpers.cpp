@@ -5,10 +5,31 @@
 
 namespace tabulon::ui {
 
+std::string without_parameter_hint(std::string_view reason) {
+  // The hint a control client reads, ", or pass `source`" or " (or pass `pivot`)", names a
+  // parameter no person types; what is left says what to do in the window.
+  constexpr std::string_view kHint = "or pass `";
+  const auto at = reason.find(kHint);
+  if (at == std::string_view::npos) return std::string(reason);
+  const auto closing = reason.find('`', at + kHint.size());
+  if (closing == std::string_view::npos) return std::string(reason);
+  std::size_t begin = at, end = closing + 1;
+  const std::string_view before = reason.substr(0, at);
+  if (before.ends_with(" (") && reason.substr(end).starts_with(")")) {
+    begin = at - 2;
+    end += 1;
+  } else if (before.ends_with(", ")) {
+    begin = at - 2;
+  } else if (before.ends_with(" ")) {
+    begin = at - 1;
+  }
+  return std::string(reason.substr(0, begin)) + std::string(reason.substr(end));
+}
+
 std::string error_detail(std::string_view error) {
   constexpr std::string_view kMark = "`: ";
   const auto at = error.find(kMark);
-  return std::string(at == std::string_view::npos ? error : error.substr(at + kMark.size()));
+  return without_parameter_hint(at == std::string_view::npos ? error : error.substr(at + kMark.size()));
 }
 
 std::string display_name_or_book1(const engine::Engine& engine) {

@@ -45,9 +45,10 @@ void submenu_entry(App& app, const Submenu& submenu) {
     describe_control("menu", submenu.label, true, false, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     return;
   }
-  describe_control("menu", submenu.label, true, true, at, ImVec2(at.x + size.x, at.y + size.y));
   submenu.body(app);
   ImGui::EndMenu();
+  // Described back in the menu that shows it, and clipped by that menu, not by its own list.
+  describe_control("menu", submenu.label, true, true, at, ImVec2(at.x + size.x, at.y + size.y));
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ void draw_keytip_badge(const App& app, std::string_view keys, float x, float y) 
   draw.AddRectFilled(lo, hi, palette.button_fill, 2.0f);
   draw.AddRect(lo, hi, palette.text_muted, 2.0f, 0, 1.0f);
   if (font) draw.AddText(font, kBadgeFontSize, ImVec2(lo.x + 3.5f, lo.y + 1.5f), palette.text, text.c_str());
-  describe_control("key tip", text, true, std::nullopt, lo, hi);
+  describe_foreground_control("key tip", text, lo, hi);
 }
 
 void draw_tab_keytip(const App& app, std::string_view tab, ImVec2 lo, ImVec2 hi) {

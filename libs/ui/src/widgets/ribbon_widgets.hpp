@@ -70,9 +70,12 @@ void ribbon_group_separator();
 [[nodiscard]] std::optional<std::string> draft_text_field(std::string_view id, const std::string& value,
                                                           std::optional<float> width = std::nullopt);
 
-/// Adds a control to this frame's descriptions.
+/// Adds a control to this frame's descriptions, as much of it as the current window shows: a
+/// control scrolled out of its list or past its panel's edge is not described.
 void describe_control(std::string_view role, std::string_view label, bool enabled, std::optional<bool> checked,
                       ImVec2 min, ImVec2 max);
+/// Adds a control drawn above every window (on the foreground), clipped by the display only.
+void describe_foreground_control(std::string_view role, std::string_view label, ImVec2 min, ImVec2 max);
 /// The name a control is described by: its label without the spaces that pad it.
 [[nodiscard]] std::string_view control_name(std::string_view label);
 /// Starts a frame's descriptions; `take_frame_controls` hands them over when it is drawn.

@@ -476,8 +476,11 @@ class App {
   InputApplier input_;
 };
 
-/// The reason part of an engine error: the text after the first "`: ", else the whole text.
+/// The reason part of an engine error as a person reads it: the text after the first "`: ",
+/// else the whole text, without a hint naming a parameter ("or pass `source`").
 [[nodiscard]] std::string error_detail(std::string_view error);
+/// The reason without its hint naming a parameter for a control client ("or pass `source`").
+[[nodiscard]] std::string without_parameter_hint(std::string_view reason);
 /// The active document's display name, "Book1" without one.
 [[nodiscard]] std::string display_name_or_book1(const engine::Engine& engine);
 /// Wall-clock milliseconds since 1970 with the fraction; a time before 1970 gives 0.
