@@ -46,7 +46,9 @@ void paste_name_menu(App& app) {
   for (const std::string& name : names) {
     if (!menu_item_entry(name)) continue;
     ImGui::CloseCurrentPopup();
-    app.begin_cell_edit("=" + name);
+    // An open entry goes on with the name (=SUM( becomes =SUM(Rate); else one starts.
+    std::string text = app.editing.cell_edit ? app.editing.cell_edit->text : std::string("=");
+    (void)app.begin_cell_edit(text + name);
     return;
   }
 }
