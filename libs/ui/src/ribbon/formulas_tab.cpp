@@ -7,6 +7,7 @@
 #include <string>
 
 #include "panes/popup_lists.hpp"
+#include "ribbon/header_footer_tab.hpp"
 #include "ribbon/home_menus.hpp"
 #include "ribbon/keytip_badges.hpp"
 #include "widgets/keytip_table.hpp"
@@ -46,9 +47,7 @@ void paste_name_menu(App& app) {
   for (const std::string& name : names) {
     if (!menu_item_entry(name)) continue;
     ImGui::CloseCurrentPopup();
-    // An open entry goes on with the name (=SUM( becomes =SUM(Rate); else one starts.
-    std::string text = app.editing.cell_edit ? app.editing.cell_edit->text : std::string("=");
-    (void)app.begin_cell_edit(text + name);
+    use_name_in_formula(app, name);
     return;
   }
 }

@@ -101,6 +101,12 @@ void apply_header_footer_preset(App& app, HeaderFooterPageKind kind, bool footer
   app.dispatch("pageLayout.headerFooter", std::move(params));
 }
 
+void use_name_in_formula(App& app, std::string_view name) {
+  std::string text = app.editing.cell_edit ? app.editing.cell_edit->text : std::string("=");
+  text += name;
+  (void)app.begin_cell_edit(std::move(text));
+}
+
 std::span<const RibbonControl> header_footer_controls() noexcept { return kHeaderFooterControls; }
 
 void header_footer_tab_body(App& app) {

@@ -26,6 +26,9 @@ struct HeaderFooterPreset {
                                                                         std::string_view document_name);
 /// Ends the edit and stores the preset as the header (or footer) of the page kind.
 void apply_header_footer_preset(App& app, HeaderFooterPageKind kind, bool footer, std::string_view code);
+/// Use in Formula: puts the name into the cell being edited (=SUM( becomes =SUM(Rate), or
+/// starts an entry "=" and the name.
+void use_name_in_formula(App& app, std::string_view name);
 
 [[nodiscard]] std::span<const RibbonControl> header_footer_controls() noexcept;
 void header_footer_tab_body(App& app);
