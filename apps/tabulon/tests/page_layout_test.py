@@ -3,12 +3,14 @@
 to the view; in the screenshot a point inside page 1's paper is white and a point in the gap
 left of it has the desk's colour; a click on page 1's header band, typed text and a click on
 the cells store the header in code form; dragging the left margin line one inch along the ruler
-stores a margin one inch wider. Arguments: the tabulon executable, the tabulon-cli executable,
+stores a margin one inch wider; every preset of the Header & Footer tab's Header and Footer menus,
+chosen while page 1's header is edited, stores its codes and shows them when the band is opened
+again. Arguments: the tabulon executable, the tabulon-cli executable,
 and optionally a path where the screenshot is kept."""
 import sys
 import time
 
-from window_session import check, finish, near, screenshot, window_session
+from window_session import check, choose, finish, near, screenshot, wait_for, window_session
 
 EXE, CLI = sys.argv[1:3]
 KEEP_SHOT = sys.argv[3] if len(sys.argv) > 3 else None
@@ -80,6 +82,44 @@ with window_session(EXE, CLI, None) as send:
     # The header rendered with its page number and the wider margin, for a person to look at.
     page_layout(send)
     screenshot(send, KEEP_SHOT and KEEP_SHOT.replace(".png", "_after.png"))
+
+    # The presets: page 1's header band opened (the footer through Go to Footer), the tab's
+    # Header or Footer menu, a preset clicked; the band opened again shows its fields.
+    book = send("ui.inspect")["documents"][-1]["title"]
+    PRESETS = [
+        ("(none)", "", ""),
+        ("Page 1", "&CPage &P", "Page &[Page]"),
+        ("Page 1 of ?", "&CPage &P of &N", "Page &[Page] of &[Pages]"),
+        ("Sheet1", "&C&A", "&[Tab]"),
+        (book, "&C&F", "&[File]"),
+        ("Sheet1, Page 1", "&C&A, Page &P", "&[Tab], Page &[Page]"),
+        (book + ", Page 1", "&C&F, Page &P", "&[File], Page &[Page]"),
+    ]
+
+    def open_band(footer):
+        hx, hy, hw, hh = first_page(page_layout(send))["centreHeader"]
+        send("ui.click", {"x": hx + hw / 2, "y": hy + hh / 2})
+        view = page_layout(send, lambda v: v["editing"] is not None)
+        if footer:
+            choose(send, "button", "Go to Footer")
+            view = page_layout(send, lambda v: v["editing"] is not None and v["editing"]["footer"])
+        return view
+
+    for footer in (False, True):
+        part = "footer" if footer else "header"
+        for label, code, shown in PRESETS:
+            open_band(footer)
+            choose(send, "button", "Footer" if footer else "Header")
+            choose(send, "button", label)
+            page_layout(send, lambda v: v["editing"] is None)
+            stored = wait_for(lambda: command(send, "pageLayout.pageSetup").get(part) == code)
+            check(f"{part} preset {label} stores {code!r}", stored,
+                  f"{command(send, 'pageLayout.pageSetup').get(part)!r}")
+            view = open_band(footer)
+            text = view["editing"]["text"] if view and view["editing"] else None
+            check(f"{part} preset {label} shows {shown!r}", text == shown, f"{text!r}")
+            send("ui.key", {"key": "Escape"})
+            page_layout(send, lambda v: v["editing"] is None)
 
 finish()
 print("page layout: all checks passed")

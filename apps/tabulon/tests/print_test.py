@@ -3,7 +3,9 @@
 first on PATH (spooler_stubs): the Print page lists the two printers with Front_Desk the
 default, a person sets the copies and two-sided printing in the panel and clicks Print, and the
 one job `lp` receives carries them and a PDF on its standard input that qpdf accepts; the toast
-shows the spooler's receipt. The screenshot shows the preview's paper. Arguments: the tabulon
+shows the spooler's receipt. The job's status line belongs to that job: after Back and Ctrl+P it
+is gone and the Print tile and the preview stand where they stood before the print; closing the
+printer list with Escape leaves the next Print reaching `lp`. The screenshot shows the preview's paper. Arguments: the tabulon
 and tabulon-cli executables, a workbook to start on, and a path where the screenshot is kept
 for a person."""
 import os
@@ -92,6 +94,15 @@ try:
             check("the paper is white", near(corner, PAPER, 3), corner)
             check("the page around it is not", near(outside, PAGE, 3), outside)
 
+        def places():
+            tile = control("button", "Print")
+            preview = [c["rect"] for c in send("ui.controls") if c["role"] == "page preview"]
+            return (tile["rect"] if tile else None, preview[0] if preview else None)
+
+        def status_lines():
+            return [c["label"] for c in send("ui.controls") if c["role"] == "text" and "Print job" in c["label"]]
+
+        before = places()
         tile = control("button", "Print")
         check("the Print tile is enabled", tile and tile["enabled"], tile)
         if tile:
@@ -116,6 +127,37 @@ try:
         check("the File view stays to show the job", send("ui.inspect").get("backstage") == "print",
               send("ui.inspect").get("backstage"))
         check("no message box", send("ui.inspect").get("message") is None, send("ui.inspect").get("message"))
+        check("the status line reports the job", wait_for(status_lines), send("ui.controls"))
+
+        # Back, then Ctrl+P: a new visit shows no old job, and nothing moved.
+        back = wait_for(lambda: [c for c in send("ui.controls") if c["role"] == "button" and c["label"] == "Back"])
+        if back:
+            click(back[0])
+        check("Back leaves the File view", wait_for(lambda: send("ui.inspect").get("backstage") is None),
+              send("ui.inspect").get("backstage"))
+        send("ui.key", {"key": "P", "ctrl": True})
+        check("Ctrl+P opens the Print page", wait_for(lambda: send("ui.inspect").get("backstage") == "print"),
+              send("ui.inspect").get("backstage"))
+        wait_for(lambda: places()[0] and places()[1])
+        check("the old job's status line is gone", not status_lines(), status_lines())
+        check("the Print tile and the preview stand where they stood", places() == before, f"{before} -> {places()}")
+
+        # The printer list closed with Escape; the next Print still reaches lp.
+        printer = wait_for(lambda: control("combo box", "Printer"))
+        if printer:
+            click(printer)
+            wait_for(lambda: control("list item", "Lab_Printer"))
+            send("ui.key", {"key": "Escape"})
+            check("Escape closes the printer list", wait_for(lambda: control("list item", "Lab_Printer") is None),
+                  send("ui.controls"))
+            check("the Print page stays", send("ui.inspect").get("backstage") == "print", send("ui.inspect").get("backstage"))
+        tile = wait_for(lambda: control("button", "Print"))
+        if tile:
+            click(tile)
+        def lp_runs():
+            with open(os.path.join(work, "calls")) as calls:
+                return calls.read().split("\n").count("lp")
+        check("the next Print reaches lp", wait_for(lambda: lp_runs() == 2, 10), lp_runs())
 finally:
     shutil.rmtree(work, ignore_errors=True)
 

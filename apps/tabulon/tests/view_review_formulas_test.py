@@ -3,7 +3,8 @@
 Gridlines checkbox, unticked, takes the gridline off the boundary between B2 and C2 in the
 screenshot (the cells' white fill shows there) and `document.inspect` reports it; Freeze
 Panes with C3 active freezes two rows and two columns; Trace Precedents on a formula cell
-runs without a message; Protect Sheet's form, confirmed with its OK button, protects the
+runs without a message; the Use in Formula list offers a defined name, which starts a formula
+in the active cell or continues the one being typed; Protect Sheet's form, confirmed with its OK button, protects the
 sheet and the button then reads Unprotect Sheet. Arguments: the tabulon executable, the
 tabulon-cli executable, a workbook, and optionally a path where the screenshot is kept."""
 import sys
@@ -83,6 +84,21 @@ with window_session(EXE, CLI, BOOK) as send:
     tab("Formulas")
     if choose("button", "Trace Precedents"):
         check("no message", not wait_for(lambda: send("ui.inspect").get("message"), 1), send("ui.inspect").get("message"))
+    # Use in Formula: the name starts "=Rate" in F7, then continues "=B5+" in F8.
+    send("formulas.defineName", {"name": "Rate", "refersTo": "=$B$5"})
+    for cell, typed, formula, value in (("F7", None, "=Rate", 4), ("F8", "=B5+", "=B5+Rate", 8)):
+        send("ui.cell.click", {"cell": cell})
+        wait_for(lambda: send("cell.get", {}).get("cell") == cell)
+        if typed:
+            send("ui.text", {"text": typed})
+            wait_for(lambda: (send("ui.inspect").get("editor") or {}).get("text") == typed)
+        if choose("button", "Use in Formula"):
+            choose("menu item", "Rate")
+            held = wait_for(lambda: (send("ui.inspect").get("editor") or {}).get("text") == formula)
+            check(f"the editor holds {formula}", held, send("ui.inspect").get("editor"))
+            send("ui.key", {"key": "Enter"})
+            got = wait_for(lambda: send("cell.get", {"cell": cell}).get("value") == value)
+            check(f"{cell} computes {formula}", got, send("cell.get", {"cell": cell}))
     if KEEP_SHOT and choose("button", "Math & Trig"):
         # The tab with a function list open, for a person to look at.
         wait_for(lambda: control("button", "ABS"))

@@ -91,7 +91,8 @@ std::optional<Band> title_block(const std::optional<std::pair<std::uint32_t, std
 struct Axis {
   const model::LineMap& map;
   double default_size;
-  std::uint32_t first, last;
+  std::uint32_t first, last;  // the printed lines
+  std::uint32_t from, to;     // the lines banded: the printed ones and any around them
   double space;    // printable sheet pixels
   double heading;  // heading width or height
   std::optional<Band> titles;
@@ -114,13 +115,15 @@ std::vector<Band> band_axis(const Axis& axis, std::size_t limit) {
   std::vector<Band> bands;
   LineWalk walk(axis.map, axis.default_size);
   auto next_break = breaks.begin();
-  std::uint32_t start = axis.first;
+  std::uint32_t start = axis.from;
   double cap = capacity(start);
   double sum = 0;
-  for (std::uint32_t line = axis.first;; ++line) {
+  for (std::uint32_t line = axis.from;; ++line) {
     const double size = walk.size(line);
     while (next_break != breaks.end() && *next_break < line) ++next_break;
-    const bool is_break = next_break != breaks.end() && *next_break == line;
+    // The printed lines start a band of their own, so the lines before them never move a
+    // printed page's edges; the lines after them fill the last printed page on.
+    const bool is_break = (next_break != breaks.end() && *next_break == line) || line == axis.first;
     if (line > start && (is_break || sum + size > cap + 0.01)) {
       bands.emplace_back(start, line - 1);
       if (bands.size() >= limit) return bands;
@@ -129,9 +132,9 @@ std::vector<Band> band_axis(const Axis& axis, std::size_t limit) {
       cap = capacity(start);
     }
     sum += size;
-    if (line == axis.last) break;
+    if (line == axis.to) break;
   }
-  bands.emplace_back(start, axis.last);
+  bands.emplace_back(start, axis.to);
   return bands;
 }
 
@@ -240,6 +243,9 @@ std::optional<core::RangeRef> print_extent(const model::Sheet& sheet) {
   for (const auto& chart : sheet.charts) cover(chart.anchor);
   for (const auto& image : sheet.images) cover(image.anchor);
   for (const auto& shape : sheet.shapes) cover(shape.anchor);
+  // Without a print area the page starts at A1, blank leading rows and columns included, as
+  // the sheet is laid out on screen.
+  if (extent) extent->start = {0, 0};
   // A merged area starting inside prints whole (a title centred over wider columns than its
   // data); an area so taken in can reach more. A few passes settle any real sheet.
   constexpr int kMergePasses = 16;
@@ -307,15 +313,24 @@ std::optional<PrintLayout> print_layout_sheet(const model::Workbook& book, std::
 }
 
 std::pair<std::vector<Band>, std::vector<Band>> print_bands(const model::Sheet& sheet, const PrintLayout& layout,
-                                                            std::size_t band_limit) {
+                                                            std::size_t band_limit, std::optional<core::CellRef> reach) {
   const double px = 0.75 * layout.scale;
   const double across = std::max<double>(layout.page_width - layout.margins[0] - layout.margins[1], 36) / px;
   const double down = std::max<double>(layout.page_height - layout.margins[2] - layout.margins[3], 36) / px;
   const bool breaks = layout.honour_breaks;
-  const Axis rows{sheet.rows,          sheet.default_row_height, layout.range.start.row, layout.range.end.row, down,
-                  layout.heading_height, layout.title_rows, breaks ? &layout.settings.row_breaks : nullptr};
-  const Axis cols{sheet.cols,         sheet.default_col_width, layout.range.start.col, layout.range.end.col, across,
-                  layout.heading_width, layout.title_cols, breaks ? &layout.settings.col_breaks : nullptr};
+  const core::RangeRef& r = layout.range;
+  const std::uint32_t to_row = reach ? std::clamp(reach->row, r.end.row, core::kLastRow) : r.end.row;
+  const std::uint32_t to_col = reach ? std::clamp(reach->col, r.end.col, core::kLastCol) : r.end.col;
+  const Axis rows{sheet.rows,          sheet.default_row_height,
+                  r.start.row,         r.end.row,
+                  reach ? 0 : r.start.row, to_row,
+                  down,                layout.heading_height,
+                  layout.title_rows,   breaks ? &layout.settings.row_breaks : nullptr};
+  const Axis cols{sheet.cols,          sheet.default_col_width,
+                  r.start.col,         r.end.col,
+                  reach ? 0 : r.start.col, to_col,
+                  across,              layout.heading_width,
+                  layout.title_cols,   breaks ? &layout.settings.col_breaks : nullptr};
   return {band_axis(rows, band_limit), band_axis(cols, band_limit)};
 }
 

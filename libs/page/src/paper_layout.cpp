@@ -97,14 +97,10 @@ std::optional<PaperLayout> PaperLayout::build(const model::Workbook& book, std::
   if (!printed) return std::nullopt;
   const model::Sheet& sheet = *book.sheets[sheet_index];
 
-  // Pages start at A1 and reach the corner asked for, cut as printing would cut that block.
-  PrintLayout grown = *printed;
-  grown.range = core::RangeRef{
-      {0, 0},
-      {std::min(std::max(printed->range.end.row, min_row), core::kLastRow),
-       std::min(std::max(printed->range.end.col, min_col), core::kLastCol)}};
+  // Pages start at A1 and reach the corner asked for; the print range's pages are the
+  // printed pages themselves.
   PaperLayout out;
-  std::tie(out.row_pages, out.col_pages) = print_bands(sheet, grown, kBandLimit);
+  std::tie(out.row_pages, out.col_pages) = print_bands(sheet, *printed, kBandLimit, core::CellRef{min_row, min_col});
 
   const core::RangeRef& content = printed->range;
   std::tie(out.first_row_page, out.last_row_page) = content_pages(out.row_pages, content.start.row, content.end.row);

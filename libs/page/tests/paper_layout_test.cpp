@@ -99,21 +99,26 @@ TEST(PaperLayout, ContentPagesAreThePrintRangesCountedDownThenAcross) {
   model::Workbook book;
   print_of(book).print_area = core::RangeRef::parse_a1("K50:AD140");
   const PaperLayout paper = paper_of(book);
-  // Rows 0-44, 45-89, 90-134, 135-...: the range meets page rows 1 to 3 and columns 1 to 2.
+  // The range's pages are its printed pages, rows 49-93, 94-138 and 139 (filled on past the
+  // range when the view reaches further); the rows before it are cut from row 0: 0-44, 45-48.
   EXPECT_EQ(paper.row_pages[0], (Band{0, 44}));
-  EXPECT_EQ(paper.first_row_page, 1u);
-  EXPECT_EQ(paper.last_row_page, 3u);
+  EXPECT_EQ(paper.row_pages[1], (Band{45, 48}));
+  EXPECT_EQ(paper.row_pages[2], (Band{49, 93}));
+  EXPECT_EQ(paper.row_pages[4], (Band{139, 139}));
+  EXPECT_EQ(paper_of(book, 300).row_pages[4], (Band{139, 183}));
+  EXPECT_EQ(paper.first_row_page, 2u);
+  EXPECT_EQ(paper.last_row_page, 4u);
   EXPECT_EQ(paper.first_col_page, 1u);
   EXPECT_EQ(paper.last_col_page, 2u);
   EXPECT_FALSE(paper.page_number(0, 1));
-  EXPECT_FALSE(paper.is_content_page(1, 0));
-  const auto number = paper.page_number(2, 2);
+  EXPECT_FALSE(paper.is_content_page(2, 0));
+  const auto number = paper.page_number(3, 2);
   ASSERT_TRUE(number);
   EXPECT_EQ(number->number, 5u);
   EXPECT_EQ(number->count, 6u);
   const PageSpan span = paper.pages_in_rect(0, 0, paper.col_x(25), paper.row_y(100));
   EXPECT_EQ(span.first_row, 0u);
-  EXPECT_EQ(span.last_row, 2u);
+  EXPECT_EQ(span.last_row, 3u);
   EXPECT_EQ(span.last_col, 2u);
 }
 

@@ -92,6 +92,13 @@ bool PrintDialog::prepare_to_show(const DiscoverPrinters& discover) {
   return poll();
 }
 
+void PrintDialog::forget_finished_job() noexcept {
+  if (!status || job_pending()) return;
+  const PrintStatusKind kind = status->kind;
+  if (kind == PrintStatusKind::Submitted || kind == PrintStatusKind::Failed || kind == PrintStatusKind::WorkerStopped)
+    status.reset();
+}
+
 PrintJob PrintDialog::job() const {
   PrintJob job;
   if (!selected.empty()) job.printer = selected;

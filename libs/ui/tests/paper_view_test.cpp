@@ -6,6 +6,7 @@
 
 #include "blank_book.hpp"
 #include "grid/grid_state.hpp"
+#include "panes/popup_lists.hpp"
 #include "paper/paper_draw.hpp"
 #include "ribbon/header_footer_tab.hpp"
 #include "tabulon/model/workbook.hpp"
@@ -276,9 +277,10 @@ TEST_F(PaperViewTest, PresetsCarryTheNamesAndSendOnlyTheirKey) {
 }
 
 TEST_F(PaperViewTest, UseInFormulaListsTheNamesAndContinuesTheEntry) {
-  EXPECT_TRUE(use_in_formula_names(app_).empty());
+  const auto names = [&] { return visible_names(*(*app_.engine.active_document())->workbook); };
+  EXPECT_TRUE(names().empty());
   run("formulas.defineName", {{"name", "Rate"}, {"refersTo", "=0.1"}});
-  EXPECT_EQ(use_in_formula_names(app_), std::vector<std::string>{"Rate"});
+  EXPECT_EQ(names(), std::vector<std::string>{"Rate"});
   use_name_in_formula(app_, "Rate");
   ASSERT_TRUE(app_.editing.cell_edit);
   EXPECT_EQ(app_.editing.cell_edit->text, "=Rate");

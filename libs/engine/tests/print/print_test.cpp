@@ -15,6 +15,7 @@
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/engine/pdf_export.hpp"
 #include "tabulon/page/pagination.hpp"
+#include "tabulon/page/paper_layout.hpp"
 
 namespace tabulon::engine::print {
 namespace {
@@ -216,6 +217,90 @@ TEST(PrintCommands, PagesPastTheLimitAreNamed) {
 
   run(engine, "cell.set", {{"cell", "A100000"}, {"value", nullptr}});
   EXPECT_EQ(run(engine, "file.printPreview")["warnings"], JsonValue::array());
+}
+
+// The Page Layout view's content pages are the printed pages, page by page: the same cells in
+// the same order, whatever the margins, scale, breaks, print area, titles or headings.
+TEST(PrintCommands, PageLayoutViewPagesAreThePrintedPages) {
+  struct Case {
+    std::string_view name;
+    std::string_view sample;  ///< empty: a blank book with values in B3 and K80
+    std::vector<std::pair<std::string_view, JsonValue>> steps;
+    std::vector<std::string_view> first_pages;  ///< the ranges of the first pages, when checked
+  };
+  const std::vector<Case> cases = {
+      {"template, left margin 1.19 in", "sales", {{"pageLayout.margins", {{"left", 1.19}}}}, {"A1:G32", "H1:P32"}},
+      {"template as made", "sales", {}, {}},
+      {"template at 70 %", "sales", {{"pageLayout.pageSetup", {{"scale", 70}}}}, {}},
+      {"template at 250 %", "sales", {{"pageLayout.pageSetup", {{"scale", 250}}}}, {}},
+      {"template, wide margins, landscape A4",
+       "sales",
+       {{"pageLayout.pageSetup", {{"paper", "A4"}, {"orientation", "landscape"}}},
+        {"pageLayout.margins", {{"preset", "wide"}}}},
+       {}},
+      {"template, manual breaks",
+       "sales",
+       {{"pageLayout.pageSetup", {{"rowBreaks", JsonValue::array({10, 20})}, {"colBreaks", JsonValue::array({"E"})}}}},
+       {"A1:D9", "A10:D19", "A20:D32"}},
+      {"template, print area", "sales", {{"pageLayout.printArea", {{"range", "C5:F40"}}}}, {"C5:F40"}},
+      {"template, titles and headings",
+       "sales",
+       {{"pageLayout.pageSetup", {{"titleRows", "1:3"}, {"titleCols", "A:B"}, {"headings", true}}}},
+       {}},
+      {"template fitted one page wide", "sales", {{"pageLayout.pageSetup", {{"fitWidth", 1}, {"fitHeight", 0}}}}, {}},
+      {"blank book, narrow margins",
+       "",
+       {{"cell.set", {{"cell", "B3"}, {"value", 1}}},
+        {"cell.set", {{"cell", "K80"}, {"value", 2}}},
+        {"pageLayout.margins", {{"preset", "narrow"}}}},
+       {"A1:K45", "A46:K80"}},
+      {"blank book, print area far down",
+       "",
+       {{"cell.set", {{"cell", "B3"}, {"value", 1}}}, {"pageLayout.printArea", {{"range", "D70:E130"}}}},
+       {"D70:E114", "D115:E130"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine engine;
+    if (c.sample.empty()) {
+      engine.new_workbook();
+    } else {
+      run(engine, "file.new", {{"sample", c.sample}});
+    }
+    for (const auto& [id, params] : c.steps) run(engine, id, params);
+    const JsonValue preview = run(engine, "file.printPreview");
+    std::vector<std::string> printed;
+    for (const JsonValue& page : preview["pageList"]) printed.push_back(page["range"].get<std::string>());
+
+    const Document* doc = *engine.active_document();
+    const model::Workbook& book = *doc->workbook;
+    const std::optional<page::PaperLayout> paper = page::PaperLayout::build(book, book.active_sheet, 0, 0);
+    ASSERT_TRUE(paper.has_value());
+    const core::RangeRef printed_range =
+        page::print_layout_sheet(book, book.active_sheet, page::PrintOptions{}, std::nullopt)->range;
+    std::vector<std::string> shown(printed.size());
+    std::size_t pages = 0;
+    for (std::uint64_t r = paper->first_row_page; r <= paper->last_row_page; ++r) {
+      for (std::uint64_t c2 = paper->first_col_page; c2 <= paper->last_col_page; ++c2) {
+        const auto number = paper->page_number(r, c2);
+        ASSERT_TRUE(number.has_value());
+        pages = number->count;
+        if (number->number > shown.size()) continue;
+        // A page's cells past the print range are shown but not printed.
+        const page::Band rows = paper->row_pages[r];
+        const page::Band cols = paper->col_pages[c2];
+        const core::RangeRef on_page{{rows.first, cols.first}, {rows.second, cols.second}};
+        shown[number->number - 1] = core::RangeRef::intersect(on_page, printed_range).value_or(on_page).to_a1();
+      }
+    }
+    EXPECT_EQ(pages, printed.size());
+    EXPECT_EQ(shown, printed);
+    EXPECT_EQ(run(engine, "file.exportPdf")["pages"], printed.size());
+    for (std::size_t i = 0; i < c.first_pages.size(); ++i) {
+      ASSERT_LT(i, printed.size());
+      EXPECT_EQ(printed[i], c.first_pages[i]) << "page " << i + 1;
+    }
+  }
 }
 
 // Header and footer texts keep 255 characters, and a command that cuts one says so.

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "fileview/fileview_pages.hpp"
 #include "paint/painter.hpp"
@@ -15,6 +17,7 @@
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
+#include "tabulon/ui/printing.hpp"
 #include "tabulon/ui/tr.hpp"
 #include "widgets/ribbon_widgets.hpp"
 #include "widgets/filled_text.hpp"
@@ -68,6 +71,34 @@ float preview_margin(float stored, float fallback) {
   return std::clamp(stored, 0.0f, 3.0f);
 }
 
+// The status of the printers and of the job under way or just done, under the Print tile,
+// wrapped at the column's width. It always takes at least one line, so nothing below moves
+// as a job comes and goes.
+void status_line(App& app) {
+  constexpr float kSize = 12.5f;
+  const std::optional<print::PrintStatus>& status = app.print.dialog.status;
+  const std::string text = status ? print_status_text(*status, app.ui.language) : std::string();
+  std::vector<std::string> lines(1);
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t space = text.find(' ', at);
+    const std::size_t end = space == std::string::npos ? text.size() : space;
+    const std::string word = text.substr(at, end - at);
+    std::string& line = lines.back();
+    const std::string joined = line.empty() ? word : line + " " + word;
+    if (line.empty() || file_view_text_width("ui", kSize, joined) <= kLeftColumnWidth)
+      line = joined;
+    else
+      lines.push_back(word);
+    at = end == text.size() ? end : end + 1;
+  }
+  if (text.empty()) {
+    ImGui::Dummy(ImVec2(kLeftColumnWidth, kSize * 1.3f));
+    return;
+  }
+  for (const std::string& line : lines) backstage_note(line);
+}
+
 void left_column(App& app, FileViewFrame& frame) {
   Backstage& view = frame.view;
   ImGui::BeginGroup();
@@ -80,6 +111,7 @@ void left_column(App& app, FileViewFrame& frame) {
     // With a print service the panel shows the job as it goes.
     if (!app.host.submit_print) frame.close = true;
   }
+  if (app.host.discover_printers) status_line(app);
   ImGui::Dummy(ImVec2(0.0f, 16.0f));
   if (backstage_combo("backstage_print_scope", "Print scope",
                       std::string(tr(print_scope_label(view.print_all_sheets))), kScopeComboWidth)) {
@@ -229,6 +261,10 @@ void print_page(App& app, FileViewFrame& frame) {
     backstage_note(tr("No workbook is open."));
     return;
   }
+  // A visit shows the settings, not the outcome of a job printed on an earlier one.
+  const int frame_number = ImGui::GetFrameCount();
+  if (frame.view.print_page_frame != frame_number - 1) app.print.dialog.forget_finished_job();
+  frame.view.print_page_frame = frame_number;
   // The left column changes only the choices, never the stored list: it is read in place.
   const JsonValue& pages = preview_page_list(app, frame.view, **doc);
   left_column(app, frame);

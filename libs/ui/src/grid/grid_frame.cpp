@@ -233,7 +233,7 @@ bool take_pointer_and_keys(App& app, Platform& platform, const GridGeometry& pre
   // The sheet stays alive while commands replace the snapshot under it.
   std::shared_ptr<const model::Sheet> held = book.sheets[book.active_sheet].share();
   if (previous.paper && held->view == model::ViewMode::PageLayout) {
-    paper_view_show(app, platform, previous, book, book.active_sheet, *held);
+    paper_view_show(app, platform, previous, book, book.active_sheet, *held, hovered);
     auto again = app.engine.active_document();
     if (!again || (*again)->workbook->active_sheet >= (*again)->workbook->sheets.size()) return false;
     held = (*again)->workbook->sheets[(*again)->workbook->active_sheet].share();

@@ -46,11 +46,13 @@ void paper_view_header_footer_band(App& app, paint::Painter& painter, const grid
                                                                       std::size_t page_col, bool footer);
 void paper_view_rulers(App& app, paint::Painter& painter, const grid::GridGeometry& g);
 /// The rulers' margin drags, then clicks on the bands and the open header or footer editor.
+/// `hovered`: the pointer is over the grid, not over a menu or window above it.
 void paper_view_show(App& app, Platform& platform, const grid::GridGeometry& g, const model::Workbook& book,
-                     std::size_t sheet_index, const model::Sheet& sheet);
-/// The rulers' hovering, grabbing and dragging of margin lines.
+                     std::size_t sheet_index, const model::Sheet& sheet, bool hovered);
+/// The rulers' hovering, grabbing and dragging of margin lines; a line is grabbed only while
+/// `hovered`.
 void paper_view_rulers_input(App& app, Platform& platform, const grid::GridGeometry& g, std::size_t sheet_index,
-                             const model::Sheet& sheet);
+                             const model::Sheet& sheet, bool hovered);
 /// The open band's section boxes, the other sections' texts.
 void paper_view_editor(App& app, paint::Painter& painter, const grid::GridGeometry& g);
 /// The open band's text field and the other sections' click areas, over the painted grid.

@@ -194,9 +194,9 @@ void paper_view_leave(App& app) {
 }
 
 void paper_view_show(App& app, Platform& platform, const grid::GridGeometry& g, const model::Workbook& book,
-                     std::size_t sheet_index, const model::Sheet& sheet) {
+                     std::size_t sheet_index, const model::Sheet& sheet, bool hovered) {
   (void)book;
-  paper_view_rulers_input(app, platform, g, sheet_index, sheet);
+  paper_view_rulers_input(app, platform, g, sheet_index, sheet, hovered);
   const page::PaperLayout& p = *g.paper;
   if (app.paper_view.edit_requested) {
     app.paper_view.edit_requested = false;
@@ -204,7 +204,9 @@ void paper_view_show(App& app, Platform& platform, const grid::GridGeometry& g, 
                              static_cast<std::size_t>(p.first_col_page), 1, false);
   }
   const ImGuiIO& io = ImGui::GetIO();
-  if (io.MouseClicked[0] && !app.paper_view.drag) {
+  // A press on a menu item over the pages belongs to the menu: ending the editing here would
+  // close the Header & Footer tab, and the menu with it, before the item takes the click.
+  if (io.MouseClicked[0] && hovered && !app.paper_view.drag) {
     ImVec2 at = io.MouseClickedPos[0];
     if (g.right_to_left) at.x = g.mirror_x(at.x);
     const paint::RectF& panel = g.area;

@@ -209,7 +209,7 @@ void paper_view_rulers(App& app, paint::Painter& painter, const grid::GridGeomet
 }
 
 void paper_view_rulers_input(App& app, Platform& platform, const grid::GridGeometry& g, std::size_t sheet_index,
-                             const model::Sheet& sheet) {
+                             const model::Sheet& sheet, bool hovered) {
   std::optional<MarginDrag>& drag = app.paper_view.drag;
   const std::optional<Bands> bands = ruler_bands(app, g);
   if (!bands || !g.paper || (drag && drag->sheet != sheet_index)) {
@@ -224,6 +224,7 @@ void paper_view_rulers_input(App& app, Platform& platform, const grid::GridGeome
     return along && at.x >= b.left && at.x < b.right && at.y >= b.top && at.y < b.bottom;
   };
   if (!drag) {
+    if (!hovered) return;  // a menu over the ruler takes its own clicks
     const bool pressed = io.MouseClicked[0];
     ImVec2 at = pressed ? io.MouseClickedPos[0] : io.MousePos;
     if (g.right_to_left) at.x = g.mirror_x(at.x);  // the rulers are drawn left to right, then mirrored

@@ -114,7 +114,6 @@ void printer_panel(App& app) {
   describe_control("checkbox", gray, enabled, dialog.grayscale, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   ImGui::EndDisabled();
 
-  if (dialog.status) backstage_note(print_status_text(*dialog.status, app.ui.language));
   ImGui::EndGroup();
   ImGui::PopID();
 }

@@ -16,8 +16,8 @@ inline constexpr float kPrintComboMaxWidth = 230.0f;
 /// window asks for the frames that place and show it without waiting for an event.
 void keep_drawing_new_popup(App& app);
 
-/// Draws the panel and its status line. Every control is disabled while a job is pending; the
-/// refresh button also while a discovery is.
+/// Draws the panel; the page shows the status line. Every control is disabled while a job is
+/// pending; the refresh button also while a discovery is.
 void printer_panel(App& app);
 
 }  // namespace tabulon::ui

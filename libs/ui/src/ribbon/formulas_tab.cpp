@@ -7,6 +7,7 @@
 #include <string>
 
 #include "panes/popup_lists.hpp"
+#include "ribbon/header_footer_tab.hpp"
 #include "ribbon/home_menus.hpp"
 #include "ribbon/keytip_badges.hpp"
 #include "widgets/keytip_table.hpp"
@@ -46,7 +47,7 @@ void paste_name_menu(App& app) {
   for (const std::string& name : names) {
     if (!menu_item_entry(name)) continue;
     ImGui::CloseCurrentPopup();
-    app.begin_cell_edit("=" + name);
+    use_name_in_formula(app, name);
     return;
   }
 }

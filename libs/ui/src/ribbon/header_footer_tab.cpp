@@ -100,14 +100,6 @@ void apply_header_footer_preset(App& app, HeaderFooterPageKind kind, bool footer
   app.dispatch(sent::header_footer_text(sheet, header_footer_key(kind, footer), std::string(code)));
 }
 
-std::vector<std::string> use_in_formula_names(const App& app) {
-  std::vector<std::string> names;
-  auto doc = app.engine.active_document();
-  if (!doc) return names;
-  for (const auto& name : (*doc)->workbook->names) names.push_back(name.name);
-  return names;
-}
-
 void use_name_in_formula(App& app, std::string_view name) {
   std::string text = app.editing.cell_edit ? app.editing.cell_edit->text : std::string("=");
   text += name;
@@ -152,17 +144,6 @@ namespace ribbon {
 
 void header_presets_menu(App& app) { presets_menu(app, false); }
 void footer_presets_menu(App& app) { presets_menu(app, true); }
-
-void use_in_formula_menu(App& app) {
-  for (const std::string& name : use_in_formula_names(app)) {
-    const bool clicked = ImGui::Selectable((name + "##name").c_str());
-    describe_control("button", name, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
-    if (clicked) {
-      use_name_in_formula(app, name);
-      ImGui::CloseCurrentPopup();
-    }
-  }
-}
 
 }  // namespace ribbon
 }  // namespace tabulon::ui

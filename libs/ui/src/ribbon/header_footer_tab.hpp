@@ -26,9 +26,8 @@ struct HeaderFooterPreset {
                                                                         std::string_view document_name);
 /// Ends the edit and stores the preset as the header (or footer) of the page kind.
 void apply_header_footer_preset(App& app, HeaderFooterPageKind kind, bool footer, std::string_view code);
-/// The defined names of the active workbook in stored order, duplicates and hidden ones kept.
-[[nodiscard]] std::vector<std::string> use_in_formula_names(const App& app);
-/// Puts the name into the cell being edited, or starts an entry "=" and the name.
+/// Use in Formula: puts the name into the cell being edited (=SUM( becomes =SUM(Rate), or
+/// starts an entry "=" and the name.
 void use_name_in_formula(App& app, std::string_view name);
 
 [[nodiscard]] std::span<const RibbonControl> header_footer_controls() noexcept;
@@ -37,8 +36,6 @@ void header_footer_tab_body(App& app);
 namespace ribbon {
 void header_presets_menu(App& app);
 void footer_presets_menu(App& app);
-/// One button per defined name; the Formulas tab's Use in Formula opens it.
-void use_in_formula_menu(App& app);
 }  // namespace ribbon
 
 }  // namespace tabulon::ui

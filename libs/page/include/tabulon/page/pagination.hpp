@@ -87,10 +87,12 @@ struct PrintJob {
                                                             const PrintOptions& options,
                                                             std::optional<core::RangeRef> range);
 
-/// Row and column bands of the layout, at most `band_limit` of each.
-[[nodiscard]] std::pair<std::vector<Band>, std::vector<Band>> print_bands(const model::Sheet& sheet,
-                                                                          const PrintLayout& layout,
-                                                                          std::size_t band_limit);
+/// Row and column bands of the layout, at most `band_limit` of each. With `reach` the bands
+/// run from A1 to at least that cell, the printed range keeping exactly the bands it prints
+/// with (the Page Layout view's pages).
+[[nodiscard]] std::pair<std::vector<Band>, std::vector<Band>> print_bands(
+    const model::Sheet& sheet, const PrintLayout& layout, std::size_t band_limit,
+    std::optional<core::CellRef> reach = std::nullopt);
 
 /// Stores the flag, bands the layout again and rebuilds its pages (down, then over).
 void paginate_layout(const model::Sheet& sheet, PrintLayout& layout, bool honour_breaks);

@@ -77,6 +77,9 @@ struct PrintDialog {
   [[nodiscard]] PrintJob job() const;
   /// Nothing pending, and `selected` is byte for byte the name of a discovered printer.
   [[nodiscard]] bool has_selected_printer() const noexcept;
+  /// Drops the status of a job that has finished (submitted, failed, worker stopped): it
+  /// reports that job only, not the settings shown afresh. Other statuses stay.
+  void forget_finished_job() noexcept;
   /// When no job is pending keeps the receiver (Submitting) and returns none; otherwise hands
   /// it back untouched.
   [[nodiscard]] std::optional<JobReceiver> attach_job(JobReceiver receiver);

@@ -78,6 +78,8 @@ struct Backstage {
   bool print_all_sheets = false;  ///< false: the active sheets
   bool fit_to_page = false;
   BackstagePage page = BackstagePage::Home;
+  /// The interface frame that last drew the Print page: a gap starts a new visit.
+  int print_page_frame = -2;
 
   /// The state of a new opening on `page`.
   [[nodiscard]] static Backstage create(BackstagePage page);
