@@ -34,6 +34,16 @@ void begin_popup_area(const char* id, ImVec2 at, bool take_focus, bool tooltip, 
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
 }
 
+void begin_menu_area(const char* id, ImVec2 anchor) {
+  // A menu that does not fit below or right of the pointer opens above or left of it.
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  if (const ImGuiWindow* shown = ImGui::FindWindowByName(id)) {
+    if (anchor.x + shown->Size.x > display.x && anchor.x - shown->Size.x >= 0.0f) anchor.x -= shown->Size.x;
+    if (anchor.y + shown->Size.y > display.y && anchor.y - shown->Size.y >= 0.0f) anchor.y -= shown->Size.y;
+  }
+  begin_popup_area(id, anchor, false, false, true);
+}
+
 PopupArea end_popup_area() {
   const ImVec2 pos = ImGui::GetWindowPos(), size = ImGui::GetWindowSize();
   PopupArea area{RectF{pos.x, pos.y, pos.x + size.x, pos.y + size.y},
