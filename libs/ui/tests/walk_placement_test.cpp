@@ -301,7 +301,8 @@ TEST(WalkPlacement, TheGridsPopUpsAtTheEdgesLieInsideTheWindow) {
           << shown.top << " to " << shown.bottom;
     }
     for (const ImGuiWindow* child : GImGui->Windows) {
-      if (child->ParentWindow == list) EXPECT_EQ(child->ScrollMax.y, 0.0f) << "a scroll bar for three items";
+      if (child->ParentWindow != list) continue;
+      EXPECT_EQ(child->ScrollMax.y, 0.0f) << "a scroll bar for three items";
     }
     w.close_all();
 
