@@ -28,8 +28,10 @@ void begin_popup_area(const char* id, ImVec2 at, bool take_focus, bool tooltip, 
   else if (!take_focus) flags |= ImGuiWindowFlags_NoFocusOnAppearing;
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetStyleColorVec4(ImGuiCol_PopupBg));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
+  // A tip's text keeps clear of its box on every side.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, tooltip ? ImVec2(8.0f, 6.0f) : ImGui::GetStyle().WindowPadding);
   ImGui::Begin(id, nullptr, flags);
-  ImGui::PopStyleVar();
+  ImGui::PopStyleVar(2);
   ImGui::PopStyleColor();
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
 }
