@@ -436,19 +436,25 @@ TEST_F(EditBoxTest, CaretAndSelectionInARightToLeftRunMoveAsTheTextIsDrawn) {
   EXPECT_LT(xs[10], xs[11]);                                      // its digits left to right
   EXPECT_EQ(xs[12], xs[9]);  // the digits end where the space before the word begins
 
-  // Right from the start climbs to the right end as drawn, every press a step; Left comes back.
+  // Right from the start visits every drawn place from left to right, one a press, and stays
+  // at the right end; Left from there visits them back.
+  std::vector<float> places = xs;
+  std::ranges::sort(places);
+  places.erase(std::unique(places.begin(), places.end()), places.end());
+  const auto walk = [&](Key k) {
+    std::vector<float> seen{app_.editing.drawn_caret->x};
+    for (std::size_t i = 1; i < places.size(); ++i) {
+      key(k);
+      seen.push_back(app_.editing.drawn_caret->x);
+    }
+    return seen;
+  };
   key(Key::Home);
-  std::vector<float> walk{app_.editing.drawn_caret->x};
-  for (int i = 0; i < 12; ++i) {
-    key(Key::Right);
-    walk.push_back(app_.editing.drawn_caret->x);
-  }
-  const float right_end = *std::ranges::max_element(xs);
-  const auto top = std::ranges::find(walk, right_end);
-  ASSERT_NE(top, walk.end()) << "Right never reaches the right end";
-  for (auto it = walk.begin(); it + 1 <= top; ++it) EXPECT_LT(*it, *(it + 1));
-  for (int i = 0; i < 12; ++i) key(Key::Left);
-  EXPECT_EQ(app_.editing.drawn_caret->x, *std::ranges::min_element(xs));
+  EXPECT_EQ(walk(Key::Right), places);
+  key(Key::Right);
+  EXPECT_EQ(app_.editing.drawn_caret->x, places.back());
+  std::ranges::reverse(places);
+  EXPECT_EQ(walk(Key::Left), places);
 
   caret_to(4);
   for (int i = 0; i < 4; ++i) key(Key::Right, kShift);
