@@ -11,9 +11,9 @@ import time
 
 from window_session import check, click_control, control, controls, finish, near, screenshot, wait_for, window_session
 
+TEXT_MUTED = (0x42, 0x6D, 0x61)  # the list button's glyph
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
-TEXT_MUTED = (0x42, 0x6D, 0x61)
 
 with window_session(EXE, CLI, BOOK) as send:
     wait_for(lambda: send("ui.inspect").get("grid"), 30)

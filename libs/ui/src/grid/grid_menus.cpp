@@ -7,12 +7,12 @@
 #include "grid/grid_actions.hpp"
 #include "grid/grid_state.hpp"
 #include "grid/popup_area.hpp"
-#include "ribbon/home_menus.hpp"
 #include "sent_commands.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/validation_check.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/tr.hpp"
+#include "widgets/chart_types.hpp"
 #include "widgets/popup_bodies.hpp"
 #include "widgets/ribbon_widgets.hpp"
 
@@ -80,34 +80,19 @@ constexpr GridMenuEntry kCellMenu[] = {
     {"Link\u2026", {"insertLink"}, MenuAction::Dialog},
 };
 
-// The objects' menus: the object's order and its removal, and what each kind adds before them.
-constexpr GridMenuEntry kChartMenu[] = {
+// The objects' menus: what each kind adds, then the object's order and its removal.
+constexpr GridMenuEntry kChartEntries[] = {
     {"Change Chart Type", {"chart.set"}, MenuAction::ChartTypes},
     {"Select Data\u2026", {"selectData"}, MenuAction::ChartDialog},
     {"Format Chart Area\u2026", {"formatChart"}, MenuAction::ChartPane},
-    {"-", {}},
+};
+constexpr GridMenuEntry kTextBoxEntries[] = {{"Edit Text", {"shape.setText"}, MenuAction::EditText}};
+constexpr GridMenuEntry kOrderAndDelete[] = {
     {"Bring to Front", {"arrange.bringForward", [] { return JsonValue{{"toFront", true}}; }}, MenuAction::OnObject},
     {"Send to Back", {"arrange.sendBackward", [] { return JsonValue{{"toBack", true}}; }}, MenuAction::OnObject},
     {"-", {}},
     {"Delete", {"object.delete"}, MenuAction::OnObject},
 };
-
-constexpr GridMenuEntry kPictureMenu[] = {
-    {"Bring to Front", {"arrange.bringForward", [] { return JsonValue{{"toFront", true}}; }}, MenuAction::OnObject},
-    {"Send to Back", {"arrange.sendBackward", [] { return JsonValue{{"toBack", true}}; }}, MenuAction::OnObject},
-    {"-", {}},
-    {"Delete", {"object.delete"}, MenuAction::OnObject},
-};
-
-constexpr GridMenuEntry kTextBoxMenu[] = {
-    {"Edit Text", {"shape.setText"}, MenuAction::EditText},
-    {"-", {}},
-    {"Bring to Front", {"arrange.bringForward", [] { return JsonValue{{"toFront", true}}; }}, MenuAction::OnObject},
-    {"Send to Back", {"arrange.sendBackward", [] { return JsonValue{{"toBack", true}}; }}, MenuAction::OnObject},
-    {"-", {}},
-    {"Delete", {"object.delete"}, MenuAction::OnObject},
-};
-
 constexpr GridMenuEntry kSlicerMenu[] = {
     {"Clear Filter", {"slicer.clear"}, MenuAction::OnSlicer},
     {"-", {}},
@@ -221,10 +206,9 @@ void chart_types_beside(App& app, const PopupArea& menu, std::uint32_t chart, bo
   const float left = menu.rect.right + width > ImGui::GetIO().DisplaySize.x ? menu.rect.left - width : menu.rect.right;
   begin_popup_area("object_menu_types", ImVec2(left, menu.rect.top), false, false, true);
   ImGui::Dummy(ImVec2(width - 2.0f * ImGui::GetStyle().WindowPadding.x, 0.0f));
-  const Language language = current_language_or_english();
   int index = 0;
-  for (const MenuItem& entry : ribbon::menu_list(ribbon::Menu::ChartTypes)) {
-    const std::string_view label = tr(language, entry.label);
+  for (const MenuItem& entry : kChartTypeGallery) {
+    const std::string_view label = entry.label;  // type names, as the ribbon's gallery shows them
     const bool clicked = plain_text_button(++index, label, ImVec2(width - 10.0f, 20.0f));
     describe_control("menu item", label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     if (!clicked) continue;
@@ -242,7 +226,7 @@ void object_menu_frame(App& app) {
   if (!requests.object_menu) return;
   if (frame_key_pressed(app, Key::Escape)) return requests.object_menu.reset();
   const GridPopupRequests::ObjectMenu request = *requests.object_menu;
-  const std::span<const GridMenuEntry> entries = object_menu(request.text_box ? "textBox" : request.kind);
+  const std::vector<GridMenuEntry> entries = object_menu(request.text_box ? "textBox" : request.kind);
   bool ran = false;
   const auto [x, y] = request.anchor;
   const bool types_open = request.chart_types;
@@ -323,12 +307,15 @@ std::span<const GridMenuEntry> row_header_menu() noexcept { return kRowHeaderMen
 std::span<const GridMenuEntry> cell_menu() noexcept { return kCellMenu; }
 std::span<const GridMenuEntry> insert_copied_entries() noexcept { return kInsertCopied; }
 
-std::span<const GridMenuEntry> object_menu(std::string_view kind) noexcept {
-  if (kind == "chart") return kChartMenu;
-  if (kind == "image" || kind == "shape") return kPictureMenu;
-  if (kind == "textBox") return kTextBoxMenu;
-  if (kind == "slicer") return kSlicerMenu;
-  return {};
+std::vector<GridMenuEntry> object_menu(std::string_view kind) {
+  if (kind == "slicer") return {std::begin(kSlicerMenu), std::end(kSlicerMenu)};
+  std::vector<GridMenuEntry> out;
+  if (kind == "chart") out.assign(std::begin(kChartEntries), std::end(kChartEntries));
+  else if (kind == "textBox") out.assign(std::begin(kTextBoxEntries), std::end(kTextBoxEntries));
+  else if (kind != "image" && kind != "shape") return {};
+  if (!out.empty()) out.push_back({"-", {}});
+  out.insert(out.end(), std::begin(kOrderAndDelete), std::end(kOrderAndDelete));
+  return out;
 }
 
 const GridMenuEntry* insert_copied_entry(const engine::Engine& engine) {

@@ -47,7 +47,7 @@ struct GridMenuEntry {
 [[nodiscard]] std::span<const GridMenuEntry> cell_menu() noexcept;
 /// The menus of the objects on the sheet, by kind: "chart", "image", "shape" ("textBox" for a
 /// text box), "slicer"; empty for any other kind.
-[[nodiscard]] std::span<const GridMenuEntry> object_menu(std::string_view kind) noexcept;
+[[nodiscard]] std::vector<GridMenuEntry> object_menu(std::string_view kind);
 /// The three forms of the insert-copied entry ("Insert Cut Cells", "Insert Copied Cells",
 /// "Insert Copied Cells…").
 [[nodiscard]] std::span<const GridMenuEntry> insert_copied_entries() noexcept;
