@@ -2,8 +2,9 @@
 """Right-to-left text in the formula bar and the cell editor, in the real window: a Hebrew entry
 that ends in digits reads right to left, so the digits are drawn first from the left, as the grid
 draws them; the formula bar and the editor then begin with the same ink as they do for the
-digits alone. Typed into the cell editor, a mixed text's caret is drawn where its stored
-position's character is drawn, and a selection as its visual pieces. A click on the formula bar over a long Chinese text opens it with the caret where
+digits alone. Typed into the cell editor, a mixed text's caret moves as it is drawn: Right
+rightwards across the Hebrew word too, Left back, Shift+Right selecting towards the right; Left in
+the formula bar likewise. A click on the formula bar over a long Chinese text opens it with the caret where
 the click fell, so the text is still shown from its start. Arguments: the tabulon and tabulon-cli executables, a workbook to start on, and a
 path where a screenshot is kept for a person to look at."""
 import sys
@@ -58,38 +59,74 @@ with window_session(EXE, CLI, BOOK) as send:
     digits, mixed = editor_ink("B3"), editor_ink("B2")
     check("the cell editor draws the digits first", any(digits) and mixed == digits, f"{digits} vs {mixed}")
 
-    # Typed for real into the cell editor: the arrows go through the stored order, so in the
-    # Hebrew word the caret is drawn moving leftwards, and a selection of the word and the
-    # digits after it is drawn as two pieces ("abc 123 " then the word: the digits join its run).
+    # Typed for real into the cell editor: Right moves the caret rightwards as the text is
+    # drawn, across the Hebrew word too, and Left back; Shift+Right selects towards the right.
     send("ui.cell.click", {"cell": "D2"})
     wait_for(lambda: send("cell.get", {}).get("cell") == "D2")
     send("ui.key", {"key": "F2"})
     wait_for(lambda: send("ui.inspect").get("editor"))
     send("ui.text", {"text": "abc \u05e9\u05dc\u05d5\u05dd 123"})
     wait_for(lambda: (send("ui.inspect").get("editor") or {}).get("caret") == 12)
+
+    def caret_walk(key, steps, shift=False):
+        """The caret's drawn x before and after each press, waiting for each to land."""
+        editor = send("ui.inspect").get("editor") or {}
+        xs = [editor.get("caretX")]
+        for _ in range(steps):
+            before = editor.get("caret")
+            send("ui.key", {"key": key, "shift": shift})
+            editor = wait_for(lambda: (lambda e: e if e and e.get("caret") != before else None)(send("ui.inspect").get("editor")), 2) \
+                or send("ui.inspect").get("editor") or {}
+            xs.append(editor.get("caretX"))
+        return xs
+
     send("ui.key", {"key": "Home"})
-    xs = []
-    for index in range(13):
-        editor = wait_for(lambda: (lambda e: e if e and e.get("caret") == index else None)(send("ui.inspect").get("editor")))
-        xs.append(editor and editor.get("caretX"))
-        if index < 12:
-            send("ui.key", {"key": "Right"})
-    check("every caret drawn", all(isinstance(x, (int, float)) for x in xs), xs)
-    if all(isinstance(x, (int, float)) for x in xs):
-        check("the caret crosses the Hebrew word right to left", xs[5] > xs[6] > xs[7] > xs[8] > xs[4], xs)
-        check("the word is drawn after the digits", xs[5] > xs[12] and xs[10] < xs[11] < xs[12], xs)
+    wait_for(lambda: (send("ui.inspect").get("editor") or {}).get("caret") == 0)
+    rightwards = caret_walk("Right", 12)
+    numbers = all(isinstance(x, (int, float)) for x in rightwards)
+    check("every caret drawn", numbers, rightwards)
+    if numbers:
+        right_end = max(rightwards)
+        climb = rightwards[:rightwards.index(right_end) + 1]
+        check("Right moves the caret rightwards as drawn, across the Hebrew word",
+              all(b > a for a, b in zip(climb, climb[1:])) and len(climb) >= 7, rightwards)
+    leftwards = caret_walk("Left", 3)
+    if all(isinstance(x, (int, float)) for x in leftwards):
+        check("Left moves it back leftwards", leftwards[0] > leftwards[1] > leftwards[2] > leftwards[3], leftwards)
     send("ui.key", {"key": "Home"})
-    for _ in range(4):
-        send("ui.key", {"key": "Right"})
-    for _ in range(6):
-        send("ui.key", {"key": "Right", "shift": True})
-    editor = wait_for(lambda: (lambda e: e if e and e.get("caret") == 10 else None)(send("ui.inspect").get("editor")))
-    pieces = (editor or {}).get("selectionDrawn") or []
-    check("the selection is drawn as its two visual pieces", len(pieces) == 2, pieces)
+    wait_for(lambda: (send("ui.inspect").get("editor") or {}).get("caret") == 0)
+    start = caret_walk("Right", 4)[-1]
+    caret_walk("Right", 6, shift=True)
+    time.sleep(0.2)
+    pieces = (send("ui.inspect").get("editor") or {}).get("selectionDrawn") or []
+    check("Shift+Right selects towards the right of where it began",
+          pieces and all(p[0] >= start - 0.5 for p in pieces), (start, pieces))
     time.sleep(0.3)
     screenshot(send, KEEP_SHOT and KEEP_SHOT.replace(".png", "_caret.png"))
     send("ui.key", {"key": "Escape"})
     wait_for(lambda: send("ui.inspect").get("editor") is None)
+
+    # In the formula bar, left open by a click in it, Left from the end moves the caret leftwards.
+    send("command", {"command": "cell.set", "params": {"cell": "G9", "input": "abc \u05e9\u05dc\u05d5\u05dd 123"}})
+    send("ui.cell.click", {"cell": "G9"})
+    wait_for(lambda: send("cell.get", {}).get("cell") == "G9")
+    time.sleep(0.3)
+    box = send("ui.inspect")["formulaBox"]
+    send("ui.click", {"x": box[0] + box[2] - 20, "y": box[1] + box[3] / 2})
+    bar = wait_for(lambda: (lambda e: e if e and e.get("formulaBar") else None)(send("ui.inspect").get("editor")))
+    check("the formula bar took the entry", bar, send("ui.inspect").get("editor"))
+    if bar:
+        send("ui.key", {"key": "End"})
+        wait_for(lambda: (send("ui.inspect").get("editor") or {}).get("caret") == 12)
+        end_x = (send("ui.inspect").get("editor") or {}).get("caretX")
+        bar_walk = caret_walk("Left", 11)
+        if all(isinstance(x, (int, float)) for x in bar_walk):
+            low = min(bar_walk)
+            fall = bar_walk[:bar_walk.index(low) + 1]
+            check("Left in the formula bar moves the caret leftwards as drawn",
+                  all(b < a for a, b in zip(fall, fall[1:])) and len(fall) >= 7, (end_x, bar_walk))
+        send("ui.key", {"key": "Escape"})
+        wait_for(lambda: send("ui.inspect").get("editor") is None)
 
     long_text = "\u958b\u59cb" + "\u6f22\u5b57\u8868\u793a\u8a66\u9a13" * 40
     send("command", {"command": "cell.set", "params": {"cell": "B5", "input": long_text}})

@@ -374,12 +374,14 @@ void App::open_workbook_path(const std::string& path) {
 
 void App::note_recent_file(const std::optional<std::string>& path, const engine::JsonValue& result) {
   backstage.reset();
-  if (path) {
-    std::erase(ui.recent, *path);
-    ui.recent.insert(ui.recent.begin(), *path);
-    if (ui.recent.size() > kMaxRecentFiles) ui.recent.resize(kMaxRecentFiles);
-  }
+  if (path) remember_recent_file(*path);
   show_open_warnings(result);
+}
+
+void App::remember_recent_file(const std::string& path) {
+  std::erase(ui.recent, path);
+  ui.recent.insert(ui.recent.begin(), path);
+  if (ui.recent.size() > kMaxRecentFiles) ui.recent.resize(kMaxRecentFiles);
 }
 
 }  // namespace tabulon::ui

@@ -358,6 +358,13 @@ Outcome App::run_command(std::string_view id, JsonValue params) {
 }
 
 void App::after_engine_command(std::string_view id, const JsonValue& result) {
+  // A workbook saved into a file is one of the recent ones, as one opened is.
+  if ((id == "file.save" || id == "file.saveAs") && result.is_object()) {
+    const auto path = result.find("path");
+    if (path != result.end() && path->is_string() && !path->get_ref<const std::string&>().empty())
+      remember_recent_file(path->get<std::string>());
+    return;
+  }
   if (is_routed(id, Routing::SelectNewChart)) {
     if (const auto chart = result.find("chart");
         chart != result.end() && chart->is_number_unsigned() && chart->get<std::uint64_t>() <= 0xFFFFFFFFu)

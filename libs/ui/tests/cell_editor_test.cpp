@@ -413,18 +413,22 @@ TEST(CaretLayout, MixedTextCaretsSelectionsAndClicksWhereTheCharactersAreDrawn) 
   EXPECT_EQ(hebrew.caret_at(0).x, 7.0f);  // at the right edge, where the line begins
 }
 
-// Typed for real into the in-cell box: the arrows move through the stored order, the caret is
-// drawn where that character is, and the selection as the pieces its characters are drawn in.
-TEST_F(EditBoxTest, CaretAndSelectionInARightToLeftRunAreDrawnWhereItsCharactersAre) {
+// Typed for real into the in-cell box: each stored position's caret is drawn where its
+// character is, Left and Right step through the positions as they are drawn, and Shift+Right
+// selects towards the right, in the pieces its characters are drawn in.
+TEST_F(EditBoxTest, CaretAndSelectionInARightToLeftRunMoveAsTheTextIsDrawn) {
   key(Key::F2);
   type("abc \u05E9\u05DC\u05D5\u05DD 123");
-  key(Key::Home);
+  const auto caret_to = [&](std::size_t i) {
+    app_.editing.cell_edit->caret = i;
+    app_.editing.cell_edit->caret_dirty = true;
+    frames(1);
+  };
   std::vector<float> xs;
-  for (int i = 0; i <= 12; ++i) {
+  for (std::size_t i = 0; i <= 12; ++i) {
+    caret_to(i);
     ASSERT_TRUE(app_.editing.drawn_caret);
-    EXPECT_EQ(app_.editing.cell_edit->caret, static_cast<std::size_t>(i));
     xs.push_back(app_.editing.drawn_caret->x);
-    if (i < 12) key(Key::Right);
   }
   for (int i = 0; i < 4; ++i) EXPECT_LT(xs[i], xs[i + 1]) << i;  // "abc " left to right
   EXPECT_GT(xs[5], xs[12]);                                       // the word is drawn last
@@ -432,14 +436,30 @@ TEST_F(EditBoxTest, CaretAndSelectionInARightToLeftRunAreDrawnWhereItsCharacters
   EXPECT_LT(xs[10], xs[11]);                                      // its digits left to right
   EXPECT_EQ(xs[12], xs[9]);  // the digits end where the space before the word begins
 
+  // Right from the start visits every drawn place from left to right, one a press, and stays
+  // at the right end; Left from there visits them back.
+  std::vector<float> places = xs;
+  std::ranges::sort(places);
+  places.erase(std::unique(places.begin(), places.end()), places.end());
+  const auto walk = [&](Key k) {
+    std::vector<float> seen{app_.editing.drawn_caret->x};
+    for (std::size_t i = 1; i < places.size(); ++i) {
+      key(k);
+      seen.push_back(app_.editing.drawn_caret->x);
+    }
+    return seen;
+  };
   key(Key::Home);
-  for (int i = 0; i < 4; ++i) key(Key::Right);
-  for (int i = 0; i < 4; ++i) key(Key::Right, kShift);  // the Hebrew word
-  ASSERT_EQ(app_.editing.drawn_caret->selection.size(), 1u);
-  EXPECT_EQ(app_.editing.drawn_caret->selection[0][0], xs[8]);
-  EXPECT_GT(app_.editing.drawn_caret->selection[0][1], xs[5]);
-  for (int i = 0; i < 2; ++i) key(Key::Right, kShift);  // and the space and "1" after it
-  EXPECT_EQ(app_.editing.drawn_caret->selection.size(), 2u);
+  EXPECT_EQ(walk(Key::Right), places);
+  key(Key::Right);
+  EXPECT_EQ(app_.editing.drawn_caret->x, places.back());
+  std::ranges::reverse(places);
+  EXPECT_EQ(walk(Key::Left), places);
+
+  caret_to(4);
+  for (int i = 0; i < 4; ++i) key(Key::Right, kShift);
+  ASSERT_FALSE(app_.editing.drawn_caret->selection.empty());
+  for (const auto& piece : app_.editing.drawn_caret->selection) EXPECT_GE(piece[0], xs[4] - 0.01f);
   key(Key::Escape);
 }
 

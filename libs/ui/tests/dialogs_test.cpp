@@ -320,6 +320,28 @@ TEST_F(DialogsTest, CheckboxRowTicksOnlyForTrueAndStoresALogical) {
   EXPECT_EQ(app_.dialog->fields["copy"], true);
 }
 
+// Move or Copy offers the workbook's sheets and the end as the places to go before; OK sends the
+// place as the command's position.
+TEST_F(DialogsTest, MoveOrCopyListsTheSheetsAndSendsThePlaceChosen) {
+  run("home.insertSheet", JsonValue::object());
+  run("sheet.rename", {{"name", "Two"}});
+  run("home.insertSheet", JsonValue::object());
+  run("sheet.rename", {{"name", "Three"}});
+  run("sheet.activate", {{"sheet", "Sheet1"}});
+  DialogState& d = open("moveSheet");
+  frames(1);
+  std::vector<std::string> places;
+  for (const ControlDescription& c : app_.widgets.controls)
+    if (c.role == "radio button") places.push_back(c.label);
+  EXPECT_EQ(places, (std::vector<std::string>{"Sheet1", "Two", "Three", "(move to end)"}));
+  (void)d;
+  click("radio button", "(move to end)");
+  click("button", "OK");
+  const model::Workbook& book = *(*app_.engine.active_document())->workbook;
+  ASSERT_EQ(book.sheets.size(), 3u);
+  EXPECT_EQ(book.sheets.back()->name, "Sheet1");
+}
+
 TEST_F(DialogsTest, NumberRowReadsOnlyNumbersAndStoresANumber) {
   DialogState& d = open("rowHeight");
   frames(1);  // the field has taken the keyboard; a value set from outside makes it let go
@@ -441,8 +463,7 @@ TEST_F(DialogsTest, OpeningBuildsTheRowsTheParametersAsk) {
             (Rows{"note:'Budget.xlsx' is protected.", "password"}));
   EXPECT_EQ(row_fields(*DialogState::open(app_, "openPassword", {{"path", 4}})),
             (Rows{"note:'This workbook' is protected.", "password"}));
-  EXPECT_EQ(row_fields(*DialogState::open(app_, "moveSheet", JsonValue::object())),
-            (Rows{"to", "copy", "note:Sheets: Sheet1"}));
+  EXPECT_EQ(row_fields(*DialogState::open(app_, "moveSheet", JsonValue::object())), (Rows{"to", "copy"}));
   EXPECT_EQ(row_fields(*DialogState::open(app_, "allowEditRanges", JsonValue::object())).front(),
             "note:Ranges that stay editable when the sheet is protected:\nNo ranges yet.");
 }

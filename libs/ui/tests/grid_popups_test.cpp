@@ -3,6 +3,8 @@
 // outline gutter, the tips and the trace arrows (read from the recorded shapes).
 #include <gtest/gtest.h>
 
+#include <imgui_internal.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -581,6 +583,28 @@ TEST_F(PopupTest, TheInputTipNeedsATitleOrMessageAndGivesWayToTheListOnItsCell) 
   app_.grid_panel.popups.list_dropdown = std::pair{0u, 0u};
   frames();
   EXPECT_FALSE(has_tip(*app_.grid, "dv_input"));
+}
+
+// A tip's text keeps clear of its box: the input tip's first line starts inside its left edge,
+// the note tip's last line ends above its bottom edge.
+TEST_F(PopupTest, TheTipsTextKeepsClearOfItsBox) {
+  model::Validation rule;
+  rule.kind = model::ValidationKind::List;
+  rule.f1 = "\"a,b\"";
+  rule.ranges = {*core::RangeRef::parse_a1("A1")};
+  rule.input_title = "Pick";
+  rule.input_message = "One of the two.";
+  edit_sheet().validations.push_back(rule);
+  model::Comment note{"Ann", "Check the total"};
+  note.visible = true;
+  edit_sheet().comments[core::CellRef{4, 4}] = note;
+  frames(3);
+  for (const char* id : {"dv_input", "note_4_4"}) {
+    const ImGuiWindow* tip = ImGui::FindWindowByName(id);
+    ASSERT_NE(tip, nullptr) << id;
+    EXPECT_GE(tip->DC.CursorStartPos.x - tip->Pos.x, 6.0f) << id << ": no room at the left";
+    EXPECT_GE(tip->Pos.y + tip->Size.y - tip->DC.CursorMaxPos.y, 4.0f) << id << ": the last line touches the box";
+  }
 }
 
 TEST_F(PopupTest, ANoteBehindTheFrozenColumnsShowsNoTipOrConnector) {

@@ -166,6 +166,14 @@ class CoverageWalk : public HomeTabTest {
     app_.grid_panel.popups.cell_menu = std::pair{300.0f, 300.0f};
     frames(2);
     escape();
+    for (const char* kind : {"chart", "image", "slicer"}) {
+      app_.grid_panel.popups.object_menu = GridPopupRequests::ObjectMenu{kind, chart_id(), false, {300.0f, 300.0f}, true};
+      frames(2);
+      escape();
+    }
+    app_.grid_panel.popups.object_menu = GridPopupRequests::ObjectMenu{"shape", 1, true, {300.0f, 300.0f}};
+    frames(2);
+    escape();
     for (const auto header : {GridPopupRequests::Header::Column, GridPopupRequests::Header::Row}) {
       app_.grid_panel.popups.header_menu = header;
       app_.grid_panel.popups.header_anchor = {300.0f, 300.0f};

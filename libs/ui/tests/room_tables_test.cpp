@@ -167,6 +167,26 @@ Faults grid_menu_faults(std::string_view menu, std::span<const grid::GridMenuEnt
         add(faults, command_fault(entry.target.id, engine::JsonValue{{"column", "A"}, {"values", {"x"}}}), where);
         break;
       case grid::MenuAction::Command: add(faults, command_fault(entry.target.id, entry.target.make_params()), where); break;
+      case grid::MenuAction::OnObject: {
+        JsonValue params = entry.target.make_params();
+        params["kind"] = "chart";
+        params["id"] = 1;
+        add(faults, command_fault(entry.target.id, params), where);
+        break;
+      }
+      case grid::MenuAction::OnSlicer: {
+        JsonValue params = entry.target.make_params();
+        params["slicer"] = 1;
+        add(faults, command_fault(entry.target.id, params), where);
+        break;
+      }
+      case grid::MenuAction::ChartDialog: add(faults, dialog_fault(entry.target.id), where); break;
+      case grid::MenuAction::ChartPane:
+        if (std::ranges::none_of(task_pane_rows(), [&](const TaskPaneRow& row) { return row.name == entry.target.id; }))
+          faults.push_back(where + ": no such pane");
+        break;
+      case grid::MenuAction::ChartTypes:
+      case grid::MenuAction::EditText: break;
     }
   }
   return faults;
@@ -387,6 +407,10 @@ TEST(RoomTables, EveryRowLeadsToWhatItPromises) {
     expect_none(grid_menu_faults("Row header", grid::row_header_menu()));
     expect_none(grid_menu_faults("Cell", grid::cell_menu()));
     expect_none(grid_menu_faults("Insert copied", grid::insert_copied_entries()));
+    for (const char* kind : {"chart", "image", "shape", "textBox", "slicer"}) {
+      EXPECT_FALSE(grid::object_menu(kind).empty()) << kind;
+      expect_none(grid_menu_faults(std::string(kind) + " object", grid::object_menu(kind)));
+    }
   }
   {
     SCOPED_TRACE("key tips");

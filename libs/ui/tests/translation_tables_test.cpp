@@ -57,8 +57,8 @@ TEST(TranslationTables, SizesAndTheKeysTheyShare) {
   const struct {
     L language;
     std::size_t entries;
-  } sizes[] = {{L::Spanish, 432}, {L::Chinese, 402}, {L::Japanese, 402}, {L::Korean, 402}, {L::Russian, 402},
-               {L::Portuguese, 946}, {L::German, 402}, {L::Czech, 522}, {L::French, 402}, {L::Serbian, 402}};
+  } sizes[] = {{L::Spanish, 437}, {L::Chinese, 407}, {L::Japanese, 407}, {L::Korean, 407}, {L::Russian, 407},
+               {L::Portuguese, 951}, {L::German, 407}, {L::Czech, 527}, {L::French, 407}, {L::Serbian, 407}};
   for (const auto& s : sizes) EXPECT_EQ(translation_table(s.language).size(), s.entries) << language_code(s.language);
   EXPECT_TRUE(translation_table(L::English).empty());
 

@@ -302,6 +302,49 @@ TEST(WalkPlacement, TheGridsPopUpsAtTheEdgesLieInsideTheWindow) {
     expect_none(outside_faults(w, "the cell menu near the bottom right"));
     w.close_all();
 
+    // The in-cell list of a cell near the bottom right, opened by its button: inside the
+    // window, every item whole, no scrolling for three items.
+    const grid::GridGeometry& g = *w.app.grid->last_geometry;
+    const core::CellRef near_corner = g.cell_at(cells.x + cells.width - 140.0f, cells.y + cells.height - 12.0f);
+    ASSERT_TRUE(w.app.engine.run("data.validation", {{"range", near_corner.to_a1()}, {"type", "list"},
+                                                     {"formula1", "\"Red,Green,Blue\""}, {"dropdown", true}}));
+    ASSERT_TRUE(w.app.engine.run("selection.set", {{"range", near_corner.to_a1()}}));
+    w.frames(2);
+    const ControlDescription* list_button = w.control("list button", near_corner.to_a1());
+    ASSERT_NE(list_button, nullptr) << "no list button beside " << near_corner.to_a1();
+    w.click_control("list button", near_corner.to_a1());
+    w.frames(2);
+    ASSERT_TRUE(w.app.grid_panel.popups.list_dropdown.has_value());
+    expect_none(outside_faults(w, "the in-cell list near the bottom right"));
+    const ImGuiWindow* list = ImGui::FindWindowByName("dv_list");
+    ASSERT_NE(list, nullptr);
+    const grid::RectF shown{list->Pos.x, list->Pos.y, list->Pos.x + list->Size.x, list->Pos.y + list->Size.y};
+    for (const char* item : {"Red", "Green", "Blue"}) {
+      const ControlDescription* c = w.control("list item", item);
+      ASSERT_NE(c, nullptr) << item;
+      EXPECT_TRUE(c->rect.y >= shown.top - 0.5f && c->rect.y + c->rect.height <= shown.bottom + 0.5f)
+          << item << " is cut: from " << c->rect.y << " to " << c->rect.y + c->rect.height << " in a list from "
+          << shown.top << " to " << shown.bottom;
+    }
+    for (const ImGuiWindow* child : GImGui->Windows) {
+      if (child->ParentWindow != list) continue;
+      EXPECT_EQ(child->ScrollMax.y, 0.0f) << "a scroll bar for three items";
+    }
+    w.close_all();
+
+    // A chart near the bottom right has a menu of its own, inside the window.
+    ASSERT_TRUE(w.app.engine.run("range.setValues", {{"range", "B2:B3"}, {"values", JsonValue::parse("[[1], [2]]")}}));
+    ASSERT_TRUE(w.app.engine.run("insert.chart", {{"type", "column"}, {"range", "B2:B3"}}));
+    const std::uint32_t chart = (*w.app.engine.active_document())->workbook->sheets[0]->charts.back().id;
+    const core::CellRef chart_at = g.cell_at(cells.x + cells.width - 300.0f, cells.y + cells.height - 120.0f);
+    ASSERT_TRUE(w.app.engine.run("object.move", {{"kind", "chart"}, {"id", chart}, {"at", chart_at.to_a1()}}));
+    w.frames(2);
+    w.click(cells.x + cells.width - 200.0f, cells.y + cells.height - 40.0f, 1);
+    EXPECT_FALSE(w.app.grid_panel.popups.cell_menu.has_value()) << "the cell menu for a right-click on a chart";
+    ASSERT_TRUE(w.app.grid_panel.popups.object_menu.has_value());
+    expect_none(outside_faults(w, "the chart's menu near the bottom right"));
+    w.close_all();
+
     const ControlDescription* tab = w.control("sheet tab", "Sheet1");
     ASSERT_NE(tab, nullptr);
     w.click(tab->rect.x + tab->rect.width / 2, tab->rect.y + tab->rect.height / 2, 1);

@@ -72,10 +72,14 @@ void draw_line(paint::Painter& painter, float x, float y, float width, std::stri
 // Underline and strikethrough of a text laid out `width` wide and `height` tall at (x, y).
 void draw_decorations(paint::Painter& painter, float x, float y, float width, float height, model::Underline u,
                       bool strike, ImU32 color) {
-  const float base = y + 0.82f * height;
-  if (u != model::Underline::None) painter.line({x, base + 1.0f}, {x + width, base + 1.0f}, color, 1.0f);
-  if (u == model::Underline::Double || u == model::Underline::DoubleAccounting)
-    painter.line({x, base + 3.0f}, {x + width, base + 3.0f}, color, 1.0f);
+  // Each line on a pixel row of its own (the toolkit centres a line half a unit below its
+  // coordinate), so a double underline shows as two lines with a row between them rather than
+  // one blurred band. A low row lifts them, so the lower line stays above the gridline.
+  const bool twice = u == model::Underline::Double || u == model::Underline::DoubleAccounting;
+  const float lowest = std::floor(painter.clip().bottom) - 2.0f;
+  const float first = std::min(std::floor(y + 0.82f * height + 1.0f), lowest - (twice ? 2.0f : 0.0f));
+  if (u != model::Underline::None) painter.line({x, first}, {x + width, first}, color, 1.0f);
+  if (twice) painter.line({x, first + 2.0f}, {x + width, first + 2.0f}, color, 1.0f);
   if (strike) painter.line({x, y + 0.55f * height}, {x + width, y + 0.55f * height}, color, 1.0f);
 }
 

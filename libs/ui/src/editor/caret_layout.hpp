@@ -1,7 +1,7 @@
 // Where the edit box draws its caret and selection, and which caret position a click names,
 // in a text whose lines may be drawn reordered (right-to-left runs). Positions are stored
-// (logical) character indices: the arrow keys move through them in stored order, as text
-// fields do, while each is drawn at the edge of its character where it is drawn.
+// (logical) character indices, each drawn at the edge of its character where it is drawn; the
+// edit box's Left and Right keys step to the next position drawn on their side.
 //
 //   CaretLayout layout(chars, [&](char32_t c) { return advance(c); });
 //   const CaretLayout::Point caret = layout.caret_at(5);   // x from the line's start, line

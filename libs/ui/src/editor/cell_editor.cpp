@@ -10,6 +10,7 @@
 #include "tabulon/engine/engine_error.hpp"
 #include "sent_commands.hpp"
 #include "tabulon/ui/app.hpp"
+#include "tabulon/ui/tr.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -84,14 +85,42 @@ bool App::commit_editor(std::int64_t row_step, std::int64_t col_step, bool array
       (void)engine.run(back.id, std::move(back.params));
     }
   }
-  // A rule with the Stop style keeps the entry out; the others only advise, and there is
-  // nothing to ask here.
-  if (!fill) {
+  // A rule the entry breaks asks first, the editor kept open behind the question: a Stop rule
+  // offers Retry (edit on) and Cancel (the cell keeps its value); a Warning asks whether to go
+  // on, Yes storing the entry, No editing on, Cancel dropping it; an Information rule stores it
+  // on OK and drops it on Cancel.
+  if (!fill && !record.past_validation) {
     SentCommand validate = sent::validate_entry(record.cell, entry);
     const auto judged = engine.run(validate.id, std::move(validate.params));
-    if (judged && judged->value("ok", true) == false && judged->value("style", "") == "Stop") {
+    if (judged && judged->value("ok", true) == false) {
+      const std::string style = judged->value("style", "");
       const std::string title = judged->value("title", "");
-      return refuse(MessageBox{title.empty() ? kProgramTitle : title, judged->value("message", "")});
+      MessageBox box{title.empty() ? kProgramTitle : title, judged->value("message", "")};
+      const auto store_anyway = [row_step, col_step, array](App& app) {
+        if (!app.editing.cell_edit) return;
+        app.editing.cell_edit->past_validation = true;
+        (void)app.commit_editor(row_step, col_step, array, false);
+      };
+      if (style == "Warning") {
+        box.text += "\n\n" + std::string(tr("Continue?"));
+        box.buttons = {"Yes", "No", "Cancel"};
+        box.answer = [store_anyway](App& app, std::size_t button) {
+          if (button == 0) store_anyway(app);
+          else if (button == 2) app.cancel_cell_edit();
+        };
+      } else if (style == "Information") {
+        box.buttons = {"OK", "Cancel"};
+        box.answer = [store_anyway](App& app, std::size_t button) {
+          if (button == 0) store_anyway(app);
+          else app.cancel_cell_edit();
+        };
+      } else {
+        box.buttons = {"Retry", "Cancel"};
+        box.answer = [](App& app, std::size_t button) {
+          if (button == 1) app.cancel_cell_edit();
+        };
+      }
+      return refuse(std::move(box));
     }
   }
   SentCommand store = fill ? sent::fill_entry(entry) : sent::store_entry(record.cell, entry, array);

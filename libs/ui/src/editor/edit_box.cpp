@@ -221,6 +221,50 @@ struct BoxRun {
     return formula::quote_sheet_name(book.sheets[book.active_sheet]->name) + "!";
   }
 
+  // Left and Right in a text holding right-to-left characters move the caret to the next
+  // position drawn on that side, so it crosses the text as it is seen; Shift extends the
+  // selection so. Other keys and plain left-to-right text keep the core's stored order.
+  bool visual_step(const KeyEvent& key) {
+    if ((key.key != Key::Left && key.key != Key::Right) || key.modifiers.ctrl || key.modifiers.command ||
+        !has_right_to_left(editor.text))
+      return false;
+    const CaretLayout layout = layout_of(box);
+    const int size = static_cast<int>(box.chars.size());
+    const bool left = key.key == Key::Left;
+    const bool selecting = state.core.select_start != state.core.select_end;
+    const int from = std::clamp(state.core.cursor, 0, size);
+    const CaretLayout::Point at = layout.caret_at(static_cast<std::size_t>(from));
+    if (selecting && !key.modifiers.shift) {
+      // A selection collapses to its edge on the arrow's side, as drawn.
+      const int a = std::clamp(state.core.select_start, 0, size), b = std::clamp(state.core.select_end, 0, size);
+      const float xa = layout.caret_at(static_cast<std::size_t>(a)).x, xb = layout.caret_at(static_cast<std::size_t>(b)).x;
+      const int to = (xa < xb) == left ? a : b;
+      state.core.cursor = state.core.select_start = state.core.select_end = to;
+      pull_from_core();
+      return true;
+    }
+    std::optional<int> best;
+    float best_x = 0.0f;
+    for (int i = 0; i <= size; ++i) {
+      const CaretLayout::Point p = layout.caret_at(static_cast<std::size_t>(i));
+      if (p.line != at.line) continue;
+      const bool beyond = left ? p.x < at.x - 0.01f : p.x > at.x + 0.01f;
+      if (!beyond || (best && (left ? p.x <= best_x : p.x >= best_x))) continue;
+      best = i;
+      best_x = p.x;
+    }
+    if (best) {
+      if (key.modifiers.shift) {
+        if (!selecting) state.core.select_start = from;
+        state.core.cursor = state.core.select_end = *best;
+      } else {
+        state.core.cursor = state.core.select_start = state.core.select_end = *best;
+      }
+    }
+    pull_from_core();
+    return true;
+  }
+
   void arrow(const KeyEvent& key, bool right_to_left) {
     if (!editor.suggestions.empty() && (key.key == Key::Up || key.key == Key::Down)) {
       const std::size_t n = editor.suggestions.size();
@@ -229,7 +273,7 @@ struct BoxRun {
       return;
     }
     if (!editor.keys_move_selection || editor.in_formula_bar) {
-      core_key(stb_key_of(key));
+      if (!visual_step(key)) core_key(stb_key_of(key));
       return;
     }
     std::int64_t rows = 0, cols = 0;

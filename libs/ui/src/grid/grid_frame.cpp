@@ -12,6 +12,7 @@
 #include "editor/text_box_editor.hpp"
 #include "grid/collect_lists.hpp"
 #include "grid/filter_dropdown.hpp"
+#include "grid/grid_actions.hpp"
 #include "grid/grid_menus.hpp"
 #include "grid/grid_input.hpp"
 #include "grid/grid_state.hpp"
@@ -19,9 +20,11 @@
 #include "grid/outline_gutter.hpp"
 #include "grid/sheet_overlays.hpp"
 #include "paper/paper_draw.hpp"
+#include "icons/icons.hpp"
 #include "paint/ui_palette.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
+#include "widgets/ribbon_widgets.hpp"
 
 namespace tabulon::ui::grid {
 namespace {
@@ -364,6 +367,26 @@ void paint_objects(App& app, GridState& state, paint::Painter& painter, const Gr
   draw_objects(objects_painter, marks, g, *doc.workbook, sheet_index);
 }
 
+// The active cell's list button beside it, over the objects; none while a cell is edited.
+void paint_list_button(App& app, paint::Painter& painter, const GridGeometry& g, const model::Sheet& shown,
+                       const engine::Selection& selection, const RectF& mirrored) {
+  if (app.editing.cell_edit) return;
+  const core::CellRef active = selection.active;
+  std::optional<RectF> button = validation_button_rect(shown, g, active.row, active.col);
+  if (!button) return;
+  if (g.right_to_left) button = RectF{g.mirror_x(button->right), button->top, g.mirror_x(button->left), button->bottom};
+  const paint::UiPalette& palette = paint::UiPalette::current();
+  paint::Painter clipped = painter.clipped(mirrored);
+  clipped.fill_rect(*button, palette.button_fill, 2.0f);
+  clipped.stroke_rect(*button, palette.button_stroke, 1.0f, 2.0f);
+  clipped.icon(RectF{button->left + 3.0f, button->top + 3.0f, button->right - 3.0f, button->bottom - 3.0f},
+               static_cast<std::uint8_t>(IconKind::ChevronDown), palette.text_muted);
+  const RectF shown_part = paint::intersect(*button, mirrored);
+  if (shown_part.width() > 0.0f && shown_part.height() > 0.0f)
+    describe_control("list button", active.to_a1(), true, std::nullopt, ImVec2(shown_part.left, shown_part.top),
+                     ImVec2(shown_part.right, shown_part.bottom));
+}
+
 }  // namespace
 
 std::vector<Pane> visible_panes(const GridGeometry& g) {
@@ -447,6 +470,7 @@ void grid_ui(App& app, Platform& platform, RectF region) {
   // A right-to-left sheet is drawn left to right, then mirrored shape by shape.
   if (g.right_to_left) paint::mirror_shapes_x(state.paint, mirror_begin, painter.marker(), area.left + area.right);
   paint_objects(app, state, painter, g, doc, sheet_index, shown, mirrored);
+  paint_list_button(app, painter, g, shown, selection, mirrored);
 
   state.last_geometry = g;
   vertical_scrollbar(app, platform, g, placed.strip);

@@ -12,12 +12,17 @@
 #include "tabulon/engine/validation_check.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/tr.hpp"
+#include "widgets/chart_types.hpp"
+#include "widgets/popup_bodies.hpp"
 #include "widgets/ribbon_widgets.hpp"
 
 namespace tabulon::ui::grid {
 namespace {
 
 using engine::JsonValue;
+
+constexpr float kDvListItemHeight = 18.0f;
+constexpr float kDvListMaxHeight = 200.0f;
 
 constexpr GridMenuEntry kColumnHeaderMenu[] = {
     {"Cut", {"edit.cut"}},
@@ -75,6 +80,25 @@ constexpr GridMenuEntry kCellMenu[] = {
     {"Link\u2026", {"insertLink"}, MenuAction::Dialog},
 };
 
+// The objects' menus: what each kind adds, then the object's order and its removal.
+constexpr GridMenuEntry kChartEntries[] = {
+    {"Change Chart Type", {"chart.set"}, MenuAction::ChartTypes},
+    {"Select Data\u2026", {"selectData"}, MenuAction::ChartDialog},
+    {"Format Chart Area\u2026", {"formatChart"}, MenuAction::ChartPane},
+};
+constexpr GridMenuEntry kTextBoxEntries[] = {{"Edit Text", {"shape.setText"}, MenuAction::EditText}};
+constexpr GridMenuEntry kOrderAndDelete[] = {
+    {"Bring to Front", {"arrange.bringForward", [] { return JsonValue{{"toFront", true}}; }}, MenuAction::OnObject},
+    {"Send to Back", {"arrange.sendBackward", [] { return JsonValue{{"toBack", true}}; }}, MenuAction::OnObject},
+    {"-", {}},
+    {"Delete", {"object.delete"}, MenuAction::OnObject},
+};
+constexpr GridMenuEntry kSlicerMenu[] = {
+    {"Clear Filter", {"slicer.clear"}, MenuAction::OnSlicer},
+    {"-", {}},
+    {"Delete", {"slicer.delete"}, MenuAction::OnSlicer},
+};
+
 constexpr GridMenuEntry kInsertCopied[] = {
     {"Insert Cut Cells", {"home.insertCopiedCells"}},
     {"Insert Copied Cells", {"home.insertCopiedCells"}},
@@ -127,9 +151,10 @@ const GridMenuEntry* menu_buttons(std::span<const GridMenuEntry> entries, ImVec2
 // The menu's area with its entries; returns the area and runs the entry chosen.
 PopupArea menu_area(App& app, const char* id, ImVec2 at, std::span<const GridMenuEntry> entries, float width,
                     bool& ran) {
-  begin_popup_area(id, at, false, false, true);
+  begin_menu_area(id, at);
   ImGui::Dummy(ImVec2(width - 2.0f * ImGui::GetStyle().WindowPadding.x, 0.0f));
   const GridMenuEntry* chosen = menu_buttons(entries, ImVec2(width - 10.0f, 20.0f));
+  ImGui::Dummy(ImVec2(0.0f, 0.0f));
   const PopupArea area = end_popup_area();
   if (chosen) {
     ran = true;
@@ -175,6 +200,45 @@ void cell_menu_frame(App& app) {
   if (ran || pressed_outside(area)) requests.cell_menu.reset();
 }
 
+// The chart types beside an object menu, left of it where the window's edge leaves no room.
+void chart_types_beside(App& app, const PopupArea& menu, std::uint32_t chart, bool& ran, PopupArea& area) {
+  const float width = 170.0f;
+  const float left = menu.rect.right + width > ImGui::GetIO().DisplaySize.x ? menu.rect.left - width : menu.rect.right;
+  begin_popup_area("object_menu_types", ImVec2(left, menu.rect.top), false, false, true);
+  ImGui::Dummy(ImVec2(width - 2.0f * ImGui::GetStyle().WindowPadding.x, 0.0f));
+  int index = 0;
+  for (const MenuItem& entry : kChartTypeGallery) {
+    const std::string_view label = entry.label;  // type names, as the ribbon's gallery shows them
+    const bool clicked = plain_text_button(++index, label, ImVec2(width - 10.0f, 20.0f));
+    describe_control("menu item", label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    if (!clicked) continue;
+    JsonValue params = entry.target.make_params();
+    params["chart"] = chart;
+    app.dispatch(entry.target.id, std::move(params));
+    ran = true;
+  }
+  ImGui::Dummy(ImVec2(0.0f, 0.0f));
+  area = end_popup_area();
+}
+
+void object_menu_frame(App& app) {
+  GridPopupRequests& requests = app.grid_panel.popups;
+  if (!requests.object_menu) return;
+  if (frame_key_pressed(app, Key::Escape)) return requests.object_menu.reset();
+  const GridPopupRequests::ObjectMenu request = *requests.object_menu;
+  const std::vector<GridMenuEntry> entries = object_menu(request.text_box ? "textBox" : request.kind);
+  bool ran = false;
+  const auto [x, y] = request.anchor;
+  const bool types_open = request.chart_types;
+  const PopupArea area = menu_area(app, "object_menu", ImVec2(x, y), entries, 200.0f, ran);
+  PopupArea types;
+  if (!ran && types_open) chart_types_beside(app, area, request.id, ran, types);
+  const bool outside = pressed_outside(area) && (!types_open || pressed_outside(types));
+  // Choosing Change Chart Type opens its list and keeps the menu.
+  if (requests.object_menu && requests.object_menu->chart_types != types_open) return;
+  if (ran || outside) requests.object_menu.reset();
+}
+
 const model::Validation* list_rule_at(const model::Sheet& sheet, std::uint32_t row, std::uint32_t col) {
   for (const model::Validation& rule : sheet.validations)
     if (std::ranges::any_of(rule.ranges, [&](const core::RangeRef& r) { return r.contains(core::CellRef{row, col}); }))
@@ -206,15 +270,25 @@ void list_dropdown_frame(App& app, GridState& state, const GridGeometry& g) {
   const std::vector<std::string> items = engine::validation_list_items(*doc->workbook, doc->workbook->active_sheet, *rule);
   const RectF cell = g.cell_rect(row, col);
   const float width = list_dropdown_width(cell.width());
-  const ImVec2 at = g.right_to_left ? ImVec2(g.mirror_x(cell.left) - width, cell.bottom) : ImVec2(cell.left, cell.bottom);
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float line = std::max(kDvListItemHeight, ImGui::GetTextLineHeight() + 2.0f * style.FramePadding.y);
+  const float height = list_dropdown_height(items.size(), line, style.ItemSpacing.y);
+  // Under the cell, or over it where the window's bottom leaves too little room below.
+  const float whole = height + 2.0f * style.WindowPadding.y + 2.0f;
+  const float top = cell.bottom + whole > ImGui::GetIO().DisplaySize.y && cell.top - whole >= 0.0f ? cell.top - whole
+                                                                                                   : cell.bottom;
+  const ImVec2 at = g.right_to_left ? ImVec2(g.mirror_x(cell.left) - width, top) : ImVec2(cell.left, top);
   begin_popup_area("dv_list", at, false, false, true);
-  const float line = std::max(18.0f, ImGui::GetFrameHeight());
-  const float height = std::min(200.0f, line * static_cast<float>(items.size()) + 4.0f);
   std::optional<std::string> chosen;
   if (ImGui::BeginChild("dv_list_items", ImVec2(width, height), false)) {
+    const ImVec2 clip_lo = ImGui::GetWindowPos();
+    const RectF shown{clip_lo.x, clip_lo.y, clip_lo.x + ImGui::GetWindowWidth(), clip_lo.y + ImGui::GetWindowHeight()};
     for (std::size_t i = 0; i < items.size(); ++i) {
-      if (plain_text_button(static_cast<int>(i), items[i], ImVec2(width, 18.0f))) chosen = items[i];
-      describe_control("list item", items[i], true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+      if (plain_text_button(static_cast<int>(i), items[i], ImVec2(ImGui::GetContentRegionAvail().x, line))) chosen = items[i];
+      // Only the entries the list shows now are described, where they show.
+      const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+      if (lo.y >= shown.top - 0.5f && hi.y <= shown.bottom + 0.5f)
+        describe_control("list item", items[i], true, std::nullopt, lo, hi);
     }
   }
   ImGui::EndChild();
@@ -232,6 +306,17 @@ std::span<const GridMenuEntry> column_header_menu() noexcept { return kColumnHea
 std::span<const GridMenuEntry> row_header_menu() noexcept { return kRowHeaderMenu; }
 std::span<const GridMenuEntry> cell_menu() noexcept { return kCellMenu; }
 std::span<const GridMenuEntry> insert_copied_entries() noexcept { return kInsertCopied; }
+
+std::vector<GridMenuEntry> object_menu(std::string_view kind) {
+  if (kind == "slicer") return {std::begin(kSlicerMenu), std::end(kSlicerMenu)};
+  std::vector<GridMenuEntry> out;
+  if (kind == "chart") out.assign(std::begin(kChartEntries), std::end(kChartEntries));
+  else if (kind == "textBox") out.assign(std::begin(kTextBoxEntries), std::end(kTextBoxEntries));
+  else if (kind != "image" && kind != "shape") return {};
+  if (!out.empty()) out.push_back({"-", {}});
+  out.insert(out.end(), std::begin(kOrderAndDelete), std::end(kOrderAndDelete));
+  return out;
+}
 
 const GridMenuEntry* insert_copied_entry(const engine::Engine& engine) {
   if (!engine.clipboard) return nullptr;
@@ -255,7 +340,35 @@ std::vector<GridMenuEntry> row_header_entries(const engine::Engine& engine) {
 std::vector<GridMenuEntry> cell_menu_entries(const engine::Engine& engine) { return with_insert_copied(kCellMenu, 5, engine); }
 
 void run_grid_menu_entry(App& app, const GridMenuEntry& entry) {
+  const std::optional<GridPopupRequests::ObjectMenu> object = app.grid_panel.popups.object_menu;
+  const auto on_object = [&](JsonValue params) {
+    if (!object) return;
+    if (entry.action == MenuAction::OnSlicer) {
+      params["slicer"] = object->id;
+    } else {
+      params["kind"] = object->kind;
+      params["id"] = object->id;
+    }
+    app.dispatch(entry.target.id, std::move(params));
+  };
   switch (entry.action) {
+    case MenuAction::OnObject:
+    case MenuAction::OnSlicer:
+      return on_object(entry.target.make_params());
+    case MenuAction::ChartDialog:
+      if (object) app.open_dialog(std::string(entry.target.id), JsonValue{{"chart", object->id}});
+      return;
+    case MenuAction::ChartPane:
+      if (!object) return;
+      app.grid_panel.selected_chart = object->id;
+      app.panes.task_pane = std::string(entry.target.id);
+      return;
+    case MenuAction::ChartTypes:
+      if (app.grid_panel.popups.object_menu) app.grid_panel.popups.object_menu->chart_types = true;
+      return;
+    case MenuAction::EditText:
+      if (object) (void)app.begin_text_box_edit(object->id);
+      return;
     case MenuAction::Dialog:
       app.open_dialog(std::string(entry.target.id), entry.target.make_params());
       return;
@@ -272,9 +385,16 @@ void run_grid_menu_entry(App& app, const GridMenuEntry& entry) {
 
 float list_dropdown_width(float cell_width) noexcept { return std::max(cell_width, 100.0f); }
 
+float list_dropdown_height(std::size_t items, float line, float spacing) noexcept {
+  if (items == 0) return line;
+  const float all = static_cast<float>(items) * line + static_cast<float>(items - 1) * spacing;
+  return std::min(kDvListMaxHeight, all);
+}
+
 void grid_menus_frame(App& app, GridState& state, const GridGeometry& g) {
   header_menu_frame(app, state);
   cell_menu_frame(app);
+  object_menu_frame(app);
   list_dropdown_frame(app, state, g);
 }
 

@@ -405,14 +405,22 @@ void handle_press(App& app, Platform& platform, const GridGeometry& g, const mod
   if (in_cells(g, p.x, p.y)) press_cell(app, g, sheet, p, now);
 }
 
-void secondary_press(App& app, const GridGeometry& g, const Pointer& p, float screen_x) {
+void secondary_press(App& app, const GridGeometry& g, const model::Sheet& sheet, const Pointer& p, float screen_x) {
   engine::Document* doc = active_doc(app);
   if (!doc) return;
   GridPopupRequests& popups = app.grid_panel.popups;
+  // An object's own menu, never the menu of the cell under it; the object becomes selected.
+  if (const std::optional<ObjectHit> hit = object_at(g, sheet, p.x, p.y)) {
+    app.grid_panel.selected_chart = hit->id;
+    popups.cell_menu.reset();
+    popups.object_menu = GridPopupRequests::ObjectMenu{std::string(hit->kind), hit->id, hit->text_box, {screen_x, p.y}};
+    return;
+  }
   if (in_cells(g, p.x, p.y)) {
     const core::CellRef cell = g.cell_at(p.x, p.y);
     if (std::ranges::none_of(doc->selection.ranges, [&](const core::RangeRef& r) { return r.contains(cell); }))
       select_quietly(app, sent::select_cell(cell));
+    popups.object_menu.reset();
     popups.cell_menu = std::pair{screen_x, p.y};
     return;
   }
@@ -423,6 +431,7 @@ void secondary_press(App& app, const GridGeometry& g, const Pointer& p, float sc
     const core::RangeRef whole = columns ? core::RangeRef::whole_columns(line, line) : core::RangeRef::whole_rows(line, line);
     select_quietly(app, sent::select_ranges(whole.to_a1()));
   }
+  popups.object_menu.reset();
   popups.header_menu = columns ? GridPopupRequests::Header::Column : GridPopupRequests::Header::Row;
   popups.header_anchor = {screen_x, p.y};
 }
@@ -718,7 +727,7 @@ void grid_pointer_input(App& app, Platform& platform, const GridGeometry& g, con
   if (panel.drag.kind == DragKind::None && hovered && io.MouseClicked[0]) {
     handle_press(app, platform, g, sheet, pointer_at(io.MouseClickedPos[0].x, io.MouseClickedPos[0].y));
   } else if (panel.drag.kind == DragKind::None && hovered && io.MouseClicked[1]) {
-    secondary_press(app, g, p, screen_x);
+    secondary_press(app, g, sheet, p, screen_x);
   }
   if (panel.drag.kind == DragKind::None) return;
   if (io.MouseDown[0]) {

@@ -28,10 +28,22 @@ void begin_popup_area(const char* id, ImVec2 at, bool take_focus, bool tooltip, 
   else if (!take_focus) flags |= ImGuiWindowFlags_NoFocusOnAppearing;
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetStyleColorVec4(ImGuiCol_PopupBg));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 1.0f);
+  // A tip's text keeps clear of its box on every side.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, tooltip ? ImVec2(8.0f, 6.0f) : ImGui::GetStyle().WindowPadding);
   ImGui::Begin(id, nullptr, flags);
-  ImGui::PopStyleVar();
+  ImGui::PopStyleVar(2);
   ImGui::PopStyleColor();
   ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+}
+
+void begin_menu_area(const char* id, ImVec2 anchor) {
+  // A menu that does not fit below or right of the pointer opens above or left of it.
+  const ImVec2 display = ImGui::GetIO().DisplaySize;
+  if (const ImGuiWindow* shown = ImGui::FindWindowByName(id)) {
+    if (anchor.x + shown->Size.x > display.x && anchor.x - shown->Size.x >= 0.0f) anchor.x -= shown->Size.x;
+    if (anchor.y + shown->Size.y > display.y && anchor.y - shown->Size.y >= 0.0f) anchor.y -= shown->Size.y;
+  }
+  begin_popup_area(id, anchor, false, false, true);
 }
 
 PopupArea end_popup_area() {

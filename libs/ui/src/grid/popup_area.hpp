@@ -30,6 +30,9 @@ struct PopupArea {
 /// keyboard in the frame it opens when `take_focus`; `keep_on_screen` moves it in from the
 /// window's edges. End it with `end_popup_area`.
 void begin_popup_area(const char* id, ImVec2 at, bool take_focus, bool tooltip = false, bool keep_on_screen = false);
+/// Begins a context menu at the pointer: below and right of it, or flipped above or left of it
+/// where the window's edge leaves too little room, and kept on the screen either way.
+void begin_menu_area(const char* id, ImVec2 anchor);
 [[nodiscard]] PopupArea end_popup_area();
 
 /// A click (pressed after `opened_at`, released without dragging) with the pointer off the area.

@@ -90,9 +90,20 @@ bool menu_entry(std::string_view label, bool enabled = true) {
   return chosen;
 }
 
+void sheet_tab_menu_entries(App& app, const SheetTab& tab);
+
 // The tab's context menu. Its protection entry acts on the active sheet, which need not be the
 // tab that was clicked: a secondary click does not activate a sheet.
 void sheet_tab_menu(App& app, const SheetTab& tab) {
+  // Rows as tall as the ribbon's menu rows: an entry's highlight reaches half the spacing above
+  // and below its text.
+  ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing,
+                      ImVec2(ImGui::GetStyle().ItemSpacing.x, std::max(0.0f, kMenuItemHeight - ImGui::GetTextLineHeight())));
+  sheet_tab_menu_entries(app, tab);
+  ImGui::PopStyleVar();
+}
+
+void sheet_tab_menu_entries(App& app, const SheetTab& tab) {
   ImGui::Dummy(ImVec2(kMenuWidth, 0.0f));
   const std::size_t index = tab.index;
   if (menu_entry("Insert Sheet")) send(app, sent::insert_sheet(index));
@@ -210,7 +221,11 @@ void tab_strip(App& app, std::vector<SheetTab>& tabs, bool reveal) {
       if (const auto to = tab_drop_target(tab.index, ImGui::GetIO().MousePos.x, (lo.x + hi.x) / 2.0f, width))
         moved = sent::move_sheet(tab.index, *to, false);
     }
-    if (ImGui::BeginPopupContextItem("tab_menu")) {
+    // The menu's entries keep clear of its edges.
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(8.0f, 6.0f));
+    const bool menu_open = ImGui::BeginPopupContextItem("tab_menu");
+    ImGui::PopStyleVar();
+    if (menu_open) {
       sheet_tab_menu(app, tab);
       ImGui::EndPopup();
     }

@@ -186,7 +186,7 @@ bool keytip_keys_allowed(const App& app) {
     return false;
   // A pop-up the grid asked for and has not yet shown.
   const GridPopupRequests& popups = app.grid_panel.popups;
-  if (popups.filter_dropdown || popups.list_dropdown || popups.cell_menu ||
+  if (popups.filter_dropdown || popups.list_dropdown || popups.cell_menu || popups.object_menu ||
       popups.header_menu != GridPopupRequests::Header::Closed)
     return false;
   return app.keytips.typed || !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId);

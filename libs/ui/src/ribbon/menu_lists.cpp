@@ -3,6 +3,7 @@
 #include <array>
 
 #include "ribbon/home_menus.hpp"
+#include "widgets/chart_types.hpp"
 #include "tabulon/engine/json.hpp"
 
 namespace tabulon::ui::ribbon {
@@ -269,20 +270,6 @@ constexpr MenuItem kChartElementEntries[] = {
 };
 
 // Shown as written. The subtype is always sent, empty where a type has none.
-constexpr MenuItem kChartTypeGallery[] = {
-    {"Clustered Column", {"chart.set", [] { return JsonValue{{"type", "column"}, {"subtype", ""}}; }}},
-    {"Stacked Column", {"chart.set", [] { return JsonValue{{"type", "column"}, {"subtype", "stacked"}}; }}},
-    {"Bar", {"chart.set", [] { return JsonValue{{"type", "bar"}, {"subtype", ""}}; }}},
-    {"Line", {"chart.set", [] { return JsonValue{{"type", "line"}, {"subtype", "markers"}}; }}},
-    {"Area", {"chart.set", [] { return JsonValue{{"type", "area"}, {"subtype", ""}}; }}},
-    {"Pie", {"chart.set", [] { return JsonValue{{"type", "pie"}, {"subtype", ""}}; }}},
-    {"Doughnut", {"chart.set", [] { return JsonValue{{"type", "doughnut"}, {"subtype", ""}}; }}},
-    {"Scatter", {"chart.set", [] { return JsonValue{{"type", "scatter"}, {"subtype", ""}}; }}},
-    {"Radar", {"chart.set", [] { return JsonValue{{"type", "radar"}, {"subtype", ""}}; }}},
-    {"Waterfall", {"chart.set", [] { return JsonValue{{"type", "waterfall"}, {"subtype", ""}}; }}},
-    {"Funnel", {"chart.set", [] { return JsonValue{{"type", "funnel"}, {"subtype", ""}}; }}},
-    {"Treemap", {"chart.set", [] { return JsonValue{{"type", "treemap"}, {"subtype", ""}}; }}},
-};
 
 // Shown as written, in every language: object names, not texts.
 constexpr MenuItem kPictures[] = {

@@ -1,7 +1,10 @@
 // The message box: one message at a time, a warning badge beside its title and text, and
-// "  OK  ", which Enter and Escape press too.
+// "  OK  ", which Enter and Escape press too; a question's own buttons in its place, Enter
+// pressing the first and Escape the last.
 #include <imgui.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,25 +54,41 @@ void warning_notice_row(std::string_view title, std::string_view text) {
 
 void message_box_show(App& app) {
   if (!app.widgets.message_box) return;
-  bool dismiss = false;
+  std::optional<std::size_t> pressed;
+  const std::vector<std::string> buttons =
+      app.widgets.message_box->buttons.empty() ? std::vector<std::string>{"OK"} : app.widgets.message_box->buttons;
   if (begin_modal("message_box", app.widgets.message_box->title, true, kMessageBoxWidth, kMessageBoxWidth)) {
     const MessageBox message = *app.widgets.message_box;
     warning_notice_row(message.title, message.text);
     ImGui::Dummy(ImVec2(0.0f, 8.0f));
-    const std::string ok = "  " + std::string(tr("OK")) + "  ";  // the key without the padding
-    if (ImGui::Button(ok.c_str())) dismiss = true;
-    describe_control("button", ok, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+      if (i > 0) ImGui::SameLine();
+      const std::string label = "  " + std::string(tr(buttons[i])) + "  ";  // the key without the padding
+      ImGui::PushID(static_cast<int>(i));
+      if (ImGui::Button(label.c_str())) pressed = i;
+      ImGui::PopID();
+      describe_control("button", label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    }
     const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                        ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
     // The key that raised the message (an entry's Enter) does not also dismiss it.
     const bool escape = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape), false);
-    if ((enter || escape) && !ImGui::IsWindowAppearing()) dismiss = true;
+    // The toolkit sees a key a frame after the entry that raised the box read it.
+    int& first = app.widgets.message_box->first_frame;
+    if (first < 0) first = ImGui::GetFrameCount();
+    if (!pressed && !ImGui::IsWindowAppearing() && ImGui::GetFrameCount() > first + 1) {
+      if (enter) pressed = 0;
+      else if (escape) pressed = buttons.size() - 1;
+    }
     describe_control("message box", message.title, true, std::nullopt, ImGui::GetWindowPos(),
                      ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowSize().x,
                             ImGui::GetWindowPos().y + ImGui::GetWindowSize().y));
   }
   end_modal();
-  if (dismiss) app.widgets.message_box.reset();
+  if (!pressed) return;
+  const std::function<void(App&, std::size_t)> answer = std::move(app.widgets.message_box->answer);
+  app.widgets.message_box.reset();
+  if (answer) answer(app, *pressed);
 }
 
 }  // namespace tabulon::ui

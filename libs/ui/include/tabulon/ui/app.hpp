@@ -290,6 +290,8 @@ class App {
   void open_workbook_path(const std::string& path);
   /// After a successful open: closes the File view and puts `path` first in `recent`.
   void note_recent_file(const std::optional<std::string>& path, const engine::JsonValue& result);
+  /// Puts `path` first in `recent` (opened or saved), keeping at most `kMaxRecentFiles`.
+  void remember_recent_file(const std::string& path);
 
   // Commands: every gesture ends as a command id with parameters.
   /// Handles an interface-level id itself, else runs the engine and carries out its requests.

@@ -68,6 +68,7 @@ struct Editor {
   bool keys_move_selection = false;  ///< Enter mode: arrows point or commit
   bool in_formula_bar = false;
   bool focus_request = true;  ///< the active box takes the keyboard on its next frame
+  bool past_validation = false;  ///< a warning or information rule was answered: store as typed
   bool caret_dirty = true;    ///< `caret` must be pushed into the box on its next frame
   /// Events of this frame already used before the edit began (the typed first character).
   std::size_t frame_events_used = 0;

@@ -100,6 +100,15 @@ struct GridPopupRequests {
   std::optional<std::pair<float, float>> cell_menu;  ///< anchor on the screen
   enum class Header : std::uint8_t { Closed, Column, Row } header_menu = Header::Closed;
   std::pair<float, float> header_anchor{};
+  /// The menu of an object on the sheet, opened by a right-click on it.
+  struct ObjectMenu {
+    std::string kind;  ///< "chart", "image", "shape" or "slicer"
+    std::uint32_t id = 0;
+    bool text_box = false;
+    std::pair<float, float> anchor{};  ///< on the screen
+    bool chart_types = false;          ///< the Change Chart Type list is open beside it
+  };
+  std::optional<ObjectMenu> object_menu;
 };
 
 /// One sheet's tab as the last frame laid it out: its place in the strip, in screen points,

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,9 +20,16 @@ namespace tabulon::ui {
 /// How long a toast stays.
 inline constexpr double kToastMs = 2500.0;
 
+class App;
+
+/// A message with OK, or a question with its own buttons (`tr` keys, the first taken by Enter,
+/// the last by Escape); `answer` runs with the index of the button pressed once the box is gone.
 struct MessageBox {
   std::string title;
   std::string text;
+  std::vector<std::string> buttons = {};
+  std::function<void(App&, std::size_t)> answer = {};
+  int first_frame = -1;  ///< the toolkit's frame it was first drawn in
 };
 
 struct Toast {
