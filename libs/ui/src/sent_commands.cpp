@@ -437,6 +437,19 @@ SentCommand on_chart(const RowCommand& row, std::uint32_t chart) {
   return built(row.id, std::move(params));
 }
 
+SentCommand on_object(const RowCommand& row, std::string_view kind, std::uint32_t id) {
+  JsonValue params = row.make_params();
+  params["kind"] = std::string(kind);
+  params["id"] = id;
+  return built(row.id, std::move(params));
+}
+
+SentCommand on_slicer(const RowCommand& row, std::uint32_t slicer) {
+  JsonValue params = row.make_params();
+  params["slicer"] = slicer;
+  return built(row.id, std::move(params));
+}
+
 SentCommand chart_kind(std::uint32_t chart, std::string_view type, std::string_view subtype) {
   JsonValue params{{"chart", chart}, {"type", std::string(type)}};
   if (!subtype.empty()) params["subtype"] = std::string(subtype);

@@ -287,6 +287,11 @@ enum class RuleStep : std::uint8_t { MoveUp, MoveDown, Delete };
 [[nodiscard]] SentCommand on_chart(std::string_view id, std::uint32_t chart);
 /// A row's command with its fixed parameters, for a chart.
 [[nodiscard]] SentCommand on_chart(const RowCommand& row, std::uint32_t chart);
+/// A row's command on an object of the sheet: its kind ("chart", "image", "shape") and id
+/// beside the row's fixed parameters.
+[[nodiscard]] SentCommand on_object(const RowCommand& row, std::string_view kind, std::uint32_t id);
+/// A row's command on a slicer.
+[[nodiscard]] SentCommand on_slicer(const RowCommand& row, std::uint32_t slicer);
 /// "chart.set" of a chart's type, with a subtype when one is named.
 [[nodiscard]] SentCommand chart_kind(std::uint32_t chart, std::string_view type, std::string_view subtype);
 /// "chart.set" of one of a chart's titles (`key`: "title", ...); an empty text removes it.

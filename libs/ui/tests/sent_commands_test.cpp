@@ -38,6 +38,8 @@ std::vector<SentObject> sent_objects() {
   const RowCommand fill{"home.fillColor", [] { return JsonValue{{"color", "#FFFF00"}}; }};
   const RowCommand legend{"chart.set", [] { return JsonValue{{"legend", "bottom"}}; }};
   const RowCommand layout{"pivot.layout", [] { return JsonValue{{"layout", "tabular"}}; }};
+  const RowCommand to_front{"arrange.bringForward", [] { return JsonValue{{"toFront", true}}; }};
+  const RowCommand clear_slicer{"slicer.clear"};
   const RowCommand move_field{"pivot.moveField", [] { return JsonValue{{"to", "values"}}; }};
   const sent::Search search{.what = "Total", .whole_cell = true};
   std::vector<SentObject> objects{
@@ -192,6 +194,9 @@ std::vector<SentObject> sent_objects() {
       from(sent::on_chart("chart.switchRowColumn", 2), "chart_design_tab.cpp"),
       from(sent::on_chart("chart.delete", 2), "chart_design_tab.cpp"),
       from(sent::on_chart(legend, 2), "chart_menus.cpp"),
+      from(sent::on_object(to_front, "chart", 2), "grid_menus.cpp"),
+      from(sent::on_object(RowCommand{"object.delete"}, "image", 1), "grid_menus.cpp"),
+      from(sent::on_slicer(clear_slicer, 1), "grid_menus.cpp"),
       from(sent::chart_kind(2, "column", "stacked"), "chart_menus.cpp"),
       from(sent::chart_kind(2, "pie", ""), "chart_menus.cpp"),
       from(sent::chart_title_text(2, "title", "Sales"), "format_chart_pane.cpp"),

@@ -212,9 +212,7 @@ void chart_types_beside(App& app, const PopupArea& menu, std::uint32_t chart, bo
     const bool clicked = plain_text_button(++index, label, ImVec2(width - 10.0f, 20.0f));
     describe_control("menu item", label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     if (!clicked) continue;
-    JsonValue params = entry.target.make_params();
-    params["chart"] = chart;
-    app.dispatch(entry.target.id, std::move(params));
+    app.dispatch(sent::on_chart(entry.target, chart));
     ran = true;
   }
   ImGui::Dummy(ImVec2(0.0f, 0.0f));
@@ -341,20 +339,13 @@ std::vector<GridMenuEntry> cell_menu_entries(const engine::Engine& engine) { ret
 
 void run_grid_menu_entry(App& app, const GridMenuEntry& entry) {
   const std::optional<GridPopupRequests::ObjectMenu> object = app.grid_panel.popups.object_menu;
-  const auto on_object = [&](JsonValue params) {
-    if (!object) return;
-    if (entry.action == MenuAction::OnSlicer) {
-      params["slicer"] = object->id;
-    } else {
-      params["kind"] = object->kind;
-      params["id"] = object->id;
-    }
-    app.dispatch(entry.target.id, std::move(params));
-  };
   switch (entry.action) {
     case MenuAction::OnObject:
+      if (object) app.dispatch(sent::on_object(entry.target, object->kind, object->id));
+      return;
     case MenuAction::OnSlicer:
-      return on_object(entry.target.make_params());
+      if (object) app.dispatch(sent::on_slicer(entry.target, object->id));
+      return;
     case MenuAction::ChartDialog:
       if (object) app.open_dialog(std::string(entry.target.id), JsonValue{{"chart", object->id}});
       return;
