@@ -92,7 +92,7 @@ with window_session(EXE, CLI, BOOK) as send:
     tab(send, "Insert")
     choose(send, "button", "Slicer")
     said = wait_for(lambda: message(send))
-    check("the slicer's reason", said and said.get("text") == "Select a cell inside a table first, or pass `table`.", said)
+    check("the slicer's reason", said and said.get("text") == "Select a cell inside a table first.", said)
     check("no slicer made", sheet(send)["slicers"] == [], sheet(send)["slicers"])
     choose(send, "button", "OK")
     check("the message closed", wait_for(lambda: not message(send)), message(send))

@@ -238,7 +238,7 @@ EngineResult<JsonValue> insert_for_pivot(Engine& engine, std::size_t sheet_index
       if ((field = pivots.field_name(*doc->workbook, sheet_index, pivot, f.source_col))) break;
     }
     if (!field) {
-      return std::unexpected(EngineError::invalid_params(kInsertSubject, "pass the PivotTable field as `column`"));
+      return std::unexpected(EngineError::invalid_params(kInsertSubject, "add a field to the PivotTable's rows first, or pass `column`"));
     }
   }
   const core::RangeRef report = pivot.last_range.value_or(core::RangeRef{pivot.anchor, pivot.anchor}).normalized();
