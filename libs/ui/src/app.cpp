@@ -379,7 +379,9 @@ void App::note_recent_file(const std::optional<std::string>& path, const engine:
     ui.recent.insert(ui.recent.begin(), *path);
     if (ui.recent.size() > kMaxRecentFiles) ui.recent.resize(kMaxRecentFiles);
   }
-  show_open_warnings(result);
+  // The workbook just opened is the active one.
+  const auto doc = engine.active_document();
+  show_open_warnings(result, doc && (*doc)->workbook->vba_project.has_value());
 }
 
 }  // namespace tabulon::ui
