@@ -40,10 +40,22 @@ float hole_ratio(model::ChartKind kind) noexcept {
   }
 }
 
+// How far each of the n slices is pulled out of the centre, as a fraction of the radius: its
+// own distance, else the series'; only pies and doughnuts pull slices out.
+std::vector<float> slice_explosions(const model::Series* series, model::ChartKind kind, std::size_t n) {
+  std::vector<float> out(n, 0.0F);
+  if (series == nullptr || (kind != model::ChartKind::Pie && kind != model::ChartKind::Doughnut)) return out;
+  const auto fraction = [](std::uint32_t percent) { return static_cast<float>(std::min<std::uint32_t>(percent, 400)) / 100.0F; };
+  if (series->explosion) std::fill(out.begin(), out.end(), fraction(*series->explosion));
+  for (const model::PointExplosion& point : series->point_explosions)
+    if (point.index < n) out[point.index] = fraction(point.percent);
+  return out;
+}
+
 }  // namespace
 
 void layout_pie(Scene& scene, const ChartData& data, const PlotRect& plot, bool data_labels, model::ChartKind kind,
-                const TextMeasure& measurer) {
+                const model::Series* first_series, const TextMeasure& measurer) {
   if (data.series.empty()) return;
   const SeriesData& first = data.series.front();
   const std::size_t n = std::min(first.values.size(), kMaxSlices);
@@ -54,7 +66,10 @@ void layout_pie(Scene& scene, const ChartData& data, const PlotRect& plot, bool 
     total += magnitudes[i];
   }
   if (!std::isfinite(total) || !(total > 0)) return;
-  const float outer = std::min(plot.width, plot.height) * 0.5F * 0.92F;
+  const std::vector<float> pulled = slice_explosions(first_series, kind, n);
+  const float furthest = pulled.empty() ? 0.0F : *std::max_element(pulled.begin(), pulled.end());
+  // The pie shrinks so that its furthest slice still ends inside the plot.
+  const float outer = std::min(plot.width, plot.height) * 0.5F * 0.92F / (1.0F + furthest);
   if (!(outer >= 2)) return;
 
   const AxisNumberFormat format = axis_number_format(first.number_format);
@@ -73,16 +88,17 @@ void layout_pie(Scene& scene, const ChartData& data, const PlotRect& plot, bool 
       continue;
     }
     const Rgba color = point_color(data, i);
+    const float middle = angle + sweep / 2, away = pulled[i] * outer;
+    const float sx = cx + away * std::sin(middle), sy = cy - away * std::cos(middle);
     scene.emplace_back(
-        Wedge{Stroke{kRoundWhite, 1.5F}, cx, cy, outer, inner, angle, std::min(angle + sweep, kTwoPi), color});
+        Wedge{Stroke{kRoundWhite, 1.5F}, sx, sy, outer, inner, angle, std::min(angle + sweep, kTwoPi), color});
     if (labelled) {
       std::string text = sunburst ? category_label(data, i)
                                   : axis_label_text(format, first.values[i].value_or(0), std::nullopt);
       const float width = safe_text_width(measurer, text, kSliceLabelSize, false);
       const float arc = sweep * label_radius;
       if (arc >= kSliceLabelSize && std::max(arc, outer - inner) >= width) {
-        const float middle = angle + sweep / 2;
-        labels.push_back({std::move(text), cx + label_radius * std::sin(middle), cy - label_radius * std::cos(middle),
+        labels.push_back({std::move(text), sx + label_radius * std::sin(middle), sy - label_radius * std::cos(middle),
                           label_color_on(color)});
       }
     }
