@@ -57,8 +57,8 @@ TEST(TranslationTables, SizesAndTheKeysTheyShare) {
   const struct {
     L language;
     std::size_t entries;
-  } sizes[] = {{L::Spanish, 432}, {L::Chinese, 402}, {L::Japanese, 402}, {L::Korean, 402}, {L::Russian, 402},
-               {L::Portuguese, 946}, {L::German, 402}, {L::Czech, 522}, {L::French, 402}, {L::Serbian, 402}};
+  } sizes[] = {{L::Spanish, 434}, {L::Chinese, 404}, {L::Japanese, 404}, {L::Korean, 404}, {L::Russian, 404},
+               {L::Portuguese, 948}, {L::German, 404}, {L::Czech, 524}, {L::French, 404}, {L::Serbian, 404}};
   for (const auto& s : sizes) EXPECT_EQ(translation_table(s.language).size(), s.entries) << language_code(s.language);
   EXPECT_TRUE(translation_table(L::English).empty());
 
