@@ -48,19 +48,20 @@ def place(sheet, chart, title, points=None):
 book = Workbook()
 book.remove(book.active)
 
-for name, kind in (("Column", "col"), ("Bar", "bar")):
+def open_high(name, chart, points=None):
+    """The chart on its own sheet with the Open and High series over the quarters."""
     sheet = sheet_with_data(book, name)
-    chart = BarChart()
-    chart.type = kind
     chart.add_data(Reference(sheet, min_col=2, max_col=3, min_row=1, max_row=5), titles_from_data=True)
     chart.set_categories(categories(sheet))
-    place(sheet, chart, name + " chart", 20 if name == "Column" else None)
+    place(sheet, chart, name + " chart", points)
 
-sheet = sheet_with_data(book, "Line")
-chart = LineChart()
-chart.add_data(Reference(sheet, min_col=2, max_col=3, min_row=1, max_row=5), titles_from_data=True)
-chart.set_categories(categories(sheet))
-place(sheet, chart, "Line chart")
+
+columns, bars = BarChart(), BarChart()
+columns.type, bars.type = "col", "bar"
+open_high("Column", columns, 20)
+open_high("Bar", bars)
+
+open_high("Line", LineChart())
 
 for name, make in (("Pie", PieChart), ("Doughnut", DoughnutChart)):
     sheet = sheet_with_data(book, name)
@@ -72,11 +73,7 @@ for name, make in (("Pie", PieChart), ("Doughnut", DoughnutChart)):
     chart.series[0].dPt = [DataPoint(idx=0, explosion=40)]
     place(sheet, chart, name + " chart")
 
-sheet = sheet_with_data(book, "Area")
-chart = AreaChart()
-chart.add_data(Reference(sheet, min_col=2, max_col=3, min_row=1, max_row=5), titles_from_data=True)
-chart.set_categories(categories(sheet))
-place(sheet, chart, "Area chart")
+open_high("Area", AreaChart())
 
 sheet = sheet_with_data(book, "Scatter")
 chart = ScatterChart()
@@ -88,11 +85,7 @@ series.graphicalProperties.line.noFill = True
 chart.series.append(series)
 place(sheet, chart, "Scatter chart")
 
-sheet = sheet_with_data(book, "Radar")
-chart = RadarChart()
-chart.add_data(Reference(sheet, min_col=2, max_col=3, min_row=1, max_row=5), titles_from_data=True)
-chart.set_categories(categories(sheet))
-place(sheet, chart, "Radar chart")
+open_high("Radar", RadarChart())
 
 sheet = sheet_with_data(book, "Stock")
 chart = StockChart()
@@ -101,12 +94,12 @@ chart.set_categories(categories(sheet))
 place(sheet, chart, "Stock chart")
 
 sheet = sheet_with_data(book, "Combo")
-bars = BarChart()
-bars.add_data(Reference(sheet, min_col=2, min_row=1, max_row=5), titles_from_data=True)
-bars.set_categories(categories(sheet))
+combo = BarChart()
+combo.add_data(Reference(sheet, min_col=2, min_row=1, max_row=5), titles_from_data=True)
+combo.set_categories(categories(sheet))
 line = LineChart()
 line.add_data(Reference(sheet, min_col=5, min_row=1, max_row=5), titles_from_data=True)
-bars += line
-place(sheet, bars, "Combo chart")
+combo += line
+place(sheet, combo, "Combo chart")
 
 book.save(os.path.join(os.path.dirname(os.path.abspath(__file__)), "chart_kinds.xlsx"))
