@@ -47,7 +47,7 @@ void layout_kind(Scene& scene, const model::Chart& chart, const ChartData& data,
                  measurer);
       return;
     case ChartKind::Radar:
-      layout_radar(scene, data, plot, chart.gridlines, measurer);
+      layout_radar(scene, data, plot, axis_style(chart), measurer);
       return;
     case ChartKind::Funnel:
       layout_funnel(scene, data, plot, chart.data_labels, measurer);

@@ -53,7 +53,7 @@ void layout_pie(Scene& scene, const ChartData& data, const PlotRect& plot, bool 
                 const model::Series* first, const TextMeasure& measurer);
 
 /// One spoke per category, value rings, and each series as a closed line.
-void layout_radar(Scene& scene, const ChartData& data, const PlotRect& plot, bool gridlines,
+void layout_radar(Scene& scene, const ChartData& data, const PlotRect& plot, const AxisStyle& style,
                   const TextMeasure& measurer);
 
 /// The first series as centred bars scaled to the largest magnitude, category names to the left.

@@ -109,8 +109,11 @@ void layout_pie(Scene& scene, const ChartData& data, const PlotRect& plot, bool 
   }
 }
 
-void layout_radar(Scene& scene, const ChartData& data, const PlotRect& plot, bool gridlines,
+void layout_radar(Scene& scene, const ChartData& data, const PlotRect& plot, const AxisStyle& style,
                   const TextMeasure& measurer) {
+  // Category labels at the axes' size, the rings' values a tenth smaller.
+  const float size = style.label_size, tick_size = size * 9 / 10;
+  const bool gridlines = style.gridlines;
   std::size_t n = data.categories.size();
   for (const SeriesData& s : data.series) n = std::max(n, s.values.size());
   n = std::min(n, kMaxSpokes);
@@ -120,10 +123,11 @@ void layout_radar(Scene& scene, const ChartData& data, const PlotRect& plot, boo
   float label_width = 0;
   for (std::size_t i = 0; i < n; ++i) {
     labels[i] = category_label(data, i);
-    label_width = std::max(label_width, safe_text_width(measurer, labels[i], 9, false));
+    label_width = std::max(label_width, safe_text_width(measurer, labels[i], size, false));
   }
   label_width = std::min(label_width, 0.2F * plot.width);
-  const float radius = std::max(std::min(plot.height - 37.2F, plot.width - 2 * (label_width + 8)) / 2, 0.0F);
+  // Above and below, a label's line and a gap each.
+  const float radius = std::max(std::min(plot.height - size * 124 / 30, plot.width - 2 * (label_width + 8)) / 2, 0.0F);
   if (!(radius >= 5)) return;
   const float cx = plot.left + plot.width / 2, cy = plot.top + plot.height / 2;
 
@@ -153,7 +157,7 @@ void layout_radar(Scene& scene, const ChartData& data, const PlotRect& plot, boo
   // Rings with their tick labels, thinned so labels stay apart.
   const float tick_gap = radius / static_cast<float>(std::max<std::size_t>(ticks.size(), 2) - 1);
   const std::size_t label_step =
-      std::max<std::size_t>(static_cast<std::size_t>(std::ceil(11.7F / std::max(tick_gap, 0.001F))), 1);
+      std::max<std::size_t>(static_cast<std::size_t>(std::ceil(size * 13 / 10 / std::max(tick_gap, 0.001F))), 1);
   for (std::size_t j = 0; j < ticks.size(); ++j) {
     const float r = radius_of(ticks[j]);
     if (r > 0.5F && gridlines) {
@@ -169,7 +173,7 @@ void layout_radar(Scene& scene, const ChartData& data, const PlotRect& plot, boo
       scene.emplace_back(std::move(ring));
     }
     if (j % label_step == 0) {
-      push_text(scene, cx - 3, cy - r, axis_label_text(format, ticks[j], scale.step), 8.1F, kTextGrey, HAlign::Right,
+      push_text(scene, cx - 3, cy - r, axis_label_text(format, ticks[j], scale.step), tick_size, kTextGrey, HAlign::Right,
                 VAlign::Middle);
     }
   }
@@ -183,7 +187,7 @@ void layout_radar(Scene& scene, const ChartData& data, const PlotRect& plot, boo
     const HAlign h = s > 0.1F ? HAlign::Left : s < -0.1F ? HAlign::Right : HAlign::Center;
     const VAlign v = k > 0.1F ? VAlign::Bottom : k < -0.1F ? VAlign::Top : VAlign::Middle;
     const Point anchor = at(radius + 6, theta);
-    push_text(scene, anchor.x, anchor.y, elide_text(measurer, labels[i], 9, std::max(label_width, 20.0F)), 9,
+    push_text(scene, anchor.x, anchor.y, elide_text(measurer, labels[i], size, std::max(label_width, 20.0F)), size,
               kTextGrey, h, v);
   }
 

@@ -143,7 +143,7 @@ TEST(Pie, NothingToDraw) {
 
 Scene radar(const ChartData& data, bool gridlines = true, PlotRect plot = {0, 0, 400, 300}) {
   Scene scene;
-  layout_radar(scene, data, plot, gridlines, FixedMeasure{});
+  layout_radar(scene, data, plot, AxisStyle{gridlines}, FixedMeasure{});
   return scene;
 }
 
