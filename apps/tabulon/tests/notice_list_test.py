@@ -2,16 +2,18 @@
 """Notices read whole in the real window. A legacy workbook with two import warnings opens with
 a notice naming the first; Show All lists both in full under the bar, and Show Less folds them
 away. A binary workbook without a macro part opens with its own import warning, never the macro
-notice, though that warning speaks of macros. A sample that does not exist is said at the start,
+notice, though that warning speaks of macros; a workbook that keeps a macro project shows the
+macro notice, and Show All still gives its other warnings. A sample that does not exist is said at the start,
 as a missing file is. Arguments: the tabulon and tabulon-cli executables, the legacy workbook,
-the binary workbook, and a path where a screenshot is kept for a person to look at."""
+the binary workbook, a workbook with macros, and a path where a screenshot is kept for a person
+to look at."""
 import sys
 import time
 
 from window_session import check, click_control, finish, screenshot, wait_for, window_session
 
-EXE, CLI, LEGACY, BINARY = sys.argv[1:5]
-KEEP_SHOT = sys.argv[5] if len(sys.argv) > 5 else None
+EXE, CLI, LEGACY, BINARY, MACROS = sys.argv[1:6]
+KEEP_SHOT = sys.argv[6] if len(sys.argv) > 6 else None
 
 
 def notice(send):
@@ -58,6 +60,18 @@ with window_session(EXE, CLI, LEGACY) as send:
             click_control(send, more)
             whole = wait_for(lambda: [c for c in labels(send) if c["label"] == binary["text"]])
             check("the whole warning is shown", whole, [c["label"] for c in labels(send)][:12])
+
+    send("app.open", {"path": MACROS})
+    macro = wait_for(lambda: (lambda n: n if n and n["action"] == "macros" else None)(notice(send)))
+    check("the workbook with macros shows the macro notice", macro and macro["kind"] == "warning", notice(send))
+    others = [w for w in (macro or {}).get("items") or [] if "embedded objects" in w]
+    check("its other warnings are kept", len(others) == 2, macro)
+    more = wait_for(lambda: button(send, "Show All"))
+    check("and offered", more, "no Show All")
+    if more and others:
+        click_control(send, more)
+        listed = wait_for(lambda: all(any(c["label"] == w for c in labels(send)) for w in others))
+        check("and listed whole", listed, [c["label"] for c in labels(send)][:12])
 
 with window_session(EXE, CLI, None, ["--sample", "nosuch"]) as send:
     message = wait_for(lambda: send("ui.inspect").get("message"), 30)
