@@ -6,7 +6,8 @@ chart's largest mark (as the probe lays the chart out at the window's scale) sho
 where a pie's or doughnut's furthest pulled-out slice would lie unpulled, near the centre,
 shows the chart's white; the title
 is drawn at its stored size (20 points on the column chart) or the default 14 points, times
-the zoom (inspected text sizes), and its letters are that tall on the screen. Arguments: the
+the zoom (inspected text sizes), and its letters are that tall on the screen; legends and axis
+labels take the default 10 points. Arguments: the
 tabulon and tabulon-cli executables, the chart scene probe, the workbook, and where to keep
 the screenshots."""
 import json
@@ -79,6 +80,11 @@ with window_session(EXE, CLI, BOOK) as send:
         want = points * 96 / 72 * ZOOM
         check(f"{name}: the title drawn at {points} points", title and abs(title[0]["size"] - want) < 0.05,
               f"{title} vs {want:.2f}")
+        body = 10 * 96 / 72 * ZOOM
+        others = [t for t in frame.get("texts") or [] if t["text"] != f"{name} chart"]
+        at_body = [t for t in others if abs(t["size"] - body) < 0.05]
+        larger = [t for t in others if t["size"] > body + 0.05]
+        check(f"{name}: its legend and axis labels at 10 points", at_body and not larger, (larger or others)[:4])
         tall = ink_rows(pixel, k, x + w * 0.2, x + w * 0.8, y + 2, y + 2 + want * 1.5)
         check(f"{name}: the title's letters are as tall", 0.6 * want <= tall <= 1.05 * want, f"{tall:.1f} for {want:.2f}")
 
