@@ -173,9 +173,13 @@ TEST_F(StartupTest, TheAppIsBuiltBeforeTheWindow) {
     EXPECT_EQ(slot.control_port, 8080);
     EXPECT_TRUE(slot.app);
     if (!slot.app) return {};
-    // The unknown sample left one blank book; "missing.xlsx" failed to open.
+    // The unknown sample left one blank book; "missing.xlsx" failed to open. Both are said.
     EXPECT_EQ(slot.app->engine.documents.size(), 1u);
     EXPECT_TRUE(slot.app->widgets.message_box.has_value());
+    if (slot.app->widgets.message_box) {
+      EXPECT_EQ(slot.app->widgets.message_box->text,
+                "unknown sample `nosuch` (the samples: budget, sales, grades)\n\nmissing.xlsx: No such file or directory");
+    }
     EXPECT_EQ(slot.app->ui.language, ui::Language::English);
     EXPECT_FALSE(slot.app->ui.system_theme);
     return {};

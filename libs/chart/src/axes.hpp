@@ -2,7 +2,7 @@
 // inside the tick and category labels, gridlines, base and zero lines, and the value mapping.
 //
 //   ValueAxis y{axis_number_format("General"), nice_axis_scale(0, 97, true)};
-//   PlotRect plot = layout_axes_frame(scene, measurer, area, CategoryAxis{labels}, y, std::nullopt, false, true);
+//   PlotRect plot = layout_axes_frame(scene, measurer, area, CategoryAxis{labels}, y, std::nullopt, false, AxisStyle{});
 //   if (is_drawable(plot)) { float top = plot.bottom() - value_fraction(v, y.scale) * plot.height; }
 #pragma once
 
@@ -45,6 +45,15 @@ struct CategoryAxis {
 /// The axis across which the marks are spread.
 using XAxis = std::variant<CategoryAxis, ValueAxis>;
 
+/// How the axes are drawn: with gridlines or not, and their labels' size in chart units.
+struct AxisStyle {
+  bool gridlines = true;
+  float label_size = 9;
+};
+
+/// The chart's own axis style.
+[[nodiscard]] AxisStyle axis_style(const model::Chart& chart) noexcept;
+
 /// Where v lies on the scale: 0 at min, 1 at max, clamped to [-0.5, 1.5]; 0 for a value that
 /// is not finite or a scale without a positive finite span.
 [[nodiscard]] double value_fraction(double v, const AxisScale& scale) noexcept;
@@ -58,6 +67,7 @@ using XAxis = std::variant<CategoryAxis, ValueAxis>;
 /// secondary axis is drawn only in the vertical orientation.
 [[nodiscard]] PlotRect layout_axes_frame(Scene& scene, const TextMeasure& measurer, const PlotRect& area,
                                          const XAxis& x_axis, const ValueAxis& y_axis,
-                                         const std::optional<ValueAxis>& y2_axis, bool horizontal, bool gridlines);
+                                         const std::optional<ValueAxis>& y2_axis, bool horizontal,
+                                         const AxisStyle& style);
 
 }  // namespace tabulon::chart

@@ -335,7 +335,7 @@ void layout_category_chart(Scene& scene, const TextMeasure& measurer, const mode
   for (std::size_t j = 0; j < n; ++j) labels[j] = category_label(data, j);
 
   const PlotRect plot = layout_axes_frame(scene, measurer, area, CategoryAxis{labels}, *primary, secondary, horizontal,
-                                          chart.gridlines);
+                                          axis_style(chart));
   if (!is_drawable(plot)) return;
 
   Geometry geo{plot, horizontal, (horizontal ? plot.height : plot.width) / static_cast<float>(positions),

@@ -50,7 +50,7 @@ void push_segment(Scene& scene, float x0, float y0, float x1, float y1, Rgba col
 
 }  // namespace
 
-void layout_histogram(Scene& scene, const TextMeasure& measurer, bool data_labels, bool gridlines,
+void layout_histogram(Scene& scene, const TextMeasure& measurer, bool data_labels, const AxisStyle& style,
                       std::span<const SeriesData> series, const PlotRect& area) {
   if (series.empty()) return;
   const SeriesData& first = series.front();
@@ -82,7 +82,7 @@ void layout_histogram(Scene& scene, const TextMeasure& measurer, bool data_label
   }
   const std::size_t largest = *std::max_element(counts.begin(), counts.end());
   const ValueAxis axis{axis_number_format("General"), nice_axis_scale(0, static_cast<double>(largest), true)};
-  const PlotRect plot = layout_axes_frame(scene, measurer, area, CategoryAxis{labels}, axis, std::nullopt, false, gridlines);
+  const PlotRect plot = layout_axes_frame(scene, measurer, area, CategoryAxis{labels}, axis, std::nullopt, false, style);
   if (!is_drawable(plot)) return;
 
   const float slot = plot.width / static_cast<float>(bins);
@@ -99,7 +99,7 @@ void layout_histogram(Scene& scene, const TextMeasure& measurer, bool data_label
   }
 }
 
-void layout_box_whisker(Scene& scene, const TextMeasure& measurer, bool gridlines, std::span<const SeriesData> series,
+void layout_box_whisker(Scene& scene, const TextMeasure& measurer, const AxisStyle& style, std::span<const SeriesData> series,
                         const PlotRect& area) {
   ValueRange range;
   std::vector<std::vector<double>> sorted;
@@ -114,7 +114,7 @@ void layout_box_whisker(Scene& scene, const TextMeasure& measurer, bool gridline
   names.reserve(series.size());
   for (const SeriesData& s : series) names.push_back(s.name);
   const ValueAxis axis{axis_number_format(series.front().number_format), nice_axis_scale(range.lo, range.hi, false)};
-  const PlotRect plot = layout_axes_frame(scene, measurer, area, CategoryAxis{names}, axis, std::nullopt, false, gridlines);
+  const PlotRect plot = layout_axes_frame(scene, measurer, area, CategoryAxis{names}, axis, std::nullopt, false, style);
   if (!is_drawable(plot)) return;
 
   const float slot = plot.width / static_cast<float>(series.size());

@@ -17,8 +17,9 @@ namespace {
 constexpr float kMinBoxSide = 1;
 constexpr float kMaxBoxSide = 1e7F;
 constexpr float kMinPlotSide = 4;
-constexpr float kAxisTitleSize = 10;
-constexpr float kAxisTitleBand = 16;
+constexpr float kUnitsPerPoint = 96.0F / 72.0F;
+constexpr float kDefaultTitlePoints = 14;
+constexpr float kDefaultTextPoints = 10;
 constexpr float kUpwards = -1.5707964F;
 constexpr double kMaxFrameMagnitude = 1e300;
 
@@ -76,33 +77,56 @@ std::string_view axis_title(const std::optional<std::string>& title) {
   return title ? core::trim_white_space(*title) : std::string_view();
 }
 
+// A stored size in points as chart units; a size that is not finite and positive takes the
+// fallback.
+float units(std::optional<float> points, float fallback_points) {
+  const float p = points && std::isfinite(*points) && *points > 0 ? *points : fallback_points;
+  return std::clamp(p, 1.0F, 400.0F) * kUnitsPerPoint;
+}
+
 void place_axis_titles(Scene& scene, const model::Chart& chart, const TextMeasure& measurer, PlotRect& plot) {
+  const float size = axis_title_text_size(chart);
+  const float band = 1.6F * size;
   if (const std::string_view x_title = axis_title(chart.x_title); !x_title.empty()) {
-    const std::string shown = elide_text(measurer, x_title, kAxisTitleSize, plot.width);
-    push_text(scene, plot.left + plot.width / 2, plot.top + plot.height, shown, kAxisTitleSize, kTextGrey,
+    const std::string shown = elide_text(measurer, x_title, size, plot.width);
+    push_text(scene, plot.left + plot.width / 2, plot.top + plot.height, shown, size, kTextGrey,
               HAlign::Center, VAlign::Bottom);
-    plot.height -= kAxisTitleBand;
+    plot.height -= band;
   }
   if (const std::string_view y_title = axis_title(chart.y_title); !y_title.empty()) {
-    std::string shown = elide_text(measurer, y_title, kAxisTitleSize, plot.height);
+    std::string shown = elide_text(measurer, y_title, size, plot.height);
     if (!shown.empty()) {
       // Turned to read upwards, the text lies just right of the plot's left edge.
       scene.emplace_back(Text{.text = std::move(shown),
                               .x = plot.left,
                               .y = plot.top + plot.height / 2,
-                              .size = kAxisTitleSize,
+                              .size = size,
                               .color = kTextGrey,
                               .angle = kUpwards,
                               .bold = false,
                               .halign = HAlign::Center,
                               .valign = VAlign::Top});
     }
-    plot.width -= kAxisTitleBand;
-    if (std::isfinite(plot.width)) plot.left += kAxisTitleBand;
+    plot.width -= band;
+    if (std::isfinite(plot.width)) plot.left += band;
   }
 }
 
 }  // namespace
+
+float title_text_size(const model::Chart& chart) noexcept {
+  return units(chart.text_sizes.title, kDefaultTitlePoints);
+}
+
+float legend_text_size(const model::Chart& chart) noexcept {
+  return units(chart.text_sizes.legend ? chart.text_sizes.legend : chart.text_sizes.base, kDefaultTextPoints);
+}
+
+float axis_label_text_size(const model::Chart& chart) noexcept {
+  return units(chart.text_sizes.axis ? chart.text_sizes.axis : chart.text_sizes.base, kDefaultTextPoints);
+}
+
+float axis_title_text_size(const model::Chart& chart) noexcept { return units(chart.text_sizes.base, kDefaultTextPoints); }
 
 ChartData bounded_copy(const ChartData& data) {
   ChartData out;
@@ -152,7 +176,8 @@ std::optional<PlotRect> layout_frame(Scene& scene, const model::Chart& chart, co
   PlotRect plot{margin, margin, width - 2 * margin, height - 2 * margin};
 
   if (const auto title = title_text(chart, bounded)) {
-    const float size = std::clamp(0.12F * height, 4.0F, 14.0F);
+    // A small box keeps room for its marks: the title takes at most a quarter of its height.
+    const float size = std::min(title_text_size(chart), std::max(4.0F, 0.25F * height));
     const std::string shown = elide_text(measurer, *title, size, plot.width);
     push_text(scene, width / 2, margin, shown, size, kTextGrey, HAlign::Center, VAlign::Top);
     // The band stays taken when not even the ellipsis fits, so the plot does not jump.
@@ -162,7 +187,7 @@ std::optional<PlotRect> layout_frame(Scene& scene, const model::Chart& chart, co
   }
 
   const std::vector<LegendEntry> entries = legend_entries(chart, bounded);
-  if (!entries.empty() && has_room(plot)) plot = place_legend(scene, entries, chart.legend, measurer, plot);
+  if (!entries.empty() && has_room(plot)) plot = place_legend(scene, entries, chart.legend, measurer, plot, legend_text_size(chart));
 
   if (!has_room(plot) || bounded.series.empty()) return std::nullopt;
   if (is_axis_kind(chart.kind)) {

@@ -32,6 +32,14 @@ inline constexpr std::size_t kMaxLayoutTrendlines = 16;
 /// usually is), else its bounded copy, kept in `storage`.
 [[nodiscard]] const ChartData& bounded_data(const ChartData& data, std::optional<ChartData>& storage);
 
+/// The chart's texts in chart units (the anchor's pixels, 96/72 of a point), each at its
+/// stored point size, else the chart's own, else the defaults: 14 points for the title, 10 for
+/// the rest.
+[[nodiscard]] float title_text_size(const model::Chart& chart) noexcept;
+[[nodiscard]] float legend_text_size(const model::Chart& chart) noexcept;
+[[nodiscard]] float axis_label_text_size(const model::Chart& chart) noexcept;
+[[nodiscard]] float axis_title_text_size(const model::Chart& chart) noexcept;
+
 /// Whether the kind draws against axes (and so gets axis titles).
 [[nodiscard]] bool is_axis_kind(model::ChartKind kind) noexcept;
 

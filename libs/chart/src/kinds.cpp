@@ -29,24 +29,25 @@ void layout_kind(Scene& scene, const model::Chart& chart, const ChartData& data,
       layout_scatter_chart(scene, measurer, chart, data.series, plot);
       return;
     case ChartKind::Stock:
-      layout_stock_chart(scene, measurer, chart.gridlines, data, plot);
+      layout_stock_chart(scene, measurer, axis_style(chart), data, plot);
       return;
     case ChartKind::Histogram:
-      layout_histogram(scene, measurer, chart.data_labels, chart.gridlines, data.series, plot);
+      layout_histogram(scene, measurer, chart.data_labels, axis_style(chart), data.series, plot);
       return;
     case ChartKind::Waterfall:
-      layout_waterfall(scene, measurer, chart.data_labels, chart.gridlines, data, plot);
+      layout_waterfall(scene, measurer, chart.data_labels, axis_style(chart), data, plot);
       return;
     case ChartKind::BoxWhisker:
-      layout_box_whisker(scene, measurer, chart.gridlines, data.series, plot);
+      layout_box_whisker(scene, measurer, axis_style(chart), data.series, plot);
       return;
     case ChartKind::Pie:
     case ChartKind::Doughnut:
     case ChartKind::Sunburst:
-      layout_pie(scene, data, plot, chart.data_labels, chart.kind, measurer);
+      layout_pie(scene, data, plot, chart.data_labels, chart.kind, chart.series.empty() ? nullptr : &chart.series.front(),
+                 measurer);
       return;
     case ChartKind::Radar:
-      layout_radar(scene, data, plot, chart.gridlines, measurer);
+      layout_radar(scene, data, plot, axis_style(chart), measurer);
       return;
     case ChartKind::Funnel:
       layout_funnel(scene, data, plot, chart.data_labels, measurer);

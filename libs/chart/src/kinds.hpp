@@ -4,7 +4,7 @@
 //
 //   layout_category_chart(scene, measurer, chart, data, area, /*horizontal=*/false);
 //   layout_scatter_chart(scene, measurer, chart, data.series, area);
-//   layout_waterfall(scene, measurer, chart.data_labels, chart.gridlines, data, area);
+//   layout_waterfall(scene, measurer, chart.data_labels, axis_style(chart), data, area);
 #pragma once
 
 #include <optional>
@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "axes.hpp"
 #include "frame.hpp"
 
 namespace tabulon::chart {
@@ -31,27 +32,28 @@ void layout_scatter_chart(Scene& scene, const TextMeasure& measurer, const model
                           std::span<const SeriesData> series, const PlotRect& area);
 
 /// High-low lines with candle bodies, close ticks or close dots, by the number of series.
-void layout_stock_chart(Scene& scene, const TextMeasure& measurer, bool gridlines, const ChartData& data,
+void layout_stock_chart(Scene& scene, const TextMeasure& measurer, const AxisStyle& style, const ChartData& data,
                         const PlotRect& area);
 
 /// The first series' values counted into equal-width bins.
-void layout_histogram(Scene& scene, const TextMeasure& measurer, bool data_labels, bool gridlines,
+void layout_histogram(Scene& scene, const TextMeasure& measurer, bool data_labels, const AxisStyle& style,
                       std::span<const SeriesData> series, const PlotRect& area);
 
 /// The first series' values as floating bars of a running total, ending in a total bar.
-void layout_waterfall(Scene& scene, const TextMeasure& measurer, bool data_labels, bool gridlines,
+void layout_waterfall(Scene& scene, const TextMeasure& measurer, bool data_labels, const AxisStyle& style,
                       const ChartData& data, const PlotRect& area);
 
 /// One box of quartiles, whiskers, mean and outliers per series.
-void layout_box_whisker(Scene& scene, const TextMeasure& measurer, bool gridlines, std::span<const SeriesData> series,
+void layout_box_whisker(Scene& scene, const TextMeasure& measurer, const AxisStyle& style, std::span<const SeriesData> series,
                         const PlotRect& area);
 
-/// Pies, doughnuts and sunbursts: the first series as slices of a full turn from twelve o'clock.
+/// Pies, doughnuts and sunbursts: the first series as slices of a full turn from twelve o'clock;
+/// a pie's or doughnut's slices pulled out as `first` (the chart's first series, or none) says.
 void layout_pie(Scene& scene, const ChartData& data, const PlotRect& plot, bool data_labels, model::ChartKind kind,
-                const TextMeasure& measurer);
+                const model::Series* first, const TextMeasure& measurer);
 
 /// One spoke per category, value rings, and each series as a closed line.
-void layout_radar(Scene& scene, const ChartData& data, const PlotRect& plot, bool gridlines,
+void layout_radar(Scene& scene, const ChartData& data, const PlotRect& plot, const AxisStyle& style,
                   const TextMeasure& measurer);
 
 /// The first series as centred bars scaled to the largest magnitude, category names to the left.

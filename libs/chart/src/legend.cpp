@@ -15,10 +15,10 @@ using model::LegendPos;
 
 namespace {
 
-constexpr float kTextSize = 9;
-constexpr float kRowHeight = 14.4F;
-constexpr float kRowCentre = 7.2F;
-constexpr float kEntryGap = 11.7F;
+// A row is 1.6 text sizes tall with its centre line half way; entries in a row are 1.3 text
+// sizes apart.
+constexpr float kRowHeight = 1.6F;
+constexpr float kEntryGap = 1.3F;
 constexpr float kRowShare = 0.3F;
 constexpr float kColumnShare = 0.35F;
 constexpr float kRowsGap = 4;
@@ -61,17 +61,18 @@ bool lists_trendlines(ChartKind kind) { return kind == ChartKind::Combo || draws
 std::size_t count_of(float v) { return v >= 1 ? static_cast<std::size_t>(std::min(v, 1e9F)) : 0; }
 
 void draw_entry(Scene& scene, const TextMeasure& measurer, const LegendEntry& entry, float x, float y,
-                float text_room) {
+                float text_room, float size) {
   draw_legend_key(scene, entry.key, x, y, entry.color);
   const float k = key_width(entry.key);
-  const std::string shown = elide_text(measurer, entry.text, kTextSize, std::max(text_room - k, 0.0F) + 0.5F);
-  push_text(scene, x + k, y, shown, kTextSize, kTextGrey, HAlign::Left, VAlign::Middle);
+  const std::string shown = elide_text(measurer, entry.text, size, std::max(text_room - k, 0.0F) + 0.5F);
+  push_text(scene, x + k, y, shown, size, kTextGrey, HAlign::Left, VAlign::Middle);
 }
 
 PlotRect place_rows(Scene& scene, const std::vector<LegendEntry>& entries, const std::vector<float>& widths,
-                    bool top_edge, const TextMeasure& measurer, PlotRect plot) {
+                    bool top_edge, const TextMeasure& measurer, PlotRect plot, float size) {
   const float w = plot.width;
-  const std::size_t row_limit = std::max<std::size_t>(count_of(kRowShare * plot.height / kRowHeight), 1);
+  const float row_height = kRowHeight * size, entry_gap = kEntryGap * size;
+  const std::size_t row_limit = std::max<std::size_t>(count_of(kRowShare * plot.height / row_height), 1);
   // Each row: the index of its first entry and its widths; entries past the row limit are left out.
   struct Row {
     std::size_t first = 0, count = 0;
@@ -81,26 +82,26 @@ PlotRect place_rows(Scene& scene, const std::vector<LegendEntry>& entries, const
   std::vector<float> shown_width;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const float e = std::isnan(w) ? widths[i] : std::min(widths[i], w);
-    if (rows.empty() || (rows.back().used > 0 && rows.back().used + kEntryGap + e > w)) {
+    if (rows.empty() || (rows.back().used > 0 && rows.back().used + entry_gap + e > w)) {
       if (rows.size() == row_limit) break;
       rows.push_back({i, 0, 0});
     }
     Row& row = rows.back();
-    row.used += row.used > 0 ? kEntryGap + e : e;
+    row.used += row.used > 0 ? entry_gap + e : e;
     ++row.count;
     shown_width.push_back(e);
   }
-  const float height = static_cast<float>(rows.size()) * kRowHeight;
+  const float height = static_cast<float>(rows.size()) * row_height;
   const float y0 = top_edge ? plot.top : plot.top + plot.height - height;
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const Row& row = rows[r];
-    const float y = y0 + kRowHeight * static_cast<float>(r) + kRowCentre;
-    float row_width = kEntryGap * static_cast<float>(row.count - 1);
+    const float y = y0 + row_height * static_cast<float>(r) + row_height / 2;
+    float row_width = entry_gap * static_cast<float>(row.count - 1);
     for (std::size_t i = row.first; i < row.first + row.count; ++i) row_width += shown_width[i];
     float x = plot.left + std::max(w - row_width, 0.0F) / 2;
     for (std::size_t i = row.first; i < row.first + row.count; ++i) {
-      draw_entry(scene, measurer, entries[i], x, y, shown_width[i]);
-      x += shown_width[i] + kEntryGap;
+      draw_entry(scene, measurer, entries[i], x, y, shown_width[i], size);
+      x += shown_width[i] + entry_gap;
     }
   }
   if (top_edge) plot.top += height + kRowsGap;
@@ -109,14 +110,15 @@ PlotRect place_rows(Scene& scene, const std::vector<LegendEntry>& entries, const
 }
 
 PlotRect place_column(Scene& scene, const std::vector<LegendEntry>& entries, const std::vector<float>& widths,
-                      bool left_edge, const TextMeasure& measurer, PlotRect plot) {
+                      bool left_edge, const TextMeasure& measurer, PlotRect plot, float size) {
+  const float row_height = kRowHeight * size;
   const float widest = *std::max_element(widths.begin(), widths.end());
   const float lw = std::min(widest, kColumnShare * plot.width);
-  const std::size_t n = std::min(std::max<std::size_t>(count_of(plot.height / kRowHeight), 1), entries.size());
-  const float y0 = plot.top + std::max(plot.height - kRowHeight * static_cast<float>(n), 0.0F) / 2;
+  const std::size_t n = std::min(std::max<std::size_t>(count_of(plot.height / row_height), 1), entries.size());
+  const float y0 = plot.top + std::max(plot.height - row_height * static_cast<float>(n), 0.0F) / 2;
   const float x = left_edge ? plot.left : plot.left + plot.width - lw;
   for (std::size_t i = 0; i < n; ++i) {
-    draw_entry(scene, measurer, entries[i], x, y0 + kRowHeight * static_cast<float>(i) + kRowCentre, lw);
+    draw_entry(scene, measurer, entries[i], x, y0 + row_height * static_cast<float>(i) + row_height / 2, lw, size);
   }
   if (left_edge) plot.left += lw + kColumnGap;
   plot.width -= lw + kColumnGap;
@@ -177,20 +179,20 @@ void draw_legend_key(Scene& scene, LegendKey key, float x, float y, Rgba color) 
 }
 
 PlotRect place_legend(Scene& scene, const std::vector<LegendEntry>& entries, LegendPos position,
-                      const TextMeasure& measurer, PlotRect plot) {
+                      const TextMeasure& measurer, PlotRect plot, float text_size) {
   if (entries.empty() || position == LegendPos::None) return plot;
   std::vector<float> widths;
   widths.reserve(entries.size());
   for (const LegendEntry& entry : entries) {
-    widths.push_back(safe_text_width(measurer, entry.text, kTextSize, false) + key_width(entry.key));
+    widths.push_back(safe_text_width(measurer, entry.text, text_size, false) + key_width(entry.key));
   }
   switch (position) {
     case LegendPos::Top:
     case LegendPos::Bottom:
-      return place_rows(scene, entries, widths, position == LegendPos::Top, measurer, plot);
+      return place_rows(scene, entries, widths, position == LegendPos::Top, measurer, plot, text_size);
     case LegendPos::Left:
     case LegendPos::Right:
-      return place_column(scene, entries, widths, position == LegendPos::Left, measurer, plot);
+      return place_column(scene, entries, widths, position == LegendPos::Left, measurer, plot, text_size);
     case LegendPos::None:
       break;
   }

@@ -1,7 +1,7 @@
 // The legend: what a chart's colours stand for, placed along one edge of the plot.
 //
 //   std::vector<LegendEntry> entries = legend_entries(chart, bounded_data);
-//   if (!entries.empty()) plot = place_legend(scene, entries, chart.legend, measurer, plot);
+//   if (!entries.empty()) plot = place_legend(scene, entries, chart.legend, measurer, plot, legend_text_size(chart));
 #pragma once
 
 #include <cstddef>
@@ -34,8 +34,10 @@ struct LegendEntry {
 /// Appends the key's items with their left edge at x and centre line at y.
 void draw_legend_key(Scene& scene, LegendKey key, float x, float y, Rgba color);
 
-/// Draws the entries that fit along the `position` edge and returns the plot that remains.
+/// Draws the entries that fit along the `position` edge, their texts `text_size` chart units
+/// high, and returns the plot that remains.
 [[nodiscard]] PlotRect place_legend(Scene& scene, const std::vector<LegendEntry>& entries,
-                                    model::LegendPos position, const TextMeasure& measurer, PlotRect plot);
+                                    model::LegendPos position, const TextMeasure& measurer, PlotRect plot,
+                                    float text_size);
 
 }  // namespace tabulon::chart

@@ -40,10 +40,22 @@ float hole_ratio(model::ChartKind kind) noexcept {
   }
 }
 
+// How far each of the n slices is pulled out of the centre, as a fraction of the radius: its
+// own distance, else the series'; only pies and doughnuts pull slices out.
+std::vector<float> slice_explosions(const model::Series* series, model::ChartKind kind, std::size_t n) {
+  std::vector<float> out(n, 0.0F);
+  if (series == nullptr || (kind != model::ChartKind::Pie && kind != model::ChartKind::Doughnut)) return out;
+  const auto fraction = [](std::uint32_t percent) { return static_cast<float>(std::min<std::uint32_t>(percent, 400)) / 100.0F; };
+  if (series->explosion) std::fill(out.begin(), out.end(), fraction(*series->explosion));
+  for (const model::PointExplosion& point : series->point_explosions)
+    if (point.index < n) out[point.index] = fraction(point.percent);
+  return out;
+}
+
 }  // namespace
 
 void layout_pie(Scene& scene, const ChartData& data, const PlotRect& plot, bool data_labels, model::ChartKind kind,
-                const TextMeasure& measurer) {
+                const model::Series* first_series, const TextMeasure& measurer) {
   if (data.series.empty()) return;
   const SeriesData& first = data.series.front();
   const std::size_t n = std::min(first.values.size(), kMaxSlices);
@@ -54,7 +66,10 @@ void layout_pie(Scene& scene, const ChartData& data, const PlotRect& plot, bool 
     total += magnitudes[i];
   }
   if (!std::isfinite(total) || !(total > 0)) return;
-  const float outer = std::min(plot.width, plot.height) * 0.5F * 0.92F;
+  const std::vector<float> pulled = slice_explosions(first_series, kind, n);
+  const float furthest = pulled.empty() ? 0.0F : *std::max_element(pulled.begin(), pulled.end());
+  // The pie shrinks so that its furthest slice still ends inside the plot.
+  const float outer = std::min(plot.width, plot.height) * 0.5F * 0.92F / (1.0F + furthest);
   if (!(outer >= 2)) return;
 
   const AxisNumberFormat format = axis_number_format(first.number_format);
@@ -73,16 +88,17 @@ void layout_pie(Scene& scene, const ChartData& data, const PlotRect& plot, bool 
       continue;
     }
     const Rgba color = point_color(data, i);
+    const float middle = angle + sweep / 2, away = pulled[i] * outer;
+    const float sx = cx + away * std::sin(middle), sy = cy - away * std::cos(middle);
     scene.emplace_back(
-        Wedge{Stroke{kRoundWhite, 1.5F}, cx, cy, outer, inner, angle, std::min(angle + sweep, kTwoPi), color});
+        Wedge{Stroke{kRoundWhite, 1.5F}, sx, sy, outer, inner, angle, std::min(angle + sweep, kTwoPi), color});
     if (labelled) {
       std::string text = sunburst ? category_label(data, i)
                                   : axis_label_text(format, first.values[i].value_or(0), std::nullopt);
       const float width = safe_text_width(measurer, text, kSliceLabelSize, false);
       const float arc = sweep * label_radius;
       if (arc >= kSliceLabelSize && std::max(arc, outer - inner) >= width) {
-        const float middle = angle + sweep / 2;
-        labels.push_back({std::move(text), cx + label_radius * std::sin(middle), cy - label_radius * std::cos(middle),
+        labels.push_back({std::move(text), sx + label_radius * std::sin(middle), sy - label_radius * std::cos(middle),
                           label_color_on(color)});
       }
     }
@@ -93,8 +109,11 @@ void layout_pie(Scene& scene, const ChartData& data, const PlotRect& plot, bool 
   }
 }
 
-void layout_radar(Scene& scene, const ChartData& data, const PlotRect& plot, bool gridlines,
+void layout_radar(Scene& scene, const ChartData& data, const PlotRect& plot, const AxisStyle& style,
                   const TextMeasure& measurer) {
+  // Category labels at the axes' size, the rings' values a tenth smaller.
+  const float size = style.label_size, tick_size = size * 9 / 10;
+  const bool gridlines = style.gridlines;
   std::size_t n = data.categories.size();
   for (const SeriesData& s : data.series) n = std::max(n, s.values.size());
   n = std::min(n, kMaxSpokes);
@@ -104,10 +123,11 @@ void layout_radar(Scene& scene, const ChartData& data, const PlotRect& plot, boo
   float label_width = 0;
   for (std::size_t i = 0; i < n; ++i) {
     labels[i] = category_label(data, i);
-    label_width = std::max(label_width, safe_text_width(measurer, labels[i], 9, false));
+    label_width = std::max(label_width, safe_text_width(measurer, labels[i], size, false));
   }
   label_width = std::min(label_width, 0.2F * plot.width);
-  const float radius = std::max(std::min(plot.height - 37.2F, plot.width - 2 * (label_width + 8)) / 2, 0.0F);
+  // Above and below, a label's line and a gap each.
+  const float radius = std::max(std::min(plot.height - size * 124 / 30, plot.width - 2 * (label_width + 8)) / 2, 0.0F);
   if (!(radius >= 5)) return;
   const float cx = plot.left + plot.width / 2, cy = plot.top + plot.height / 2;
 
@@ -137,7 +157,7 @@ void layout_radar(Scene& scene, const ChartData& data, const PlotRect& plot, boo
   // Rings with their tick labels, thinned so labels stay apart.
   const float tick_gap = radius / static_cast<float>(std::max<std::size_t>(ticks.size(), 2) - 1);
   const std::size_t label_step =
-      std::max<std::size_t>(static_cast<std::size_t>(std::ceil(11.7F / std::max(tick_gap, 0.001F))), 1);
+      std::max<std::size_t>(static_cast<std::size_t>(std::ceil(size * 13 / 10 / std::max(tick_gap, 0.001F))), 1);
   for (std::size_t j = 0; j < ticks.size(); ++j) {
     const float r = radius_of(ticks[j]);
     if (r > 0.5F && gridlines) {
@@ -153,7 +173,7 @@ void layout_radar(Scene& scene, const ChartData& data, const PlotRect& plot, boo
       scene.emplace_back(std::move(ring));
     }
     if (j % label_step == 0) {
-      push_text(scene, cx - 3, cy - r, axis_label_text(format, ticks[j], scale.step), 8.1F, kTextGrey, HAlign::Right,
+      push_text(scene, cx - 3, cy - r, axis_label_text(format, ticks[j], scale.step), tick_size, kTextGrey, HAlign::Right,
                 VAlign::Middle);
     }
   }
@@ -167,7 +187,7 @@ void layout_radar(Scene& scene, const ChartData& data, const PlotRect& plot, boo
     const HAlign h = s > 0.1F ? HAlign::Left : s < -0.1F ? HAlign::Right : HAlign::Center;
     const VAlign v = k > 0.1F ? VAlign::Bottom : k < -0.1F ? VAlign::Top : VAlign::Middle;
     const Point anchor = at(radius + 6, theta);
-    push_text(scene, anchor.x, anchor.y, elide_text(measurer, labels[i], 9, std::max(label_width, 20.0F)), 9,
+    push_text(scene, anchor.x, anchor.y, elide_text(measurer, labels[i], size, std::max(label_width, 20.0F)), size,
               kTextGrey, h, v);
   }
 

@@ -118,7 +118,7 @@ void layout_scatter_chart(Scene& scene, const TextMeasure& measurer, const model
   const ValueAxis x_axis{axis_number_format("General"), nice_axis_scale(xs.lo, xs.hi, false)};
   const ValueAxis y_axis{axis_number_format(series.empty() ? "General" : series.front().number_format),
                          nice_axis_scale(ys.lo, ys.hi, false)};
-  const PlotRect plot = layout_axes_frame(scene, measurer, area, x_axis, y_axis, std::nullopt, false, chart.gridlines);
+  const PlotRect plot = layout_axes_frame(scene, measurer, area, x_axis, y_axis, std::nullopt, false, axis_style(chart));
   if (!is_drawable(plot)) return;
 
   const auto screen_x = [&](double x) {

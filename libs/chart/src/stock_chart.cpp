@@ -41,7 +41,7 @@ std::optional<double> at(const SeriesData* s, std::size_t i) {
 
 }  // namespace
 
-void layout_stock_chart(Scene& scene, const TextMeasure& measurer, bool gridlines, const ChartData& data,
+void layout_stock_chart(Scene& scene, const TextMeasure& measurer, const AxisStyle& style, const ChartData& data,
                         const PlotRect& area) {
   std::size_t longest = data.categories.size();
   for (const SeriesData& s : data.series) longest = std::max(longest, s.values.size());
@@ -58,7 +58,7 @@ void layout_stock_chart(Scene& scene, const TextMeasure& measurer, bool gridline
   std::vector<std::string> labels(n);
   for (std::size_t i = 0; i < n; ++i) labels[i] = category_label(data, i);
   const ValueAxis axis{axis_number_format(data.series.front().number_format), nice_axis_scale(range.lo, range.hi, false)};
-  const PlotRect plot = layout_axes_frame(scene, measurer, area, CategoryAxis{labels}, axis, std::nullopt, false, gridlines);
+  const PlotRect plot = layout_axes_frame(scene, measurer, area, CategoryAxis{labels}, axis, std::nullopt, false, style);
   if (!is_drawable(plot)) return;
 
   const Roles roles = roles_of(data.series);

@@ -31,7 +31,7 @@ struct Segment {
 
 }  // namespace
 
-void layout_waterfall(Scene& scene, const TextMeasure& measurer, bool data_labels, bool gridlines,
+void layout_waterfall(Scene& scene, const TextMeasure& measurer, bool data_labels, const AxisStyle& style,
                       const ChartData& data, const PlotRect& area) {
   if (data.series.empty()) return;
   const SeriesData& first = data.series.front();
@@ -71,7 +71,7 @@ void layout_waterfall(Scene& scene, const TextMeasure& measurer, bool data_label
     range.take(s.end);
   }
   const ValueAxis axis{axis_number_format(first.number_format), nice_axis_scale(range.lo, range.hi, true)};
-  const PlotRect plot = layout_axes_frame(scene, measurer, area, CategoryAxis{labels}, axis, std::nullopt, false, gridlines);
+  const PlotRect plot = layout_axes_frame(scene, measurer, area, CategoryAxis{labels}, axis, std::nullopt, false, style);
   if (!is_drawable(plot)) return;
 
   const float slot = plot.width / static_cast<float>(n);

@@ -46,7 +46,7 @@ TEST(AxesFrame, CategoryLabelsThinnedToTheirSlots) {
   // Tick labels "0" .. "1": the widest, "0.2", is 15 units, so the left margin is 21.
   Scene scene;
   const PlotRect plot = layout_axes_frame(scene, measure, {0, 0, 225, 100}, CategoryAxis{labels},
-                                          general({0, 1, 0.2}), std::nullopt, false, true);
+                                          general({0, 1, 0.2}), std::nullopt, false, AxisStyle{true});
   ASSERT_EQ(plot, (PlotRect{21, 6.3F, 200, 100 - 22.9F}));
   // The widest measured label decides: ceil((165 + 6) / 10) = 18 positions per label.
   std::vector<Text> below = texts_aligned(scene, HAlign::Center, VAlign::Top);
@@ -57,7 +57,7 @@ TEST(AxesFrame, CategoryLabelsThinnedToTheirSlots) {
   labels[4] = "cat-04";  // now every label is 30 units wide: ceil(36 / 10) = 4
   scene.clear();
   (void)layout_axes_frame(scene, measure, {0, 0, 225, 100}, CategoryAxis{labels}, general({0, 1, 0.2}), std::nullopt,
-                          false, true);
+                          false, AxisStyle{true});
   below = texts_aligned(scene, HAlign::Center, VAlign::Top);
   ASSERT_EQ(below.size(), 5U);
   for (std::size_t k = 0; k < below.size(); ++k) {
@@ -81,7 +81,7 @@ TEST(AxesFrame, BaseAndZeroLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Scene scene;
-    const PlotRect plot = layout_axes_frame(scene, measure, {0, 0, 300, 200}, c.x, general(c.y), std::nullopt, false, true);
+    const PlotRect plot = layout_axes_frame(scene, measure, {0, 0, 300, 200}, c.x, general(c.y), std::nullopt, false, AxisStyle{true});
     const std::vector<Polyline> base = lines_in(scene, kBase);
     ASSERT_EQ(base.size(), c.zero_fraction ? 2U : 1U);
     EXPECT_FLOAT_EQ(base[0].points[0].y, plot.bottom() - c.base_fraction * plot.height);
@@ -101,7 +101,7 @@ TEST(AxesFrame, SecondaryAxisMarginIsLimitedAndHasNoGridlines) {
   Scene scene;
   // "1000000" is 31.5 units wide: 37.5 wanted, limited to 0.3 x 100.
   const PlotRect plot = layout_axes_frame(scene, measure, {0, 0, 100, 100}, CategoryAxis{labels}, general({0, 1, 0.5}),
-                                          general({0, 1e6, 5e5}), false, true);
+                                          general({0, 1e6, 5e5}), false, AxisStyle{true});
   EXPECT_FLOAT_EQ(plot.right(), 70);
   EXPECT_EQ(lines_in(scene, kGrid).size(), 3U);  // the primary ticks only
   const std::vector<Text> right = texts_aligned(scene, HAlign::Left, VAlign::Middle);
@@ -117,7 +117,7 @@ TEST(AxesFrame, TooSmallAPlotIsReturnedButNotDrawn) {
   for (const Case& c : {Case{30, 7.1F, true}, Case{26, 3.1F, false}}) {
     Scene scene;
     const PlotRect plot = layout_axes_frame(scene, measure, {0, 0, 200, c.height}, CategoryAxis{labels},
-                                            general({0, 1, 0.5}), std::nullopt, false, true);
+                                            general({0, 1, 0.5}), std::nullopt, false, AxisStyle{true});
     EXPECT_NEAR(plot.height, c.plot_height, 1e-5);
     EXPECT_EQ(!scene.empty(), c.drawn);
   }
@@ -129,7 +129,7 @@ TEST(AxesFrame, EmptyTickLabelKeepsItsGridline) {
   Scene scene;
   // The zero section of the format is empty, so the 0 tick has no label.
   (void)layout_axes_frame(scene, measure, {0, 0, 200, 100}, CategoryAxis{none},
-                          {axis_number_format("0;-0;"), {0, 2, 1}}, std::nullopt, false, true);
+                          {axis_number_format("0;-0;"), {0, 2, 1}}, std::nullopt, false, AxisStyle{true});
   EXPECT_EQ(lines_in(scene, kGrid).size(), 3U);
   const std::vector<Text> ticks = texts_aligned(scene, HAlign::Right, VAlign::Middle);
   ASSERT_EQ(ticks.size(), 2U);
@@ -141,7 +141,7 @@ TEST(AxesFrame, HorizontalCategoriesRunUpwards) {
   const std::vector<std::string> labels{"first", "second", "third"};
   Scene scene;
   const PlotRect plot = layout_axes_frame(scene, measure, {0, 0, 300, 100}, CategoryAxis{labels},
-                                          general({0, 10, 2}), std::nullopt, true, false);
+                                          general({0, 10, 2}), std::nullopt, true, AxisStyle{false});
   // "second" is 27 units: the left margin is 33; half of "10" (4.5) plus 2 on the right.
   EXPECT_EQ(plot, (PlotRect{33, 2, 300 - 33 - 6.5F, 100 - 18.6F}));
   EXPECT_TRUE(lines_in(scene, kGrid).empty());

@@ -40,7 +40,7 @@ std::vector<std::string> texts_aligned(const Scene& scene, HAlign h, VAlign v) {
 Scene histogram(Values values, PlotRect area = {0, 0, 800, 300}) {
   std::vector<SeriesData> series{series_of(std::move(values))};
   Scene scene;
-  layout_histogram(scene, FixedMeasure{}, true, true, series, area);
+  layout_histogram(scene, FixedMeasure{}, true, AxisStyle{true}, series, area);
   return scene;
 }
 
@@ -69,7 +69,7 @@ Scene waterfall(std::vector<std::string> categories, Values values, bool labels 
   data.categories = std::move(categories);
   data.series = {series_of(std::move(values))};
   Scene scene;
-  layout_waterfall(scene, FixedMeasure{}, labels, true, data, {0, 0, 400, 300});
+  layout_waterfall(scene, FixedMeasure{}, labels, AxisStyle{true}, data, {0, 0, 400, 300});
   return scene;
 }
 
@@ -116,7 +116,7 @@ struct BoxParts {
 
 BoxParts box_whisker(std::vector<SeriesData> series, PlotRect area = {0, 0, 400, 300}) {
   Scene scene;
-  layout_box_whisker(scene, FixedMeasure{}, false, series, area);
+  layout_box_whisker(scene, FixedMeasure{}, AxisStyle{false}, series, area);
   BoxParts parts{{}, items_of<Rect>(scene), items_of<Circle>(scene)};
   for (const Polyline& line : items_of<Polyline>(scene)) {
     if (line.color != rgb(0xBFBFBF)) parts.lines.push_back(line);

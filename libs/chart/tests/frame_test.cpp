@@ -66,23 +66,28 @@ TEST(LayoutChart, MarginAndTitleBand) {
   const ChartData two = data_of({"a", "b"});
   Scene scene;
   const auto plot = layout_frame(scene, chart_of(ChartKind::Line, LegendPos::None, " Sales "), two, 400, 300, measure);
-  expect_plot(plot, {10, 32.2F, 380, 257.8F});
+  // The title at 14 points, 18.67 units, takes 1.3 of that and 4 more.
+  expect_plot(plot, {10, 38.2667F, 380, 251.7333F});
   EXPECT_EQ(scene_text(scene),
             "Rect 0,0 400x300 fill FFFFFF stroke D9D9D9/1\n"
-            "Text \"Sales\" 200,10 size 14 595959 align ct\n");
+            "Text \"Sales\" 200,10 size 18.67 595959 align ct\n");
 
-  struct Case { std::string_view name; float width, height; std::optional<std::string> title; ChartData data; PlotRect plot; };
+  struct Case { std::string_view name; float width, height; std::optional<std::string> title; ChartData data; PlotRect plot;
+                std::optional<float> points = std::nullopt; };
   const Case cases[] = {
       {"small box", 40, 30, std::nullopt, two, {2, 2, 36, 26}},
-      {"title size 12", 400, 100, "T", two, {4, 23.6F, 392, 72.4F}},
+      {"low box", 400, 100, "T", two, {4, 32.2667F, 392, 63.7333F}},
+      {"a quarter of a very low box", 400, 40, "T", two, {2, 19, 396, 19}},
+      {"stored 9 points", 400, 300, "T", two, {10, 29.6F, 380, 260.4F}, 9.0F},
       {"blank title", 400, 300, "  ", two, {10, 10, 380, 280}},
-      {"lone series names the chart", 400, 300, std::nullopt, data_of({"Revenue"}), {10, 32.2F, 380, 257.8F}},
+      {"lone series names the chart", 400, 300, std::nullopt, data_of({"Revenue"}), {10, 38.2667F, 380, 251.7333F}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Scene s;
-    expect_plot(layout_frame(s, chart_of(ChartKind::Line, LegendPos::None, c.title), c.data, c.width, c.height, measure),
-                c.plot);
+    model::Chart chart = chart_of(ChartKind::Line, LegendPos::None, c.title);
+    chart.text_sizes.title = c.points;
+    expect_plot(layout_frame(s, chart, c.data, c.width, c.height, measure), c.plot);
   }
   Scene lone;
   (void)layout_frame(lone, chart_of(ChartKind::Line, LegendPos::None), data_of({"Revenue"}), 400, 300, measure);
@@ -90,16 +95,16 @@ TEST(LayoutChart, MarginAndTitleBand) {
 }
 
 TEST(LayoutChart, LongTitlesAreElidedButKeepTheirBand) {
-  const FixedMeasure measure;  // 7 units a character at size 14
+  const FixedMeasure measure;  // half the size a character: 9.33 units at 14 points
   Scene scene;
   const ChartData two = data_of({"a", "b"});
   (void)layout_frame(scene, chart_of(ChartKind::Line, LegendPos::None, std::string(80, 'x')), two, 400, 300, measure);
-  EXPECT_EQ(items_of<Text>(scene).at(0).text, std::string(53, 'x') + "\u2026");  // 54 x 7 = 378 <= 380
+  EXPECT_EQ(items_of<Text>(scene).at(0).text, std::string(39, 'x') + "\u2026");  // 40 x 9.33 = 373.3 <= 380
 
   Scene tiny;
   const auto plot = layout_frame(tiny, chart_of(ChartKind::Line, LegendPos::None, "Wide"), two, 12, 100, measure);
   EXPECT_TRUE(items_of<Text>(tiny).empty());
-  expect_plot(plot, {2, 21.6F, 8, 76.4F});  // the band is still taken
+  expect_plot(plot, {2, 30.2667F, 8, 67.7333F});  // the band is still taken
 }
 
 TEST(LayoutChart, AxisTitles) {
@@ -109,16 +114,42 @@ TEST(LayoutChart, AxisTitles) {
   chart.y_title = " Units ";
   const ChartData two = data_of({"a", "b"});
   Scene scene;
-  expect_plot(layout_frame(scene, chart, two, 400, 300, measure), {26, 10, 364, 264});
+  // At 10 points, 13.33 units, each title takes a band 1.6 of that.
+  expect_plot(layout_frame(scene, chart, two, 400, 300, measure), {31.3333F, 10, 358.6667F, 258.6667F});
   EXPECT_EQ(scene_text(scene),
             "Rect 0,0 400x300 fill FFFFFF stroke D9D9D9/1\n"
-            "Text \"Quarter\" 200,290 size 10 595959 align cb\n"
-            "Text \"Units\" 10,142 size 10 595959 angle -1.57 align ct\n");
+            "Text \"Quarter\" 200,290 size 13.33 595959 align cb\n"
+            "Text \"Units\" 10,139.33 size 13.33 595959 angle -1.57 align ct\n");
 
   chart.kind = ChartKind::Pie;  // no axes, no axis titles
   Scene pie;
   expect_plot(layout_frame(pie, chart, two, 400, 300, measure), {10, 10, 380, 280});
   EXPECT_EQ(pie.size(), 1U);
+}
+
+// Each text takes its stored point size in chart units (96/72 of a point): the legend and the
+// axis labels their own, else the chart's; without any, 10 points.
+TEST(LayoutChart, TextsTakeTheirStoredSizes) {
+  struct Case { std::string_view name; model::ChartTextSizes stored; float legend, labels; };
+  const Case cases[] = {
+      {"defaults", {}, 13.3333F, 13.3333F},
+      {"the chart's own", {.base = 12}, 16, 16},
+      {"each its own", {.base = 12, .legend = 9, .axis = 6}, 12, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model::Chart chart = chart_of(ChartKind::ColumnClustered, LegendPos::Right);
+    chart.text_sizes = c.stored;
+    const Scene scene = layout_chart(chart, data_of({"North", "South"}), 400, 300, FixedMeasure{});
+    std::size_t legend = 0, labels = 0;
+    for (const Text& t : items_of<Text>(scene)) {
+      const bool is_legend = t.text == "North" || t.text == "South";
+      EXPECT_NEAR(t.size, is_legend ? c.legend : c.labels, 1e-3) << t.text;
+      ++(is_legend ? legend : labels);
+    }
+    EXPECT_EQ(legend, 2U);
+    EXPECT_GT(labels, 2U);
+  }
 }
 
 TEST(LayoutChart, TinyChartShowsAreaTitleAndLegendOnly) {
@@ -129,9 +160,10 @@ TEST(LayoutChart, TinyChartShowsAreaTitleAndLegendOnly) {
   ASSERT_EQ(scene.size(), 4U) << scene_text(scene);
   EXPECT_TRUE(std::holds_alternative<Rect>(scene[0]));
   EXPECT_EQ(std::get<Text>(scene[1]).text, "Sales");
-  EXPECT_EQ(std::get<Text>(scene[1]).size, 4);
+  EXPECT_EQ(std::get<Text>(scene[1]).size, 7.5F);  // a quarter of the height
   EXPECT_TRUE(std::holds_alternative<Polyline>(scene[2]));
-  EXPECT_NEAR(std::get<Text>(scene[3]).y, 28 - 14.4 + 7.2, 0.01);  // the legend row ends at the margin
+  const float legend = 10 * 96.0F / 72;  // 10 points
+  EXPECT_NEAR(std::get<Text>(scene[3]).y, 28 - 1.6 * legend + 0.8 * legend, 0.01);  // the legend row ends at the margin
   Scene frame;
   EXPECT_FALSE(layout_frame(frame, chart, data_of({"a", "b"}), 30, 30, measure));
 }
@@ -146,6 +178,7 @@ TEST(LayoutChart, FromAWorkbook) {
     testing::put(wb, "C" + std::to_string(row), row * 5.0);
   }
   model::Chart chart = chart_of(ChartKind::Line, LegendPos::Bottom);
+  chart.text_sizes.base = 6.75F;  // its texts 9 units high
   for (const char* col : {"B", "C"}) {
     model::Series series;
     series.name = std::string("Sheet1!$") + col + "$1";
@@ -230,7 +263,7 @@ TEST(PlaceLegend, BottomAndTopRows) {
                                             {"East", rgb(3), LegendKey::KeyMarker}};
   const PlotRect plot{10, 10, 380, 280};
   Scene bottom;
-  expect_plot(place_legend(bottom, entries, LegendPos::Bottom, measure, plot), {10, 10, 380, 261.6F});
+  expect_plot(place_legend(bottom, entries, LegendPos::Bottom, measure, plot, 9), {10, 10, 380, 261.6F});
   // One centred row: 33.7 + 11.7 + 40.9 + 11.7 + 36.4 = 134.4 wide.
   EXPECT_EQ(scene_text(bottom),
             "Rect 132.8,279.2 7.2x7.2 fill 000001\n"
@@ -240,12 +273,12 @@ TEST(PlaceLegend, BottomAndTopRows) {
             "Circle 238,282.8 r 2.88 fill 000003\n"
             "Text \"East\" 249.2,282.8 size 9 595959 align lm\n");
   Scene top;
-  expect_plot(place_legend(top, entries, LegendPos::Top, measure, plot), {10, 28.4F, 380, 261.6F});
+  expect_plot(place_legend(top, entries, LegendPos::Top, measure, plot, 9), {10, 28.4F, 380, 261.6F});
   EXPECT_NEAR(std::get<Text>(top[1]).y, 17.2, 0.01);
 
   // A plot 40 high allows one row: entries that would start a second are left out.
   Scene one_row;
-  (void)place_legend(one_row, entries, LegendPos::Bottom, measure, PlotRect{0, 0, 80, 40});
+  (void)place_legend(one_row, entries, LegendPos::Bottom, measure, PlotRect{0, 0, 80, 40}, 9);
   EXPECT_EQ(items_of<Text>(one_row).size(), 1U);
 }
 
@@ -254,7 +287,7 @@ TEST(PlaceLegend, SideColumns) {
   measure.widths = {{"a", 18.8F}, {"bbbb", 68.8F}, {"c", 38.8F}};  // entries 30, 80 and 50 with a box key
   std::vector<LegendEntry> entries = {{"a", rgb(1)}, {"bbbb", rgb(2)}, {"c", rgb(3)}};
   Scene right;
-  expect_plot(place_legend(right, entries, LegendPos::Right, measure, PlotRect{0, 0, 200, 100}), {0, 0, 122, 100});
+  expect_plot(place_legend(right, entries, LegendPos::Right, measure, PlotRect{0, 0, 200, 100}, 9), {0, 0, 122, 100});
   const auto texts = items_of<Text>(right);
   ASSERT_EQ(texts.size(), 3U);
   EXPECT_NEAR(texts[0].x, 130 + 11.2, 0.01);
@@ -264,7 +297,7 @@ TEST(PlaceLegend, SideColumns) {
   std::vector<LegendEntry> many;
   for (int i = 0; i < 30; ++i) many.push_back({std::to_string(i), rgb(0)});
   Scene left;
-  expect_plot(place_legend(left, many, LegendPos::Left, measure, PlotRect{10, 0, 200, 100}), {10 + 13.2F + 8, 0, 178.8F, 100});
+  expect_plot(place_legend(left, many, LegendPos::Left, measure, PlotRect{10, 0, 200, 100}, 9), {10 + 13.2F + 8, 0, 178.8F, 100});
   const auto shown = items_of<Text>(left);
   ASSERT_EQ(shown.size(), 6U);
   EXPECT_EQ(shown.back().text, "5");

@@ -24,7 +24,7 @@ ChartData data_of(Values values, std::vector<std::string> categories = {}) {
 
 Scene pie(const ChartData& data, ChartKind kind = ChartKind::Pie, bool labels = true, float side = 200) {
   Scene scene;
-  layout_pie(scene, data, {0, 0, side, side}, labels, kind, FixedMeasure{});
+  layout_pie(scene, data, {0, 0, side, side}, labels, kind, nullptr, FixedMeasure{});
   return scene;
 }
 
@@ -32,6 +32,33 @@ std::vector<std::string> texts(const Scene& scene) {
   std::vector<std::string> out;
   for (const Text& t : items_of<Text>(scene)) out.push_back(t.text);
   return out;
+}
+
+// Slices pulled out move along their middle line by their share of the radius, and the pie
+// shrinks so that the furthest still ends inside the plot; a sunburst pulls nothing out.
+TEST(Pie, PulledOutSlicesMoveAlongTheirMiddle) {
+  const ChartData data = data_of({1, 1, 1, 1});
+  model::Series series;
+  series.explosion = 10;
+  series.point_explosions = {{1, 50}, {7, 80}};  // a point past the last slice changes nothing
+  for (const ChartKind kind : {ChartKind::Pie, ChartKind::Doughnut}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    Scene scene;
+    layout_pie(scene, data, {0, 0, 200, 200}, false, kind, &series, FixedMeasure{});
+    const std::vector<Wedge> wedges = items_of<Wedge>(scene);
+    ASSERT_EQ(wedges.size(), 4U);
+    const float outer = 100 * 0.92F / 1.5F;
+    const float pulled[] = {0.1F, 0.5F, 0.1F, 0.1F};
+    for (std::size_t i = 0; i < 4; ++i) {
+      const float middle = (static_cast<float>(i) + 0.5F) * kPi / 2;
+      EXPECT_NEAR(wedges[i].outer_radius, outer, 1e-3) << i;
+      EXPECT_NEAR(wedges[i].cx, 100 + pulled[i] * outer * std::sin(middle), 1e-3) << i;
+      EXPECT_NEAR(wedges[i].cy, 100 - pulled[i] * outer * std::cos(middle), 1e-3) << i;
+    }
+  }
+  Scene sunburst;
+  layout_pie(sunburst, data, {0, 0, 200, 200}, false, ChartKind::Sunburst, &series, FixedMeasure{});
+  for (const Wedge& w : items_of<Wedge>(sunburst)) EXPECT_EQ(std::pair(w.cx, w.cy), std::pair(100.0F, 100.0F));
 }
 
 TEST(Pie, SlicesSweepFromTwelveOClock) {
@@ -116,7 +143,7 @@ TEST(Pie, NothingToDraw) {
 
 Scene radar(const ChartData& data, bool gridlines = true, PlotRect plot = {0, 0, 400, 300}) {
   Scene scene;
-  layout_radar(scene, data, plot, gridlines, FixedMeasure{});
+  layout_radar(scene, data, plot, AxisStyle{gridlines}, FixedMeasure{});
   return scene;
 }
 

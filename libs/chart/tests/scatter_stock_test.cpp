@@ -26,9 +26,11 @@ SeriesData series_of(Values values, std::optional<Values> xs = std::nullopt) {
   return s;
 }
 
+// Axis labels at 6.75 points, 9 chart units, as the frame sizes below assume.
 Scene scatter(ChartKind kind, std::vector<SeriesData> series, PlotRect area = {0, 0, 400, 300}) {
   model::Chart chart;
   chart.kind = kind;
+  chart.text_sizes.axis = 6.75F;
   Scene scene;
   layout_scatter_chart(scene, FixedMeasure{}, chart, series, area);
   return scene;
@@ -94,7 +96,7 @@ Scene stock(std::vector<Values> series, PlotRect area = {0, 0, 400, 300}) {
   ChartData data;
   for (Values& v : series) data.series.push_back(series_of(std::move(v)));
   Scene scene;
-  layout_stock_chart(scene, FixedMeasure{}, true, data, area);
+  layout_stock_chart(scene, FixedMeasure{}, AxisStyle{true}, data, area);
   return scene;
 }
 

@@ -303,7 +303,16 @@ constexpr RecordTable kChartRecord("Chart", {
     left_out_when_empty<&Chart::y_title>(field<&Chart::y_title>("y_title", O)),
     left_out_when_empty<&Chart::source>(field<&Chart::source>("source", O)),
     left_out_when_default<&Chart::by_rows>(field<&Chart::by_rows>("by_rows", L)),
-    left_out_when_empty<&Chart::pivot>(field<&Chart::pivot>("pivot", D))}, false, true);
+    left_out_when_empty<&Chart::pivot>(field<&Chart::pivot>("pivot", D)),
+    left_out_when_default<&Chart::text_sizes>(field<&Chart::text_sizes>("text_sizes", D))}, false, true);
+constexpr RecordTable kChartTextSizesRecord("ChartTextSizes", {
+    left_out_when_empty<&ChartTextSizes::base>(field<&ChartTextSizes::base>("base", O)),
+    left_out_when_empty<&ChartTextSizes::title>(field<&ChartTextSizes::title>("title", O)),
+    left_out_when_empty<&ChartTextSizes::legend>(field<&ChartTextSizes::legend>("legend", O)),
+    left_out_when_empty<&ChartTextSizes::axis>(field<&ChartTextSizes::axis>("axis", O))});
+constexpr RecordTable kPointExplosionRecord("PointExplosion", {
+    field<&PointExplosion::index>("index"),
+    field<&PointExplosion::percent>("percent")});
 constexpr RecordTable kSeriesRecord("Series", {
     left_out_when_empty<&Series::name>(field<&Series::name>("name", O)),
     left_out_when_empty<&Series::categories>(field<&Series::categories>("categories", O)),
@@ -313,7 +322,9 @@ constexpr RecordTable kSeriesRecord("Series", {
     left_out_when_default<&Series::secondary>(field<&Series::secondary>("secondary", L)),
     left_out_when_empty<&Series::kind>(field<&Series::kind>("kind", O)),
     left_out_when_default<&Series::smooth>(field<&Series::smooth>("smooth", D)),
-    left_out_when_empty<&Series::trendlines>(field<&Series::trendlines>("trendlines", D))});
+    left_out_when_empty<&Series::trendlines>(field<&Series::trendlines>("trendlines", D)),
+    left_out_when_empty<&Series::explosion>(field<&Series::explosion>("explosion", D)),
+    left_out_when_empty<&Series::point_explosions>(field<&Series::point_explosions>("point_explosions", D))});
 constexpr RecordTable kTrendlineRecord("Trendline", {
     field<&Trendline::kind>("kind"),
     left_out_when_empty<&Trendline::name>(field<&Trendline::name>("name", O)),
@@ -459,6 +470,10 @@ const RecordSpec RecordOf<Series>::spec = kSeriesRecord.spec();
 const KeyTable& kSeriesKeys = kSeriesRecord.keys();
 const RecordSpec RecordOf<Trendline>::spec = kTrendlineRecord.spec();
 const KeyTable& kTrendlineKeys = kTrendlineRecord.keys();
+const RecordSpec RecordOf<ChartTextSizes>::spec = kChartTextSizesRecord.spec();
+const KeyTable& kChartTextSizesKeys = kChartTextSizesRecord.keys();
+const RecordSpec RecordOf<PointExplosion>::spec = kPointExplosionRecord.spec();
+const KeyTable& kPointExplosionKeys = kPointExplosionRecord.keys();
 const RecordSpec RecordOf<Sparkline>::spec = kSparklineRecord.spec();
 const KeyTable& kSparklineKeys = kSparklineRecord.keys();
 const RecordSpec RecordOf<Anchor>::spec = kAnchorRecord.spec();

@@ -375,7 +375,9 @@ void App::open_workbook_path(const std::string& path) {
 void App::note_recent_file(const std::optional<std::string>& path, const engine::JsonValue& result) {
   backstage.reset();
   if (path) remember_recent_file(*path);
-  show_open_warnings(result);
+  // The workbook just opened is the active one.
+  const auto doc = engine.active_document();
+  show_open_warnings(result, doc && (*doc)->workbook->vba_project.has_value());
 }
 
 void App::remember_recent_file(const std::string& path) {

@@ -133,7 +133,9 @@ Outcome ui_notice(App& app, const JsonValue&, std::string_view) {
   if (!app.widgets.notice) return JsonValue();
   return JsonValue{{"text", app.widgets.notice->text},
                    {"kind", app.widgets.notice->kind == 0 ? "info" : "warning"},
-                   {"action", app.widgets.notice->action ? JsonValue(app.widgets.notice->action->dialog) : JsonValue()}};
+                   {"action", app.widgets.notice->action ? JsonValue(app.widgets.notice->action->dialog) : JsonValue()},
+                   {"items", app.widgets.notice->items},
+                   {"expanded", app.widgets.notice->expanded}};
 }
 
 Outcome ui_notice_dismiss(App& app, const JsonValue&, std::string_view) {

@@ -137,12 +137,23 @@ TEST_F(EditingTest, ARefusalOnAProtectedSheetEndsTheEdit) {
 }
 
 TEST_F(EditingTest, OpenWarningsAndFontNames) {
-  app_.show_open_warnings(JsonValue{{"warnings", {"Kept the Macro project", 5}}});
+  // A warning that speaks of macros is only a warning; a kept macro part brings the macro
+  // notice, which still holds the import's own warnings.
+  app_.show_open_warnings(JsonValue{{"warnings", {"Formatting, images, macros and other features are not imported", 5}}});
+  ASSERT_TRUE(app_.widgets.notice);
+  EXPECT_EQ(app_.widgets.notice->kind, 0);
+  EXPECT_FALSE(app_.widgets.notice->action);
+  app_.show_open_warnings(JsonValue{{"warnings", {"first"}}}, true);
   ASSERT_TRUE(app_.widgets.notice);
   EXPECT_EQ(app_.widgets.notice->kind, 1);
+  EXPECT_TRUE(app_.widgets.notice->text.starts_with("This workbook contains VBA macros."));
+  EXPECT_EQ(app_.widgets.notice->items, std::vector<std::string>{"first"});
+  app_.show_open_warnings(JsonValue::object(), true);
+  EXPECT_TRUE(app_.widgets.notice && app_.widgets.notice->kind == 1);
   app_.show_open_warnings(JsonValue{{"warnings", {"first", "second"}}});
   EXPECT_EQ(app_.widgets.notice->text, "2 items in this file were handled differently. First: first");
   EXPECT_EQ(app_.widgets.notice->kind, 0);
+  EXPECT_EQ(app_.widgets.notice->items, (std::vector<std::string>{"first", "second"}));
   app_.show_open_warnings(JsonValue{{"warnings", {"only"}}});
   EXPECT_EQ(app_.widgets.notice->text, "only");
   app_.show_open_warnings(JsonValue{{"warnings", JsonValue::array()}});

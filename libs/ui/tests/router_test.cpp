@@ -201,7 +201,8 @@ TEST_F(RouterTest, LanguageAndSmallSettings) {
   EXPECT_EQ(ok("view.animations", {{"on", true}}), (JsonValue{{"on", true}}));
   app_.widgets.notice = Notice{"Read-only", 1, std::nullopt};
   EXPECT_EQ(ok("ui.notice"),
-            (JsonValue{{"action", nullptr}, {"kind", "warning"}, {"text", "Read-only"}}));
+            (JsonValue{{"action", nullptr}, {"expanded", false}, {"items", JsonValue::array()}, {"kind", "warning"},
+                       {"text", "Read-only"}}));
   ok("ui.notice.dismiss");
   EXPECT_EQ(ok("ui.notice"), JsonValue());
 }

@@ -57,8 +57,8 @@ TEST(TranslationTables, SizesAndTheKeysTheyShare) {
   const struct {
     L language;
     std::size_t entries;
-  } sizes[] = {{L::Spanish, 437}, {L::Chinese, 407}, {L::Japanese, 407}, {L::Korean, 407}, {L::Russian, 407},
-               {L::Portuguese, 951}, {L::German, 407}, {L::Czech, 527}, {L::French, 407}, {L::Serbian, 407}};
+  } sizes[] = {{L::Spanish, 439}, {L::Chinese, 409}, {L::Japanese, 409}, {L::Korean, 409}, {L::Russian, 409},
+               {L::Portuguese, 953}, {L::German, 409}, {L::Czech, 529}, {L::French, 409}, {L::Serbian, 409}};
   for (const auto& s : sizes) EXPECT_EQ(translation_table(s.language).size(), s.entries) << language_code(s.language);
   EXPECT_TRUE(translation_table(L::English).empty());
 

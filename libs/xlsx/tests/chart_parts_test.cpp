@@ -432,6 +432,8 @@ TEST(ChartParts, ExtendedChartsOfOtherProgramsAndTheirDamage) {
   }
 }
 
+std::string classic_chart_book(const std::string& chart);
+
 // A classic chart as another program writes it: a referenced series with its cache and a
 // literal one, each far longer than a chart keeps.
 std::string long_series_book(std::size_t cached, std::size_t literal) {
@@ -443,6 +445,11 @@ std::string long_series_book(std::size_t cached, std::size_t literal) {
       std::to_string(cached) + "</c:f><c:numCache>" + cache +
       R"(</c:numCache></c:numRef></c:val></c:ser><c:ser><c:val><c:numLit>)" + points +
       R"(</c:numLit></c:val></c:ser></c:lineChart></c:plotArea></c:chart></c:chartSpace>)";
+  return classic_chart_book(chart);
+}
+
+// A workbook of one sheet "S" showing the given classic chart part.
+std::string classic_chart_book(const std::string& chart) {
   const std::string frame =
       R"(<xdr:twoCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:row>1</xdr:row></xdr:from><xdr:to><xdr:col>5</xdr:col><xdr:row>9</xdr:row></xdr:to><xdr:graphicFrame><a:graphic><a:graphicData><c:chart r:id="rId1"/></a:graphicData></a:graphic></xdr:graphicFrame><xdr:clientData/></xdr:twoCellAnchor>)";
   testing::Entries entries = {
@@ -477,6 +484,46 @@ TEST(ChartParts, LongSeriesKeepAtMostTheBoundAndSaySo) {
   ASSERT_TRUE(short_book);
   EXPECT_EQ(short_book->workbook.sheet(0)->charts.at(0).series[1].values, "{0,1,2,3,4,5,6,7,8,9}");
   EXPECT_EQ(std::find(short_book->warnings.begin(), short_book->warnings.end(), dropped), short_book->warnings.end());
+}
+
+// A pie as another program writes it: the chart's text size, the title's on its run, the
+// legend's own, every slice pulled out 25 % and the second 40 %; all of it survives a save.
+TEST(ChartParts, PulledOutSlicesAndTextSizesReadAndWriteBack) {
+  const std::string chart =
+      R"(<c:chartSpace><c:chart><c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:rPr lang="en-US" sz="1800" b="1"/><a:t>Share</a:t></a:r></a:p></c:rich></c:tx></c:title>)"
+      R"(<c:plotArea><c:pieChart><c:varyColors val="1"/><c:ser><c:idx val="0"/><c:order val="0"/><c:explosion val="25"/>)"
+      R"(<c:dPt><c:idx val="1"/><c:bubble3D val="0"/><c:explosion val="40"/></c:dPt><c:dPt><c:idx val="2"/></c:dPt>)"
+      R"(<c:val><c:numRef><c:f>S!$B$1:$B$3</c:f></c:numRef></c:val></c:ser></c:pieChart></c:plotArea>)"
+      R"(<c:legend><c:legendPos val="r"/><c:txPr><a:bodyPr/><a:p><a:pPr><a:defRPr sz="900"/></a:pPr></a:p></c:txPr></c:legend></c:chart>)"
+      R"(<c:txPr><a:bodyPr/><a:p><a:pPr><a:defRPr sz="1050"/></a:pPr></a:p></c:txPr></c:chartSpace>)";
+  auto book = read_xlsx(classic_chart_book(chart));
+  ASSERT_TRUE(book);
+  const model::Chart& read = book->workbook.sheet(0)->charts.at(0);
+  EXPECT_EQ(read.kind, ChartKind::Pie);
+  EXPECT_EQ(read.text_sizes.base, 10.5f);
+  EXPECT_EQ(read.text_sizes.title, 18.0f);
+  EXPECT_EQ(read.text_sizes.legend, 9.0f);
+  EXPECT_FALSE(read.text_sizes.axis);
+  ASSERT_EQ(read.series.size(), 1u);
+  EXPECT_EQ(read.series[0].explosion, 25u);
+  EXPECT_EQ(read.series[0].point_explosions, (std::vector<model::PointExplosion>{{1, 40}}));
+
+  const ImportedWorkbook back = reread(book->workbook);
+  ASSERT_EQ(back.workbook.sheet(0)->charts.size(), 1u);
+  const model::Chart& again = back.workbook.sheet(0)->charts[0];
+  EXPECT_EQ(again.text_sizes, read.text_sizes);
+  EXPECT_EQ(again.series.at(0).explosion, 25u);
+  EXPECT_EQ(again.series[0].point_explosions, read.series[0].point_explosions);
+
+  // Axis labels keep theirs on a column chart; a chart that stores no size writes none.
+  model::Workbook wb = data_book();
+  model::Chart columns = chart_of(ChartKind::ColumnClustered, 1);
+  columns.text_sizes.axis = 8.0f;
+  wb.sheet_mut(0)->charts = {columns, chart_of(ChartKind::Line, 1)};
+  const auto saved = save(wb);
+  EXPECT_EQ(count(saved.part("xl/charts/chart1.xml"), "<a:defRPr sz=\"800\"/>"), 2u);
+  EXPECT_FALSE(has(saved.part("xl/charts/chart2.xml"), "txPr"));
+  EXPECT_EQ(reread(wb).workbook.sheet(0)->charts.at(0).text_sizes.axis, 8.0f);
 }
 
 }  // namespace

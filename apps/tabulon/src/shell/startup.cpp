@@ -64,9 +64,14 @@ std::unique_ptr<ui::App> build_app(const LaunchOptions& options, const std::shar
   // The engine's own warnings (a sample step that failed) go to the program's log.
   engine::set_warn_log(
       [](std::string_view target, std::string_view message) { log(LogLevel::Warn, target, message); });
+  // A sample that cannot be made is said at the start, as a file that cannot be opened is.
+  std::optional<ui::MessageBox> failures;
   if (options.sample) {
     auto made = engine.execute("file.new", engine::JsonValue{{"sample", *options.sample}});
-    if (!made) log(LogLevel::Warn, "tabulon", "sample " + *options.sample + ": " + made.error().text());
+    if (!made) {
+      log(LogLevel::Warn, "tabulon", "sample " + *options.sample + ": " + made.error().text());
+      failures = ui::MessageBox{std::string(ui::kProgramTitle), ui::error_detail(made.error().text())};
+    }
   }
   if (!engine.has_active_document()) engine.new_workbook();
   ui::HostCallbacks host = desktop_host_callbacks(gtk, spooler_backend());
@@ -85,7 +90,6 @@ std::unique_ptr<ui::App> build_app(const LaunchOptions& options, const std::shar
   }
   // Each file that fails to open is said, not only the last: the failures are gathered into
   // the one message box shown at the start (and so into the log).
-  std::optional<ui::MessageBox> failures;
   for (const std::string& path : options.paths) {
     app->widgets.message_box.reset();
     app->open_workbook_path(path);

@@ -489,6 +489,28 @@ TEST(PageRenderer, HeadingsScaleWithTheSheet) {
   EXPECT_NE(small.pages[0].content.find("/F1 0.9 Tf"), std::string::npos);
 }
 
+// A heading wider than its column is cut at the column's edges, not printed over its
+// neighbours' headings.
+TEST(PageRenderer, HeadingsAreClippedToTheirColumns) {
+  model::Workbook book;
+  model::Sheet& sheet = *book.sheet_mut(0);
+  for (std::uint32_t col = 26; col <= 30; ++col) {
+    put(book, 0, col, core::Value::number(col));
+    sheet.cols[col].size = 6;
+  }
+  sheet.print.headings = true;
+  const std::string content = draw(book).pages.at(0).content;
+  for (const std::string letters : {"AA", "AB", "AE"}) {
+    SCOPED_TRACE(letters);
+    const std::size_t text = content.find("(" + letters + ") Tj");
+    ASSERT_NE(text, std::string::npos);
+    const std::size_t saved = content.rfind("q\n", text);
+    ASSERT_NE(saved, std::string::npos);
+    EXPECT_NE(content.substr(saved, text - saved).find(" re W n"), std::string::npos) << content.substr(saved, text - saved);
+    EXPECT_NE(content.find("Q\n", text), std::string::npos);
+  }
+}
+
 // --- cell text ---
 
 TEST(PrintedCellText, WrapCases) {

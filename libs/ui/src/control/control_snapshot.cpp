@@ -46,12 +46,19 @@ void add_sheet_chrome(const App& app, JsonValue& snapshot) {
   snapshot["tabStrip"] = strip ? rect_json(strip->x, strip->y, strip->width, strip->height) : JsonValue();
   JsonValue objects = JsonValue::array();
   if (app.grid)
-    for (const grid::ObjectFrame& object : app.grid->objects)
-      objects.push_back(JsonValue{{"type", std::string(object.type)},
-                                  {"id", object.id},
-                                  {"name", object.name},
-                                  {"kind", object.kind},
-                                  {"rect", rect_json(object.rect.left, object.rect.top, object.rect.width(), object.rect.height())}});
+    for (const grid::ObjectFrame& object : app.grid->objects) {
+      JsonValue entry{{"type", std::string(object.type)},
+                      {"id", object.id},
+                      {"name", object.name},
+                      {"kind", object.kind},
+                      {"rect", rect_json(object.rect.left, object.rect.top, object.rect.width(), object.rect.height())}};
+      if (object.type == "chart") {
+        JsonValue texts = JsonValue::array();
+        for (const auto& [text, size] : object.texts) texts.push_back(JsonValue{{"text", text}, {"size", number_or_null(size)}});
+        entry["texts"] = std::move(texts);
+      }
+      objects.push_back(std::move(entry));
+    }
   snapshot["objects"] = std::move(objects);
 }
 

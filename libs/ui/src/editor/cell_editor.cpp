@@ -212,28 +212,26 @@ std::string App::name_box_text() const {
   return document.selection.active.to_a1();
 }
 
-void App::show_open_warnings(const JsonValue& result) {
+void App::show_open_warnings(const JsonValue& result, bool has_macro_project) {
   widgets.notice.reset();
-  if (!result.is_object()) return;
-  const auto list = result.find("warnings");
-  if (list == result.end() || !list->is_array()) return;
   std::vector<std::string> warnings;
-  for (const JsonValue& item : *list)
-    if (item.is_string()) warnings.push_back(item.get<std::string>());
-  if (warnings.empty()) return;
-  const bool macros = std::ranges::any_of(warnings, [](const std::string& w) {
-    return core::to_lower(w).find("macro") != std::string::npos || w.find("VBA") != std::string::npos;
-  });
-  if (macros) {
+  if (result.is_object())
+    if (const auto list = result.find("warnings"); list != result.end() && list->is_array())
+      for (const JsonValue& item : *list)
+        if (item.is_string()) warnings.push_back(item.get<std::string>());
+  // Only a macro part the workbook keeps brings the macro notice: a warning that merely speaks
+  // of macros (a format that cannot hold them, a project dropped) is shown as the warning it is.
+  if (has_macro_project) {
     widgets.notice = Notice{"This workbook contains VBA macros. Merrow Tessel keeps them intact when you save, but does not run them.",
-                    1, NoticeAction{"Macros\u2026", "macros"}};
+                            1, NoticeAction{"Macros\u2026", "macros"}, std::move(warnings)};
     return;
   }
+  if (warnings.empty()) return;
   const std::string text = warnings.size() == 1 ? warnings.front()
                                                  : std::to_string(warnings.size()) +
                                                        " items in this file were handled differently. First: " +
                                                        warnings.front();
-  widgets.notice = Notice{text, 0, std::nullopt};
+  widgets.notice = Notice{text, 0, std::nullopt, std::move(warnings)};
 }
 
 std::vector<std::string> App::workbook_font_names() const {

@@ -364,7 +364,16 @@ void paint_objects(App& app, GridState& state, paint::Painter& painter, const Gr
   const ObjectMarks marks{app.grid_panel.selected_chart,
                           app.editing.text_box_edit ? std::optional(app.editing.text_box_edit->shape_id) : std::nullopt,
                           &paint::UiPalette::current(), &state.ink_paths};
-  draw_objects(objects_painter, marks, g, *doc.workbook, sheet_index);
+  const std::vector<ObjectRange> drawn = draw_objects(objects_painter, marks, g, *doc.workbook, sheet_index);
+  // Each chart's texts as drawn, for control clients that check what a person reads.
+  for (ObjectFrame& frame : state.objects) {
+    if (frame.type != "chart") continue;
+    const auto range = std::ranges::find(drawn, frame.rect, &ObjectRange::rect);
+    if (range == drawn.end()) continue;
+    for (std::size_t i = range->first; i < range->last && i < state.paint.shapes.size(); ++i)
+      if (const paint::Shape& s = state.paint.shapes[i]; s.kind == paint::ShapeKind::TextAt)
+        frame.texts.emplace_back(s.text, s.size);
+  }
 }
 
 // The active cell's list button beside it, over the objects; none while a cell is edited.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "grid/grid_geometry.hpp"
@@ -20,6 +21,8 @@ struct ObjectFrame {
   std::string name;  ///< its title, caption or alternative text, else the type and id ("Chart 3")
   std::string kind;  ///< the chart or shape kind ("Pie", "Ellipse"), "Picture" or "Slicer"
   RectF rect;        ///< on screen, not clipped
+  /// What a chart wrote on the screen this frame: each text with its size in screen points.
+  std::vector<std::pair<std::string, float>> texts;
 };
 
 /// The sheet's objects that meet the cell area, in drawing order (shapes, pictures, charts,

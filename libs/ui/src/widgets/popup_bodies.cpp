@@ -222,20 +222,13 @@ void ok_button_with_enter(bool& confirmed) {
   if (clicked || enter) confirmed = true;
 }
 
-float notice_bar_actions(float right, float top, ImU32 icon_color, const Notice& notice, bool& dismissed,
-                         std::optional<NoticeAction>& chosen) {
-  constexpr float kDismiss = 20.0f;
-  float x = right - kDismiss;
-  ImGui::SetCursorScreenPos(ImVec2(x, top));
-  if (icon_button(IconKind::Close, icon_color, "Dismiss", kDismiss, kDismiss).clicked) dismissed = true;
-  if (!notice.action) return x;
-  const std::string& label = notice.action->label;
+bool notice_button(const char* id, const std::string& label, float& x, float top) {
   ImFont* font = font_for_text("ui", kNoticeFontSize, label);
   const ImVec2 text = font->CalcTextSizeA(kNoticeFontSize, 1e9f, 0.0f, label.c_str());
-  const ImVec2 size(text.x + 16.0f, kDismiss);
+  const ImVec2 size(text.x + 16.0f, 20.0f);
   x -= size.x + 6.0f;
   ImGui::SetCursorScreenPos(ImVec2(x, top));
-  const bool clicked = ImGui::InvisibleButton("notice_action", size);
+  const bool clicked = ImGui::InvisibleButton(id, size);
   const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
   const paint::UiPalette& palette = paint::UiPalette::current();
   ImDrawList& draw = *ImGui::GetWindowDrawList();
@@ -243,7 +236,17 @@ float notice_bar_actions(float right, float top, ImU32 icon_color, const Notice&
   draw.AddRect(lo, hi, palette.button_stroke, 4.0f);
   draw.AddText(font, kNoticeFontSize, ImVec2(lo.x + 8.0f, (lo.y + hi.y - text.y) / 2.0f), palette.text, label.c_str());
   describe_control("button", label, true, std::nullopt, lo, hi);
-  if (clicked) chosen = *notice.action;
+  return clicked;
+}
+
+float notice_bar_actions(float right, float top, ImU32 icon_color, const Notice& notice, bool& dismissed,
+                         std::optional<NoticeAction>& chosen) {
+  constexpr float kDismiss = 20.0f;
+  float x = right - kDismiss;
+  ImGui::SetCursorScreenPos(ImVec2(x, top));
+  if (icon_button(IconKind::Close, icon_color, "Dismiss", kDismiss, kDismiss).clicked) dismissed = true;
+  if (!notice.action) return x;
+  if (notice_button("notice_action", notice.action->label, x, top)) chosen = *notice.action;
   return x;
 }
 

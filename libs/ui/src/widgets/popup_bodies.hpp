@@ -82,6 +82,9 @@ void ok_button_with_enter(bool& confirmed);
 /// edge of what it drew.
 float notice_bar_actions(float right, float top, ImU32 icon_color, const Notice& notice, bool& dismissed,
                         std::optional<NoticeAction>& chosen);
+/// A labelled button of the notice bar, 20 points tall, placed 6 points left of `x`, which
+/// then becomes its left edge; true when clicked.
+bool notice_button(const char* id, const std::string& label, float& x, float top);
 /// One entry of a chart-type list: the kind's glyph, then a label selected when `index` is
 /// `current`. Returns the label's response.
 Response chart_kind_choice(std::string_view kind, std::size_t index, std::size_t current, std::string_view label,

@@ -157,7 +157,11 @@ void draw_headings(pdf::PdfPage& page, const PageBlock& block, const PageSpot& s
     pdf::fill_rect(page, x, y, w, h, kHeadingFill);
     pdf::stroke_rect(page, x, y, w, h, outline, kHeadingLine);
     const float width = pdf::text_width(0, size, text);
+    // Letters wider than a narrow column are cut at its edges, not printed over its neighbours'.
+    pdf::save_state(page);
+    pdf::clip_rect(page, x, y, w, h);
     pdf::draw_text(page, x + (w - width) / 2, y + h / 2 + 0.35f * size, size, 0, kHeadingText, text);
+    pdf::restore_state(page);
   };
   if (column_headings) {
     const float h = layout.heading_height * block.pt_per_px;

@@ -60,6 +60,8 @@ TB_JSONBOOK_RECORD(model::PivotCalcField);
 TB_JSONBOOK_RECORD(model::Chart);
 TB_JSONBOOK_RECORD(model::Series);
 TB_JSONBOOK_RECORD(model::Trendline);
+TB_JSONBOOK_RECORD(model::ChartTextSizes);
+TB_JSONBOOK_RECORD(model::PointExplosion);
 TB_JSONBOOK_RECORD(model::Sparkline);
 TB_JSONBOOK_RECORD(model::Anchor);
 TB_JSONBOOK_RECORD(model::Image);

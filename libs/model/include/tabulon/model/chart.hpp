@@ -60,6 +60,23 @@ struct Trendline {
   friend bool operator==(const Trendline&, const Trendline&) = default;
 };
 
+/// One point pulled out of its pie or doughnut: the point's index and the distance, in percent
+/// of the radius.
+struct PointExplosion {
+  std::uint32_t index = 0;
+  std::uint32_t percent = 0;
+  friend bool operator==(const PointExplosion&, const PointExplosion&) = default;
+};
+
+/// The point sizes a chart's texts are stored with; each absent one takes its default.
+struct ChartTextSizes {
+  std::optional<float> base;    ///< every text of the chart without a size of its own
+  std::optional<float> title;   ///< the chart's title
+  std::optional<float> legend;  ///< the legend's entries
+  std::optional<float> axis;    ///< the axes' tick labels
+  friend bool operator==(const ChartTextSizes&, const ChartTextSizes&) = default;
+};
+
 struct Series {
   std::optional<std::string> name;        ///< series name or a reference to it
   std::optional<std::string> categories;  ///< reference to category labels or x values
@@ -70,6 +87,8 @@ struct Series {
   std::optional<ChartKind> kind;          ///< own type in a combination chart
   bool smooth = false;
   std::vector<Trendline> trendlines;
+  std::optional<std::uint32_t> explosion;       ///< every slice pulled out, percent of the radius
+  std::vector<PointExplosion> point_explosions; ///< slices pulled out on their own
   friend bool operator==(const Series&, const Series&) = default;
 };
 
@@ -88,6 +107,7 @@ struct Chart {
   std::optional<std::string> source;  ///< range text the chart was made from
   bool by_rows = false;               ///< series taken from rows of `source`
   std::optional<std::string> pivot;   ///< pivot table the chart follows
+  ChartTextSizes text_sizes;
   friend bool operator==(const Chart&, const Chart&) = default;
 };
 

@@ -371,8 +371,10 @@ class App {
   /// What the name box shows: a defined name for exactly the selected range, "{r}R x {c}C"
   /// while a selection is dragged, else the active cell.
   [[nodiscard]] std::string name_box_text() const;
-  /// The notice after a workbook opened, from the "warnings" of its result.
-  void show_open_warnings(const engine::JsonValue& result);
+  /// The notice after a workbook opened, from the "warnings" of its result: the macro notice
+  /// when the workbook holds a macro project, else the warnings; either way every warning
+  /// stays readable in the notice's items.
+  void show_open_warnings(const engine::JsonValue& result, bool has_macro_project = false);
   /// The font names the active workbook uses: styles, theme fonts, then shapes; duplicates kept.
   [[nodiscard]] std::vector<std::string> workbook_font_names() const;
 

@@ -48,6 +48,10 @@ struct Notice {
   std::string text;
   int kind = 0;  ///< 0 information, 1 warning
   std::optional<NoticeAction> action;
+  /// Everything the notice stands for, each read whole when the bar is expanded (the text
+  /// alone may give only the first of several, or be cut at the bar's end).
+  std::vector<std::string> items;
+  bool expanded = false;  ///< the bar lists `items` under its row
 };
 
 /// What a drawn control is, for the control channel (`ui.controls`) and tests: role ("button",

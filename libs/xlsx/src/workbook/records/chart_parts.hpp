@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -85,7 +86,9 @@ namespace detail {
 [[nodiscard]] std::string write_chartex_part(const model::Workbook& workbook, std::size_t sheet_index,
                                              const model::Chart& chart, std::vector<std::string>& chart_names);
 /// A `c:title` of rich text, one paragraph per line.
-[[nodiscard]] std::string write_chart_title(const std::string& text);
+[[nodiscard]] std::string write_chart_title(const std::string& text, std::optional<float> size = std::nullopt);
+/// A text size in points as the part writes it: hundredths of a point, within 1 to 4000 points.
+[[nodiscard]] std::uint32_t size_hundredths(float points);
 /// The constant style and colour parts beside an extended chart.
 [[nodiscard]] std::string write_chart_style_part();
 [[nodiscard]] std::string write_chart_colors_part();

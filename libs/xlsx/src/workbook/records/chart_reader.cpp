@@ -13,12 +13,16 @@
 #include "workbook/records/chart_parts.hpp"
 #include "workbook/records/sheet_records.hpp"
 #include "tabulon/core/unicode.hpp"
+#include "xml/text_numbers.hpp"
 
 namespace tabulon::xlsx {
 
 namespace {
 
 using model::ChartKind;
+
+// Slices pulled out one by one: more than a pie can show is not kept.
+constexpr std::size_t kMaxPointExplosions = 4096;
 
 // A present element is true unless its `val` reads false; an absent one is false.
 bool logical(const XmlElement* el) {
@@ -133,6 +137,57 @@ std::optional<std::string> read_title_text(const XmlElement* title) {
     return std::string();
   }
   return std::nullopt;
+}
+
+// A text size in points from a run's properties (`sz` in hundredths of a point), kept within
+// the 1 to 4000 points text may have.
+std::optional<float> run_size(const XmlElement* props) {
+  const auto raw = props != nullptr ? props->attr_raw("sz") : std::nullopt;
+  const auto hundredths = raw ? read_finite(core::trim_white_space(*raw)) : std::nullopt;
+  if (!hundredths) return std::nullopt;
+  return static_cast<float>(std::clamp(*hundredths / 100, 1.0, 4000.0));
+}
+
+// The size a text body gives its paragraphs: the first paragraph's default run properties,
+// else its first run's own.
+std::optional<float> body_size(const XmlElement* body) {
+  const XmlElement* p = body != nullptr ? body->child("p") : nullptr;
+  if (p == nullptr) return std::nullopt;
+  const XmlElement* ppr = p->child("pPr");
+  if (auto size = run_size(ppr != nullptr ? ppr->child("defRPr") : nullptr)) return size;
+  const XmlElement* r = p->child("r");
+  return run_size(r != nullptr ? r->child("rPr") : nullptr);
+}
+
+// The size of an element's text properties (`txPr`): what its legend or axis labels use.
+std::optional<float> text_props_size(const XmlElement* owner) {
+  return body_size(owner != nullptr ? owner->child("txPr") : nullptr);
+}
+
+// A title's size: its own rich text's, else its text properties'.
+std::optional<float> title_size(const XmlElement* title) {
+  if (title == nullptr) return std::nullopt;
+  const XmlElement* tx = title->child("tx");
+  if (auto size = body_size(tx != nullptr ? tx->child("rich") : nullptr)) return size;
+  return text_props_size(title);
+}
+
+// A pie slice's distance from the centre, in percent of the radius (the format allows any
+// unsigned number; beyond 400 % a slice would leave the chart).
+std::optional<std::uint32_t> explosion_of(const XmlElement& owner) {
+  const auto percent = read_unsigned<std::uint32_t>(val_of(owner.child("explosion")));
+  if (!percent) return std::nullopt;
+  return std::min<std::uint32_t>(*percent, 400);
+}
+
+void read_explosions(const XmlElement& ser, model::Series& s) {
+  s.explosion = explosion_of(ser);
+  for (const XmlElement* point : ser.children_named("dPt")) {
+    const auto index = read_unsigned<std::uint32_t>(val_of(point->child("idx")));
+    const auto percent = explosion_of(*point);
+    if (index && percent && s.point_explosions.size() < kMaxPointExplosions)
+      s.point_explosions.push_back(model::PointExplosion{*index, *percent});
+  }
 }
 
 std::optional<model::Trendline> read_trendline(const XmlElement& el) {
@@ -288,6 +343,7 @@ std::optional<model::Chart> read_chart_part(const XmlElement& root) {
       // Bubbles sized by their own values are what a series without sizes is written as.
       if (s.bubble_sizes == s.values) s.bubble_sizes.reset();
       s.smooth = logical(ser->child("smooth"));
+      if (kind == ChartKind::Pie || kind == ChartKind::Doughnut) read_explosions(*ser, s);
       for (const XmlElement* t : ser->children_named("trendline"))
         if (auto line = read_trendline(*t)) s.trendlines.push_back(std::move(*line));
       if (chart.kind == ChartKind::Combo) {
@@ -327,6 +383,11 @@ std::optional<model::Chart> read_chart_part(const XmlElement& root) {
     chart.legend = model::LegendPos::None;
   }
   chart.title = read_title_text(chart_el->child("title"));
+  chart.text_sizes.base = text_props_size(&root);
+  chart.text_sizes.title = title_size(chart_el->child("title"));
+  chart.text_sizes.legend = text_props_size(chart_el->child("legend"));
+  chart.text_sizes.axis = text_props_size(x_axis);
+  if (!chart.text_sizes.axis) chart.text_sizes.axis = text_props_size(y_axis);
   chart.gridlines = false;
   for (const XmlElement* ax : value_axes)
     if (ax->child("majorGridlines") != nullptr) chart.gridlines = true;

@@ -202,6 +202,23 @@ std::string series_name_xml(const std::string& name, const Context& ctx) {
   return "<c:tx><c:v>" + xml_escape_text(text) + "</c:v></c:tx>";
 }
 
+// A pie's pulled-out slices: the series' own distance, then each point's.
+std::string explosions_xml(const model::Series& s) {
+  std::string out;
+  if (s.explosion) out += "<c:explosion val=\"" + std::to_string(*s.explosion) + "\"/>";
+  for (const model::PointExplosion& point : s.point_explosions)
+    out += "<c:dPt><c:idx val=\"" + std::to_string(point.index) + "\"/><c:explosion val=\"" +
+           std::to_string(point.percent) + "\"/></c:dPt>";
+  return out;
+}
+
+// Text properties that give their texts one size, in hundredths of a point.
+std::string text_props_xml(std::optional<float> size) {
+  if (!size) return {};
+  return "<c:txPr><a:bodyPr/><a:lstStyle/><a:p><a:pPr><a:defRPr sz=\"" + std::to_string(size_hundredths(*size)) +
+         "\"/></a:pPr><a:endParaRPr lang=\"en-US\"/></a:p></c:txPr>";
+}
+
 std::string series_xml(std::size_t index, const model::Series& s, const PlotGroup& group, const Context& ctx) {
   const model::Theme& theme = ctx.workbook.theme;
   const std::string idx = std::to_string(index);
@@ -228,6 +245,7 @@ std::string series_xml(std::size_t index, const model::Series& s, const PlotGrou
     case GroupKind::Pie:
     case GroupKind::Doughnut:
       if (colored) out += fill;
+      out += explosions_xml(s);
       trendlines = false;
       break;
     case GroupKind::Area:
@@ -364,6 +382,7 @@ PlotGroup secondary_group(std::optional<ChartKind> kind) {
 
 struct AxisSpec {
   const std::optional<std::string>* title = nullptr;
+  std::optional<float> label_size;
   std::string_view position;
   std::uint32_t id = 0, cross = 0;
   bool category = true, deleted = false, gridlines = false, crosses_max = false;
@@ -377,7 +396,7 @@ std::string axis_xml(const AxisSpec& a) {
   if (a.gridlines) out += "<c:majorGridlines/>";
   if (a.title != nullptr && *a.title) out += detail::write_chart_title(**a.title);
   out += "<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/><c:majorTickMark val=\"out\"/><c:minorTickMark "
-         "val=\"none\"/><c:tickLblPos val=\"nextTo\"/><c:crossAx val=\"" +
+         "val=\"none\"/><c:tickLblPos val=\"nextTo\"/>" + text_props_xml(a.label_size) + "<c:crossAx val=\"" +
          std::to_string(a.cross) + "\"/><c:crosses val=\"" + (a.crosses_max ? "max" : "autoZero") + "\"/>";
   if (a.category)
     out += "<c:auto val=\"1\"/><c:lblAlgn val=\"ctr\"/><c:lblOffset val=\"100\"/><c:noMultiLvlLbl val=\"0\"/></c:catAx>";
@@ -388,13 +407,18 @@ std::string axis_xml(const AxisSpec& a) {
 
 }  // namespace
 
-std::string write_chart_title(const std::string& text) {
+std::uint32_t size_hundredths(float points) {
+  return static_cast<std::uint32_t>(std::lround(std::clamp(points, 1.0F, 4000.0F) * 100.0F));
+}
+
+std::string write_chart_title(const std::string& text, std::optional<float> size) {
+  const std::string props = size ? "<a:defRPr sz=\"" + std::to_string(size_hundredths(*size)) + "\"/>" : "<a:defRPr/>";
   std::string out = "<c:title><c:tx><c:rich><a:bodyPr/><a:lstStyle/>";
   std::size_t start = 0;
   while (true) {
     const std::size_t end = text.find('\n', start);
     const std::string_view piece = std::string_view(text).substr(start, end == std::string::npos ? std::string::npos : end - start);
-    out += "<a:p><a:pPr><a:defRPr/></a:pPr><a:r><a:t>" + xml_escape_text(piece) + "</a:t></a:r></a:p>";
+    out += "<a:p><a:pPr>" + props + "</a:pPr><a:r><a:t>" + xml_escape_text(piece) + "</a:t></a:r></a:p>";
     if (end == std::string::npos) break;
     start = end + 1;
   }
@@ -412,7 +436,7 @@ std::string write_chart_part(const model::Workbook& workbook, std::size_t sheet_
     out += "<c:pivotSource><c:name>" + xml_escape_text(trimmed(*chart.pivot)) + "</c:name><c:fmtId val=\"0\"/></c:pivotSource>";
   out += "<c:chart>";
   if (chart.title && !chart.title->empty())
-    out += write_chart_title(*chart.title) + "<c:autoTitleDeleted val=\"0\"/>";
+    out += write_chart_title(*chart.title, chart.text_sizes.title) + "<c:autoTitleDeleted val=\"0\"/>";
   else
     out += "<c:autoTitleDeleted val=\"1\"/>";
   out += "<c:plotArea><c:layout/>";
@@ -446,8 +470,8 @@ std::string write_chart_part(const model::Workbook& workbook, std::size_t sheet_
   }
 
   if (main.kind != GroupKind::Pie && main.kind != GroupKind::Doughnut) {
-    AxisSpec x{&chart.x_title, "b", 1, 2, true};
-    AxisSpec y{&chart.y_title, "l", 2, 1, false};
+    AxisSpec x{&chart.x_title, chart.text_sizes.axis, "b", 1, 2, true};
+    AxisSpec y{&chart.y_title, chart.text_sizes.axis, "l", 2, 1, false};
     y.gridlines = chart.gridlines;
     if (main.kind == GroupKind::Scatter || main.kind == GroupKind::Bubble) x.category = false;
     if (main.kind == GroupKind::Bar && main.alt) {
@@ -456,17 +480,18 @@ std::string write_chart_part(const model::Workbook& workbook, std::size_t sheet_
     }
     out += axis_xml(x) + axis_xml(y);
     if (secondary) {
-      out += axis_xml(AxisSpec{nullptr, "b", 3, 4, true, true});
-      out += axis_xml(AxisSpec{nullptr, "r", 4, 3, false, false, false, true});
+      out += axis_xml(AxisSpec{nullptr, std::nullopt, "b", 3, 4, true, true});
+      out += axis_xml(AxisSpec{nullptr, chart.text_sizes.axis, "r", 4, 3, false, false, false, true});
     }
   }
   out += "</c:plotArea>";
   if (chart.legend != model::LegendPos::None) {
     static constexpr std::string_view kPos[] = {"", "b", "t", "l", "r"};
     out += "<c:legend><c:legendPos val=\"" + std::string(kPos[static_cast<std::size_t>(chart.legend)]) +
-           "\"/><c:overlay val=\"0\"/></c:legend>";
+           "\"/><c:overlay val=\"0\"/>" + text_props_xml(chart.text_sizes.legend) + "</c:legend>";
   }
-  out += "<c:plotVisOnly val=\"1\"/><c:dispBlanksAs val=\"gap\"/></c:chart></c:chartSpace>";
+  out += "<c:plotVisOnly val=\"1\"/><c:dispBlanksAs val=\"gap\"/></c:chart>" + text_props_xml(chart.text_sizes.base) +
+         "</c:chartSpace>";
   return out;
 }
 
