@@ -308,8 +308,14 @@ SentCommand clear_filter(const std::string& column) {
   return {"data.filterBy", JsonValue{{"column", column}, {"clear", true}}};
 }
 
-SentCommand sort_by(const std::string& column, bool ascending) {
-  return {ascending ? "data.sortAscending" : "data.sortDescending", JsonValue{{"column", column}}};
+SentCommand sort_by(const std::string& column, bool ascending, const std::optional<core::RangeRef>& range) {
+  JsonValue params{{"column", column}};
+  if (range) params["range"] = range->to_a1();
+  return {ascending ? "data.sortAscending" : "data.sortDescending", std::move(params)};
+}
+
+SentCommand format_paint(const core::RangeRef& target) {
+  return {"edit.formatPainter", JsonValue{{"apply", target.to_a1()}}};
 }
 
 SentCommand pick_entry(const core::CellRef& cell, const std::string& input) {

@@ -136,6 +136,8 @@ std::vector<SentObject> sent_objects() {
       from(sent::clear_filter("B"), "filter_dropdown.cpp"),
       from(sent::sort_by("B", true), "filter_dropdown.cpp"),
       from(sent::sort_by("B", false), "filter_dropdown.cpp"),
+      from(sent::sort_by("B", true, core::RangeRef{b2, {9, 3}}), "filter_dropdown.cpp"),
+      from(sent::format_paint(core::RangeRef{b2, {9, 3}}), "pointer_input.cpp"),
       from(sent::pick_entry(b2, "Yes"), "grid_menus.cpp"),
       from(sent::add_to_dictionary("teh"), "spelling.cpp"),
       from(sent::change_spelling("B2", "teh", "the"), "spelling.cpp"),

@@ -64,7 +64,8 @@ constexpr RibbonControl kHomeControls[] = {
      .group = kClipboard, .line = 1, .tooltip = "Copy (\u2318C)", .tooltip_chord = "edit.copy"},
     {.label = "Format Painter", .icon = IconKind::FormatPainter, .command = {"edit.formatPainter"}, .shape = S::Small,
      .group = kClipboard, .line = 2, .tooltip = "Format Painter (double-click to keep it on)",
-     .on_click = format_painter_click},
+     .on_click = format_painter_click,
+     .outlined = [](const App& app, const RibbonControl&) { return app.engine.format_pick.has_value(); }},
 
     {.label = "Font", .icon = IconKind::More,
      .command = {"home.fontName", [] { return JsonValue{{"name", "Calibri"}}; }}, .shape = S::Combo,

@@ -46,6 +46,7 @@ enum class DragKind : std::uint8_t {
   FreezePanes,
   MoveSelection,
   MoveObject,
+  PaintFormats,  ///< the armed Format Painter: the cells dragged over take the picked formats
 };
 
 /// The gesture's fields; each kind reads its own.
