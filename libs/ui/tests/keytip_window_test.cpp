@@ -197,12 +197,12 @@ TEST_F(KeyTipWindowTest, LettersOpenDropDownsAndDialogs) {
   EXPECT_FALSE(paste_menu_open());
   app_.dialog.reset();
   frames(2);
-  // "HBA" runs the borders command with no parameters; "HV" opens Paste's menu too.
+  // "HBA" sets All Borders, the entry its badge names; "HV" opens Paste's menu too.
   sent_.clear();
   alt();
   letters("HBA");
   ASSERT_EQ(sent_ids(), (std::vector<std::string>{"ui.ribbonTab", "home.borders"}));
-  EXPECT_EQ(sent_[1].params, JsonValue::object());
+  EXPECT_EQ(sent_[1].params, (JsonValue{{"preset", "all"}}));
   alt();
   letters("HV");
   EXPECT_TRUE(paste_menu_open());

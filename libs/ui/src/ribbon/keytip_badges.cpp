@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "paint/ui_palette.hpp"
 #include "widgets/keytip_table.hpp"
@@ -74,11 +76,10 @@ std::string own_target(const RibbonControl& control) {
 
 std::span<const ControlKeyTips> home_control_keytips() noexcept { return kHomeKeyTips; }
 
-void draw_control_keytip(const App& app, const RibbonControl& control, ImVec2 lo, ImVec2 hi) {
-  if (!app.keytips.typed) return;
-  const std::string& typed = *app.keytips.typed;
-  const float x = (lo.x + hi.x) / 2.0f;
-  if (!control.badge) return;
+// The sequences a control's badges show after `typed`.
+std::vector<std::string> control_badges(const RibbonControl& control, std::string_view typed) {
+  std::vector<std::string> badges;
+  if (!control.badge) return badges;
   const ControlKeyTips* row = keytips_of(control);
   std::span<const std::string_view> targets = control.keytip_targets;
   bool each = control.keytip_each;
@@ -90,14 +91,18 @@ void draw_control_keytip(const App& app, const RibbonControl& control, ImVec2 lo
     const std::string target = !control.keytip_target.empty() ? std::string(control.keytip_target)
                                : !control.menu_request.empty() ? std::string(control.menu_request)
                                                                 : own_target(control);
-    if (const std::optional<std::string> keys = keytip_remaining_keys(typed, target)) draw_keytip_badge(app, *keys, x, hi.y);
-    return;
+    if (std::optional<std::string> keys = keytip_remaining_keys(typed, target)) badges.push_back(std::move(*keys));
+    return badges;
   }
-  if (each) {
-    for (const std::string& keys : keytip_badges(typed, targets)) draw_keytip_badge(app, keys, x, hi.y);
-  } else if (const std::optional<std::string> keys = keytip_lookup(typed, targets)) {
-    draw_keytip_badge(app, *keys, x, hi.y);
-  }
+  if (each) return keytip_badges(typed, targets);
+  if (std::optional<std::string> keys = keytip_lookup(typed, targets)) badges.push_back(std::move(*keys));
+  return badges;
+}
+
+void draw_control_keytip(const App& app, const RibbonControl& control, ImVec2 lo, ImVec2 hi) {
+  if (!app.keytips.typed) return;
+  const float x = (lo.x + hi.x) / 2.0f;
+  for (const std::string& keys : control_badges(control, *app.keytips.typed)) draw_keytip_badge(app, keys, x, hi.y);
 }
 
 bool keytip_opens_menu(App& app, const RibbonControl& control) {
@@ -105,8 +110,15 @@ bool keytip_opens_menu(App& app, const RibbonControl& control) {
     app.ribbon.pending_popup.reset();
     return true;
   }
+  if (!app.keytips.typed) return false;
+  const std::string& typed = *app.keytips.typed;
   const ControlKeyTips* row = keytips_of(control);
-  return row && app.keytips.typed && std::ranges::find(row->opens_menu_at, *app.keytips.typed) != row->opens_menu_at.end();
+  if (row && std::ranges::find(row->opens_menu_at, typed) != row->opens_menu_at.end()) return true;
+  // The letters of the control's badge, typed past the tab's letter, open its drop-down with
+  // the entries' badges; letters that still lead to a further level of its own do not.
+  if (typed.size() < 2) return false;
+  const std::vector<std::string> before = control_badges(control, std::string_view(typed).substr(0, typed.size() - 1));
+  return std::ranges::find(before, typed) != before.end() && control_badges(control, typed).empty();
 }
 
 }  // namespace tabulon::ui

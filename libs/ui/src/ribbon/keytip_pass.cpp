@@ -60,12 +60,13 @@ std::optional<Kind> action_kind(KeyTipKind kind) {
 // anything else is ignored.
 void type_letter(KeyTips& tips, char letter, std::vector<KeyTipAction>& actions) {
   const std::string candidate = *tips.typed + letter;
-  const auto exact = keytip_exact(candidate);
-  if (!exact) {
+  const KeyTip* exact = keytip_exact_row(candidate);
+  if (exact == nullptr) {
     if (keytip_prefix_exists(candidate)) tips.typed = candidate;
     return;
   }
-  const auto [kind, target] = *exact;
+  const KeyTipKind kind = exact->kind;
+  const std::string_view target = exact->target;
   if (kind == KeyTipKind::PrefixOnly) {
     tips.typed = candidate;
   } else if (kind == KeyTipKind::Tab) {
@@ -76,7 +77,7 @@ void type_letter(KeyTips& tips, char letter, std::vector<KeyTipAction>& actions)
     else
       leave(tips);
   } else {
-    keytip_finish(tips, {*action_kind(kind), std::string(target)}, actions);
+    keytip_finish(tips, {*action_kind(kind), std::string(target), exact->make_params()}, actions);
   }
 }
 
@@ -228,10 +229,10 @@ void run_keytip_actions(App& app) {
         else if (action.target == "edit.paste")
           app.paste();
         else
-          app.dispatch(action.target, engine::JsonValue::object());
+          app.dispatch(action.target, action.params);
         break;
       case Kind::Dialog:
-        app.open_dialog(action.target, engine::JsonValue::object());
+        app.open_dialog(action.target, action.params);
         break;
       case Kind::CommandIfRegistered:
         if (keytip_command_registered(action.target)) app.dispatch(action.target, engine::JsonValue::object());
