@@ -319,3 +319,49 @@ TEST_F(KeyTipWindowTest, CopyValueAboveGivesTheGeneralText) {
 
 }  // namespace
 }  // namespace tabulon::ui
+
+namespace tabulon::ui {
+namespace {
+
+// Every level of the table that a drop-down's badge shows opens that drop-down, its entries
+// wearing the letters that run them; a level two controls share ("HF") opens nothing.
+TEST_F(KeyTipWindowTest, ADropDownsLettersOpenItWithItsEntriesBadges) {
+  struct Case {
+    const char* letters;
+    const char* first_entry;  ///< "" for none open
+    int badged;               ///< entries wearing a badge
+  };
+  const Case kCases[] = {
+      {"HB", "Bottom Border", 14}, {"HD", "Delete Cells\u2026", 4}, {"HE", "Clear All", 5},
+      {"HFI", "Down", 6},          {"HFD", "Find\u2026", 4},         {"HI", "Insert Cells\u2026", 4},
+      {"HM", "Merge & Center", 4}, {"HS", "Sort A to Z", 4},         {"HU", "SUM", 4},
+      {"MX", "Automatic", 3},      {"PB", "Insert Page Break", 2},   {"PR", "Set Print Area", 1},
+      {"AW", "Goal Seek\u2026", 3}, {"HF", "", 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.letters);
+    alt();
+    letters(c.letters);
+    ASSERT_EQ(app_.keytips.typed, c.letters);
+    std::string first;
+    int badged = 0;
+    for (const ControlDescription& item : app_.widgets.controls) {
+      if (item.role != "menu item") continue;
+      if (first.empty()) first = item.label;
+      for (const ControlDescription& b : app_.widgets.controls) {
+        const float x = b.rect.x + b.rect.width / 2, y = b.rect.y + b.rect.height / 2;
+        if (b.role == "key tip" && x >= item.rect.x && x <= item.rect.x + item.rect.width && y >= item.rect.y &&
+            y <= item.rect.y + item.rect.height)
+          ++badged;
+      }
+    }
+    EXPECT_EQ(first, c.first_entry);
+    EXPECT_EQ(badged, c.badged);
+    app_.keytips.typed.reset();
+    key(Key::Escape);
+    key(Key::Escape);
+  }
+}
+
+}  // namespace
+}  // namespace tabulon::ui

@@ -180,13 +180,11 @@ std::vector<std::string> keytip_badges(std::string_view typed, std::span<const s
 
 std::optional<std::string_view> keytip_menu_entry_key(std::string_view typed, std::string_view target,
                                                       const engine::JsonValue& params) {
-  const std::span<const std::string_view> keys = collect_keytips_matching(target);
   const bool plain_entry = params.is_null() || (params.is_object() && params.empty());
-  const bool specific = std::ranges::any_of(keys, [](std::string_view key) { return keytip_exact_row(key)->params; });
-  for (std::string_view key : keys) {
+  for (std::string_view key : collect_keytips_matching(target)) {
     if (key.size() != typed.size() + 1 || !key.starts_with(typed)) continue;
     const KeyTip& row = *keytip_exact_row(key);
-    if (row.params ? row.params() == params : plain_entry || !specific) return key;
+    if (row.params ? row.params() == params : plain_entry) return key;
   }
   return std::nullopt;
 }

@@ -85,7 +85,7 @@ struct KeytipSearch {
 [[nodiscard]] std::vector<std::string> keytip_badges(std::string_view typed, std::span<const std::string_view> targets);
 /// A menu entry's badge: the first key of its target one letter longer than `typed` whose row
 /// stands for the entry: a row with parameters for the entry with those parameters, one
-/// without for an entry without any (or for any entry, when no row of the target has any).
+/// without for an entry without any, so a badge runs exactly what its entry does.
 [[nodiscard]] std::optional<std::string_view> keytip_menu_entry_key(std::string_view typed, std::string_view target,
                                                                     const engine::JsonValue& params = {});
 
