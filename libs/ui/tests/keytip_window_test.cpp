@@ -203,6 +203,7 @@ TEST_F(KeyTipWindowTest, LettersOpenDropDownsAndDialogs) {
   letters("HBA");
   ASSERT_EQ(sent_ids(), (std::vector<std::string>{"ui.ribbonTab", "home.borders"}));
   EXPECT_EQ(sent_[1].params, (JsonValue{{"preset", "all"}}));
+  EXPECT_EQ(app_.ribbon.last_border, "all") << "the Borders button repeats the choice";
   alt();
   letters("HV");
   EXPECT_TRUE(paste_menu_open());

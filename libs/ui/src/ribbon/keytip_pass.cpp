@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "interface_commands.hpp"
+#include "ribbon/ribbon_tabs.hpp"
 #include "sent_commands.hpp"
 #include "widgets/keytip_table.hpp"
 #include "tabulon/engine/command.hpp"
@@ -209,6 +210,20 @@ void drop_unclaimed_keytip_menu(App& app) {
     app.ribbon.pending_popup.reset();
 }
 
+namespace {
+
+// An entry of a split button's drop-down chosen by its letters is remembered as a click on it
+// would be, so the main half repeats it.
+void remember_split_choice(App& app, const KeyTipAction& action) {
+  for (const RibbonControl& control : home_controls()) {
+    if (!control.last || control.command.id != action.target) continue;
+    const auto chosen = action.params.find(std::string(control.last_key));
+    if (chosen != action.params.end() && chosen->is_string()) app.ribbon.*control.last = chosen->get<std::string>();
+  }
+}
+
+}  // namespace
+
 bool keytip_command_registered(std::string_view id) {
   if (engine::command_spec_by_id(id) != nullptr) return true;
   return std::ranges::any_of(interface_commands(), [&](const InterfaceCommand& row) { return row.id == id; });
@@ -230,6 +245,7 @@ void run_keytip_actions(App& app) {
           app.paste();
         else
           app.dispatch(action.target, action.params);
+        remember_split_choice(app, action);
         break;
       case Kind::Dialog:
         app.open_dialog(action.target, action.params);
