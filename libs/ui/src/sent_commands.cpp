@@ -320,9 +320,17 @@ SentCommand clear_filter(const std::string& column) {
   return built("data.filterBy", JsonValue{{"column", column}, {"clear", true}});
 }
 
-SentCommand sort_by(const std::string& column, bool ascending) {
-  return built(ascending ? "data.sortAscending" : "data.sortDescending", JsonValue{{"column", column}});
+SentCommand sort_by(const std::string& column, bool ascending, const std::optional<core::RangeRef>& range) {
+  JsonValue params{{"column", column}};
+  if (range) params["range"] = range->to_a1();
+  return built(ascending ? "data.sortAscending" : "data.sortDescending", std::move(params));
 }
+
+SentCommand format_paint(const core::RangeRef& target) {
+  return built("edit.formatPainter", JsonValue{{"apply", target.to_a1()}});
+}
+
+SentCommand keytip_entry(std::string_view id, const JsonValue& fixed) { return built(id, fixed); }
 
 SentCommand pick_entry(const core::CellRef& cell, const std::string& input) {
   return built("cell.set", JsonValue{{"cell", cell.to_a1()}, {"input", input}});

@@ -219,7 +219,12 @@ namespace sent {
 /// "data.filterBy" of a column (letters): its filter cleared.
 [[nodiscard]] SentCommand clear_filter(const std::string& column);
 /// "data.sortAscending" or "data.sortDescending" by a column (letters).
-[[nodiscard]] SentCommand sort_by(const std::string& column, bool ascending);
+[[nodiscard]] SentCommand sort_by(const std::string& column, bool ascending,
+                                  const std::optional<core::RangeRef>& range = std::nullopt);
+/// "edit.formatPainter" painting the picked formats onto a range of the active sheet.
+[[nodiscard]] SentCommand format_paint(const core::RangeRef& target);
+/// A key-tip row's command with the fixed parameters its row builds ("HBA": All Borders).
+[[nodiscard]] SentCommand keytip_entry(std::string_view id, const engine::JsonValue& fixed);
 /// "cell.set" of a cell to an entry picked from a list.
 [[nodiscard]] SentCommand pick_entry(const core::CellRef& cell, const std::string& input);
 /// "review.addToDictionary" of a word.

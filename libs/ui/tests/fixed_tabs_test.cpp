@@ -263,12 +263,15 @@ TEST_F(FixedTabsTest, TracingKeepsTheLastSuccessfulResultOnly) {
   run("selection.set", JsonValue{{"range", "A1"}});
   click("button", "Trace Dependents");
   ASSERT_TRUE(app_.grid_panel.trace_arrows);
-  const JsonValue dependents = *app_.grid_panel.trace_arrows;
+  const JsonValue dependents = app_.grid_panel.trace_arrows->arrows;
+  EXPECT_EQ(app_.grid_panel.trace_arrows->cell.to_a1(), "A1");
   run("selection.set", JsonValue{{"range", "B1"}});
   click("button", "Trace Precedents");
   ASSERT_TRUE(app_.grid_panel.trace_arrows);
-  EXPECT_EQ(*app_.grid_panel.trace_arrows, *app_.run_command("formulas.tracePrecedents", JsonValue::object()));
-  EXPECT_NE(*app_.grid_panel.trace_arrows, dependents);
+  EXPECT_EQ(app_.grid_panel.trace_arrows->arrows, *app_.run_command("formulas.tracePrecedents", JsonValue::object()));
+  EXPECT_NE(app_.grid_panel.trace_arrows->arrows, dependents);
+  EXPECT_EQ(app_.grid_panel.trace_arrows->cell.to_a1(), "B1");
+  EXPECT_EQ(app_.grid_panel.trace_arrows->sheet, "Sheet1");
   click("button", "Remove Arrows");
   EXPECT_FALSE(app_.grid_panel.trace_arrows);
   EXPECT_TRUE(sent_.empty());
@@ -278,11 +281,13 @@ TEST_F(FixedTabsTest, TracingKeepsTheLastSuccessfulResultOnly) {
 }
 
 TEST_F(FixedTabsTest, AFailingTraceLeavesTheArrowsAndSaysNothing) {
-  app_.grid_panel.trace_arrows = JsonValue::array({JsonValue{{"sheet", "Sheet1"}, {"range", "A1"}}});
-  const JsonValue before = *app_.grid_panel.trace_arrows;
+  app_.grid_panel.trace_arrows =
+      TraceArrows{"Sheet1", {0, 1}, JsonValue::array({JsonValue{{"sheet", "Sheet1"}, {"range", "A1"}}})};
+  const JsonValue before = app_.grid_panel.trace_arrows->arrows;
   close_workbook();
   run_tab_control(app_, row_of(formulas_controls(), "Trace Precedents"));
-  EXPECT_EQ(app_.grid_panel.trace_arrows, before);
+  ASSERT_TRUE(app_.grid_panel.trace_arrows);
+  EXPECT_EQ(app_.grid_panel.trace_arrows->arrows, before);
   EXPECT_FALSE(app_.widgets.message_box);
 }
 

@@ -658,7 +658,7 @@ TEST_F(PopupTest, NotesShowWhenKeptShownUnderShowAllNotesOrUnderThePointer) {
 
 TEST_F(PopupTest, TraceArrowsDrawOnTheirSheetOnly) {
   const auto trace = [&](const char* json) {
-    app_.grid_panel.trace_arrows = JsonValue::parse(json);
+    app_.grid_panel.trace_arrows = TraceArrows{"Sheet1", {0, 0}, JsonValue::parse(json)};
     frames();
     std::vector<paint::ShapeKind> kinds;
     for (const paint::Shape& s : app_.grid->paint.shapes)
@@ -674,6 +674,26 @@ TEST_F(PopupTest, TraceArrowsDrawOnTheirSheetOnly) {
   const paint::Shape& dot = *std::ranges::find_if(app_.grid->paint.shapes, [](const paint::Shape& s) { return s.color == grid::kTraceBlue; });
   EXPECT_FLOAT_EQ(dot.a.x, (a1.left + a1.right) / 2);
   EXPECT_FLOAT_EQ(dot.b.x, 3.0f);
+}
+
+TEST_F(PopupTest, TraceArrowsStayOnTheTracedCellWhateverCellIsActive) {
+  app_.grid_panel.trace_arrows =
+      TraceArrows{"Sheet1", {5, 1}, JsonValue::parse(R"([{"sheet": "Sheet1", "cell": "D12"}])")};
+  run("selection.set", {{"range", "H20"}});
+  frames();
+  ASSERT_EQ(app_.grid_panel.drawn_arrows.size(), 1u);
+  EXPECT_EQ(app_.grid_panel.drawn_arrows[0].from.to_a1(), "B6");
+  EXPECT_EQ(app_.grid_panel.drawn_arrows[0].to.to_a1(), "D12");
+  const RectF b6 = g().cell_rect(5, 1);
+  const paint::Shape& dot = *std::ranges::find_if(app_.grid->paint.shapes, [](const paint::Shape& s) {
+    return s.color == grid::kTraceBlue && s.kind == paint::ShapeKind::FillCircle;
+  });
+  EXPECT_FLOAT_EQ(dot.a.x, (b6.left + b6.right) / 2);  // the dependent arrow starts at B6
+  EXPECT_FLOAT_EQ(dot.a.y, (b6.top + b6.bottom) / 2);
+  // Shown on another sheet, the traced cell's arrows are not drawn there.
+  app_.grid_panel.trace_arrows->sheet = "Sheet2";
+  frames();
+  EXPECT_TRUE(app_.grid_panel.drawn_arrows.empty());
 }
 
 TEST_F(PopupTest, PageBreakPreviewShadesOutsideTheAreasAndAsksOncePerVersion) {

@@ -197,12 +197,13 @@ TEST_F(KeyTipWindowTest, LettersOpenDropDownsAndDialogs) {
   EXPECT_FALSE(paste_menu_open());
   app_.dialog.reset();
   frames(2);
-  // "HBA" runs the borders command with no parameters; "HV" opens Paste's menu too.
+  // "HBA" sets All Borders, the entry its badge names; "HV" opens Paste's menu too.
   sent_.clear();
   alt();
   letters("HBA");
   ASSERT_EQ(sent_ids(), (std::vector<std::string>{"ui.ribbonTab", "home.borders"}));
-  EXPECT_EQ(sent_[1].params, JsonValue::object());
+  EXPECT_EQ(sent_[1].params, (JsonValue{{"preset", "all"}}));
+  EXPECT_EQ(app_.ribbon.last_border, "all") << "the Borders button repeats the choice";
   alt();
   letters("HV");
   EXPECT_TRUE(paste_menu_open());
@@ -314,6 +315,52 @@ TEST_F(KeyTipWindowTest, CopyValueAboveGivesTheGeneralText) {
     EXPECT_EQ(app_.editing.cell_edit->text, text);
     app_.cancel_cell_edit();
     frames(1);
+  }
+}
+
+}  // namespace
+}  // namespace tabulon::ui
+
+namespace tabulon::ui {
+namespace {
+
+// Every level of the table that a drop-down's badge shows opens that drop-down, its entries
+// wearing the letters that run them; a level two controls share ("HF") opens nothing.
+TEST_F(KeyTipWindowTest, ADropDownsLettersOpenItWithItsEntriesBadges) {
+  struct Case {
+    const char* letters;
+    const char* first_entry;  ///< "" for none open
+    int badged;               ///< entries wearing a badge
+  };
+  const Case kCases[] = {
+      {"HB", "Bottom Border", 14}, {"HD", "Delete Cells\u2026", 4}, {"HE", "Clear All", 5},
+      {"HFI", "Down", 6},          {"HFD", "Find\u2026", 4},         {"HI", "Insert Cells\u2026", 4},
+      {"HM", "Merge & Center", 4}, {"HS", "Sort A to Z", 4},         {"HU", "SUM", 4},
+      {"MX", "Automatic", 3},      {"PB", "Insert Page Break", 2},   {"PR", "Set Print Area", 1},
+      {"AW", "Goal Seek\u2026", 3}, {"HF", "", 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.letters);
+    alt();
+    letters(c.letters);
+    ASSERT_EQ(app_.keytips.typed, c.letters);
+    std::string first;
+    int badged = 0;
+    for (const ControlDescription& item : app_.widgets.controls) {
+      if (item.role != "menu item") continue;
+      if (first.empty()) first = item.label;
+      for (const ControlDescription& b : app_.widgets.controls) {
+        const float x = b.rect.x + b.rect.width / 2, y = b.rect.y + b.rect.height / 2;
+        if (b.role == "key tip" && x >= item.rect.x && x <= item.rect.x + item.rect.width && y >= item.rect.y &&
+            y <= item.rect.y + item.rect.height)
+          ++badged;
+      }
+    }
+    EXPECT_EQ(first, c.first_entry);
+    EXPECT_EQ(badged, c.badged);
+    app_.keytips.typed.reset();
+    key(Key::Escape);
+    key(Key::Escape);
   }
 }
 

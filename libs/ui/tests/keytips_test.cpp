@@ -157,7 +157,7 @@ TEST(ShortcutPass, SequencesRunTheirActions) {
   const Case kCases[] = {
       {"H", "H", {{Kind::Tab, "Home"}}},
       {"HAL", std::nullopt, {{Kind::Tab, "Home"}, {Kind::Command, "home.alignLeft"}}},
-      {"HBA", std::nullopt, {{Kind::Tab, "Home"}, {Kind::Command, "home.borders"}}},
+      {"HBA", std::nullopt, {{Kind::Tab, "Home"}, {Kind::Command, "home.borders", JsonValue{{"preset", "all"}}}}},
       {"H1", std::nullopt, {{Kind::Tab, "Home"}, {Kind::Command, "home.bold"}}},
       {"ES", std::nullopt, {{Kind::Tab, "Home"}, {Kind::Dialog, "pasteSpecial"}}},
       {"NZT", std::nullopt, {{Kind::Tab, "Insert"}, {Kind::Command, "insert.textBox"}}},

@@ -341,7 +341,7 @@ Faults keytip_faults() {
     const std::string where = "key tip " + std::string(row.keys);
     if (!keys.insert(row.keys).second) faults.push_back(where + ": two rows share the letters");
     switch (row.kind) {
-      case KeyTipKind::Command: add(faults, command_fault(row.target, JsonValue::object()), where); break;
+      case KeyTipKind::Command: add(faults, command_fault(row.target, row.make_params()), where); break;
       case KeyTipKind::Dialog: add(faults, dialog_fault(row.target), where); break;
       case KeyTipKind::Tab:
         if (!ribbon_tab_named(row.target)) faults.push_back(where + ": no tab " + std::string(row.target));

@@ -237,6 +237,29 @@ TEST(DataSort, MergedCellsOfMoreThanOneCellRefuse) {
   EXPECT_TRUE(engine.execute("data.sort", sort_a("A1:C3")).has_value());
 }
 
+// A block already in order makes no edit: no new snapshot, no undo step. A filter range's top
+// row stays on top as its header, even when it reads like data.
+TEST(DataSort, AnOrderedBlockLeavesNoUndoStepAndAFilterKeepsItsHeader) {
+  Engine engine = engine_with_workbook();
+  put_column(engine, {1, 2, 3});
+  const auto before = active_doc(engine).workbook;
+  const std::size_t undo = active_doc(engine).undo.size();
+  ASSERT_TRUE(engine.execute("data.sort", sort_a("A1:A3")));
+  EXPECT_EQ(active_doc(engine).workbook.get(), before.get());
+  EXPECT_EQ(active_doc(engine).undo.size(), undo);
+  ASSERT_TRUE(engine.execute("data.sortDescending", JsonValue{{"range", "A1:A3"}, {"column", "A"}}));
+  EXPECT_EQ(active_doc(engine).undo.size(), undo + 1);
+
+  put_column(engine, {9, 3, 1, 2});
+  ASSERT_TRUE(engine.execute("data.filter", JsonValue{{"range", "A1:A4"}}));
+  ASSERT_TRUE(engine.execute("selection.set", JsonValue{{"range", "H14"}}));
+  ASSERT_TRUE(engine.execute("data.sortAscending", JsonValue{{"range", "A1:A4"}, {"column", "A"}}));
+  const model::Sheet& sheet = sheet0(engine);
+  EXPECT_EQ(sheet.value_at(0, 0).as_number(), 9);
+  EXPECT_EQ(sheet.value_at(1, 0).as_number(), 1);
+  EXPECT_EQ(sheet.value_at(3, 0).as_number(), 3);
+}
+
 TEST(DataSort, RowHeightsMoveAndHiddenFlagsStay) {
   Engine engine = engine_with_workbook();
   put_column(engine, {3, 1, 2});

@@ -214,6 +214,11 @@ JsonValue control_state_snapshot(const App& app, const Platform& platform) {
   snapshot["pdfExport"] = app.pdf_export.running() ? JsonValue(core::repair_utf8(app.pdf_export.path())) : JsonValue();
   // The letters typed in key-tip mode, "" just after entering it; null outside it.
   snapshot["keyTips"] = app.keytips.typed ? JsonValue(*app.keytips.typed) : JsonValue();
+  // The trace's arrows the grid drew last, each from the cell at its start to the one at its tip.
+  JsonValue arrows = JsonValue::array();
+  for (const DrawnArrow& drawn : app.grid_panel.drawn_arrows)
+    arrows.push_back(JsonValue{{"from", drawn.from.to_a1()}, {"to", drawn.to.to_a1()}});
+  snapshot["traceArrows"] = std::move(arrows);
   snapshot["documents"] = documents_json(app.engine);
   snapshot["activeDocument"] = app.engine.active;
   add_sheet_chrome(app, snapshot);

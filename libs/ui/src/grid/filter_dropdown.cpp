@@ -47,6 +47,24 @@ void prepare_table_header(App& app, std::uint32_t header_row, std::uint32_t col)
   doc->workbook.make_mut().sheets[index].make_mut().autofilter = model::AutoFilter{range, {}};
 }
 
+// What the drop-down's sorts reorder: the table whose header holds the button, its totals row
+// left in place, else the sheet's filter range; whatever cell is active.
+std::optional<core::RangeRef> sorted_range(App& app, std::uint32_t header_row, std::uint32_t col) {
+  const engine::Document* doc = active_doc(app);
+  if (!doc || doc->workbook->active_sheet >= doc->workbook->sheets.size()) return std::nullopt;
+  const model::Sheet& sheet = *doc->workbook->sheets[doc->workbook->active_sheet];
+  for (const model::Table& table : sheet.tables) {
+    core::RangeRef r = table.range.normalized();
+    if (!table.header_row || r.start.row != header_row || col < r.start.col || col > r.end.col) continue;
+    if (table.totals_row && r.end.row > r.start.row + 1) --r.end.row;
+    return r;
+  }
+  if (!sheet.autofilter) return std::nullopt;
+  const core::RangeRef r = sheet.autofilter->range.normalized();
+  if (r.start.row != header_row || col < r.start.col || col > r.end.col) return std::nullopt;
+  return r;
+}
+
 void run_and_close(App& app, bool& close, SentCommand command) {
   (void)app.run_command(command.id, std::move(command.params));
   close = true;
@@ -76,7 +94,7 @@ struct BodyResult {
   PopupArea area;
 };
 
-BodyResult draw_body(App& app, FilterMemory& memory, ImVec2 at, bool opening, bool enter) {
+BodyResult draw_body(App& app, FilterMemory& memory, std::uint32_t header_row, ImVec2 at, bool opening, bool enter) {
   BodyResult result;
   const std::string letters = core::column_letters(memory.col);
   begin_popup_area("filter_menu", at, opening, false, true);
@@ -86,10 +104,10 @@ BodyResult draw_body(App& app, FilterMemory& memory, ImVec2 at, bool opening, bo
   ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, ImVec2(0.0f, 0.5f));
   if (described_button("\u2191  Sort Ascending", FilterButton::SortAscending, memory, width) ||
       (enter_on && memory.focus == FilterButton::SortAscending))
-    run_and_close(app, result.close, sent::sort_by(letters, true));
+    run_and_close(app, result.close, sent::sort_by(letters, true, sorted_range(app, header_row, memory.col)));
   if (described_button("\u2193  Sort Descending", FilterButton::SortDescending, memory, width) ||
       (enter_on && memory.focus == FilterButton::SortDescending))
-    run_and_close(app, result.close, sent::sort_by(letters, false));
+    run_and_close(app, result.close, sent::sort_by(letters, false, sorted_range(app, header_row, memory.col)));
   ImGui::PopStyleVar();
   ImGui::Separator();
   if (ImFont* bold = font_for_text("ui-bold", ImGui::GetFontSize(), "Filter")) ImGui::PushFont(bold);
@@ -246,7 +264,7 @@ void filter_dropdown_frame(App& app, GridState& state) {
     consume_toolkit_key(Key::KeypadEnter);
   }
   const auto [x, y] = requests.filter_anchor;
-  const BodyResult shown = draw_body(app, memory, ImVec2(x - 180.0f, y + 10.0f), opening, enter);
+  const BodyResult shown = draw_body(app, memory, header_row, ImVec2(x - 180.0f, y + 10.0f), opening, enter);
   if (shown.close || (!opening && clicked_outside(shown.area, book.filter_opened_at))) close();
 }
 

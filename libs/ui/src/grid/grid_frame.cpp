@@ -329,12 +329,13 @@ void paint_frozen_split_lines(paint::Painter& painter, const GridGeometry& g) {
 // the notes shown.
 std::vector<core::CellRef> paint_over_cells(App& app, GridState& state, paint::Painter& painter, const GridGeometry& g,
                                             const engine::Document& doc, std::size_t sheet_index,
-                                            const model::Sheet& shown, const engine::Selection& selection) {
+                                            const model::Sheet& shown) {
   paint::Painter cells_painter = painter.clipped(g.cells);
   std::vector<core::CellRef> notes = shown_notes(app, g, shown);
   paint_note_connectors(cells_painter, g, notes, paint::UiPalette::current().text_muted);
+  app.grid_panel.drawn_arrows.clear();
   if (app.grid_panel.trace_arrows)
-    paint_trace_arrows(cells_painter, g, shown.name, selection.active, *app.grid_panel.trace_arrows);
+    app.grid_panel.drawn_arrows = paint_trace_arrows(cells_painter, g, shown.name, *app.grid_panel.trace_arrows);
   if (shown.view == model::ViewMode::PageBreakPreview)
     paint_page_break_preview(cells_painter, g, page_areas(app, state, doc, sheet_index));
   return notes;
@@ -474,7 +475,7 @@ void grid_ui(App& app, Platform& platform, RectF region) {
   cells::picture_cache().bind(platform);
   paint_panes(app, state, painter, g, doc, sheet_index, shown, selection, outline);
   paint_frozen_split_lines(painter, g);
-  const std::vector<core::CellRef> notes = paint_over_cells(app, state, painter, g, doc, sheet_index, shown, selection);
+  const std::vector<core::CellRef> notes = paint_over_cells(app, state, painter, g, doc, sheet_index, shown);
   paint_headers_and_margins(app, state, painter, g, doc, sheet_index, shown, selection);
   // A right-to-left sheet is drawn left to right, then mirrored shape by shape.
   if (g.right_to_left) paint::mirror_shapes_x(state.paint, mirror_begin, painter.marker(), area.left + area.right);

@@ -251,7 +251,10 @@ bool plain_key(App& app, const KeyEvent& key, const GridGeometry& g, const model
       return true;
     }
     case Key::Escape:
-      if (marquee_shown(app)) app.dispatch("edit.clearClipboard");
+      // An armed Format Painter goes first, as a click on its button would switch it off.
+      if (app.engine.format_pick)
+        app.engine.format_pick.reset();
+      else if (marquee_shown(app)) app.dispatch("edit.clearClipboard");
       return true;
     case Key::Tab: app.move_after_commit(0, m.shift ? -1 : 1); return true;
     case Key::Enter: case Key::KeypadEnter:

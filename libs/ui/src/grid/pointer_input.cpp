@@ -306,6 +306,13 @@ void press_cell(App& app, const GridGeometry& g, const model::Sheet& sheet, cons
     doc = active_doc(app);
     if (!doc) return;
   }
+  if (app.engine.format_pick) {
+    // The armed painter takes the press: the cells clicked or dragged over are its target.
+    select_quietly(app, sent::select_cell(cell));
+    panel.drag = GridDrag{.kind = DragKind::PaintFormats};
+    panel.selection_dragging = true;
+    return;
+  }
   const core::RangeRef last = last_range(doc->selection);
   if (on_fill_handle(g, last, p.x, p.y)) {
     if (double_click(app, Region::FillHandle, last.end.row, last.end.col, now, p.shift)) {
@@ -453,6 +460,7 @@ void drag_step(App& app, Platform& platform, const GridGeometry& g, const Pointe
   const core::CellRef cell = clamped_cell_at(g, p.x, p.y);
   switch (drag.kind) {
     case DragKind::SelectCells:
+    case DragKind::PaintFormats:
       drag_extend_selection(app, g, p.x, p.y);
       break;
     case DragKind::SelectRows:
@@ -520,7 +528,9 @@ void drag_step(App& app, Platform& platform, const GridGeometry& g, const Pointe
   }
   float sx = 0.0f, sy = 0.0f;
   switch (drag.kind) {
-    case DragKind::SelectCells: case DragKind::Fill: case DragKind::MoveSelection: sx = vx, sy = vy; break;
+    case DragKind::SelectCells: case DragKind::PaintFormats: case DragKind::Fill: case DragKind::MoveSelection:
+      sx = vx, sy = vy;
+      break;
     case DragKind::SelectRows: sy = vy; break;
     case DragKind::SelectColumns: case DragKind::MoveColumns: sx = vx; break;
     default: break;
@@ -540,6 +550,13 @@ void release(App& app, const GridGeometry& g, const Pointer& p) {
     case DragKind::SelectCells:
       drag_extend_selection(app, g, p.x, p.y);
       break;
+    case DragKind::PaintFormats: {
+      drag_extend_selection(app, g, p.x, p.y);
+      const engine::Document* now = active_doc(app);
+      if (!now || !app.engine.format_pick) break;
+      app.dispatch(sent::format_paint(last_range(now->selection)));
+      break;
+    }
     case DragKind::MoveColumns:
       if (drag.moved)
         show_failure(app, run_sent(app, sent::move_columns(drag.first_col, drag.last_col, drag.target_col)));

@@ -146,10 +146,13 @@ bool hidden_under_frozen(const GridGeometry& g, std::uint32_t row, std::uint32_t
   return row >= g.frozen_rows && g.frozen_rows > 0 && r.bottom <= g.cells.top + g.frozen_height;
 }
 
-void paint_trace_arrows(paint::Painter& painter, const GridGeometry& g, std::string_view sheet_name,
-                        core::CellRef active, const JsonValue& arrows) {
-  if (!arrows.is_array()) return;
-  const ImVec2 from_active = centre_of(g.cell_rect(active.row, active.col));
+std::vector<DrawnArrow> paint_trace_arrows(paint::Painter& painter, const GridGeometry& g, std::string_view sheet_name,
+                                           const TraceArrows& trace) {
+  std::vector<DrawnArrow> drawn;
+  const JsonValue& arrows = trace.arrows;
+  if (!arrows.is_array() || !core::eq_ignore_ascii_case(trace.sheet, sheet_name)) return drawn;
+  const core::CellRef traced = trace.cell;
+  const ImVec2 from_active = centre_of(g.cell_rect(traced.row, traced.col));
   for (const JsonValue& element : arrows) {
     if (!element.is_object()) continue;
     if (const auto sheet = element.find("sheet"); sheet != element.end())
@@ -166,7 +169,9 @@ void paint_trace_arrows(paint::Painter& painter, const GridGeometry& g, std::str
     const ImVec2 centre = centre_of(r);
     if (precedent) arrow(painter, centre, from_active);
     else arrow(painter, from_active, centre);
+    drawn.push_back(precedent ? DrawnArrow{range->start, traced} : DrawnArrow{traced, range->start});
   }
+  return drawn;
 }
 
 const std::vector<PageArea>& page_areas(App& app, GridState& state, const engine::Document& doc, std::size_t sheet) {

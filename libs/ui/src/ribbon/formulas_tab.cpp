@@ -26,9 +26,18 @@ using S = ControlShape;
 
 constexpr float kFunctionListMaxHeight = 420.0f;
 
-// A trace that succeeds replaces the arrows; one that fails keeps them and says nothing.
+// A trace that succeeds replaces the arrows, which stay on the cell traced; one that fails
+// keeps them and says nothing.
 void trace(App& app, const RibbonControl& control) {
-  if (auto result = app.run_command(control.command.id, JsonValue::object())) app.grid_panel.trace_arrows = std::move(*result);
+  auto doc = app.engine.active_document();
+  if (!doc) return;
+  const model::Workbook& book = *(*doc)->workbook;
+  if (book.active_sheet >= book.sheets.size()) return;
+  TraceArrows traced{book.sheets[book.active_sheet]->name, (*doc)->selection.active, JsonValue()};
+  auto result = app.run_command(control.command.id, JsonValue::object());
+  if (!result) return;
+  traced.arrows = std::move(*result);
+  app.grid_panel.trace_arrows = std::move(traced);
 }
 
 void remove_arrows(App& app, const RibbonControl&) { app.grid_panel.trace_arrows.reset(); }

@@ -11,6 +11,7 @@
 #include "sent_commands.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/ui/app.hpp"
+#include "widgets/keytip_badge.hpp"
 
 namespace tabulon::ui::ribbon {
 using engine::JsonValue;
@@ -29,11 +30,20 @@ void borders_menu(App& app) {
     }
     const JsonValue params = entry.target.make_params();
     const auto preset = params.find("preset");
+    const auto badge = [&] {
+      if (!app.keytips.typed) return;
+      const std::string target = entry.opens_dialog ? "dialog:" + std::string(entry.target.id) : std::string(entry.target.id);
+      draw_menu_entry_keytip(app, target, ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), params);
+    };
     if (preset == params.end() || !preset->is_string()) {
-      if (menu_item_entry(entry.label)) run_menu_entry(app, entry);
+      const bool chosen = menu_item_entry(entry.label);
+      badge();
+      if (chosen) run_menu_entry(app, entry);
       continue;
     }
-    if (!border_picker(entry.label, preset->get_ref<const std::string&>())) continue;
+    const bool chosen = border_picker(entry.label, preset->get_ref<const std::string&>());
+    badge();
+    if (!chosen) continue;
     // Remembered first, so the main half repeats it even when the command is refused.
     app.ribbon.last_border = preset->get<std::string>();
     run_menu_entry(app, entry);

@@ -46,6 +46,10 @@ void format_painter_click(App& app, const RibbonControl&) {
   }
 }
 
+// Merge & Center's badge names the level of its drop-down's four entries.
+constexpr std::string_view kMergeTargets[] = {"home.mergeCenter", "home.mergeAcross", "home.mergeCells",
+                                              "home.unmergeCells"};
+
 constexpr const char* kClipboard = "Clipboard";
 constexpr const char* kFont = "Font";
 constexpr const char* kAlignment = "Alignment";
@@ -64,7 +68,8 @@ constexpr RibbonControl kHomeControls[] = {
      .group = kClipboard, .line = 1, .tooltip = "Copy (\u2318C)", .tooltip_chord = "edit.copy"},
     {.label = "Format Painter", .icon = IconKind::FormatPainter, .command = {"edit.formatPainter"}, .shape = S::Small,
      .group = kClipboard, .line = 2, .tooltip = "Format Painter (double-click to keep it on)",
-     .on_click = format_painter_click},
+     .on_click = format_painter_click,
+     .outlined = [](const App& app, const RibbonControl&) { return app.engine.format_pick.has_value(); }},
 
     {.label = "Font", .icon = IconKind::More,
      .command = {"home.fontName", [] { return JsonValue{{"name", "Calibri"}}; }}, .shape = S::Combo,
@@ -127,7 +132,7 @@ constexpr RibbonControl kHomeControls[] = {
      .shape = S::Toggle, .group = kAlignment, .line = 2,
      .selected = [](const model::Style& s) { return s.align.wrap; }},
     {.label = "Merge & Center", .icon = IconKind::MergeCenter, .command = {"home.mergeCenter"},
-     .shape = S::Split, .group = kAlignment, .line = 2, .menu = ribbon::merge_menu},
+     .shape = S::Split, .group = kAlignment, .line = 2, .menu = ribbon::merge_menu, .keytip_targets = kMergeTargets},
 
     {.label = "Number Format", .icon = IconKind::More,
      .command = {"home.numberFormat", [] { return JsonValue{{"format", "General"}}; }},

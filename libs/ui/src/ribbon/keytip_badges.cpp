@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "paint/ui_palette.hpp"
 #include "widgets/keytip_table.hpp"
@@ -70,34 +72,55 @@ std::string own_target(const RibbonControl& control) {
   return control.opens_dialog ? "dialog:" + std::string(control.command.id) : std::string(control.command.id);
 }
 
+// The control targets a control's badges stand for, and whether each gets a badge of its own.
+std::vector<std::string> control_targets(const RibbonControl& control, bool& each) {
+  const ControlKeyTips* row = keytips_of(control);
+  std::span<const std::string_view> targets = control.keytip_targets;
+  each = control.keytip_each;
+  if (row != nullptr) {
+    targets = row->targets;
+    each = row->lookup == L::EachOf;
+  }
+  if (!targets.empty()) return {targets.begin(), targets.end()};
+  return {!control.keytip_target.empty() ? std::string(control.keytip_target)
+          : !control.menu_request.empty() ? std::string(control.menu_request)
+                                          : own_target(control)};
+}
+
+// The sequences a control's badges show after `typed`.
+std::vector<std::string> control_badges(const RibbonControl& control, std::string_view typed) {
+  std::vector<std::string> badges;
+  if (!control.badge) return badges;
+  bool each = false;
+  const std::vector<std::string> targets = control_targets(control, each);
+  const std::vector<std::string_view> views(targets.begin(), targets.end());
+  if (views.size() == 1 && !each && control.keytip_targets.empty() && !keytips_of(control)) {
+    if (std::optional<std::string> keys = keytip_remaining_keys(typed, views[0])) badges.push_back(std::move(*keys));
+    return badges;
+  }
+  if (each) return keytip_badges(typed, views);
+  if (std::optional<std::string> keys = keytip_lookup(typed, views)) badges.push_back(std::move(*keys));
+  return badges;
+}
+
+// How many of a control's keys lead on from `typed`.
+std::size_t keys_beyond(const RibbonControl& control, std::string_view typed) {
+  bool each = false;
+  std::size_t count = 0;
+  for (const std::string& target : control_targets(control, each))
+    for (std::string_view key : collect_keytips_matching(target))
+      if (key.size() > typed.size() && key.starts_with(typed)) ++count;
+  return count;
+}
+
 }  // namespace
 
 std::span<const ControlKeyTips> home_control_keytips() noexcept { return kHomeKeyTips; }
 
 void draw_control_keytip(const App& app, const RibbonControl& control, ImVec2 lo, ImVec2 hi) {
   if (!app.keytips.typed) return;
-  const std::string& typed = *app.keytips.typed;
   const float x = (lo.x + hi.x) / 2.0f;
-  if (!control.badge) return;
-  const ControlKeyTips* row = keytips_of(control);
-  std::span<const std::string_view> targets = control.keytip_targets;
-  bool each = control.keytip_each;
-  if (row != nullptr) {
-    targets = row->targets;
-    each = row->lookup == L::EachOf;
-  }
-  if (targets.empty()) {
-    const std::string target = !control.keytip_target.empty() ? std::string(control.keytip_target)
-                               : !control.menu_request.empty() ? std::string(control.menu_request)
-                                                                : own_target(control);
-    if (const std::optional<std::string> keys = keytip_remaining_keys(typed, target)) draw_keytip_badge(app, *keys, x, hi.y);
-    return;
-  }
-  if (each) {
-    for (const std::string& keys : keytip_badges(typed, targets)) draw_keytip_badge(app, keys, x, hi.y);
-  } else if (const std::optional<std::string> keys = keytip_lookup(typed, targets)) {
-    draw_keytip_badge(app, *keys, x, hi.y);
-  }
+  for (const std::string& keys : control_badges(control, *app.keytips.typed)) draw_keytip_badge(app, keys, x, hi.y);
 }
 
 bool keytip_opens_menu(App& app, const RibbonControl& control) {
@@ -105,8 +128,28 @@ bool keytip_opens_menu(App& app, const RibbonControl& control) {
     app.ribbon.pending_popup.reset();
     return true;
   }
+  if (!app.keytips.typed) return false;
+  const std::string& typed = *app.keytips.typed;
   const ControlKeyTips* row = keytips_of(control);
-  return row && app.keytips.typed && std::ranges::find(row->opens_menu_at, *app.keytips.typed) != row->opens_menu_at.end();
+  if (row && std::ranges::find(row->opens_menu_at, typed) != row->opens_menu_at.end()) return true;
+  // The letters of the control's badge, typed past the tab's letter, open its drop-down with
+  // the entries' badges, unless they lead to a further level of its own or another control of
+  // the tab that showed them too has as many keys beyond them.
+  if (typed.size() < 2) return false;
+  const std::string_view before = std::string_view(typed).substr(0, typed.size() - 1);
+  const auto claims = [&](const RibbonControl& c) {
+    const std::vector<std::string> badges = control_badges(c, before);
+    return std::ranges::find(badges, typed) != badges.end();
+  };
+  if (!claims(control)) return false;
+  if (std::ranges::any_of(control_badges(control, typed), [](const std::string& keys) { return keytip_is_open_prefix(keys); }))
+    return false;
+  const RibbonTab* tab = ribbon_tab_named(app.ui.ribbon_tab);
+  if (!tab) return true;
+  const std::size_t own = keys_beyond(control, typed);
+  return std::ranges::none_of(tab->controls, [&](const RibbonControl& c) {
+    return &c != &control && claims(c) && keys_beyond(c, typed) >= own;
+  });
 }
 
 }  // namespace tabulon::ui

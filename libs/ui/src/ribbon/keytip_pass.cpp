@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "interface_commands.hpp"
+#include "ribbon/ribbon_tabs.hpp"
 #include "sent_commands.hpp"
 #include "widgets/keytip_table.hpp"
 #include "tabulon/engine/command.hpp"
@@ -60,12 +61,13 @@ std::optional<Kind> action_kind(KeyTipKind kind) {
 // anything else is ignored.
 void type_letter(KeyTips& tips, char letter, std::vector<KeyTipAction>& actions) {
   const std::string candidate = *tips.typed + letter;
-  const auto exact = keytip_exact(candidate);
-  if (!exact) {
+  const KeyTip* exact = keytip_exact_row(candidate);
+  if (exact == nullptr) {
     if (keytip_prefix_exists(candidate)) tips.typed = candidate;
     return;
   }
-  const auto [kind, target] = *exact;
+  const KeyTipKind kind = exact->kind;
+  const std::string_view target = exact->target;
   if (kind == KeyTipKind::PrefixOnly) {
     tips.typed = candidate;
   } else if (kind == KeyTipKind::Tab) {
@@ -76,7 +78,7 @@ void type_letter(KeyTips& tips, char letter, std::vector<KeyTipAction>& actions)
     else
       leave(tips);
   } else {
-    keytip_finish(tips, {*action_kind(kind), std::string(target)}, actions);
+    keytip_finish(tips, {*action_kind(kind), std::string(target), exact->make_params()}, actions);
   }
 }
 
@@ -208,6 +210,20 @@ void drop_unclaimed_keytip_menu(App& app) {
     app.ribbon.pending_popup.reset();
 }
 
+namespace {
+
+// An entry of a split button's drop-down chosen by its letters is remembered as a click on it
+// would be, so the main half repeats it.
+void remember_split_choice(App& app, const KeyTipAction& action) {
+  for (const RibbonControl& control : home_controls()) {
+    if (!control.last || control.command.id != action.target) continue;
+    const auto chosen = action.params.find(std::string(control.last_key));
+    if (chosen != action.params.end() && chosen->is_string()) app.ribbon.*control.last = chosen->get<std::string>();
+  }
+}
+
+}  // namespace
+
 bool keytip_command_registered(std::string_view id) {
   if (engine::command_spec_by_id(id) != nullptr) return true;
   return std::ranges::any_of(interface_commands(), [&](const InterfaceCommand& row) { return row.id == id; });
@@ -228,10 +244,11 @@ void run_keytip_actions(App& app) {
         else if (action.target == "edit.paste")
           app.paste();
         else
-          app.dispatch(action.target);
+          app.dispatch(sent::keytip_entry(action.target, action.params));
+        remember_split_choice(app, action);
         break;
       case Kind::Dialog:
-        app.open_dialog(action.target, engine::JsonValue::object());
+        app.open_dialog(action.target, action.params);
         break;
       case Kind::CommandIfRegistered:
         if (keytip_command_registered(action.target)) app.dispatch(action.target);

@@ -208,6 +208,7 @@ void draw_control(App& app, const RibbonControl& control, const model::Style& st
       const Response r = ribbon_small_button(control.icon, control.show_label ? control.label : std::string_view(),
                                              control_tooltip(control), control.menu != nullptr, true, control.label);
       badge();
+      outline_in_use(app, control, r);
       open_or_run(app, control, r);
       return;
     }

@@ -41,9 +41,10 @@ void draw_tab_keytip(const App& app, std::string_view tab, ImVec2 lo, ImVec2 hi)
     draw_keytip_badge(app, *keys, (lo.x + hi.x) / 2.0f, hi.y - 1.0f);
 }
 
-void draw_menu_entry_keytip(const App& app, std::string_view target, ImVec2 lo, ImVec2 hi) {
+void draw_menu_entry_keytip(const App& app, std::string_view target, ImVec2 lo, ImVec2 hi,
+                            const engine::JsonValue& params) {
   if (!app.keytips.typed) return;
-  if (const std::optional<std::string_view> keys = keytip_menu_entry_key(*app.keytips.typed, target))
+  if (const std::optional<std::string_view> keys = keytip_menu_entry_key(*app.keytips.typed, target, params))
     draw_keytip_badge(app, *keys, hi.x - 10.0f, (lo.y + hi.y) / 2.0f);
 }
 

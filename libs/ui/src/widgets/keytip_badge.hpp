@@ -8,6 +8,8 @@
 
 #include <string_view>
 
+#include "tabulon/engine/json.hpp"
+
 namespace tabulon::ui {
 
 class App;
@@ -17,8 +19,10 @@ class App;
 void draw_keytip_badge(const App& app, std::string_view keys, float x, float y);
 /// A tab's badge, while the mode is on and nothing is typed yet, 1 point above its bottom edge.
 void draw_tab_keytip(const App& app, std::string_view tab, ImVec2 lo, ImVec2 hi);
-/// A drop-down entry's badge for its target (a command id, or "dialog:" and a dialog name): its
-/// key one letter past those typed, centred 10 points left of the entry's right edge.
-void draw_menu_entry_keytip(const App& app, std::string_view target, ImVec2 lo, ImVec2 hi);
+/// A drop-down entry's badge for its target (a command id, or "dialog:" and a dialog name) and
+/// its parameters: its key one letter past those typed, centred 10 points left of the entry's
+/// right edge.
+void draw_menu_entry_keytip(const App& app, std::string_view target, ImVec2 lo, ImVec2 hi,
+                            const engine::JsonValue& params = {});
 
 }  // namespace tabulon::ui

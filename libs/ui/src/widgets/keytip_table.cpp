@@ -58,12 +58,17 @@ bool extends(std::string_view key, std::string_view typed) {
 
 bool keytip_prefix_exists(std::string_view typed) { return index().proper_prefixes.contains(typed); }
 
-std::optional<std::pair<KeyTipKind, std::string_view>> keytip_exact(std::string_view typed) {
+const KeyTip* keytip_exact_row(std::string_view typed) {
   const auto& rows = index().first_row;
   const auto found = rows.find(typed);
-  if (found == rows.end()) return std::nullopt;
-  const KeyTip& row = keytip_rows()[found->second];
-  return std::pair{row.kind, row.target};
+  if (found == rows.end()) return nullptr;
+  return &keytip_rows()[found->second];
+}
+
+std::optional<std::pair<KeyTipKind, std::string_view>> keytip_exact(std::string_view typed) {
+  const KeyTip* row = keytip_exact_row(typed);
+  if (row == nullptr) return std::nullopt;
+  return std::pair{row->kind, row->target};
 }
 
 bool keytip_is_open_prefix(std::string_view letters) {
@@ -173,9 +178,14 @@ std::vector<std::string> keytip_badges(std::string_view typed, std::span<const s
   return badges;
 }
 
-std::optional<std::string_view> keytip_menu_entry_key(std::string_view typed, std::string_view target) {
-  for (std::string_view key : collect_keytips_matching(target))
-    if (key.size() == typed.size() + 1 && key.starts_with(typed)) return key;
+std::optional<std::string_view> keytip_menu_entry_key(std::string_view typed, std::string_view target,
+                                                      const engine::JsonValue& params) {
+  const bool plain_entry = params.is_null() || (params.is_object() && params.empty());
+  for (std::string_view key : collect_keytips_matching(target)) {
+    if (key.size() != typed.size() + 1 || !key.starts_with(typed)) continue;
+    const KeyTip& row = *keytip_exact_row(key);
+    if (row.params ? row.params() == params : plain_entry) return key;
+  }
   return std::nullopt;
 }
 

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "tabulon/engine/json.hpp"
+
 namespace tabulon::ui {
 
 /// What completing a sequence does; the table stores them as the codes 1 to 6.
@@ -32,6 +34,10 @@ struct KeyTip {
   std::string_view keys;
   KeyTipKind kind;
   std::string_view target;  ///< empty for `PrefixOnly`
+  /// The fixed parameters of a command or dialog row that stands for one entry of a drop-down
+  /// ("HBA": All Borders); none: an empty object.
+  engine::JsonValue (*params)() = nullptr;
+  [[nodiscard]] engine::JsonValue make_params() const { return params ? params() : engine::JsonValue::object(); }
 };
 
 /// Every row, in the table's fixed order (lookups that take the first match depend on it).
@@ -41,6 +47,8 @@ struct KeyTip {
 [[nodiscard]] bool keytip_prefix_exists(std::string_view typed);
 /// The kind and target of the first row whose keys equal `typed`.
 [[nodiscard]] std::optional<std::pair<KeyTipKind, std::string_view>> keytip_exact(std::string_view typed);
+/// The first row whose keys equal `typed`.
+[[nodiscard]] const KeyTip* keytip_exact_row(std::string_view typed);
 /// Whether the letters open a further level: a `PrefixOnly` row, or no row at all but longer
 /// rows that begin with them.
 [[nodiscard]] bool keytip_is_open_prefix(std::string_view letters);
@@ -75,7 +83,10 @@ struct KeytipSearch {
                                                        std::span<const std::string_view> targets);
 /// Every open next-level prefix among the controls of a drop-down, in order of appearance.
 [[nodiscard]] std::vector<std::string> keytip_badges(std::string_view typed, std::span<const std::string_view> targets);
-/// A menu entry's badge: the first key of its target one letter longer than `typed`.
-[[nodiscard]] std::optional<std::string_view> keytip_menu_entry_key(std::string_view typed, std::string_view target);
+/// A menu entry's badge: the first key of its target one letter longer than `typed` whose row
+/// stands for the entry: a row with parameters for the entry with those parameters, one
+/// without for an entry without any, so a badge runs exactly what its entry does.
+[[nodiscard]] std::optional<std::string_view> keytip_menu_entry_key(std::string_view typed, std::string_view target,
+                                                                    const engine::JsonValue& params = {});
 
 }  // namespace tabulon::ui

@@ -104,7 +104,8 @@ void draw_entries(App& app, std::span<const MenuItem> entries, bool translated) 
     const bool chosen = menu_item_entry(translated ? tr(entry.label) : entry.label);
     // In key-tip mode an entry shows the letter that runs it.
     const std::string target = entry.opens_dialog ? "dialog:" + std::string(entry.target.id) : std::string(entry.target.id);
-    draw_menu_entry_keytip(app, target, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    if (app.keytips.typed)
+      draw_menu_entry_keytip(app, target, ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), entry.target.make_params());
     if (chosen) run_menu_entry(app, entry);
   }
 }

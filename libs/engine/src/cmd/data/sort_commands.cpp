@@ -152,19 +152,22 @@ void move_objects(Objects& objects, const model::Sheet& before, const model::She
   }
 }
 
-EngineResult<JsonValue> commit_data_sort(Txn& txn, std::size_t sheet_index, const SortJob& job) {
+// The new order of the block's lines on the sheet as it stands; a refusal when the block
+// cannot be sorted.
+EngineResult<std::vector<std::uint32_t>> sort_order(const model::Workbook& workbook, const model::Sheet& sheet,
+                                                    const SortJob& job) {
+  if (cuts_merge(sheet, job.range)) return std::unexpected(failed_error_from_str(kMergedMessage));
+  if (holds_array_part(sheet, job.range)) return std::unexpected(failed_error_from_str(kArrayPartMessage));
+  const std::vector<data::SortKeyValue> table = data::collect_sort_keys(workbook, sheet, job.range, job.by_columns, job.keys);
+  return data::sorted_line_order(job.keys, table, job.match_case);
+}
+
+// `order` was read from the snapshot the transaction starts from.
+EngineResult<JsonValue> commit_data_sort(Txn& txn, std::size_t sheet_index, const SortJob& job,
+                                         const std::vector<std::uint32_t>& order) {
   if (sheet_index >= txn.workbook.sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
   const model::CowPtr<model::Sheet> old_handle = txn.workbook.sheets[sheet_index];
   const model::Sheet& old = *old_handle;
-  if (cuts_merge(old, job.range)) return std::unexpected(failed_error_from_str(kMergedMessage));
-  if (holds_array_part(old, job.range)) return std::unexpected(failed_error_from_str(kArrayPartMessage));
-
-  const std::vector<data::SortKeyValue> table =
-      data::collect_sort_keys(txn.workbook, old, job.range, job.by_columns, job.keys);
-  const std::vector<std::uint32_t> order = data::sorted_line_order(job.keys, table, job.match_case);
-  bool identity = true;
-  for (std::uint32_t t = 0; t < order.size() && identity; ++t) identity = order[t] == t;
-  if (identity) return JsonValue{{"sorted", job.range.to_a1()}};
   std::vector<std::uint32_t> inverse(order.size());
   for (std::uint32_t t = 0; t < order.size(); ++t) inverse[order[t]] = t;
 
@@ -231,7 +234,13 @@ EngineResult<JsonValue> run_sort(Engine& engine, core::RangeRef target, bool hea
   const std::uint64_t cells = std::uint64_t{job.range.end.row - job.range.start.row + 1} *
                               (job.range.end.col - job.range.start.col + 1);
   if (cells > kMaxSortCells) return std::unexpected(EngineError::invalid_params("data.sort", "range too large"));
-  return engine.commit_edit([&](Txn& txn) { return commit_data_sort(txn, sheet_index, job); });
+  if (sheet_index >= doc->workbook->sheets.size()) return std::unexpected(failed_error_from_str("no such sheet"));
+  TB_TRY(const std::vector<std::uint32_t> order, sort_order(*doc->workbook, *doc->workbook->sheets[sheet_index], job));
+  // Lines already in order: nothing changes, so no edit is made and no undo step left.
+  bool identity = true;
+  for (std::uint32_t t = 0; t < order.size() && identity; ++t) identity = order[t] == t;
+  if (identity) return JsonValue{{"sorted", job.range.to_a1()}};
+  return engine.commit_edit([&](Txn& txn) { return commit_data_sort(txn, sheet_index, job, order); });
 }
 
 EngineResult<JsonValue> sort_by_active_column(Engine& engine, const JsonValue& params, bool descending) {
@@ -241,7 +250,10 @@ EngineResult<JsonValue> sort_by_active_column(Engine& engine, const JsonValue& p
   std::uint32_t col = doc->selection.active.col;
   if (p.column) col = data::column_param(*p.column, target.start.col).value_or(col);
   col = std::clamp(col, target.start.col, target.end.col);
-  const bool header = data::detect_header_row(*doc->workbook, active_sheet(*doc), target);
+  // A filter range's top row is its header, whatever its cells look like.
+  const model::Sheet& sheet = active_sheet(*doc);
+  const bool header = (sheet.autofilter && sheet.autofilter->range.normalized() == target) ||
+                      data::detect_header_row(*doc->workbook, sheet, target);
   SortJob job;
   job.keys.push_back({"values", std::nullopt, col, descending});
   return run_sort(engine, target, header, std::move(job));

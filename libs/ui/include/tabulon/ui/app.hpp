@@ -93,6 +93,7 @@ struct KeyTipAction {
   enum class Kind : std::uint8_t { Tab, Command, Dialog, CommandIfRegistered, OpenMenu };
   Kind kind = Kind::Command;
   std::string target;  ///< a tab name, a command id, a dialog name, or a control's command id
+  engine::JsonValue params = engine::JsonValue::object();  ///< a command's or dialog's parameters
   friend bool operator==(const KeyTipAction&, const KeyTipAction&) = default;
 };
 

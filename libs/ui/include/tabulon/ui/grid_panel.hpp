@@ -46,6 +46,7 @@ enum class DragKind : std::uint8_t {
   FreezePanes,
   MoveSelection,
   MoveObject,
+  PaintFormats,  ///< the armed Format Painter: the cells dragged over take the picked formats
 };
 
 /// The gesture's fields; each kind reads its own.
@@ -69,6 +70,20 @@ struct GridDrag {
   float press_x = 0.0f, press_y = 0.0f;  ///< object: the press
   float object_left = 0.0f, object_top = 0.0f;  ///< object: its top-left at the press, sheet units
   float object_width = 0.0f, object_height = 0.0f;  ///< object: its size at the press, sheet units
+};
+
+/// The Formulas tab's last successful trace: the cell traced and its sheet, which the arrows
+/// stay on whatever cell is active later, and the command's result: an array of
+/// {"sheet"?, "range"} (a precedent) or {"sheet"?, "cell"} (a dependent) objects.
+struct TraceArrows {
+  std::string sheet;
+  core::CellRef cell;
+  engine::JsonValue arrows;
+};
+
+/// One arrow as the grid drew it last frame: the cells its ends sit in.
+struct DrawnArrow {
+  core::CellRef from, to;
 };
 
 /// The reference a mouse press put into the formula being typed: where the press was, and
@@ -156,10 +171,10 @@ struct GridPanelState {
   int rename_waited_frames = 0;
   /// Pinch zoom gathered for this frame, as a factor (1: none).
   float pinch_factor = 1.0f;
-  /// The arrows of the Formulas tab's last successful trace of precedents or dependents: an
-  /// array of {"sheet"?, "range"} (a precedent) or {"sheet"?, "cell"} (a dependent) objects;
-  /// none at start and after Remove Arrows.
-  std::optional<engine::JsonValue> trace_arrows;
+  /// The last successful trace of precedents or dependents; none at start and after Remove Arrows.
+  std::optional<TraceArrows> trace_arrows;
+  /// The trace's arrows drawn in the last frame.
+  std::vector<DrawnArrow> drawn_arrows;
 };
 
 }  // namespace tabulon::ui

@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""Key tips that open a drop-down in the real window: Alt, H, B opens the Borders menu with a
+badge on each entry, and A then sets All Borders on the selected B2; Alt, H, F, I opens the Fill
+menu and D fills C2 down over C2:C4; on the Formulas tab Alt, M, X opens Calculation Options and
+M switches to manual calculation. Each letter ends the menu it ran. Arguments: the tabulon and
+tabulon-cli executables and a workbook to start on."""
+import sys
+
+from window_session import check, control, controls, finish, wait_for, window_session
+
+EXE, CLI, BOOK = sys.argv[1:4]
+
+with window_session(EXE, CLI, BOOK) as send:
+    wait_for(lambda: send("ui.inspect").get("grid"), 30)
+    send("command", {"command": "file.new"})
+    send("ui.ribbon", {"tab": "Home"})
+    wait_for(lambda: control(send, "check box", "Bold"), 60)
+
+    def key_tips():
+        return send("ui.inspect").get("keyTips")
+
+    def badges():
+        return sorted(c["label"] for c in controls(send, "key tip"))
+
+    def keys(*letters):
+        for letter in letters:
+            before = key_tips()
+            send("ui.key", {"key": letter})
+            wait_for(lambda: key_tips() != before, 2.0)
+
+    def entry_badge(label):
+        """The badge drawn on a menu entry: the key tip whose centre lies inside the entry."""
+        item = control(send, "menu item", label)
+        if not item:
+            return None
+        x, y, w, h = item["rect"]
+        for tip in controls(send, "key tip"):
+            tx, ty, tw, th = tip["rect"]
+            if x <= tx + tw / 2 <= x + w and y <= ty + th / 2 <= y + h:
+                return tip["label"]
+        return None
+
+    send("ui.cell.click", {"cell": "B2"})
+    check("B2 active", wait_for(lambda: send("cell.get", {}).get("cell") == "B2"), send("cell.get", {}))
+    send("ui.move", {"x": 5, "y": 700})
+
+    # Alt, H, B: the Borders menu with its badges; A sets All Borders.
+    send("ui.key", {"key": "Alt"})
+    check("key-tip mode", wait_for(lambda: key_tips() == ""), key_tips())
+    keys("h", "b")
+    check("HB typed", key_tips() == "HB", key_tips())
+    check("the Borders menu open", wait_for(lambda: control(send, "menu item", "All Borders")),
+          [c["label"] for c in controls(send, "menu item")])
+    check("All Borders shows A", wait_for(lambda: entry_badge("All Borders") == "A"), entry_badge("All Borders"))
+    check("Bottom Border shows O", entry_badge("Bottom Border") == "O", entry_badge("Bottom Border"))
+    check("one badge per entry", len(badges()) == len(set(badges())), badges())
+    keys("a")
+    edges = lambda: {k: v.get("style") for k, v in send("cell.get", {"cell": "B2"}).get("style", {}).get("borders", {}).items()
+                     if k in ("left", "right", "top", "bottom")}
+    check("B2 has all borders", wait_for(lambda: set(edges().values()) == {"Thin"}), edges())
+    check("the mode ended", wait_for(lambda: key_tips() is None), key_tips())
+    check("the menu closed", wait_for(lambda: not control(send, "menu item", "All Borders")), "still open")
+
+    # Alt, H, F, I: the Fill menu; D fills down.
+    send("cell.set", {"cell": "C2", "input": "x"})
+    send("selection.set", {"range": "C2:C4"})
+    send("ui.key", {"key": "Alt"})
+    wait_for(lambda: key_tips() == "")
+    keys("h", "f", "i")
+    check("the Fill menu open", wait_for(lambda: control(send, "menu item", "Down")),
+          [c["label"] for c in controls(send, "menu item")])
+    check("Down shows D", wait_for(lambda: entry_badge("Down") == "D"), entry_badge("Down"))
+    keys("d")
+    check("C2 filled down", wait_for(lambda: [send("cell.get", {"cell": c}).get("input") for c in ("C3", "C4")] == ["x", "x"]),
+          [send("cell.get", {"cell": c}).get("input") for c in ("C3", "C4")])
+
+    # Another tab: Alt, M, X opens Calculation Options; M is Manual.
+    check("automatic at first", send("document.inspect").get("calcMode") == "Automatic", send("document.inspect").get("calcMode"))
+    send("ui.key", {"key": "Alt"})
+    wait_for(lambda: key_tips() == "")
+    keys("m", "x")
+    check("the Calculation Options menu open", wait_for(lambda: control(send, "menu item", "Manual")),
+          [c["label"] for c in controls(send, "menu item")])
+    check("Manual shows M", wait_for(lambda: entry_badge("Manual") == "M"), entry_badge("Manual"))
+    keys("m")
+    check("manual calculation", wait_for(lambda: send("document.inspect").get("calcMode") == "Manual"),
+          send("document.inspect").get("calcMode"))
+
+finish()
