@@ -303,7 +303,8 @@ constexpr RecordTable kChartRecord("Chart", {
     left_out_when_empty<&Chart::y_title>(field<&Chart::y_title>("y_title", O)),
     left_out_when_empty<&Chart::source>(field<&Chart::source>("source", O)),
     left_out_when_default<&Chart::by_rows>(field<&Chart::by_rows>("by_rows", L)),
-    left_out_when_empty<&Chart::pivot>(field<&Chart::pivot>("pivot", D))}, false, true);
+    left_out_when_empty<&Chart::pivot>(field<&Chart::pivot>("pivot", D)),
+    left_out_when_default<&Chart::hidden>(field<&Chart::hidden>("hidden", D))}, false, true);
 constexpr RecordTable kSeriesRecord("Series", {
     left_out_when_empty<&Series::name>(field<&Series::name>("name", O)),
     left_out_when_empty<&Series::categories>(field<&Series::categories>("categories", O)),
@@ -345,7 +346,8 @@ constexpr RecordTable kImageRecord("Image", {
     field<&Image::anchor>("anchor"),
     field_with<&Image::data, read_base64, write_base64>("data"),
     field<&Image::mime>("mime"),
-    field<&Image::alt>("alt")});
+    field<&Image::alt>("alt"),
+    left_out_when_default<&Image::hidden>(field<&Image::hidden>("hidden", D))});
 constexpr RecordTable kShapeRecord("Shape", {
     field<&Shape::id>("id"),
     field<&Shape::kind>("kind"),
@@ -355,7 +357,8 @@ constexpr RecordTable kShapeRecord("Shape", {
     field<&Shape::text>("text"),
     field_with<&Shape::format, read_shape_format, write_shape_format>("format", D),
     field<&Shape::name>("name", D),
-    field<&Shape::link>("link", D)});
+    field<&Shape::link>("link", D),
+    left_out_when_default<&Shape::hidden>(field<&Shape::hidden>("hidden", D))});
 constexpr RecordTable kShapeFormatRecord("ShapeFormat", {
     field<&ShapeFormat::no_line>("no_line"),
     field<&ShapeFormat::font_size>("font_size"),

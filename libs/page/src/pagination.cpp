@@ -237,9 +237,13 @@ std::optional<core::RangeRef> print_extent(const model::Sheet& sheet) {
     extent->start = {std::min(extent->start.row, covered.start.row), std::min(extent->start.col, covered.start.col)};
     extent->end = {std::max(extent->end.row, covered.end.row), std::max(extent->end.col, covered.end.col)};
   };
-  for (const auto& chart : sheet.charts) cover(chart.anchor);
-  for (const auto& image : sheet.images) cover(image.anchor);
-  for (const auto& shape : sheet.shapes) cover(shape.anchor);
+  // A hidden object prints nothing, so it widens nothing.
+  for (const auto& chart : sheet.charts)
+    if (!chart.hidden) cover(chart.anchor);
+  for (const auto& image : sheet.images)
+    if (!image.hidden) cover(image.anchor);
+  for (const auto& shape : sheet.shapes)
+    if (!shape.hidden) cover(shape.anchor);
   // A merged area starting inside prints whole (a title centred over wider columns than its
   // data); an area so taken in can reach more. A few passes settle any real sheet.
   constexpr int kMergePasses = 16;

@@ -88,6 +88,7 @@ struct Chart {
   std::optional<std::string> source;  ///< range text the chart was made from
   bool by_rows = false;               ///< series taken from rows of `source`
   std::optional<std::string> pivot;   ///< pivot table the chart follows
+  bool hidden = false;                ///< kept, listed and saved, but neither drawn nor printed
   friend bool operator==(const Chart&, const Chart&) = default;
 };
 
