@@ -65,7 +65,10 @@ void task_pane_content(App& app, std::string_view kind) {
   ImGui::Separator();
   const ImVec2 avail = ImGui::GetContentRegionAvail();
   ImGui::BeginChild("task_pane_scroll", ImVec2(std::max(avail.x, kMinScrolled), std::max(avail.y, kMinScrolled)));
-  if (const TaskPaneRow* row = find_task_pane(kind); row && row->body) row->body(app);
+  {
+    const DescribeVisibleOnly shown_part;
+    if (const TaskPaneRow* row = find_task_pane(kind); row && row->body) row->body(app);
+  }
   ImGui::EndChild();
 }
 
@@ -95,7 +98,7 @@ void task_pane_close_button(App& app, ImU32 icon_color, std::string_view kind) {
 void task_pane_panel(App& app) {
   const std::optional<std::string> pane = pane_to_show(app);
   if (!pane) return;
-  resizable_right_panel("task_pane", kTaskPaneWidth, true, [&] { task_pane_content(app, *pane); });
+  resizable_right_panel("task_pane", kTaskPaneWidth, true, [&] { task_pane_content(app, *pane); }, true);
 }
 
 }  // namespace tabulon::ui

@@ -73,6 +73,15 @@ void ribbon_group_separator();
 /// Adds a control to this frame's descriptions.
 void describe_control(std::string_view role, std::string_view label, bool enabled, std::optional<bool> checked,
                       ImVec2 min, ImVec2 max);
+/// While one lives, a control is described only by its part inside the current window's clip,
+/// and not at all when none of it shows: a scrolled area lists what a person sees of it.
+class DescribeVisibleOnly {
+ public:
+  DescribeVisibleOnly() noexcept;
+  ~DescribeVisibleOnly();
+  DescribeVisibleOnly(const DescribeVisibleOnly&) = delete;
+  DescribeVisibleOnly& operator=(const DescribeVisibleOnly&) = delete;
+};
 /// The name a control is described by: its label without the spaces that pad it.
 [[nodiscard]] std::string_view control_name(std::string_view label);
 /// Starts a frame's descriptions; `take_frame_controls` hands them over when it is drawn.
