@@ -81,19 +81,19 @@ with window_session(EXE, CLI, BOOK) as send:
     send("review.newComment", {"cell": "B2", "text": "upper", "sheet": sheet})
     send("ui.cell.click", {"cell": "A1"})
     wait_for(lambda: active_cell(send) == "A1")
-    walk = []
-    for _ in range(4):
-        before = where()
-        choose(send, "button", "Next")
-        wait_for(lambda: where() != before)
-        walk.append(where())
+    def steps(label, times):
+        """Where each click of the button lands."""
+        landed = []
+        for _ in range(times):
+            before = where()
+            choose(send, "button", label)
+            wait_for(lambda: where() != before)
+            landed.append(where())
+        return landed
+
+    walk = steps("Next", 4)
     check("Next in order, round the end", walk == [f"{sheet}!B2", f"{sheet}!C5", f"{first}!D3", f"{sheet}!B2"], walk)
-    back = []
-    for _ in range(3):
-        before = where()
-        choose(send, "button", "Previous")
-        wait_for(lambda: where() != before)
-        back.append(where())
+    back = steps("Previous", 3)
     check("Previous in order, round the start", back == [f"{first}!D3", f"{sheet}!C5", f"{sheet}!B2"], back)
 
 finish()

@@ -211,13 +211,12 @@ TEST_F(TaskPaneTest, TheSelectionPaneListsTheSheetsObjectsAndActsOnThem) {
 // no longer, and a click on its name does not select it.
 TEST_F(TaskPaneTest, TheSelectionPanesEyeHidesAndShowsItsObject) {
   run("insert.shape", JsonValue{{"kind", "rectangle"}});
+  const std::uint32_t id = (*app_.engine.active_document())->workbook->sheets[0]->shapes.at(0).id;
   app_.open_dialog("selectionPane", JsonValue::object());
   frames(2);
-  const auto listed = app_.engine.run("arrange.selectionPane", JsonValue::object());
-  ASSERT_TRUE(listed);
-  ASSERT_EQ(listed->size(), 1u);
-  const std::string name = (*listed)[0]["name"].get<std::string>();
-  const std::uint32_t id = (*listed)[0]["id"].get<std::uint32_t>();
+  const auto row = std::ranges::find(app_.widgets.controls, std::string("list item"), &ControlDescription::role);
+  ASSERT_NE(row, app_.widgets.controls.end());
+  const std::string name = row->label;
   click("list item", name);
   ASSERT_EQ(app_.grid_panel.selected_chart, id);
   const auto hidden = [&] { return (*app_.engine.active_document())->workbook->sheets[0]->shapes.at(0).hidden; };

@@ -14,7 +14,7 @@ constexpr std::string_view kInsertIds[] = {
     "insert.sparkline",
     "insert.picture",
     "insert.shape", "insert.icons", "insert.textBox", "shape.setText",
-    "object.delete", "object.move", "object.setAnchorMode", "object.setHidden",
+    "object.delete", "object.move", "object.setAnchorMode",
     "insert.link", "link.open",
     "review.newNote", "review.newComment", "review.replyComment", "review.resolveComment", "review.deleteComment",
     "review.showNote",
@@ -48,7 +48,7 @@ constexpr std::string_view kExtraIds[] = {
     "formulas.useInFormula", "formulas.watchWindow",
 };
 
-static_assert(std::size(kInsertIds) == 40 && std::size(kDrawIds) == 5 && std::size(kExtraIds) == 57);
+static_assert(std::size(kInsertIds) == 39 && std::size(kDrawIds) == 5 && std::size(kExtraIds) == 57);
 
 std::vector<CommandSpec> rows_of(std::span<const std::string_view> ids) {
   std::vector<CommandSpec> rows;

@@ -60,6 +60,15 @@ EngineResult<std::uint32_t> required_id(const std::optional<std::uint64_t>& id) 
   return capped_id(*id);
 }
 
+// A chart, picture or shape: the kinds placed by their own anchor mode and shown or hidden.
+EngineResult<ObjectKind> placed_kind(const std::optional<std::string>& text) {
+  const std::optional<ObjectKind> kind = object_kind(text.value_or(""));
+  if (!kind || *kind == ObjectKind::Slicer) {
+    return std::unexpected(EngineError::invalid_params_here("kind must be chart, image or shape"));
+  }
+  return *kind;
+}
+
 EngineResult<JsonValue> run_object_move(Engine& engine, const JsonValue& params) {
   TB_TRY(const MoveParams p, read_params<MoveParams>(params));
   TB_TRY(const std::uint32_t id, required_id(p.id));
@@ -79,17 +88,14 @@ EngineResult<JsonValue> run_object_move(Engine& engine, const JsonValue& params)
 EngineResult<JsonValue> run_object_set_anchor_mode(Engine& engine, const JsonValue& params) {
   TB_TRY(const AnchorModeParams p, read_params<AnchorModeParams>(params));
   TB_TRY(const std::uint32_t id, required_id(p.id));
-  const std::optional<ObjectKind> kind = object_kind(p.kind.value_or(""));
-  if (!kind || *kind == ObjectKind::Slicer) {
-    return std::unexpected(EngineError::invalid_params_here("kind must be chart, image or shape"));
-  }
+  TB_TRY(const ObjectKind kind, placed_kind(p.kind));
   const std::optional<model::AnchorMode> mode = anchor_mode_param(p.mode, p.anchor_mode);
   if (!mode) return std::unexpected(EngineError::invalid_params_here("mode must be moveAndSize, moveOnly or absolute"));
   TB_TRY(const Document* doc, engine.active_document());
   const std::size_t sheet = doc->workbook->active_sheet;
   return engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
     if (sheet >= txn.workbook.sheets.size()) return std::unexpected(no_such_sheet());
-    model::Anchor* anchor = find_anchor(model::sheet_make_mut(txn.workbook.sheets[sheet]), *kind, id);
+    model::Anchor* anchor = find_anchor(model::sheet_make_mut(txn.workbook.sheets[sheet]), kind, id);
     if (anchor == nullptr) return std::unexpected(EngineError::invalid_params_here("no such object"));
     anchor->mode = *mode;
     return JsonValue{{"mode", std::string(anchor_mode_name(*mode))}};
@@ -108,19 +114,16 @@ bool* hidden_flag_in(List& list, std::uint32_t id) {
 EngineResult<JsonValue> run_object_set_hidden(Engine& engine, const JsonValue& params) {
   TB_TRY(const HiddenParams p, read_params<HiddenParams>(params));
   TB_TRY(const std::uint32_t id, required_id(p.id));
-  const std::optional<ObjectKind> kind = object_kind(p.kind.value_or(""));
-  if (!kind || *kind == ObjectKind::Slicer) {
-    return std::unexpected(EngineError::invalid_params_here("kind must be chart, image or shape"));
-  }
+  TB_TRY(const ObjectKind kind, placed_kind(p.kind));
   if (!p.hidden) return std::unexpected(EngineError::invalid_params_here("missing `hidden`"));
   TB_TRY(const Document* doc, engine.active_document());
   const std::size_t sheet = doc->workbook->active_sheet;
   return engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
     if (sheet >= txn.workbook.sheets.size()) return std::unexpected(no_such_sheet());
     model::Sheet& target = model::sheet_make_mut(txn.workbook.sheets[sheet]);
-    bool* flag = *kind == ObjectKind::Chart   ? hidden_flag_in(target.charts, id)
-                 : *kind == ObjectKind::Image ? hidden_flag_in(target.images, id)
-                                              : hidden_flag_in(target.shapes, id);
+    bool* flag = kind == ObjectKind::Chart   ? hidden_flag_in(target.charts, id)
+                 : kind == ObjectKind::Image ? hidden_flag_in(target.images, id)
+                                             : hidden_flag_in(target.shapes, id);
     if (flag == nullptr) return std::unexpected(EngineError::invalid_params_here("no such object"));
     *flag = *p.hidden;
     return JsonValue{{"hidden", *flag}};
