@@ -225,6 +225,10 @@ SentCommand chart_layout(std::uint32_t chart, int layout) {
   return {"chart.quickLayout", JsonValue{{"chart", chart}, {"layout", layout}}};
 }
 
+SentCommand object_hidden(std::string_view kind, std::uint32_t id, bool hidden) {
+  return {"object.setHidden", JsonValue{{"kind", std::string(kind)}, {"id", id}, {"hidden", hidden}}};
+}
+
 SentCommand cell_style(const std::string& name) { return {"home.cellStyle", JsonValue{{"name", name}}}; }
 
 SentCommand select_cell(const core::CellRef& cell) { return select_cell(cell.to_a1()); }

@@ -7,6 +7,7 @@
 #include "panes/pane_widgets.hpp"
 #include "panes/task_panes.hpp"
 #include "paint/ui_palette.hpp"
+#include "sent_commands.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
 #include "widgets/ribbon_widgets.hpp"
@@ -39,16 +40,14 @@ constexpr const char* kHiddenEye = "\u25CB";
 
 // The eye at the head of a row: open while the object shows; a click hides or shows it, and
 // an object hidden is no longer the selected one (nothing would show what a key acts on).
-void visibility_toggle(App& app, const SelectionElement& element, const engine::JsonValue& target) {
+void visibility_toggle(App& app, const SelectionElement& element) {
   const char* glyph = element.hidden ? kHiddenEye : kShownEye;
   note_drawn_text(glyph);
   const bool clicked = ImGui::SmallButton((std::string(glyph) + "##eye").c_str());
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", element.hidden ? "Show" : "Hide");
   describe_control("check box", "Visible", true, !element.hidden, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   if (!clicked) return;
-  JsonValue params = target;
-  params["hidden"] = !element.hidden;
-  app.dispatch("object.setHidden", std::move(params));
+  sent::send(app, sent::object_hidden(element.kind, element.id, !element.hidden));
   if (!element.hidden && app.grid_panel.selected_chart == element.id) app.grid_panel.selected_chart.reset();
 }
 
@@ -56,7 +55,7 @@ void selection_pane_row(App& app, const SelectionElement& element) {
   const bool selected = app.grid_panel.selected_chart == element.id;
   const ImGuiStyle& style = ImGui::GetStyle();
   const JsonValue target{{"kind", element.kind}, {"id", element.id}};
-  visibility_toggle(app, element, target);
+  visibility_toggle(app, element);
   ImGui::SameLine();
   float buttons = 0.0f;
   for (const char* glyph : {"\u25B2", "\u25BC", "\u2715"})
