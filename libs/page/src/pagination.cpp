@@ -240,9 +240,13 @@ std::optional<core::RangeRef> print_extent(const model::Sheet& sheet) {
     extent->start = {std::min(extent->start.row, covered.start.row), std::min(extent->start.col, covered.start.col)};
     extent->end = {std::max(extent->end.row, covered.end.row), std::max(extent->end.col, covered.end.col)};
   };
-  for (const auto& chart : sheet.charts) cover(chart.anchor);
-  for (const auto& image : sheet.images) cover(image.anchor);
-  for (const auto& shape : sheet.shapes) cover(shape.anchor);
+  // A hidden object prints nothing, so it widens nothing.
+  for (const auto& chart : sheet.charts)
+    if (!chart.hidden) cover(chart.anchor);
+  for (const auto& image : sheet.images)
+    if (!image.hidden) cover(image.anchor);
+  for (const auto& shape : sheet.shapes)
+    if (!shape.hidden) cover(shape.anchor);
   // Without a print area the page starts at A1, blank leading rows and columns included, as
   // the sheet is laid out on screen.
   if (extent) extent->start = {0, 0};

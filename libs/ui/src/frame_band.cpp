@@ -66,14 +66,15 @@ bool begin_bottom_panel(const char* id, float height) {
   return begin_panel(id, g_band.bottom, height);
 }
 
-bool begin_right_panel(const char* id, float width) {
+bool begin_right_panel(const char* id, float width, bool wheel_scrolls) {
   g_band.right -= width;
   ImGui::SetNextWindowPos(ImVec2(g_band.right, g_band.top));
   ImGui::SetNextWindowSize(ImVec2(width, std::max(0.0f, g_band.bottom - g_band.top)));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.0f);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, paint::UiPalette::current().side_pane_fill);
-  const bool visible = ImGui::Begin(id, nullptr, kPanelFlags);
+  const bool visible =
+      ImGui::Begin(id, nullptr, kPanelFlags | (wheel_scrolls ? ImGuiWindowFlags_None : ImGuiWindowFlags_NoScrollWithMouse));
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(2);
   return visible;

@@ -16,8 +16,8 @@ bool begin_top_panel(const char* id, float height);
 /// A panel at the bottom of the free band, which then ends above it.
 bool begin_bottom_panel(const char* id, float height);
 /// A panel at the right of the free band, between the top and bottom panels; the band then
-/// ends left of it.
-bool begin_right_panel(const char* id, float width);
+/// ends left of it. Without `wheel_scrolls` the wheel never scrolls the panel itself.
+bool begin_right_panel(const char* id, float width, bool wheel_scrolls = true);
 /// The free band of this frame, in points from the window's top and left.
 [[nodiscard]] float band_top();
 [[nodiscard]] float band_bottom();

@@ -237,6 +237,10 @@ SentCommand chart_layout(std::uint32_t chart, int layout) {
   return built("chart.quickLayout", JsonValue{{"chart", chart}, {"layout", layout}});
 }
 
+SentCommand object_hidden(std::string_view kind, std::uint32_t id, bool hidden) {
+  return built("object.setHidden", JsonValue{{"kind", std::string(kind)}, {"id", id}, {"hidden", hidden}});
+}
+
 SentCommand cell_style(const std::string& name) { return built("home.cellStyle", JsonValue{{"name", name}}); }
 
 SentCommand select_cell(const core::CellRef& cell) { return select_cell(cell.to_a1()); }

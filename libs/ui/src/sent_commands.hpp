@@ -175,6 +175,8 @@ namespace sent {
 [[nodiscard]] SentCommand chart_palette(std::uint32_t chart, std::string_view palette);
 /// "chart.quickLayout" of one of the six layouts.
 [[nodiscard]] SentCommand chart_layout(std::uint32_t chart, int layout);
+/// "object.setHidden" of a chart, picture or shape of the active sheet, by its kind and id.
+[[nodiscard]] SentCommand object_hidden(std::string_view kind, std::uint32_t id, bool hidden);
 /// "home.cellStyle" of a named cell style.
 [[nodiscard]] SentCommand cell_style(const std::string& name);
 

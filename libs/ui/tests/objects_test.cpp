@@ -333,6 +333,28 @@ TEST_F(PaintTest, ChartsAreHitAroundTheirEdgesAndPicturesOnlyInside) {
   EXPECT_EQ(outlined, (std::vector<float>{geometry_->col_x(1) + inside, geometry_->col_x(2) + inside}));
 }
 
+// A hidden object draws nothing and takes no click: the chart under a hidden shape is hit.
+TEST_F(PaintTest, HiddenObjectsAreNeitherDrawnNorHit) {
+  sheet().charts = {model::Chart{.id = 7, .anchor = anchor_at(2, 1, 200, 100)}};
+  sheet().images = {model::Image{8, anchor_at(2, 8, 100, 100), {1, 2, 3}, "image/png", ""}};
+  sheet().shapes = {model::Shape{.id = 9, .kind = model::ShapeKind::Ellipse, .anchor = anchor_at(2, 1, 60, 40)}};
+  draw();
+  const std::size_t all = list_.shapes.size();
+  const RectF chart = grid::anchor_screen_rect(*geometry_, sheet(), sheet().charts[0].anchor);
+  const RectF picture = grid::anchor_screen_rect(*geometry_, sheet(), sheet().images[0].anchor);
+  EXPECT_EQ(grid::object_at(*geometry_, sheet(), chart.left + 5, chart.top + 5)->kind, "chart");
+  sheet().charts[0].hidden = true;
+  sheet().images[0].hidden = true;
+  sheet().shapes[0].hidden = true;
+  draw();
+  EXPECT_TRUE(list_.shapes.empty()) << all;
+  EXPECT_FALSE(grid::object_at(*geometry_, sheet(), chart.left + 5, chart.top + 5));
+  EXPECT_FALSE(grid::object_at(*geometry_, sheet(), picture.left + 5, picture.top + 5));
+  sheet().charts[0].hidden = false;
+  draw();
+  EXPECT_EQ(grid::object_at(*geometry_, sheet(), chart.left + 5, chart.top + 5)->id, 7u);
+}
+
 TEST_F(PaintTest, CellPicturesFitTheirCellOrShowThePlaceholder) {
   const RectF cell{10, 20, 74, 40};
   paint::Painter painter(list_, kArea);

@@ -207,6 +207,32 @@ TEST_F(TaskPaneTest, TheSelectionPaneListsTheSheetsObjectsAndActsOnThem) {
   EXPECT_EQ(app_.engine.run("arrange.selectionPane", JsonValue::object())->size(), 1u);
 }
 
+// The eye of a row hides its object and shows it again; a hidden object selected is selected
+// no longer, and a click on its name does not select it.
+TEST_F(TaskPaneTest, TheSelectionPanesEyeHidesAndShowsItsObject) {
+  run("insert.shape", JsonValue{{"kind", "rectangle"}});
+  const std::uint32_t id = (*app_.engine.active_document())->workbook->sheets[0]->shapes.at(0).id;
+  app_.open_dialog("selectionPane", JsonValue::object());
+  frames(2);
+  const auto row = std::ranges::find(app_.widgets.controls, std::string("list item"), &ControlDescription::role);
+  ASSERT_NE(row, app_.widgets.controls.end());
+  const std::string name = row->label;
+  click("list item", name);
+  ASSERT_EQ(app_.grid_panel.selected_chart, id);
+  const auto hidden = [&] { return (*app_.engine.active_document())->workbook->sheets[0]->shapes.at(0).hidden; };
+  ASSERT_TRUE(control("check box", "Visible"));
+  EXPECT_EQ(control("check box", "Visible")->checked, true);
+  click("check box", "Visible");
+  EXPECT_TRUE(hidden());
+  EXPECT_FALSE(app_.grid_panel.selected_chart);
+  EXPECT_EQ(control("check box", "Visible")->checked, false);
+  click("list item", name);
+  EXPECT_FALSE(app_.grid_panel.selected_chart);
+  click("check box", "Visible");
+  EXPECT_FALSE(hidden());
+  EXPECT_EQ(control("check box", "Visible")->checked, true);
+}
+
 TEST_F(TaskPaneTest, TheWatchWindowAddsTheActiveCellAndRemovesARow) {
   run("cell.set", JsonValue{{"cell", "B2"}, {"value", "=1+2"}});
   run("selection.set", JsonValue{{"cell", "B2"}});

@@ -118,6 +118,7 @@ std::vector<SentObject> sent_objects() {
       from(sent::chart_size(2, 360.0f, 216.0f), "format_chart_pane.cpp"),
       from(sent::chart_palette(2, "colorful"), "format_chart_pane.cpp"),
       from(sent::chart_layout(2, 3), "format_chart_pane.cpp"),
+      from(sent::object_hidden("chart", 2, true), "selection_pane.cpp"),
       from(sent::cell_style("Good"), "style_galleries.cpp"),
       from(sent::select_cell(b2), "pointer_input.cpp"),
       from(sent::select_cell("B2"), "spelling.cpp"),

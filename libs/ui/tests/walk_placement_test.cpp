@@ -180,7 +180,49 @@ TEST(WalkPlacement, EveryRibbonDropDownLiesInsideTheWindowAndGivesWayToEscapeAnd
   }
 }
 
-// Every dialog and pane opened bare lies inside the window, in the small one too.
+// A chart of the sheet, selected: what the chart's tab and its pane act on.
+void raise_chart(App& app) {
+  (void)app.run_command("cell.set", {{"cell", "A1"}, {"input", "1"}});
+  (void)app.run_command("insert.chart", {{"type", "column"}, {"range", "A1:A1"}});
+  const model::Sheet& sheet = *(*app.engine.active_document())->workbook->sheets[0];
+  if (!sheet.charts.empty()) app.grid_panel.selected_chart = sheet.charts.back().id;
+}
+void end_chart(App& app) { app.grid_panel.selected_chart.reset(); }
+
+// Opens every collapsed section the frame shows, one click each, as a person does; a section
+// a click does not open is a fault.
+void open_every_section(Window& w) {
+  std::set<std::string> clicked;
+  for (bool opened = true; opened;) {
+    opened = false;
+    for (const ControlDescription& c : w.app.widgets.controls)
+      if (c.role == "section" && c.checked == false && !clicked.contains(c.label)) {
+        const std::string label = c.label;
+        clicked.insert(label);
+        w.click_control("section", label);
+        opened = true;
+        break;
+      }
+  }
+  for (const ControlDescription& c : w.app.widgets.controls)
+    if (c.role == "section") {
+      EXPECT_EQ(c.checked, true) << c.label << " does not open on a click";
+    }
+}
+
+// The wheel turned over a point, down by `steps` notches.
+void wheel_down(Window& w, float x, float y, int steps) {
+  w.platform.inject(PointerMoved{x, y});
+  for (int i = 0; i < steps; ++i) {
+    w.platform.inject(Scroll{0.0f, -1.0f});
+    w.frames(1);
+  }
+  w.frames(2);
+}
+
+// Every dialog and pane opened bare lies inside the window, in the small one too; the Format
+// Chart pane with a chart selected and all its sections open, so that each of its controls is
+// drawn.
 TEST(WalkPlacement, EveryDialogAndPaneLiesInsideTheWindow) {
   for (const WindowCase& window_case : kWindows) {
     SCOPED_TRACE(window_case.name);
@@ -197,6 +239,21 @@ TEST(WalkPlacement, EveryDialogAndPaneLiesInsideTheWindow) {
       expect_none(outside_faults(w, "pane " + std::string(row.name)));
       w.close_all();
     }
+    raise_chart(w.app);
+    w.app.panes.task_pane = "formatChart";
+    w.frames(4);
+    // Open from the top, the sections a click reaches; the pane then scrolls down to the rest.
+    for (int pass = 0; pass < 2; ++pass) {
+      open_every_section(w);
+      expect_none(outside_faults(w, "pane formatChart with a chart selected"));
+      const ControlDescription* heading = w.control("heading", "Format Chart Area");
+      ASSERT_NE(heading, nullptr);
+      wheel_down(w, heading->rect.x + 20.0f, heading->rect.y + 80.0f, 40);
+    }
+    EXPECT_NE(w.control("button", "Layout 6"), nullptr) << "the pane does not reach its last layout";
+    expect_none(outside_faults(w, "pane formatChart scrolled down"));
+    w.close_all();
+    end_chart(w.app);
   }
 }
 
@@ -367,13 +424,6 @@ void raise_table(App& app) {
   (void)app.run_command("selection.set", {{"range", "A1"}});
 }
 void end_table(App& app) { (void)app.run_command("selection.set", {{"range", "E9"}}); }
-void raise_chart(App& app) {
-  (void)app.run_command("cell.set", {{"cell", "A1"}, {"input", "1"}});
-  (void)app.run_command("insert.chart", {{"type", "column"}, {"range", "A1:A1"}});
-  const model::Sheet& sheet = *(*app.engine.active_document())->workbook->sheets[0];
-  if (!sheet.charts.empty()) app.grid_panel.selected_chart = sheet.charts.back().id;
-}
-void end_chart(App& app) { app.grid_panel.selected_chart.reset(); }
 
 constexpr ContextualRecipe kRecipes[] = {
     {"Table Design", raise_table, end_table},

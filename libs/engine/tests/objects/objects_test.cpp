@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include "tabulon/core/picture.hpp"
+#include "tabulon/jsonbook/workbook_json.hpp"
 #include "tabulon/model/base64.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
 #include "tabulon/xlsx/xlsx_writer.hpp"
@@ -419,6 +420,71 @@ TEST(ObjectPlacement, DeleteRemovesOnlyTheNamedKind) {
   EXPECT_TRUE(sheet_of(engine).shapes.empty());
 }
 
+// A hidden object keeps its place in its list and in the Selection pane, undo shows it again,
+// and the package and the JSON form keep it hidden.
+TEST(ObjectPlacement, HiddenObjectsStayListedUndoAndReopenHidden) {
+  Engine engine = engine_with_workbook();
+  for (const char* cell : {"A1", "A2"}) ASSERT_TRUE(engine.execute("cell.set", {{"cell", cell}, {"input", "4"}}));
+  ASSERT_TRUE(engine.execute("insert.picture", {{"base64", b64(png(8, 6))}, {"at", "B2"}}));  // 1
+  ASSERT_TRUE(engine.execute("insert.shape", {{"kind", "oval"}, {"at", "D2"}}));               // 2
+  ASSERT_TRUE(engine.execute("draw.stroke", {{"points", {{10, 20}, {50, 80}}}}));              // 3
+  ASSERT_TRUE(engine.execute("insert.chart", {{"type", "column"}, {"range", "A1:A2"}}));       // 4
+  ASSERT_EQ(sheet_of(engine).shapes.size(), 2u);
+  const std::uint32_t ink = sheet_of(engine).shapes[1].id, chart = sheet_of(engine).charts.at(0).id;
+  const std::pair<const char*, std::uint32_t> hide[] = {{"image", 1}, {"shape", ink}, {"chart", chart}};
+  for (const auto& [kind, id] : hide) {
+    const auto done = engine.execute("object.setHidden", {{"kind", kind}, {"id", id}, {"hidden", true}});
+    ASSERT_TRUE(done) << kind << ": " << error_of(done);
+  }
+  const model::Sheet& sheet = sheet_of(engine);
+  EXPECT_TRUE(sheet.images[0].hidden);
+  EXPECT_FALSE(sheet.shapes[0].hidden);
+  EXPECT_TRUE(sheet.shapes[1].hidden);
+  EXPECT_TRUE(sheet.charts[0].hidden);
+  const auto pane = engine.execute("arrange.selectionPane", {});
+  ASSERT_TRUE(pane);
+  ASSERT_EQ(pane->size(), 4u);
+  for (const JsonValue& row : *pane) EXPECT_EQ(row["hidden"], row["id"] != 2) << row.dump();
+
+  // Saved and read back, in the package and in the JSON form, the same objects stay hidden.
+  const auto saved = xlsx::write_xlsx(*active_doc(engine).workbook, xlsx::XlsxVariant{});
+  ASSERT_TRUE(saved);
+  const auto read = xlsx::read_xlsx(saved->bytes);
+  ASSERT_TRUE(read);
+  const auto json = jsonbook::parse_workbook_json(jsonbook::serialize_workbook_json(*active_doc(engine).workbook));
+  ASSERT_TRUE(json);
+  for (const model::Sheet* reopened : {read->workbook.sheets[0].get(), json->sheets[0].get()}) {
+    ASSERT_EQ(reopened->images.size(), 1u);
+    ASSERT_EQ(reopened->shapes.size(), 2u);
+    ASSERT_EQ(reopened->charts.size(), 1u);
+    EXPECT_TRUE(reopened->images[0].hidden);
+    EXPECT_FALSE(reopened->shapes[0].hidden);
+    EXPECT_EQ(reopened->shapes[1].kind, model::ShapeKind::Ink);
+    EXPECT_TRUE(reopened->shapes[1].hidden);
+    EXPECT_TRUE(reopened->charts[0].hidden);
+  }
+
+  // Each hide is one undo step.
+  ASSERT_TRUE(engine.execute("edit.undo", JsonValue::object()));
+  EXPECT_FALSE(sheet_of(engine).charts[0].hidden);
+  EXPECT_TRUE(sheet_of(engine).shapes[1].hidden);
+  ASSERT_TRUE(engine.execute("edit.redo", JsonValue::object()));
+  EXPECT_TRUE(sheet_of(engine).charts[0].hidden);
+  ASSERT_TRUE(engine.execute("object.setHidden", {{"kind", "chart"}, {"id", chart}, {"hidden", false}}));
+  EXPECT_FALSE(sheet_of(engine).charts[0].hidden);
+
+  // Refusals change nothing.
+  const std::size_t undo = active_doc(engine).undo.size();
+  EXPECT_EQ(error_of(engine.execute("object.setHidden", {{"kind", "shape"}, {"id", 2}})),
+            "invalid parameters for `object.setHidden`: missing `hidden`");
+  EXPECT_EQ(error_of(engine.execute("object.setHidden", {{"kind", "slicer"}, {"id", 2}, {"hidden", true}})),
+            "invalid parameters for `object.setHidden`: kind must be chart, image or shape");
+  EXPECT_EQ(error_of(engine.execute("object.setHidden", {{"kind", "image"}, {"id", 2}, {"hidden", true}})),
+            "invalid parameters for `object.setHidden`: no such object");
+  EXPECT_EQ(active_doc(engine).undo.size(), undo);
+  EXPECT_FALSE(sheet_of(engine).shapes[0].hidden);
+}
+
 std::vector<std::uint32_t> shape_ids(Engine& engine) {
   std::vector<std::uint32_t> ids;
   for (const model::Shape& s : sheet_of(engine).shapes) ids.push_back(s.id);
@@ -459,8 +525,8 @@ TEST(Arrange, SelectionPaneAlignAndRotate) {
   const auto pane = engine.execute("arrange.selectionPane", {});
   ASSERT_TRUE(pane);
   EXPECT_EQ((*pane)[0]["name"], "Rectangle 2");
-  EXPECT_EQ((*pane)[2], (JsonValue{{"anchorMode", "moveOnly"}, {"at", "B3"}, {"id", 1}, {"kind", "image"},
-                                    {"name", "Picture 1"}}));
+  EXPECT_EQ((*pane)[2], (JsonValue{{"anchorMode", "moveOnly"}, {"at", "B3"}, {"hidden", false}, {"id", 1},
+                                    {"kind", "image"}, {"name", "Picture 1"}}));
   // Boxes at x 10..60 and 100..130: aligned right, the first moves to 80..130.
   ASSERT_TRUE(engine.execute("object.move", {{"kind", "shape"}, {"id", 2}, {"dx", 10}}));
   ASSERT_TRUE(engine.execute("object.move", {{"kind", "shape"}, {"id", 3}, {"dx", 100}}));

@@ -621,6 +621,34 @@ TEST(PageObjects, PicturesAreReducedClippedOrLeftOut) {
   EXPECT_EQ(doc.pages[0].images[0].rgb[0], 255);
 }
 
+// A hidden picture or shape prints nothing, and the print extent does not reach for it.
+TEST(PageObjects, HiddenObjectsPrintNothing) {
+  model::Workbook book;
+  put(book, 10, 4, core::Value::number(1));
+  model::Image picture;
+  picture.anchor = {{1, 1}, 0, 0, 300, 200};
+  picture.data = bmp_of(30, 20, 0xFF0000);
+  model::Shape box;
+  box.kind = model::ShapeKind::TextBox;
+  box.anchor = {{60, 1}, 0, 0, 200, 100};
+  box.text = "Far";
+  book.sheet_mut(0)->images = {picture};
+  book.sheet_mut(0)->shapes = {box};
+  const pdf::PdfDocument shown = draw(book);
+  ASSERT_EQ(shown.pages.at(0).images.size(), 1u);
+  const auto printed_text = [](const pdf::PdfDocument& doc) {
+    return std::ranges::any_of(doc.pages, [](const pdf::PdfPage& p) { return p.content.find("(Far)") != std::string::npos; });
+  };
+  EXPECT_TRUE(printed_text(shown));
+  book.sheet_mut(0)->images[0].hidden = true;
+  book.sheet_mut(0)->shapes[0].hidden = true;
+  const pdf::PdfDocument hidden = draw(book);
+  ASSERT_FALSE(hidden.pages.empty());
+  EXPECT_TRUE(hidden.pages[0].images.empty());
+  EXPECT_FALSE(printed_text(hidden));
+  EXPECT_LT(hidden.pages.size(), shown.pages.size());
+}
+
 TEST(PageObjects, ShapesPlaceTextAndArrowsPointAlong) {
   model::Workbook book;
   put(book, 30, 6, core::Value::number(1));

@@ -31,15 +31,20 @@ bool overlaps(const RectF& a, const RectF& b) {
 std::vector<ObjectFrame> sheet_object_frames(const model::Sheet& sheet, const GridGeometry& g) {
   std::vector<ObjectFrame> frames;
   frames.reserve(sheet.shapes.size() + sheet.images.size() + sheet.charts.size() + sheet.slicers.size());
-  // Later kinds cover earlier ones: shapes, pictures, charts, then slicers.
+  // Later kinds cover earlier ones: shapes, pictures, charts, then slicers. A hidden object
+  // is on no screen.
   for (const model::Shape& shape : sheet.shapes)
-    frames.push_back({"shape", shape.id, "Shape " + std::to_string(shape.id), kind_name(shape.kind),
-                      anchor_screen_rect(g, sheet, shape.anchor)});
+    if (!shape.hidden)
+      frames.push_back({"shape", shape.id, "Shape " + std::to_string(shape.id), kind_name(shape.kind),
+                        anchor_screen_rect(g, sheet, shape.anchor)});
   for (const model::Image& image : sheet.images)
-    frames.push_back({"image", image.id, own_or(image.alt, "Picture", image.id), "Picture", anchor_screen_rect(g, sheet, image.anchor)});
+    if (!image.hidden)
+      frames.push_back({"image", image.id, own_or(image.alt, "Picture", image.id), "Picture",
+                        anchor_screen_rect(g, sheet, image.anchor)});
   for (const model::Chart& chart : sheet.charts)
-    frames.push_back({"chart", chart.id, own_or(chart.title.value_or(""), "Chart", chart.id), kind_name(chart.kind),
-                      anchor_screen_rect(g, sheet, chart.anchor)});
+    if (!chart.hidden)
+      frames.push_back({"chart", chart.id, own_or(chart.title.value_or(""), "Chart", chart.id), kind_name(chart.kind),
+                        anchor_screen_rect(g, sheet, chart.anchor)});
   for (const model::Slicer& slicer : sheet.slicers)
     frames.push_back({"slicer", slicer.id, own_or(slicer.caption.empty() ? slicer.column : slicer.caption, "Slicer", slicer.id),
                       "Slicer", anchor_screen_rect(g, sheet, slicer.anchor)});

@@ -30,6 +30,15 @@ constexpr float kHighlighterOpacity = 0.45f;
 constexpr float kChartReach = 4.0f, kShapeReach = 3.0f;
 constexpr float kTextPad = 4.0f;
 
+// A hidden object is neither drawn nor hit; slicers cannot be hidden.
+template <class Object>
+bool hidden(const Object& object) {
+  if constexpr (requires { object.hidden; })
+    return object.hidden;
+  else
+    return false;
+}
+
 bool overlaps(const RectF& a, const RectF& b) {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
@@ -316,6 +325,7 @@ std::vector<ObjectRange> draw_objects(paint::Painter& painter, const ObjectMarks
   // Objects off screen are skipped before any layout or decoding.
   const auto each = [&](const auto& objects, auto&& draw, auto&& framed) {
     for (const auto& object : objects) {
+      if (hidden(object)) continue;
       const RectF r = shown(g, anchor_screen_rect(g, sheet, object.anchor));
       if (!overlaps(r, visible)) continue;
       const std::size_t first = painter.marker();
@@ -343,13 +353,13 @@ std::optional<ObjectHit> object_at(const GridGeometry& g, const model::Sheet& sh
     if (const RectF r = anchor_screen_rect(g, sheet, s->anchor); inside(r, x, y))
       return ObjectHit{"slicer", s->id, r, &s->anchor};
   for (auto c = sheet.charts.rbegin(); c != sheet.charts.rend(); ++c)
-    if (const RectF r = anchor_screen_rect(g, sheet, c->anchor); inside(grown(r, kChartReach), x, y))
+    if (const RectF r = anchor_screen_rect(g, sheet, c->anchor); !c->hidden && inside(grown(r, kChartReach), x, y))
       return ObjectHit{"chart", c->id, r, &c->anchor};
   for (auto i = sheet.images.rbegin(); i != sheet.images.rend(); ++i)
-    if (const RectF r = anchor_screen_rect(g, sheet, i->anchor); inside(r, x, y))
+    if (const RectF r = anchor_screen_rect(g, sheet, i->anchor); !i->hidden && inside(r, x, y))
       return ObjectHit{"image", i->id, r, &i->anchor};
   for (auto s = sheet.shapes.rbegin(); s != sheet.shapes.rend(); ++s)
-    if (const RectF r = anchor_screen_rect(g, sheet, s->anchor); inside(grown(r, kShapeReach), x, y))
+    if (const RectF r = anchor_screen_rect(g, sheet, s->anchor); !s->hidden && inside(grown(r, kShapeReach), x, y))
       return ObjectHit{"shape", s->id, r, &s->anchor, s->kind == model::ShapeKind::TextBox};
   return std::nullopt;
 }

@@ -150,20 +150,22 @@ void chart_series_section(App& app, std::uint32_t chart, const model::Chart& rec
   }
 }
 
+// A button of a row that wraps: on the line of the one before while it fits in the pane, else
+// on the next line, so that no button of the row lies past the pane's edge.
+bool wrapping_button(const std::string& label, bool first) {
+  const float width = ImGui::CalcTextSize(label.c_str()).x + 2.0f * ImGui::GetStyle().FramePadding.x;
+  if (!first) {
+    ImGui::SameLine();
+    if (ImGui::GetContentRegionAvail().x < width) ImGui::NewLine();
+  }
+  return pane_button(label);
+}
+
 void chart_colors_layout_section(App& app, std::uint32_t chart) {
-  for (std::string_view palette : kPalettes) {
-    const std::string label = palette_label(palette);
-    const float width = ImGui::CalcTextSize(label.c_str()).x + 2.0f * ImGui::GetStyle().FramePadding.x;
-    if (palette != kPalettes[0]) {
-      ImGui::SameLine();
-      if (ImGui::GetContentRegionAvail().x < width) ImGui::NewLine();
-    }
-    if (pane_button(label)) sent::send(app, sent::chart_palette(chart, palette));
-  }
-  for (int n = 1; n <= 6; ++n) {
-    if (n > 1) ImGui::SameLine();
-    if (pane_button("Layout " + std::to_string(n))) sent::send(app, sent::chart_layout(chart, n));
-  }
+  for (std::string_view palette : kPalettes)
+    if (wrapping_button(palette_label(palette), palette == kPalettes[0])) sent::send(app, sent::chart_palette(chart, palette));
+  for (int n = 1; n <= 6; ++n)
+    if (wrapping_button("Layout " + std::to_string(n), n == 1)) sent::send(app, sent::chart_layout(chart, n));
 }
 
 void chart_size_section(App& app, std::uint32_t chart, float width, float height) {

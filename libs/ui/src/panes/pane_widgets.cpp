@@ -68,13 +68,14 @@ bool text_line_box(std::string_view id, std::string_view hint, std::string& text
   return ImGui::IsItemDeactivated() && enter_key_pressed();
 }
 
-void resizable_right_panel(const char* id, float default_width, bool upper_bound, const std::function<void()>& body) {
+void resizable_right_panel(const char* id, float default_width, bool upper_bound, const std::function<void()>& body,
+                           bool scrolls_inside) {
   ImGuiStorage& storage = *ImGui::GetStateStorage();
   const ImGuiID key = ImGui::GetID(id);
   const float available = band_right();
   float width = side_panel_width(storage.GetFloat(key, default_width), available, upper_bound);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(kPaneMargin, kPaneMargin));
-  const bool shown = begin_right_panel(id, width);
+  const bool shown = begin_right_panel(id, width, !scrolls_inside);
   ImGui::PopStyleVar();
   if (shown) {
     const ImVec2 origin = ImGui::GetWindowPos();

@@ -25,7 +25,10 @@ bool text_line_box(std::string_view id, std::string_view hint, std::string& text
 /// The pane's panel at the right of the free band, `default_width` wide until the user drags
 /// its left edge (kept in the toolkit's memory under `id`); with `upper_bound` no wider than
 /// half the band or 300. Filled with the interface's side-pane colour, inside a 10-point margin.
-void resizable_right_panel(const char* id, float default_width, bool upper_bound, const std::function<void()>& body);
+/// With `scrolls_inside` the body scrolls in an area of its own and the wheel never moves the
+/// panel itself, whose header stays in place.
+void resizable_right_panel(const char* id, float default_width, bool upper_bound, const std::function<void()>& body,
+                           bool scrolls_inside = false);
 
 /// The toolkit's resize callback for a std::string buffer.
 int grow_string(ImGuiInputTextCallbackData* data);

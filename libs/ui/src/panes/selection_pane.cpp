@@ -1,5 +1,5 @@
 // The Selection pane: the active sheet's shapes, pictures and charts, topmost first, each with
-// its order and delete buttons; picking one selects it in the grid.
+// its eye (shown or hidden), its order and delete buttons; picking one selects it in the grid.
 #include <imgui.h>
 
 #include <limits>
@@ -35,16 +35,35 @@ std::string element_text(const JsonValue& element, const char* key) {
   return found != element.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
+constexpr const char* kShownEye = "\u25C9";
+constexpr const char* kHiddenEye = "\u25CB";
+
+// The eye at the head of a row: open while the object shows; a click hides or shows it, and
+// an object hidden is no longer the selected one (nothing would show what a key acts on).
+void visibility_toggle(App& app, const SelectionElement& element) {
+  const char* glyph = element.hidden ? kHiddenEye : kShownEye;
+  note_drawn_text(glyph);
+  const bool clicked = ImGui::SmallButton((std::string(glyph) + "##eye").c_str());
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", element.hidden ? "Show" : "Hide");
+  describe_control("check box", "Visible", true, !element.hidden, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  if (!clicked) return;
+  sent::send(app, sent::object_hidden(element.kind, element.id, !element.hidden));
+  if (!element.hidden && app.grid_panel.selected_chart == element.id) app.grid_panel.selected_chart.reset();
+}
+
 void selection_pane_row(App& app, const SelectionElement& element) {
   const bool selected = app.grid_panel.selected_chart == element.id;
   const ImGuiStyle& style = ImGui::GetStyle();
+  const JsonValue target{{"kind", element.kind}, {"id", element.id}};
+  visibility_toggle(app, element);
+  ImGui::SameLine();
   float buttons = 0.0f;
   for (const char* glyph : {"\u25B2", "\u25BC", "\u2715"})
     buttons += ImGui::CalcTextSize(glyph).x + 2.0f * style.FramePadding.x + style.ItemSpacing.x;
   note_drawn_text(element.name);
   const std::string label = element.name + "##name";
   if (ImGui::Selectable(label.c_str(), selected, 0, ImVec2(std::max(1.0f, ImGui::GetContentRegionAvail().x - buttons), 0.0f)))
-    app.grid_panel.selected_chart = element.id;
+    if (!element.hidden) app.grid_panel.selected_chart = element.id;
   describe_control("list item", element.name, true, selected, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   ImGui::SameLine();
   if (pane_button("\u25B2", true, "Bring Forward")) app.dispatch(sent::step_object(true, element.kind, element.id));
@@ -64,7 +83,9 @@ std::vector<SelectionElement> selection_pane_elements(const JsonValue& listing) 
       out.push_back({});
       continue;
     }
-    out.push_back({element_text(*element, "kind"), element_id(*element), element_text(*element, "name")});
+    const auto hidden = element->find("hidden");
+    out.push_back({element_text(*element, "kind"), element_id(*element), element_text(*element, "name"),
+                   hidden != element->end() && hidden->is_boolean() && hidden->get<bool>()});
   }
   return out;
 }

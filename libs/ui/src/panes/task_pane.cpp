@@ -95,7 +95,7 @@ void task_pane_close_button(App& app, ImU32 icon_color, std::string_view kind) {
 void task_pane_panel(App& app) {
   const std::optional<std::string> pane = pane_to_show(app);
   if (!pane) return;
-  resizable_right_panel("task_pane", kTaskPaneWidth, true, [&] { task_pane_content(app, *pane); });
+  resizable_right_panel("task_pane", kTaskPaneWidth, true, [&] { task_pane_content(app, *pane); }, true);
 }
 
 }  // namespace tabulon::ui

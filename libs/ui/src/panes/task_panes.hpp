@@ -66,6 +66,7 @@ struct SelectionElement {
   std::string kind;
   std::uint32_t id = 0;
   std::string name;
+  bool hidden = false;  ///< neither drawn nor printed; its eye shows it again
 };
 /// The Selection pane's rows from "arrange.selectionPane"'s answer, the topmost object (the
 /// answer's last) first; an answer that is no array is no rows. An id that is not a

@@ -44,13 +44,17 @@ void remove_arrows(App& app, const RibbonControl&) { app.grid_panel.trace_arrows
 
 void watch_window(App& app, const RibbonControl&) { app.panes.task_pane = "watch"; }
 
-// The active workbook's names; a pick starts editing the active cell with the name.
+// The active workbook's names (not the hidden ones, which hold the program's own data); a pick
+// continues the entry being typed with the name, or starts one "=name". Without names the
+// menu holds one greyed entry saying so.
 void paste_name_menu(App& app) {
   auto doc = app.engine.active_document();
   const std::vector<std::string> names = doc ? visible_names(*(*doc)->workbook) : std::vector<std::string>{};
   if (names.empty()) {
     const std::string none(tr("No names defined"));
+    note_drawn_text(none);
     ImGui::TextDisabled("%s", none.c_str());
+    describe_control("menu item", none, false, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     return;
   }
   for (const std::string& name : names) {

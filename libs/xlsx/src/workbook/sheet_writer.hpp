@@ -137,6 +137,8 @@ void write_cond_formats(const model::Sheet& sheet, const std::vector<std::uint32
 /// nothing without any of them. A chart's part relates its kept theme override.
 void write_drawing(const model::Workbook& workbook, std::size_t sheet_index, const KeptPartsContext& kept,
                    PackageWriter& package, Relationships& rels, std::string& out);
+/// The attribute of a drawing object's `cNvPr` that keeps it hidden; empty for a shown one.
+[[nodiscard]] inline const char* hidden_attribute(bool hidden) noexcept { return hidden ? " hidden=\"1\"" : ""; }
 /// The pen width of an ink stroke from its fill (red channel; 2 for a fill not RGB); none
 /// past 40 pixels.
 [[nodiscard]] std::optional<std::uint32_t> ink_pen_width(const model::Color& fill);

@@ -112,9 +112,11 @@ std::string_view shape_kind_name(model::ShapeKind kind) {
   return "Rectangle";
 }
 
-JsonValue pane_entry(std::string_view kind, std::uint32_t id, std::string name, const model::Anchor& anchor) {
+JsonValue pane_entry(std::string_view kind, std::uint32_t id, std::string name, const model::Anchor& anchor,
+                     bool hidden) {
   return JsonValue{{"anchorMode", std::string(anchor_mode_name(anchor.mode))},
                    {"at", anchor.cell.to_a1()},
+                   {"hidden", hidden},
                    {"id", id},
                    {"kind", std::string(kind)},
                    {"name", std::move(name)}};
@@ -127,13 +129,14 @@ EngineResult<JsonValue> run_arrange_selection_pane(Engine& engine, const JsonVal
   if (sheet == nullptr) return std::unexpected(EngineError::no_workbook());
   JsonValue out = JsonValue::array();
   for (const model::Shape& s : sheet->shapes) {
-    out.push_back(pane_entry("shape", s.id, std::string(shape_kind_name(s.kind)) + " " + std::to_string(s.id), s.anchor));
+    out.push_back(pane_entry("shape", s.id, std::string(shape_kind_name(s.kind)) + " " + std::to_string(s.id), s.anchor,
+                              s.hidden));
   }
   for (const model::Image& i : sheet->images) {
-    out.push_back(pane_entry("image", i.id, "Picture " + std::to_string(i.id), i.anchor));
+    out.push_back(pane_entry("image", i.id, "Picture " + std::to_string(i.id), i.anchor, i.hidden));
   }
   for (const model::Chart& c : sheet->charts) {
-    JsonValue entry = pane_entry("chart", c.id, "Chart " + std::to_string(c.id), c.anchor);
+    JsonValue entry = pane_entry("chart", c.id, "Chart " + std::to_string(c.id), c.anchor, c.hidden);
     entry["title"] = c.title ? JsonValue(*c.title) : JsonValue();
     out.push_back(std::move(entry));
   }

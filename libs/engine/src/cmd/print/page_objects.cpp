@@ -258,7 +258,9 @@ void draw_page_objects(pdf::PdfPage& page, const model::Workbook& book, std::siz
                                                          spark.markers, r.w / px, r.h / px);
     draw_scene(page, scene, {r.x, r.y, px});
   }
+  // A hidden object prints no more than it shows.
   for (const model::Image& image : sheet.images) {
+    if (image.hidden) continue;
     const auto r = object_rect(main, extent, image.anchor);
     if (!r) continue;
     const auto decoded = decode_for_target(image.data, target_side(image.anchor.width, px),
@@ -270,11 +272,13 @@ void draw_page_objects(pdf::PdfPage& page, const model::Workbook& book, std::siz
     pdf::draw_image(page, r->x, r->y, r->w, r->h, decoded->rgba, decoded->width, decoded->height);
   }
   for (const model::Shape& shape : sheet.shapes) {
+    if (shape.hidden) continue;
     const bool flat = shape.kind == model::ShapeKind::Line || shape.kind == model::ShapeKind::Arrow;
     if (const auto r = object_rect(main, extent, shape.anchor, flat)) draw_shape(page, book, shape, *r, px, main.scale);
   }
   const PdfMeasure measure;
   for (const model::Chart& chart : sheet.charts) {
+    if (chart.hidden) continue;
     const auto r = object_rect(main, extent, chart.anchor);
     if (!r) continue;
     const chart::ChartData data = chart::build_chart_data(book, sheet_index, chart);

@@ -108,6 +108,7 @@ struct Chart {
   bool by_rows = false;               ///< series taken from rows of `source`
   std::optional<std::string> pivot;   ///< pivot table the chart follows
   ChartTextSizes text_sizes;
+  bool hidden = false;                ///< kept, listed and saved, but neither drawn nor printed
   friend bool operator==(const Chart&, const Chart&) = default;
 };
 

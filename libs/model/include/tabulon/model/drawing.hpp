@@ -37,6 +37,7 @@ struct Image {
   std::vector<std::uint8_t> data;  ///< the encoded picture file
   std::string mime;
   std::string alt;
+  bool hidden = false;  ///< kept, listed and saved, but neither drawn nor printed
   friend bool operator==(const Image&, const Image&) = default;
 };
 
@@ -72,6 +73,7 @@ struct Shape {
   /// The name a file gave it, written back as read; empty: named by its kind and id.
   std::string name;
   std::optional<Hyperlink> link;  ///< followed when the shape is clicked
+  bool hidden = false;            ///< kept, listed and saved, but neither drawn nor printed
 
   /// An ink stroke's points, relative to the anchor's corner: its text read by `parse_ink_path`.
   [[nodiscard]] std::vector<std::pair<float, float>> ink_points() const { return parse_ink_path(text); }

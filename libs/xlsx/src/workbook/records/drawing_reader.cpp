@@ -223,6 +223,21 @@ void read_shape_identity(const XmlElement& sp, std::span<const Relationship> rel
   shape.link = std::move(link);
 }
 
+// Whether the object's own properties hide it ("hidden" on its cNvPr): a hidden object is
+// kept and written back hidden, never shown.
+bool drawing_hidden(const XmlElement& content) {
+  for (const char* nv : {"nvPicPr", "nvSpPr", "nvCxnSpPr", "nvGraphicFramePr"})
+    if (const XmlElement* props = content.child(nv))
+      if (const XmlElement* c = props->child("cNvPr")) return is_true(*c, "hidden");
+  return false;
+}
+
+// Marks the objects a content element added to a list as hidden.
+template <class List>
+void mark_hidden(List& list, std::size_t before) {
+  for (std::size_t i = before; i < list.size(); ++i) list[i].hidden = true;
+}
+
 }  // namespace
 
 XlsxStatus read_drawing(WorkbookReadContext& ctx, std::string_view part, model::Sheet& sheet) {
@@ -235,6 +250,8 @@ XlsxStatus read_drawing(WorkbookReadContext& ctx, std::string_view part, model::
     const auto anchor = read_anchor(el, sheet);
     if (!anchor) continue;
     for (const XmlElement* content : content_elements(el)) {
+      const bool hidden = drawing_hidden(*content);
+      const std::size_t images = sheet.images.size(), shapes = sheet.shapes.size(), charts = sheet.charts.size();
       if (content->name == "pic") {
         read_picture(ctx, *content, *rels, *anchor, sheet);
       } else if ((content->name == "sp" || content->name == "cxnSp") && content->child("spPr") != nullptr) {
@@ -249,6 +266,11 @@ XlsxStatus read_drawing(WorkbookReadContext& ctx, std::string_view part, model::
         if (auto read = read_chart_frame(ctx, *content, *rels, *anchor, sheet); !read) return read;
       } else if (content->name == "grpSp") {
         ctx.warn("grouped shapes are not supported and were skipped");
+      }
+      if (hidden) {
+        mark_hidden(sheet.images, images);
+        mark_hidden(sheet.shapes, shapes);
+        mark_hidden(sheet.charts, charts);
       }
     }
   }

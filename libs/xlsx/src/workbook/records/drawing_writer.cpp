@@ -66,7 +66,8 @@ std::string xfrm_xml(const model::Anchor& anchor) {
 // The frame that places a chart; an extended chart is offered to programs that know it, with a
 // plain box for the others.
 std::string chart_frame(const model::Chart& chart, const std::string& rel, std::size_t id, const std::string& number) {
-  const std::string nv = "<xdr:cNvPr id=\"" + std::to_string(id) + "\" name=\"Chart " + number + "\"/>";
+  const std::string nv = "<xdr:cNvPr id=\"" + std::to_string(id) + "\" name=\"Chart " + number + "\"" +
+                         hidden_attribute(chart.hidden) + "/>";
   const std::string ext = "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + emu(chart.anchor.width) + "\" cy=\"" +
                           emu(chart.anchor.height) + "\"/>";
   const bool extended = is_extended_chart_kind(chart.kind);
@@ -216,8 +217,8 @@ void write_drawing(const model::Workbook& workbook, std::size_t sheet_index, con
     const std::string rel = drawing_rels.add_kind("image", "../media/" + file);
     text += two_cell_anchor_open(sheet, image.anchor);
     text += "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"" + std::to_string(p + 2) + "\" name=\"Picture " +
-            std::to_string(p + 1) + "\" descr=\"" + xml_escape_attr(image.alt) +
-            "\"/><xdr:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></xdr:cNvPicPr></xdr:nvPicPr>"
+            std::to_string(p + 1) + "\" descr=\"" + xml_escape_attr(image.alt) + "\"" +
+            hidden_attribute(image.hidden) + "/><xdr:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></xdr:cNvPicPr></xdr:nvPicPr>"
             "<xdr:blipFill><a:blip r:embed=\"" + rel + "\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill>"
             "<xdr:spPr>" + xfrm_xml(image.anchor) + "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
             "</xdr:spPr></xdr:pic><xdr:clientData/></xdr:twoCellAnchor>";

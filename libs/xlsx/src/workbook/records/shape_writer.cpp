@@ -48,7 +48,7 @@ std::string write_preset_shape(const model::Shape& shape, const model::Theme& th
                            : (shape.kind == model::ShapeKind::Icon ? "Icon " : "Shape ") +
                                  std::to_string(shape.id != 0 ? std::size_t{shape.id} : id);
   std::string out = "<xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(id) +
-                    "\" name=\"" + xml_escape_attr(name) + "\"";
+                    "\" name=\"" + xml_escape_attr(name) + "\"" + hidden_attribute(shape.hidden);
   if (link_id.empty()) {
     out += "/>";
   } else {
