@@ -499,6 +499,7 @@ TEST(PageRenderer, HeadingsAreClippedToTheirColumns) {
     sheet.cols[col].size = 6;
   }
   sheet.print.headings = true;
+  sheet.print.print_area = core::RangeRef{{0, 26}, {0, 30}};  // the narrow columns on the first page
   const std::string content = draw(book).pages.at(0).content;
   for (const std::string letters : {"AA", "AB", "AE"}) {
     SCOPED_TRACE(letters);
