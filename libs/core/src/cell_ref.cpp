@@ -59,32 +59,39 @@ std::optional<std::uint32_t> parse_column(std::string_view letters) noexcept {
   return value - 1;
 }
 
+// One pass over the bytes, the column and row summed as they are met: an open reads every
+// cell's reference through here.
 std::optional<CellPrefix> parse_cell_prefix(std::string_view text) noexcept {
+  const char* p = text.data();
+  const char* const end = p + text.size();
   CellPrefix out;
-  std::size_t pos = 0;
-  if (pos < text.size() && text[pos] == '$') {
+  if (p != end && *p == '$') {
     out.col_abs = true;
-    ++pos;
+    ++p;
   }
-  const std::size_t letters_start = pos;
-  while (pos < text.size() && is_ascii_letter(text[pos]) && pos - letters_start < 4) ++pos;
-  const auto column = parse_column(text.substr(letters_start, pos - letters_start));
-  if (!column) return std::nullopt;
-  out.col = *column;
-  if (pos < text.size() && text[pos] == '$') {
+  const char* const letters = p;
+  std::uint32_t column = 0;
+  while (p != end && is_ascii_letter(*p)) {
+    if (p - letters == 3) return std::nullopt;  // four or more letters
+    column = column * 26 + letter_value(*p);
+    ++p;
+  }
+  if (p == letters || column - 1 >= kMaxCols) return std::nullopt;
+  out.col = column - 1;
+  if (p != end && *p == '$') {
     out.row_abs = true;
-    ++pos;
+    ++p;
   }
-  const std::size_t digits_start = pos;
+  const char* const digits = p;
   std::uint32_t row_number = 0;
-  while (pos < text.size() && is_digit(text[pos])) {
-    if (pos - digits_start == 7) return std::nullopt;  // eight or more digits
-    row_number = row_number * 10 + static_cast<std::uint32_t>(text[pos] - '0');
-    ++pos;
+  while (p != end && is_digit(*p)) {
+    if (p - digits == 7) return std::nullopt;  // eight or more digits
+    row_number = row_number * 10 + static_cast<std::uint32_t>(*p - '0');
+    ++p;
   }
-  if (pos == digits_start || row_number < 1 || row_number > kMaxRows) return std::nullopt;
+  if (p == digits || row_number < 1 || row_number > kMaxRows) return std::nullopt;
   out.row = row_number - 1;
-  out.rest = text.substr(pos);
+  out.rest = std::string_view(p, static_cast<std::size_t>(end - p));
   return out;
 }
 

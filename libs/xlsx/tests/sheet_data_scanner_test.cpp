@@ -169,9 +169,12 @@ TEST(SheetDataScanner, PiecesGiveWhatOnePassGives) {
          {"xl/worksheets/sheet1.xml", sheet},
          {"xl/_rels/workbook.xml.rels",
           R"(<Relationships><Relationship Id="rId1" Type="x/worksheet" Target="worksheets/sheet1.xml"/></Relationships>)"}});
-    auto whole = read_xlsx(bytes, {.threads = 1});
+    // One pass while inflated builds each row's tree of elements: what the scan must match,
+    // in pieces and as the one piece a single thread reads a held part in.
+    auto whole = read_xlsx(bytes, {.threads = 1, .stream_bytes = 0});
     for (const ReadOptions& options :
-         {ReadOptions{.piece_bytes = 1, .threads = 4}, ReadOptions{.piece_bytes = 1, .threads = 4, .stream_bytes = 0}}) {
+         {ReadOptions{.piece_bytes = 1, .threads = 4}, ReadOptions{.piece_bytes = 1, .threads = 4, .stream_bytes = 0},
+          ReadOptions{.threads = 1}}) {
       auto cut = read_xlsx(bytes, options);
       ASSERT_EQ(whole.has_value(), cut.has_value());
       if (!whole) continue;

@@ -573,12 +573,13 @@ TEST(ReadXlsx, FormulaRunsAcrossPieceCutsAreTheGroupsOnePassMakes) {
   }
   xml += "</sheetData></worksheet>";
   const std::string package = package_with(xml);
-  auto one_pass = read_xlsx(package, {.threads = 1});
+  auto one_pass = read_xlsx(package, {.threads = 1, .stream_bytes = 0});
   ASSERT_TRUE(one_pass.has_value());
   const std::string expected = testing::save(one_pass->workbook).part("xl/worksheets/sheet1.xml");
   ASSERT_NE(expected.find("t=\"shared\" ref=\"B2:B300\""), std::string::npos) << expected;
 
-  const ReadOptions kWays[] = {{.piece_bytes = 1, .threads = 2},
+  const ReadOptions kWays[] = {{.threads = 1},
+                               {.piece_bytes = 1, .threads = 2},
                                {.piece_bytes = 1, .threads = 5},
                                {.piece_bytes = 1, .threads = 3, .stream_bytes = 0},
                                {.piece_bytes = 9000, .threads = 4, .stream_bytes = 0}};

@@ -21,7 +21,7 @@ namespace tabulon::xlsx {
 /// throw: each keeps its own failure.
 class ReadPool {
  public:
-  /// `threads` counts the caller, which works in `work_until`; at least 2.
+  /// `threads` counts the caller, which works in `work_until`; with 1, the caller runs everything.
   ReadPool(unsigned threads, unsigned most_tasks);
   ReadPool(const ReadPool&) = delete;
   ReadPool& operator=(const ReadPool&) = delete;

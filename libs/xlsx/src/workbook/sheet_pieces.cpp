@@ -459,9 +459,10 @@ std::vector<HeldPiece> cut_rows(std::string_view xml, unsigned parts) {
 // ones. A part too small to cut is one piece, so that its rows too are read by the scan
 // rather than as a tree of elements per row (a third of a small book's open). Read here in
 // one pass when it cannot be cut or a piece finds what only one pass settles.
-std::optional<XlsxResult<SheetRead>> read_held_rows_in_pieces(WorkbookReadContext& ctx, std::string_view part,
-                                                              model::Sheet& sheet, SheetReader& whole,
-                                                              unsigned threads, std::uint64_t& counted) {
+std::optional<XlsxResult<SheetRead>> read_held_rows_in_pieces(WorkbookReadContext& ctx, ReadPool& pool,
+                                                              std::string_view part, model::Sheet& sheet,
+                                                              SheetReader& whole, std::uint64_t& counted) {
+  const unsigned threads = pool.threads();
   // Held whole only as large as a held part may be: one that comes out larger than it said
   // is read by the one pass, which holds a row at a time, not the text.
   auto bytes = read_part_bytes(ctx.package, part, std::min<std::uint64_t>(kMaxPartBytes, ctx.options.stream_bytes));
@@ -484,14 +485,14 @@ std::optional<XlsxResult<SheetRead>> read_held_rows_in_pieces(WorkbookReadContex
     std::vector<HeldPiece> pieces;
     if (open != std::string_view::npos && !has_markup_after_lt(xml.substr(0, open), '!')) pieces = cut_rows(xml, parts);
     if (!pieces.empty()) {
-      std::optional<PieceWorkers> workers(std::in_place, ctx, *ctx.pool);
+      std::optional<PieceWorkers> workers(std::in_place, ctx, pool);
       for (HeldPiece& piece : pieces) {
         auto job = std::make_unique<PieceJob>();
         job->text = xml.substr(piece.begin, piece.end - piece.begin);
         job->rows = std::move(piece.rows);
         workers->give(std::move(job));
       }
-      if (join_pieces(workers->finish(), sheet, whole, *ctx.pool)) {
+      if (join_pieces(workers->finish(), sheet, whole, pool)) {
         // The rows are in; the rest of the part is read around them.
         const std::size_t close = xml.rfind("</sheetData>");
         std::string rest;
@@ -517,10 +518,16 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
                                                          model::Sheet& sheet, SheetReader& whole,
                                                          std::uint64_t& counted) {
   counted = 0;
-  if (ctx.pool == nullptr) return std::nullopt;
-  const unsigned threads = ctx.pool->threads();
-  if (const auto declared = part_declared_size(ctx.package, part); declared && *declared < ctx.options.stream_bytes)
-    return read_held_rows_in_pieces(ctx, part, sheet, whole, threads, counted);
+  const auto declared = part_declared_size(ctx.package, part);
+  const bool held = declared && *declared < ctx.options.stream_bytes;
+  if (ctx.pool == nullptr) {
+    if (!held) return std::nullopt;
+    // One thread still reads a held part as one piece: the scan costs about a third of
+    // building a tree of elements for every row.
+    ReadPool alone(1, 1);
+    return read_held_rows_in_pieces(ctx, alone, part, sheet, whole, counted);
+  }
+  if (held) return read_held_rows_in_pieces(ctx, *ctx.pool, part, sheet, whole, counted);
   const std::size_t piece_bytes = std::max<std::size_t>(ctx.options.piece_bytes, 1);
   // Near the part's end the pieces shrink to a sixteenth (the most reading threads) of what
   // is left: the read ends about one piece's reading after the last byte is inflated, so
