@@ -85,6 +85,58 @@ TEST(PivotCache, FieldsItemsAndRecordsFromTheSourceCells) {
   EXPECT_EQ(cache->records->substr(0, 52), "<r><x v=\"0\"/><x v=\"0\"/><n v=\"45292\"/><n v=\"10\"/></r>");
 }
 
+// Inline numbers are written as the cache item text writes them, whatever their size or
+// fraction, and listed items by their index, row after row.
+TEST(PivotCache, RecordsWriteEveryRowsItemsAndNumbers) {
+  model::Workbook wb = sales_book();
+  const double numbers[] = {0.1, 1e-5, 1e20, 123456.789, -2.5, 1e15 + 0.5, 0.00012};
+  model::Sheet& s = *wb.sheet_mut(0);
+  std::string expected;
+  for (std::uint32_t i = 0; i < std::size(numbers); ++i) {
+    put_row(s, 7 + i, {t("West"), t("Figs"), n(45292), n(numbers[i])});
+    expected += "<r><x v=\"3\"/><x v=\"3\"/><n v=\"45292\"/>" + cache_item_xml(n(numbers[i]), false, false) + "</r>";
+  }
+  model::PivotTable p = sales_pivot();
+  p.source = "Data!$A$1:$D$14";
+  auto cache = build_pivot_cache(wb, p, 0);
+  ASSERT_TRUE(cache && cache->records);
+  const std::string first =
+      "<r><x v=\"0\"/><x v=\"0\"/><n v=\"45292\"/><n v=\"10\"/></r>"
+      "<r><x v=\"1\"/><x v=\"1\"/><n v=\"45323\"/><n v=\"2.5\"/></r>"
+      "<r><x v=\"0\"/><x v=\"1\"/><n v=\"45658\"/><n v=\"0\"/></r>"
+      "<r><x v=\"2\"/><x v=\"0\"/><n v=\"45352\"/><n v=\"0\"/></r>"
+      "<r><x v=\"1\"/><x v=\"2\"/><n v=\"45383\"/><n v=\"7\"/></r>";
+  EXPECT_EQ(*cache->records, first + expected);
+  EXPECT_NE(cache->records->find("<n v=\"1E-5\"/>"), std::string::npos);
+}
+
+// Past the cells a cache keeps as records, none are written, yet every row is counted and
+// typed and its items listed.
+TEST(PivotCache, SourcePastTheRecordLimitListsItemsWithoutRecords) {
+  model::Workbook wb;
+  model::Sheet& s = *wb.sheet_mut(0);
+  s.put_value(0, 0, t("Key"));
+  s.put_value(0, 1, t("Amount"));
+  const std::uint32_t rows = static_cast<std::uint32_t>(kMaxPivotRecordCells / 2) + 1;
+  for (std::uint32_t r = 1; r <= rows; ++r) {
+    s.put_value(r, 0, t(r % 3 == 0 ? "c" : r % 3 == 1 ? "a" : "b"));
+    s.put_value(r, 1, n(r * 0.5));
+  }
+  model::PivotTable p;
+  p.name = "Big";
+  p.source = "Sheet1!$A$1:$B$" + std::to_string(rows + 1);
+  p.anchor = {0, 4};
+  p.rows.push_back({"Key"});
+  p.values.push_back({"Amount", model::PivotFunc::Sum, "Total"});
+  auto cache = build_pivot_cache(wb, p, 0);
+  ASSERT_TRUE(cache);
+  EXPECT_EQ(cache->record_count, rows);
+  EXPECT_FALSE(cache->records);
+  EXPECT_EQ(cache->fields[0].items, (std::vector<Value>{t("a"), t("b"), t("c")}));
+  EXPECT_EQ(cache->fields[1].stats.max, rows * 0.5);
+  EXPECT_TRUE(cache->fields[1].stats.has_fraction);
+}
+
 TEST(PivotCache, SourcesResolveThroughSheetsTablesAndNames) {
   model::Workbook wb = sales_book();
   wb.sheets.emplace_back(model::Sheet("My 'Data'"));  // a name files may carry

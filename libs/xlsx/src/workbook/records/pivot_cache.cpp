@@ -3,6 +3,7 @@
 // records, and the calculated fields.
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -344,9 +345,13 @@ std::expected<PivotCacheData, std::string> build_pivot_cache(const model::Workbo
     cache.fields.push_back(std::move(field));
   }
 
-  // Data rows: those with a value in the range's columns; typed in the same pass.
+  // Data rows: those with a value in the range's columns; typed in the same pass. While the
+  // records stay within what is written, their values are kept for the records pass, which
+  // then looks no cell up again.
   std::vector<std::uint32_t> rows;
   std::vector<core::Value> row_values(width);
+  std::vector<core::Value> kept;
+  bool keeping = true;
   for (std::uint32_t row = range.start.row + 1; row <= range.end.row && range.end.row > range.start.row; ++row) {
     bool any = false;
     for (std::uint32_t k = 0; k < width; ++k) {
@@ -356,6 +361,12 @@ std::expected<PivotCacheData, std::string> build_pivot_cache(const model::Workbo
     if (!any) continue;
     rows.push_back(row);
     for (std::uint32_t k = 0; k < width; ++k) note_value_type(cache.fields[k].stats, row_values[k]);
+    if (keeping && static_cast<std::uint64_t>(rows.size()) * width > kMaxPivotRecordCells) {
+      keeping = false;
+      std::vector<core::Value>().swap(kept);
+    }
+    if (keeping)
+      for (core::Value& v : row_values) kept.push_back(scalar(std::move(v)));
   }
   cache.record_count = rows.size();
 
@@ -388,11 +399,13 @@ std::expected<PivotCacheData, std::string> build_pivot_cache(const model::Workbo
 
   const bool keep_records = static_cast<std::uint64_t>(rows.size()) * width <= kMaxPivotRecordCells;
   std::string records, key;
-  for (std::uint32_t row : rows) {
+  core::Value looked_up;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
     if (keep_records) records += "<r>";
     for (std::uint32_t k = 0; k < width; ++k) {
       CacheField& f = cache.fields[k];
-      const core::Value v = scalar(sheet.value_at(row, range.start.col + k));
+      if (!keeping) looked_up = scalar(sheet.value_at(rows[r], range.start.col + k));
+      const core::Value& v = keeping ? kept[r * width + k] : looked_up;
       std::optional<std::uint32_t> index;
       if (f.list_items) {
         write_item_key(key, v);
@@ -406,8 +419,14 @@ std::expected<PivotCacheData, std::string> build_pivot_cache(const model::Workbo
       }
       if (!keep_records) continue;
       if (index) {
+        char digits[16];
+        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, *index);
         records += "<x v=\"";
-        records += std::to_string(*index);
+        records.append(digits, end);
+        records += "\"/>";
+      } else if (v.is_number() && !f.group) {
+        records += "<n v=\"";
+        append_xml_number(records, v.as_number());
         records += "\"/>";
       } else {
         records += cache_item_xml(v, uses_1904, f.group.has_value());
