@@ -61,10 +61,10 @@ class ZipWriter {
   enum class Method : std::uint8_t { Stored, Deflated };
 
   /// Deflate level 1 (fastest) to 9 (smallest) for entries under `kLargeEntry` bytes. Larger
-  /// ones take the fastest compression there is: on generated sheet data even level 3 takes
-  /// five times as long for about a tenth less size.
+  /// ones take the fastest compression there is: on generated sheet data level 6 takes about
+  /// nine times as long (level 3 six times) for a quarter less size, and a save waits for it.
   explicit ZipWriter(int deflate_level = 6) : level_(deflate_level) {}
-  static constexpr std::size_t kLargeEntry = std::size_t{16} << 20;
+  static constexpr std::size_t kLargeEntry = std::size_t{1} << 20;
 
   /// Appends an entry. An entry of 4 GiB or more is refused with TooLarge.
   [[nodiscard]] XlsxStatus add(std::string_view name, std::string_view data,
