@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "cmd/pivot/pivot_fields.hpp"
+#include "cmd/pivot/pivot_source.hpp"
+#include "cmd/pivot/pivot_target.hpp"
 #include "pivot/pivot_fixture.hpp"
 #include "tabulon/engine/engine.hpp"
 
@@ -138,6 +140,34 @@ TEST(PivotFields, MovesKeepSortAndSelectionsWhereTheFieldStaysOnAnAxis) {
   EXPECT_EQ(stored(engine).values.back().name, "Count of Region");
   ASSERT_TRUE(move(R"({"field":"Rep","from":"rows","to":"filters"})"));
   EXPECT_EQ(stored(engine).filters, (std::vector<PivotFilter>{{"Rep", std::nullopt}}));
+}
+
+}  // namespace
+}  // namespace tabulon::engine::pivot
+
+namespace tabulon::engine::pivot {
+namespace {
+
+// A column is numeric when it holds a number and nothing but numbers below the header,
+// whatever the other columns hold; the source need not start in column A.
+TEST(PivotFields, NumericColumnsAreJudgedByTheirOwnCells) {
+  model::Workbook book;
+  model::Sheet& sheet = *book.sheet_mut(0);
+  const auto text = [](const char* s) { return core::Value::text_from_str(s); };
+  const char* headers[] = {"Name", "Amount", "Mixed", "Blank", "Late"};
+  for (std::uint32_t c = 0; c < 5; ++c) sheet.put_value(1, 2 + c, text(headers[c]));
+  for (std::uint32_t r = 2; r <= 40; ++r) {
+    if (r == 20) continue;  // a row blank across the source
+    sheet.put_value(r, 2, text("n"));
+    if (r % 7 != 0) sheet.put_value(r, 3, core::Value::number(r * 1.5));
+    sheet.put_value(r, 4, r == 9 ? text("x") : core::Value::number(r));
+    sheet.put_value(r, 6, r == 40 ? text("last") : core::Value::number(r));
+  }
+  auto fields = read_source_fields(book, "Sheet1!C2:G41", 0);
+  ASSERT_TRUE(fields);
+  const bool expected[] = {false, true, false, false, false};
+  for (std::size_t c = 0; c < 5; ++c) EXPECT_EQ(column_is_numeric(book, *fields, c), expected[c]) << headers[c];
+  EXPECT_FALSE(column_is_numeric(book, *fields, 5));
 }
 
 }  // namespace

@@ -124,10 +124,17 @@ EngineResult<std::string> source_from_params(const Engine& engine, const std::op
 
 bool column_is_numeric(const model::Workbook& workbook, const PivotSource& fields, std::size_t column) {
   if (column >= fields.width()) return false;
+  // Only the one column is read: a row blank across the source is blank in it too, and
+  // blanks are passed over either way.
+  PivotSource one;
+  one.names.push_back(fields.names[column]);
+  one.sheet = fields.sheet;
+  const std::uint32_t col = fields.range.start.col + static_cast<std::uint32_t>(column);
+  one.range = core::RangeRef{{fields.range.start.row, col}, {fields.range.end.row, col}};
   bool seen = false;
   bool numeric = true;
-  for_each_record(workbook, fields, [&](std::span<const core::Value> record, std::uint32_t) {
-    const core::Value& value = record[column];
+  for_each_record(workbook, one, [&](std::span<const core::Value> record, std::uint32_t) {
+    const core::Value& value = record[0];
     if (value.is_empty()) return true;
     seen = true;
     numeric = value.is_number();
