@@ -401,7 +401,7 @@ std::expected<PivotCacheData, std::string> build_pivot_cache(const model::Workbo
   std::string records, key;
   core::Value looked_up;
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    if (keep_records) records += "<r>";
+    if (keep_records) records += std::string_view("<r>");
     for (std::uint32_t k = 0; k < width; ++k) {
       CacheField& f = cache.fields[k];
       if (!keeping) looked_up = scalar(sheet.value_at(rows[r], range.start.col + k));
@@ -421,18 +421,18 @@ std::expected<PivotCacheData, std::string> build_pivot_cache(const model::Workbo
       if (index) {
         char digits[16];
         const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, *index);
-        records += "<x v=\"";
+        records += std::string_view("<x v=\"");
         records.append(digits, end);
-        records += "\"/>";
+        records += std::string_view("\"/>");
       } else if (v.is_number() && !f.group) {
-        records += "<n v=\"";
+        records += std::string_view("<n v=\"");
         append_xml_number(records, v.as_number());
-        records += "\"/>";
+        records += std::string_view("\"/>");
       } else {
         records += cache_item_xml(v, uses_1904, f.group.has_value());
       }
     }
-    if (keep_records) records += "</r>";
+    if (keep_records) records += std::string_view("</r>");
   }
   if (keep_records) cache.records = std::move(records);
 
