@@ -586,5 +586,31 @@ TEST(ChartParts, TitleLooksAndEachTextSizeReadAndWriteBack) {
   EXPECT_EQ(reread(wb).workbook.sheet(0)->charts.at(0).title_look, odd.title_look);
 }
 
+// The default title as another program stores it: the text colour lightened by lumMod and
+// lumOff, which becomes its tint (the grey it shows), and the theme's face by reference, which
+// names no face of its own.
+TEST(ChartParts, TitleColourKeepsItsLightnessAndThemeFacesNameNone) {
+  struct Case { std::string_view name, fill; model::Color color; };
+  const Case cases[] = {
+      {"lightened", R"(<a:schemeClr val="tx1"><a:lumMod val="65000"/><a:lumOff val="35000"/></a:schemeClr>)",
+       model::Color::theme(1, 350)},
+      {"darkened", R"(<a:schemeClr val="accent2"><a:lumMod val="75000"/></a:schemeClr>)", model::Color::theme(5, -250)},
+      {"as it is", R"(<a:schemeClr val="accent1"/>)", model::Color::theme(4, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string chart =
+        R"(<c:chartSpace><c:chart><c:title><c:tx><c:rich><a:bodyPr/><a:p><a:pPr><a:defRPr sz="1400" b="0"><a:solidFill>)" +
+        std::string(c.fill) +
+        R"(</a:solidFill><a:latin typeface="+mn-lt"/></a:defRPr></a:pPr><a:r><a:t>Sales</a:t></a:r></a:p></c:rich></c:tx></c:title>)"
+        R"(<c:plotArea><c:pieChart><c:ser><c:idx val="0"/><c:order val="0"/><c:val><c:numRef><c:f>S!$B$1:$B$3</c:f></c:numRef></c:val></c:ser></c:pieChart></c:plotArea>)"
+        R"(</c:chart></c:chartSpace>)";
+    auto book = read_xlsx(classic_chart_book(chart));
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->workbook.sheet(0)->charts.at(0).title_look,
+              (model::ChartTextLook{.bold = false, .color = c.color, .font = std::nullopt}));
+  }
+}
+
 }  // namespace
 }  // namespace tabulon::xlsx

@@ -185,6 +185,23 @@ std::vector<const XmlElement*> body_run_props(const XmlElement* body) {
   return out;
 }
 
+// A text's fill colour; a theme colour lightened or darkened by `lumMod` and `lumOff` (in
+// thousandths of a percent) keeps that as its tint, as the default grey title is stored.
+std::optional<model::Color> text_fill_color(const XmlElement& fill) {
+  std::optional<model::Color> color = drawing_color(fill);
+  const XmlElement* scheme = fill.child("schemeClr");
+  if (!color || scheme == nullptr || color->kind() != model::Color::Kind::Theme) return color;
+  const auto part = [&](std::string_view name) -> std::optional<double> {
+    const XmlElement* el = scheme->child(name);
+    const auto v = el != nullptr ? el->attr_f64("val") : std::nullopt;
+    if (!v) return std::nullopt;
+    return std::clamp(*v / 100000.0, 0.0, 1.0);
+  };
+  const auto mod = part("lumMod"), off = part("lumOff");
+  const double tint = off && *off > 0 ? *off : mod ? *mod - 1 : 0;
+  return model::Color::theme(color->theme_index(), static_cast<std::int16_t>(std::lround(tint * 1000)));
+}
+
 // A title's bold, colour and typeface: each from the first of its rich text's paragraph
 // defaults, its first run and its text properties that sets it.
 model::ChartTextLook title_look(const XmlElement* title) {
@@ -197,10 +214,12 @@ model::ChartTextLook title_look(const XmlElement* title) {
     if (!look.bold)
       look.bold = p->attr_bool("b");
     if (!look.color)
-      if (const XmlElement* fill = p->child("solidFill")) look.color = drawing_color(*fill);
+      if (const XmlElement* fill = p->child("solidFill")) look.color = text_fill_color(*fill);
+    // "+mn-lt" and the like name the theme's own faces, which the chart draws in already.
     if (!look.font)
       if (const XmlElement* latin = p->child("latin"))
-        if (const auto face = latin->attr_raw("typeface"); face && !core::trim_white_space(*face).empty())
+        if (const auto face = latin->attr_raw("typeface"); face && !core::trim_white_space(*face).empty() &&
+                                                           !core::trim_white_space(*face).starts_with('+'))
           look.font = std::string(core::trim_white_space(*face));
   }
   return look;
