@@ -34,7 +34,7 @@ double worst_ratio(double side, double sum, double largest, double smallest) {
 }  // namespace
 
 void layout_funnel(Scene& scene, const ChartData& data, const PlotRect& plot, bool data_labels,
-                   const TextMeasure& measurer) {
+                   const TextMeasure& measurer, float label_size) {
   if (data.series.empty()) return;
   const SeriesData& first = data.series.front();
   const std::size_t n = std::min(std::max(data.categories.size(), first.values.size()), kMaxFunnelRows);
@@ -73,10 +73,10 @@ void layout_funnel(Scene& scene, const ChartData& data, const PlotRect& plot, bo
     if (data_labels) {
       const double v = i < first.values.size() ? first.values[i].value_or(0) : 0;
       const std::string text = axis_label_text(format, v, std::nullopt);
-      const float raw = measurer.text_width(text, 9, false);
+      const float raw = measurer.text_width(text, label_size, false);
       const float needed = std::isfinite(raw) ? std::max(raw, 0.0F) + 4 : 4;
       const Rgba color = bar_width >= needed ? label_color_on(first.color) : kTextGrey;
-      push_text(scene, x0 + width / 2, middle, text, 9, color, HAlign::Center, VAlign::Middle);
+      push_text(scene, x0 + width / 2, middle, text, label_size, color, HAlign::Center, VAlign::Middle);
     }
     push_text(scene, x0 - 6, middle, elide_text(measurer, labels[i], 9, column - 8), 9, kTextGrey, HAlign::Right,
               VAlign::Middle);
@@ -151,7 +151,7 @@ std::vector<TreemapTile> squarify_tiles(const std::vector<std::optional<double>>
 }
 
 void layout_treemap(Scene& scene, const ChartData& data, const PlotRect& plot, bool data_labels,
-                    const TextMeasure& measurer) {
+                    const TextMeasure& measurer, float label_size) {
   if (data.series.empty()) return;
   const SeriesData& first = data.series.front();
   const AxisNumberFormat format = axis_number_format(first.number_format);
@@ -166,7 +166,8 @@ void layout_treemap(Scene& scene, const ChartData& data, const PlotRect& plot, b
               HAlign::Left, VAlign::Top);
     if (h > 28.8F && data_labels) {
       const std::string value = axis_label_text(format, *first.values[tile.index], std::nullopt);
-      push_text(scene, x + 4, y + 16.6F, elide_text(measurer, value, 9, w - 8), 9, label, HAlign::Left, VAlign::Top);
+      push_text(scene, x + 4, y + 16.6F, elide_text(measurer, value, label_size, w - 8), label_size, label, HAlign::Left,
+                VAlign::Top);
     }
   }
 }

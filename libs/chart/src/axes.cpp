@@ -106,11 +106,11 @@ void value_labels_below(Scene& scene, const TextMeasure& measurer, const PlotRec
 
 PlotRect vertical_frame(Scene& scene, const TextMeasure& measurer, const PlotRect& area, const XAxis& x_axis,
                         const ValueAxis& y_axis, const std::optional<ValueAxis>& y2_axis, const AxisStyle& style) {
-  const float size = style.label_size;
+  const float size = style.label_size, value_size = style.value_label_size;
   const bool gridlines = style.gridlines;
-  const TickLabels primary = tick_labels(y_axis, measurer, size);
+  const TickLabels primary = tick_labels(y_axis, measurer, value_size);
   std::optional<TickLabels> secondary;
-  if (y2_axis) secondary = tick_labels(*y2_axis, measurer, size);
+  if (y2_axis) secondary = tick_labels(*y2_axis, measurer, value_size);
 
   const float left_wanted = primary.texts.empty() ? kLabelPad : primary.widest + kLabelPad;
   float right = 0;
@@ -124,18 +124,18 @@ PlotRect vertical_frame(Scene& scene, const TextMeasure& measurer, const PlotRec
   }
   const float left = limited(left_wanted, 0.4F * area.width);
   // Half a label above the top tick, two and a bit below the plot for the labels there.
-  const PlotRect plot{area.left + left, area.top + size * 7 / 10, area.width - left - right, area.height - size * 21 / 10 - 4.0F};
+  const PlotRect plot{area.left + left, area.top + value_size * 7 / 10, area.width - left - right, area.height - size * 21 / 10 - 4.0F};
   if (!is_drawable(plot)) return plot;
 
   for (std::size_t i = 0; i < primary.values.size(); ++i) {
     const float y = y_of(plot, primary.values[i], y_axis.scale);
     if (gridlines) push_line(scene, plot.left, y, plot.right(), y, kGridColor);
-    push_text(scene, plot.left - kLabelGap, y, primary.texts[i], size, kTextGrey, HAlign::Right, VAlign::Middle);
+    push_text(scene, plot.left - kLabelGap, y, primary.texts[i], value_size, kTextGrey, HAlign::Right, VAlign::Middle);
   }
   if (secondary) {
     for (std::size_t i = 0; i < secondary->values.size(); ++i) {
       push_text(scene, plot.right() + kLabelGap, y_of(plot, secondary->values[i], y2_axis->scale), secondary->texts[i],
-                size, kTextGrey, HAlign::Left, VAlign::Middle);
+                value_size, kTextGrey, HAlign::Left, VAlign::Middle);
     }
   }
   const float y0 = y_of(plot, base_value(y_axis.scale), y_axis.scale);
@@ -151,17 +151,17 @@ PlotRect vertical_frame(Scene& scene, const TextMeasure& measurer, const PlotRec
 
 PlotRect horizontal_frame(Scene& scene, const TextMeasure& measurer, const PlotRect& area, const XAxis& x_axis,
                           const ValueAxis& y_axis, const AxisStyle& style) {
-  const float size = style.label_size;
+  const float size = style.label_size, value_size = style.value_label_size;
   const bool gridlines = style.gridlines;
   std::span<const std::string> labels;
   if (const auto* categories = std::get_if<CategoryAxis>(&x_axis)) labels = categories->labels;
   const float left_wanted = labels.empty() ? kLabelPad : widest_label(labels, measurer, size) + kLabelPad;
-  const TickLabels ticks = tick_labels(y_axis, measurer, size);
+  const TickLabels ticks = tick_labels(y_axis, measurer, value_size);
   const float half_last =
-      ticks.texts.empty() ? 0 : 0.5F * safe_text_width(measurer, ticks.texts.back(), size, false);
+      ticks.texts.empty() ? 0 : 0.5F * safe_text_width(measurer, ticks.texts.back(), value_size, false);
   const float left = limited(left_wanted, 0.35F * area.width);
   const float right = limited(half_last, 0.2F * area.width) + 2;
-  const PlotRect plot{area.left + left, area.top + 2, area.width - left - right, area.height - size * 14 / 10 - 6.0F};
+  const PlotRect plot{area.left + left, area.top + 2, area.width - left - right, area.height - value_size * 14 / 10 - 6.0F};
   if (!is_drawable(plot)) return plot;
 
   const std::size_t m = ticks.values.size();
@@ -171,7 +171,7 @@ PlotRect horizontal_frame(Scene& scene, const TextMeasure& measurer, const PlotR
     const float x = x_of(plot, ticks.values[i], y_axis.scale);
     if (gridlines) push_line(scene, x, plot.top, x, plot.bottom(), kGridColor);
     if (i % k == 0) {
-      push_text(scene, x, plot.bottom() + kBelowGap, ticks.texts[i], size, kTextGrey, HAlign::Center, VAlign::Top);
+      push_text(scene, x, plot.bottom() + kBelowGap, ticks.texts[i], value_size, kTextGrey, HAlign::Center, VAlign::Top);
     }
   }
   const float x0 = x_of(plot, base_value(y_axis.scale), y_axis.scale);
@@ -202,7 +202,9 @@ bool is_drawable(const PlotRect& plot) noexcept {
   return std::isfinite(plot.width) && std::isfinite(plot.height) && plot.width > 4 && plot.height > 4;
 }
 
-AxisStyle axis_style(const model::Chart& chart) noexcept { return {chart.gridlines, axis_label_text_size(chart)}; }
+AxisStyle axis_style(const model::Chart& chart) noexcept {
+  return {chart.gridlines, axis_label_text_size(chart), value_axis_label_text_size(chart)};
+}
 
 PlotRect layout_axes_frame(Scene& scene, const TextMeasure& measurer, const PlotRect& area, const XAxis& x_axis,
                            const ValueAxis& y_axis, const std::optional<ValueAxis>& y2_axis, bool horizontal,

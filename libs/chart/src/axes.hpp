@@ -45,10 +45,12 @@ struct CategoryAxis {
 /// The axis across which the marks are spread.
 using XAxis = std::variant<CategoryAxis, ValueAxis>;
 
-/// How the axes are drawn: with gridlines or not, and their labels' size in chart units.
+/// How the axes are drawn: with gridlines or not, and their labels' sizes in chart units (the
+/// category or X axis's, and the value axes').
 struct AxisStyle {
   bool gridlines = true;
   float label_size = 9;
+  float value_label_size = 9;
 };
 
 /// The chart's own axis style.

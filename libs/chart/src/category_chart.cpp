@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "axes.hpp"
+#include "frame.hpp"
 #include "kinds.hpp"
 #include "scene_ops.hpp"
 #include "series_lines.hpp"
@@ -22,7 +23,6 @@ using model::ChartKind;
 enum class Group : std::uint8_t { Clustered, Stacked, Percent, Lines, StackedLines, Areas, StackedAreas };
 constexpr std::size_t kGroupCount = 7;
 
-constexpr float kCategoryLabelSize = 9;
 constexpr float kCategoryLineWidth = 2.25F;
 constexpr double kValueLimit = 1e300;
 
@@ -174,6 +174,7 @@ struct Geometry {
   bool horizontal = false;
   float slot = 0;
   std::array<AxisScale, 2> scales;
+  float label_size = 9;  // of the data labels
 
   [[nodiscard]] float centre(std::size_t j) const {
     const float offset = (static_cast<float>(j) + 0.5F) * slot;
@@ -206,7 +207,7 @@ void draw_areas(Scene& scene, const Geometry& geo, const SeriesPlan& plan, std::
     }
     if (labels) {
       if (const auto v = value_at(*plan.data, j)) {
-        push_text(deferred_labels, c, top - 5, axis_label_text(plan.label_format, *v, std::nullopt), kCategoryLabelSize,
+        push_text(deferred_labels, c, top - 5, axis_label_text(plan.label_format, *v, std::nullopt), geo.label_size,
                   kTextGrey, HAlign::Center, VAlign::Bottom);
       }
     }
@@ -246,17 +247,17 @@ void draw_bars(Scene& scene, const Geometry& geo, const SeriesPlan& plan, std::s
     if (plan.group != Group::Clustered) {
       const float mid = (pb + pt) / 2;
       const Point p = geo.horizontal ? Point{mid, across} : Point{across, mid};
-      push_text(scene, p.x, p.y, text, kCategoryLabelSize, label_color_on(color), HAlign::Center, VAlign::Middle);
+      push_text(scene, p.x, p.y, text, geo.label_size, label_color_on(color), HAlign::Center, VAlign::Middle);
     } else if (geo.horizontal) {
       if (*v >= 0) {
-        push_text(scene, std::max(pb, pt) + 3, across, text, kCategoryLabelSize, kTextGrey, HAlign::Left, VAlign::Middle);
+        push_text(scene, std::max(pb, pt) + 3, across, text, geo.label_size, kTextGrey, HAlign::Left, VAlign::Middle);
       } else {
-        push_text(scene, lo - 3, across, text, kCategoryLabelSize, kTextGrey, HAlign::Right, VAlign::Middle);
+        push_text(scene, lo - 3, across, text, geo.label_size, kTextGrey, HAlign::Right, VAlign::Middle);
       }
     } else if (*v >= 0) {
-      push_text(scene, across, lo - 2, text, kCategoryLabelSize, kTextGrey, HAlign::Center, VAlign::Bottom);
+      push_text(scene, across, lo - 2, text, geo.label_size, kTextGrey, HAlign::Center, VAlign::Bottom);
     } else {
-      push_text(scene, across, lo + len + 2, text, kCategoryLabelSize, kTextGrey, HAlign::Center, VAlign::Top);
+      push_text(scene, across, lo + len + 2, text, geo.label_size, kTextGrey, HAlign::Center, VAlign::Top);
     }
   }
 }
@@ -276,7 +277,7 @@ void draw_lines(Scene& scene, const Geometry& geo, const SeriesPlan& plan, std::
   for (std::size_t j = 0; j < n; ++j) {
     const auto v = value_at(s, j);
     if (!v || !points[j].present) continue;
-    push_text(scene, points[j].x, points[j].y - 5, axis_label_text(plan.label_format, *v, std::nullopt), kCategoryLabelSize,
+    push_text(scene, points[j].x, points[j].y - 5, axis_label_text(plan.label_format, *v, std::nullopt), geo.label_size,
               kTextGrey, HAlign::Center, VAlign::Bottom);
   }
 }
@@ -339,7 +340,7 @@ void layout_category_chart(Scene& scene, const TextMeasure& measurer, const mode
   if (!is_drawable(plot)) return;
 
   Geometry geo{plot, horizontal, (horizontal ? plot.height : plot.width) / static_cast<float>(positions),
-               {primary->scale, secondary ? secondary->scale : primary->scale}};
+               {primary->scale, secondary ? secondary->scale : primary->scale}, data_label_text_size(chart)};
 
   // Clustered series take a slot each; a stacked group on one axis shares one.
   std::size_t slots = 0;

@@ -297,6 +297,12 @@ ChartData build_chart_data(const model::Workbook& workbook, std::size_t sheet, c
   for (std::size_t k = 0; k < std::min(longest, kMaxPointColors); ++k) {
     data.point_colors.push_back(theme_palette_color(workbook.theme, k));
   }
+  const auto title_color = [&](const model::ChartTextLook& look) -> std::optional<Rgba> {
+    const auto rgb = look.color ? look.color->resolve_rgb(workbook.theme) : std::nullopt;
+    if (!rgb) return std::nullopt;
+    return Rgba{rgb->r, rgb->g, rgb->b, 255};
+  };
+  data.title_colors = {title_color(chart.title_look), title_color(chart.x_title_look), title_color(chart.y_title_look)};
   return data;
 }
 

@@ -14,7 +14,6 @@ namespace tabulon::chart {
 namespace {
 
 constexpr std::size_t kMaxBins = 100;
-constexpr float kDistributionLabelSize = 9;
 constexpr std::size_t kMaxOutliers = 5000;
 constexpr double kFence = 1.5;
 constexpr float kBoxShare = 0.4F;
@@ -51,7 +50,7 @@ void push_segment(Scene& scene, float x0, float y0, float x1, float y1, Rgba col
 }  // namespace
 
 void layout_histogram(Scene& scene, const TextMeasure& measurer, bool data_labels, const AxisStyle& style,
-                      std::span<const SeriesData> series, const PlotRect& area) {
+                      std::span<const SeriesData> series, const PlotRect& area, float label_size) {
   if (series.empty()) return;
   const SeriesData& first = series.front();
   const std::vector<double> values = present_values(first);
@@ -93,7 +92,7 @@ void layout_histogram(Scene& scene, const TextMeasure& measurer, bool data_label
     const float x = plot.left + static_cast<float>(i) * slot;
     scene.emplace_back(Rect{Stroke{rgb(0xFFFFFF), 0.75F}, x, top, slot, bottom - top, 0, first.color});
     if (data_labels) {
-      push_text(scene, x + slot / 2, top - 2, std::to_string(counts[i]), kDistributionLabelSize, kTextGrey, HAlign::Center,
+      push_text(scene, x + slot / 2, top - 2, std::to_string(counts[i]), label_size, kTextGrey, HAlign::Center,
                 VAlign::Bottom);
     }
   }

@@ -84,28 +84,40 @@ float units(std::optional<float> points, float fallback_points) {
   return std::clamp(p, 1.0F, 400.0F) * kUnitsPerPoint;
 }
 
-void place_axis_titles(Scene& scene, const model::Chart& chart, const TextMeasure& measurer, PlotRect& plot) {
+// A title's text in its stored look: bold, colour (else grey) and typeface.
+Text title_item(std::string text, float x, float y, float size, const model::ChartTextLook& look,
+                const std::optional<Rgba>& color, HAlign halign, VAlign valign) {
+  return Text{.text = std::move(text),
+              .x = x,
+              .y = y,
+              .size = size,
+              .color = color.value_or(kTextGrey),
+              .angle = 0,
+              .bold = look.bold.value_or(false),
+              .halign = halign,
+              .valign = valign,
+              .font = look.font.value_or(std::string())};
+}
+
+void place_axis_titles(Scene& scene, const model::Chart& chart, const TitleColors& colors, const TextMeasure& measurer,
+                       PlotRect& plot) {
   const float size = axis_title_text_size(chart);
   const float band = 1.6F * size;
   if (const std::string_view x_title = axis_title(chart.x_title); !x_title.empty()) {
-    const std::string shown = elide_text(measurer, x_title, size, plot.width);
-    push_text(scene, plot.left + plot.width / 2, plot.top + plot.height, shown, size, kTextGrey,
-              HAlign::Center, VAlign::Bottom);
+    std::string shown = elide_text(measurer, x_title, size, plot.width);
+    if (!shown.empty())
+      scene.emplace_back(title_item(std::move(shown), plot.left + plot.width / 2, plot.top + plot.height, size,
+                                    chart.x_title_look, colors.x_title, HAlign::Center, VAlign::Bottom));
     plot.height -= band;
   }
   if (const std::string_view y_title = axis_title(chart.y_title); !y_title.empty()) {
     std::string shown = elide_text(measurer, y_title, size, plot.height);
     if (!shown.empty()) {
       // Turned to read upwards, the text lies just right of the plot's left edge.
-      scene.emplace_back(Text{.text = std::move(shown),
-                              .x = plot.left,
-                              .y = plot.top + plot.height / 2,
-                              .size = size,
-                              .color = kTextGrey,
-                              .angle = kUpwards,
-                              .bold = false,
-                              .halign = HAlign::Center,
-                              .valign = VAlign::Top});
+      Text item = title_item(std::move(shown), plot.left, plot.top + plot.height / 2, size, chart.y_title_look,
+                             colors.y_title, HAlign::Center, VAlign::Top);
+      item.angle = kUpwards;
+      scene.emplace_back(std::move(item));
     }
     plot.width -= band;
     if (std::isfinite(plot.width)) plot.left += band;
@@ -126,12 +138,21 @@ float axis_label_text_size(const model::Chart& chart) noexcept {
   return units(chart.text_sizes.axis ? chart.text_sizes.axis : chart.text_sizes.base, kDefaultTextPoints);
 }
 
+float value_axis_label_text_size(const model::Chart& chart) noexcept {
+  return units(chart.text_sizes.value_axis ? chart.text_sizes.value_axis : chart.text_sizes.base, kDefaultTextPoints);
+}
+
+float data_label_text_size(const model::Chart& chart) noexcept {
+  return units(chart.text_sizes.data_labels ? chart.text_sizes.data_labels : chart.text_sizes.base, kDefaultTextPoints);
+}
+
 float axis_title_text_size(const model::Chart& chart) noexcept { return units(chart.text_sizes.base, kDefaultTextPoints); }
 
 ChartData bounded_copy(const ChartData& data) {
   ChartData out;
   out.categories = first(data.categories, kMaxLayoutValues);
   out.point_colors = first(data.point_colors, kMaxLayoutValues);
+  out.title_colors = data.title_colors;
   out.series.reserve(std::min(data.series.size(), kMaxLayoutSeries));
   for (std::size_t i = 0; i < data.series.size() && i < kMaxLayoutSeries; ++i) {
     const SeriesData& s = data.series[i];
@@ -178,8 +199,10 @@ std::optional<PlotRect> layout_frame(Scene& scene, const model::Chart& chart, co
   if (const auto title = title_text(chart, bounded)) {
     // A small box keeps room for its marks: the title takes at most a quarter of its height.
     const float size = std::min(title_text_size(chart), std::max(4.0F, 0.25F * height));
-    const std::string shown = elide_text(measurer, *title, size, plot.width);
-    push_text(scene, width / 2, margin, shown, size, kTextGrey, HAlign::Center, VAlign::Top);
+    std::string shown = elide_text(measurer, *title, size, plot.width);
+    if (!shown.empty())
+      scene.emplace_back(title_item(std::move(shown), width / 2, margin, size, chart.title_look,
+                                    bounded.title_colors.title, HAlign::Center, VAlign::Top));
     // The band stays taken when not even the ellipsis fits, so the plot does not jump.
     const float band = 1.3F * size + 4;
     plot.top += band;
@@ -191,7 +214,7 @@ std::optional<PlotRect> layout_frame(Scene& scene, const model::Chart& chart, co
 
   if (!has_room(plot) || bounded.series.empty()) return std::nullopt;
   if (is_axis_kind(chart.kind)) {
-    place_axis_titles(scene, chart, measurer, plot);
+    place_axis_titles(scene, chart, bounded.title_colors, measurer, plot);
     if (!has_room(plot)) return std::nullopt;
   }
   return plot;

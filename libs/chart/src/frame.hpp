@@ -34,10 +34,12 @@ inline constexpr std::size_t kMaxLayoutTrendlines = 16;
 
 /// The chart's texts in chart units (the anchor's pixels, 96/72 of a point), each at its
 /// stored point size, else the chart's own, else the defaults: 14 points for the title, 10 for
-/// the rest.
+/// the rest. The axis label sizes are the category (or X) axis's and the value axes'.
 [[nodiscard]] float title_text_size(const model::Chart& chart) noexcept;
 [[nodiscard]] float legend_text_size(const model::Chart& chart) noexcept;
 [[nodiscard]] float axis_label_text_size(const model::Chart& chart) noexcept;
+[[nodiscard]] float value_axis_label_text_size(const model::Chart& chart) noexcept;
+[[nodiscard]] float data_label_text_size(const model::Chart& chart) noexcept;
 [[nodiscard]] float axis_title_text_size(const model::Chart& chart) noexcept;
 
 /// Whether the kind draws against axes (and so gets axis titles).

@@ -1,4 +1,5 @@
 // Where each chart kind's marks are laid out.
+#include "frame.hpp"
 #include "kinds.hpp"
 
 namespace tabulon::chart {
@@ -32,10 +33,10 @@ void layout_kind(Scene& scene, const model::Chart& chart, const ChartData& data,
       layout_stock_chart(scene, measurer, axis_style(chart), data, plot);
       return;
     case ChartKind::Histogram:
-      layout_histogram(scene, measurer, chart.data_labels, axis_style(chart), data.series, plot);
+      layout_histogram(scene, measurer, chart.data_labels, axis_style(chart), data.series, plot, data_label_text_size(chart));
       return;
     case ChartKind::Waterfall:
-      layout_waterfall(scene, measurer, chart.data_labels, axis_style(chart), data, plot);
+      layout_waterfall(scene, measurer, chart.data_labels, axis_style(chart), data, plot, data_label_text_size(chart));
       return;
     case ChartKind::BoxWhisker:
       layout_box_whisker(scene, measurer, axis_style(chart), data.series, plot);
@@ -44,16 +45,16 @@ void layout_kind(Scene& scene, const model::Chart& chart, const ChartData& data,
     case ChartKind::Doughnut:
     case ChartKind::Sunburst:
       layout_pie(scene, data, plot, chart.data_labels, chart.kind, chart.series.empty() ? nullptr : &chart.series.front(),
-                 measurer);
+                 measurer, data_label_text_size(chart));
       return;
     case ChartKind::Radar:
       layout_radar(scene, data, plot, axis_style(chart), measurer);
       return;
     case ChartKind::Funnel:
-      layout_funnel(scene, data, plot, chart.data_labels, measurer);
+      layout_funnel(scene, data, plot, chart.data_labels, measurer, data_label_text_size(chart));
       return;
     case ChartKind::Treemap:
-      layout_treemap(scene, data, plot, chart.data_labels, measurer);
+      layout_treemap(scene, data, plot, chart.data_labels, measurer, data_label_text_size(chart));
       return;
   }
 }

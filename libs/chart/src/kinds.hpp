@@ -37,20 +37,21 @@ void layout_stock_chart(Scene& scene, const TextMeasure& measurer, const AxisSty
 
 /// The first series' values counted into equal-width bins.
 void layout_histogram(Scene& scene, const TextMeasure& measurer, bool data_labels, const AxisStyle& style,
-                      std::span<const SeriesData> series, const PlotRect& area);
+                      std::span<const SeriesData> series, const PlotRect& area, float label_size = 9);
 
 /// The first series' values as floating bars of a running total, ending in a total bar.
 void layout_waterfall(Scene& scene, const TextMeasure& measurer, bool data_labels, const AxisStyle& style,
-                      const ChartData& data, const PlotRect& area);
+                      const ChartData& data, const PlotRect& area, float label_size = 9);
 
 /// One box of quartiles, whiskers, mean and outliers per series.
 void layout_box_whisker(Scene& scene, const TextMeasure& measurer, const AxisStyle& style, std::span<const SeriesData> series,
                         const PlotRect& area);
 
 /// Pies, doughnuts and sunbursts: the first series as slices of a full turn from twelve o'clock;
-/// a pie's or doughnut's slices pulled out as `first` (the chart's first series, or none) says.
+/// a pie's or doughnut's slices pulled out as `first` (the chart's first series, or none) says;
+/// slice labels `label_size` units high.
 void layout_pie(Scene& scene, const ChartData& data, const PlotRect& plot, bool data_labels, model::ChartKind kind,
-                const model::Series* first, const TextMeasure& measurer);
+                const model::Series* first, const TextMeasure& measurer, float label_size = 9);
 
 /// One spoke per category, value rings, and each series as a closed line.
 void layout_radar(Scene& scene, const ChartData& data, const PlotRect& plot, const AxisStyle& style,
@@ -58,7 +59,7 @@ void layout_radar(Scene& scene, const ChartData& data, const PlotRect& plot, con
 
 /// The first series as centred bars scaled to the largest magnitude, category names to the left.
 void layout_funnel(Scene& scene, const ChartData& data, const PlotRect& plot, bool data_labels,
-                   const TextMeasure& measurer);
+                   const TextMeasure& measurer, float label_size = 9);
 
 /// One treemap tile: the point it shows and its rectangle.
 struct TreemapTile {
@@ -82,6 +83,6 @@ void layout_treemap_row(const std::vector<std::pair<std::size_t, double>>& row, 
 
 /// Tiles of the first series' positive values with their category and value labels.
 void layout_treemap(Scene& scene, const ChartData& data, const PlotRect& plot, bool data_labels,
-                    const TextMeasure& measurer);
+                    const TextMeasure& measurer, float label_size = 9);
 
 }  // namespace tabulon::chart

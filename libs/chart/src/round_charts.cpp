@@ -20,7 +20,6 @@ constexpr Rgba kGridGrey = rgb(0xD9D9D9);
 
 constexpr std::size_t kMaxSlices = 20'000;
 constexpr float kMinSweep = 0.0001F;
-constexpr float kSliceLabelSize = 9;
 
 constexpr std::size_t kMaxSpokes = 1'000;
 constexpr std::size_t kMaxLabelledSpokes = 72;
@@ -55,7 +54,7 @@ std::vector<float> slice_explosions(const model::Series* series, model::ChartKin
 }  // namespace
 
 void layout_pie(Scene& scene, const ChartData& data, const PlotRect& plot, bool data_labels, model::ChartKind kind,
-                const model::Series* first_series, const TextMeasure& measurer) {
+                const model::Series* first_series, const TextMeasure& measurer, float label_size) {
   if (data.series.empty()) return;
   const SeriesData& first = data.series.front();
   const std::size_t n = std::min(first.values.size(), kMaxSlices);
@@ -95,9 +94,9 @@ void layout_pie(Scene& scene, const ChartData& data, const PlotRect& plot, bool 
     if (labelled) {
       std::string text = sunburst ? category_label(data, i)
                                   : axis_label_text(format, first.values[i].value_or(0), std::nullopt);
-      const float width = safe_text_width(measurer, text, kSliceLabelSize, false);
+      const float width = safe_text_width(measurer, text, label_size, false);
       const float arc = sweep * label_radius;
-      if (arc >= kSliceLabelSize && std::max(arc, outer - inner) >= width) {
+      if (arc >= label_size && std::max(arc, outer - inner) >= width) {
         labels.push_back({std::move(text), sx + label_radius * std::sin(middle), sy - label_radius * std::cos(middle),
                           label_color_on(color)});
       }
@@ -105,7 +104,7 @@ void layout_pie(Scene& scene, const ChartData& data, const PlotRect& plot, bool 
     angle += sweep;
   }
   for (const PendingLabel& label : labels) {
-    push_text(scene, label.x, label.y, label.text, kSliceLabelSize, label.color, HAlign::Center, VAlign::Middle);
+    push_text(scene, label.x, label.y, label.text, label_size, label.color, HAlign::Center, VAlign::Middle);
   }
 }
 

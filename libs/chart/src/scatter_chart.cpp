@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "axes.hpp"
+#include "frame.hpp"
 #include "kinds.hpp"
 #include "scene_ops.hpp"
 #include "series_lines.hpp"
@@ -17,7 +18,6 @@ namespace {
 
 using model::ChartKind;
 
-constexpr float kScatterLabelSize = 9;
 constexpr float kScatterLineWidth = 2;
 constexpr std::size_t kMaxLineMarkers = 500;
 constexpr std::size_t kMaxBubbles = 5000;
@@ -145,7 +145,7 @@ void layout_scatter_chart(Scene& scene, const TextMeasure& measurer, const model
     if (!chart.data_labels || xy.size() > kMaxLabelledPositions) continue;
     for (std::size_t j = 0; j < xy.size(); ++j) {
       if (!xy[j].present) continue;
-      push_text(scene, screen[j].x, screen[j].y - 6, axis_label_text(y_axis.format, xy[j].y, std::nullopt), kScatterLabelSize,
+      push_text(scene, screen[j].x, screen[j].y - 6, axis_label_text(y_axis.format, xy[j].y, std::nullopt), data_label_text_size(chart),
                 kTextGrey, HAlign::Center, VAlign::Bottom);
     }
   }

@@ -245,6 +245,10 @@ struct Describer {
       append_number(out, text.angle);
     }
     if (text.bold) out += " bold";
+    if (!text.font.empty()) {
+      out += " font ";
+      out += text.font;
+    }
     out += " align ";
     out += "lcr"[static_cast<int>(text.halign) % 3];
     out += "tmb"[static_cast<int>(text.valign) % 3];

@@ -32,7 +32,7 @@ struct Segment {
 }  // namespace
 
 void layout_waterfall(Scene& scene, const TextMeasure& measurer, bool data_labels, const AxisStyle& style,
-                      const ChartData& data, const PlotRect& area) {
+                      const ChartData& data, const PlotRect& area, float label_size) {
   if (data.series.empty()) return;
   const SeriesData& first = data.series.front();
   std::size_t n = std::min(std::max(data.categories.size(), first.values.size()), kMaxCategoryPositions);
@@ -90,7 +90,7 @@ void layout_waterfall(Scene& scene, const TextMeasure& measurer, bool data_label
     }
     if (value_labels) {
       const double shown = s.step == Step::Total ? s.end : s.end - s.start;
-      push_text(scene, left + bar / 2, std::min(y0, y1) - 2, axis_label_text(axis.format, shown, std::nullopt), 9,
+      push_text(scene, left + bar / 2, std::min(y0, y1) - 2, axis_label_text(axis.format, shown, std::nullopt), label_size,
                 kTextGrey, HAlign::Center, VAlign::Bottom);
     }
   }

@@ -26,12 +26,13 @@ SeriesData series_of(Values values, Rgba color = rgb(0x156082), ChartKind kind =
   return s;
 }
 
-// Axis labels stored at 6.75 points, 9 chart units: the size the geometry below is worked out at.
+// Axis and data labels stored at 6.75 points, 9 chart units: the size the geometry below is
+// worked out at.
 model::Chart chart_of(ChartKind kind, bool data_labels = false) {
   model::Chart chart;
   chart.kind = kind;
   chart.data_labels = data_labels;
-  chart.text_sizes.axis = 6.75F;
+  chart.text_sizes.axis = chart.text_sizes.value_axis = chart.text_sizes.data_labels = 6.75F;
   return chart;
 }
 

@@ -127,29 +127,96 @@ TEST(LayoutChart, AxisTitles) {
   EXPECT_EQ(pie.size(), 1U);
 }
 
-// Each text takes its stored point size in chart units (96/72 of a point): the legend and the
-// axis labels their own, else the chart's; without any, 10 points.
+// Each text takes its stored point size in chart units (96/72 of a point): the legend, each
+// axis's labels and the data labels their own, else the chart's; without any, 10 points.
 TEST(LayoutChart, TextsTakeTheirStoredSizes) {
-  struct Case { std::string_view name; model::ChartTextSizes stored; float legend, labels; };
+  struct Case { std::string_view name; model::ChartTextSizes stored; float legend, category, value, label; };
   const Case cases[] = {
-      {"defaults", {}, 13.3333F, 13.3333F},
-      {"the chart's own", {.base = 12}, 16, 16},
-      {"each its own", {.base = 12, .legend = 9, .axis = 6}, 12, 8},
+      {"defaults", {}, 13.3333F, 13.3333F, 13.3333F, 13.3333F},
+      {"the chart's own", {.base = 12}, 16, 16, 16, 16},
+      {"each its own", {.base = 12, .legend = 9, .axis = 6, .value_axis = 7.5F, .data_labels = 15}, 12, 8, 10, 20},
+      {"one axis its own", {.base = 12, .value_axis = 6}, 16, 16, 8, 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     model::Chart chart = chart_of(ChartKind::ColumnClustered, LegendPos::Right);
     chart.text_sizes = c.stored;
+    chart.data_labels = true;
     const Scene scene = layout_chart(chart, data_of({"North", "South"}), 400, 300, FixedMeasure{});
-    std::size_t legend = 0, labels = 0;
+    std::map<std::string, std::size_t> seen;
     for (const Text& t : items_of<Text>(scene)) {
+      // Tick labels stand right-aligned left of the plot, category labels below it, data labels
+      // on their columns.
       const bool is_legend = t.text == "North" || t.text == "South";
-      EXPECT_NEAR(t.size, is_legend ? c.legend : c.labels, 1e-3) << t.text;
-      ++(is_legend ? legend : labels);
+      const std::string role = is_legend                          ? "legend"
+                               : t.halign == HAlign::Right        ? "value"
+                               : t.valign == VAlign::Top          ? "category"
+                                                                  : "label";
+      const float want = role == "legend" ? c.legend : role == "value" ? c.value : role == "category" ? c.category : c.label;
+      EXPECT_NEAR(t.size, want, 1e-3) << role << " " << t.text;
+      ++seen[role];
     }
-    EXPECT_EQ(legend, 2U);
-    EXPECT_GT(labels, 2U);
+    EXPECT_EQ(seen["legend"], 2U);
+    EXPECT_EQ(seen["label"], 6U);  // two series of three points
+    EXPECT_GT(seen["category"], 0U);
+    EXPECT_GT(seen["value"], 1U);
   }
+}
+
+// A pie's slice labels take the data labels' size, else the chart's.
+TEST(LayoutChart, SliceLabelsTakeTheDataLabelsSize) {
+  struct Case { std::string_view name; model::ChartTextSizes stored; float label; };
+  const Case cases[] = {{"default", {}, 13.3333F}, {"the chart's", {.base = 9}, 12}, {"their own", {.base = 9, .data_labels = 12}, 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model::Chart chart = chart_of(ChartKind::Pie, LegendPos::None);
+    chart.text_sizes = c.stored;
+    chart.data_labels = true;
+    const Scene scene = layout_chart(chart, data_of({"Share"}), 400, 300, FixedMeasure{});
+    const std::vector<Text> texts = items_of<Text>(scene);
+    std::size_t labels = 0;
+    for (const Text& t : texts) {
+      if (t.text == "1") {
+        EXPECT_NEAR(t.size, c.label, 1e-3);
+        ++labels;
+      }
+    }
+    EXPECT_EQ(labels, 3U) << scene_text(scene);
+  }
+}
+
+// Titles keep their stored look: bold, colour and typeface; without one, plain grey in the
+// painter's own face.
+TEST(LayoutChart, TitlesKeepTheirStoredLook) {
+  model::Chart chart = chart_of(ChartKind::ColumnClustered, LegendPos::None, "Sales");
+  chart.x_title = "Quarter";
+  chart.y_title = "Units";
+  chart.title_look = {.bold = true, .color = model::Color::rgb(0xC00000), .font = "Georgia"};
+  chart.y_title_look = {.bold = true};
+  ChartData data = data_of({"North"});
+  data.title_colors.title = rgb(0xC00000);
+  const Scene scene = layout_chart(chart, data, 400, 300, FixedMeasure{});
+  std::map<std::string, Text> by_text;
+  for (const Text& t : items_of<Text>(scene)) by_text.emplace(t.text, t);
+  ASSERT_TRUE(by_text.contains("Sales") && by_text.contains("Quarter") && by_text.contains("Units")) << scene_text(scene);
+  const Text& title = by_text.at("Sales");
+  EXPECT_TRUE(title.bold);
+  EXPECT_EQ(title.color, rgb(0xC00000));
+  EXPECT_EQ(title.font, "Georgia");
+  EXPECT_FALSE(by_text.at("Quarter").bold);
+  EXPECT_EQ(by_text.at("Quarter").color, kTextGrey);
+  EXPECT_EQ(by_text.at("Quarter").font, "");
+  EXPECT_TRUE(by_text.at("Units").bold);
+
+  // A theme colour is resolved under the workbook's theme when the data is built.
+  model::Workbook wb;
+  testing::put(wb, "A1", 1.0);
+  chart.series = {model::Series{.values = "Sheet1!$A$1"}};
+  chart.title_look.color = model::Color::theme(5, 400);
+  const model::Rgb8 accent = *chart.title_look.color->resolve_rgb(wb.theme);
+  const ChartData built = build_chart_data(wb, 0, chart);
+  EXPECT_EQ(built.title_colors.title, (Rgba{accent.r, accent.g, accent.b, 255}));
+  EXPECT_FALSE(built.title_colors.x_title);
 }
 
 TEST(LayoutChart, TinyChartShowsAreaTitleAndLegendOnly) {

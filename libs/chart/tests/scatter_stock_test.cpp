@@ -26,11 +26,11 @@ SeriesData series_of(Values values, std::optional<Values> xs = std::nullopt) {
   return s;
 }
 
-// Axis labels at 6.75 points, 9 chart units, as the frame sizes below assume.
+// Axis and data labels at 6.75 points, 9 chart units, as the frame sizes below assume.
 Scene scatter(ChartKind kind, std::vector<SeriesData> series, PlotRect area = {0, 0, 400, 300}) {
   model::Chart chart;
   chart.kind = kind;
-  chart.text_sizes.axis = 6.75F;
+  chart.text_sizes.axis = chart.text_sizes.value_axis = chart.text_sizes.data_labels = 6.75F;
   Scene scene;
   layout_scatter_chart(scene, FixedMeasure{}, chart, series, area);
   return scene;

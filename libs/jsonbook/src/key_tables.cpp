@@ -23,7 +23,7 @@ std::span<const KeyTable* const> all_record_key_tables() noexcept {
       &kSheetProtectionKeys, &kEditRangeKeys, &kTableKeys, &kTableColumnKeys, &kXmlColumnPrKeys,
       &kAutoFilterKeys, &kCondFormatKeys, &kValidationKeys, &kCommentKeys, &kHyperlinkKeys, &kAnchorKeys,
       &kImageKeys, &kShapeKeys, &kShapeFormatKeys, &kChartKeys, &kSeriesKeys, &kTrendlineKeys,
-      &kChartTextSizesKeys, &kPointExplosionKeys,
+      &kChartTextSizesKeys, &kChartTextLookKeys, &kPointExplosionKeys,
       &kSparklineKeys, &kSlicerKeys, &kPivotTableKeys, &kPivotFieldKeys, &kPivotValueKeys,
       &kPivotFilterKeys, &kPivotCalcFieldKeys, &kStyleKeys, &kFontKeys, &kFillKeys, &kBorderLineKeys,
       &kBordersKeys, &kAlignmentKeys, &kProtectionKeys, &kStyleTableKeys, &kThemeKeys,

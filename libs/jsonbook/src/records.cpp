@@ -305,12 +305,21 @@ constexpr RecordTable kChartRecord("Chart", {
     left_out_when_default<&Chart::by_rows>(field<&Chart::by_rows>("by_rows", L)),
     left_out_when_empty<&Chart::pivot>(field<&Chart::pivot>("pivot", D)),
     left_out_when_default<&Chart::text_sizes>(field<&Chart::text_sizes>("text_sizes", D)),
+    left_out_when_default<&Chart::title_look>(field<&Chart::title_look>("title_look", D)),
+    left_out_when_default<&Chart::x_title_look>(field<&Chart::x_title_look>("x_title_look", D)),
+    left_out_when_default<&Chart::y_title_look>(field<&Chart::y_title_look>("y_title_look", D)),
     left_out_when_default<&Chart::hidden>(field<&Chart::hidden>("hidden", D))}, false, true);
 constexpr RecordTable kChartTextSizesRecord("ChartTextSizes", {
     left_out_when_empty<&ChartTextSizes::base>(field<&ChartTextSizes::base>("base", O)),
     left_out_when_empty<&ChartTextSizes::title>(field<&ChartTextSizes::title>("title", O)),
     left_out_when_empty<&ChartTextSizes::legend>(field<&ChartTextSizes::legend>("legend", O)),
-    left_out_when_empty<&ChartTextSizes::axis>(field<&ChartTextSizes::axis>("axis", O))});
+    left_out_when_empty<&ChartTextSizes::axis>(field<&ChartTextSizes::axis>("axis", O)),
+    left_out_when_empty<&ChartTextSizes::value_axis>(field<&ChartTextSizes::value_axis>("value_axis", D)),
+    left_out_when_empty<&ChartTextSizes::data_labels>(field<&ChartTextSizes::data_labels>("data_labels", D))});
+constexpr RecordTable kChartTextLookRecord("ChartTextLook", {
+    left_out_when_empty<&ChartTextLook::bold>(field<&ChartTextLook::bold>("bold", D)),
+    left_out_when_empty<&ChartTextLook::color>(field<&ChartTextLook::color>("color", D)),
+    left_out_when_empty<&ChartTextLook::font>(field<&ChartTextLook::font>("font", D))});
 constexpr RecordTable kPointExplosionRecord("PointExplosion", {
     field<&PointExplosion::index>("index"),
     field<&PointExplosion::percent>("percent")});
@@ -475,6 +484,8 @@ const RecordSpec RecordOf<Trendline>::spec = kTrendlineRecord.spec();
 const KeyTable& kTrendlineKeys = kTrendlineRecord.keys();
 const RecordSpec RecordOf<ChartTextSizes>::spec = kChartTextSizesRecord.spec();
 const KeyTable& kChartTextSizesKeys = kChartTextSizesRecord.keys();
+const RecordSpec RecordOf<ChartTextLook>::spec = kChartTextLookRecord.spec();
+const KeyTable& kChartTextLookKeys = kChartTextLookRecord.keys();
 const RecordSpec RecordOf<PointExplosion>::spec = kPointExplosionRecord.spec();
 const KeyTable& kPointExplosionKeys = kPointExplosionRecord.keys();
 const RecordSpec RecordOf<Sparkline>::spec = kSparklineRecord.spec();

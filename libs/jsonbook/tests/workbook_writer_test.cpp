@@ -229,6 +229,9 @@ TEST(WorkbookWriter, ChartsWriteWhatTheyHold) {
   full.source = "Sheet1!$A$1:$C$9";
   full.by_rows = true;
   full.pivot = "PivotTable1";
+  full.text_sizes = {.base = 10, .title = 18, .legend = 9, .axis = 8, .value_axis = 7.5f, .data_labels = 11};
+  full.title_look = {.bold = true, .color = model::Color::rgb(0xC00000), .font = "Georgia"};
+  full.y_title_look = {.bold = false, .color = model::Color::theme(5, -250)};
   model::Trendline line;
   line.kind.kind = model::TrendlineKind::MovingAverage{3};
   line.name = "Trend";

@@ -515,15 +515,101 @@ TEST(ChartParts, PulledOutSlicesAndTextSizesReadAndWriteBack) {
   EXPECT_EQ(again.series.at(0).explosion, 25u);
   EXPECT_EQ(again.series[0].point_explosions, read.series[0].point_explosions);
 
-  // Axis labels keep theirs on a column chart; a chart that stores no size writes none.
+  // Each axis's labels keep theirs on a column chart; a chart that stores no size writes none.
   model::Workbook wb = data_book();
   model::Chart columns = chart_of(ChartKind::ColumnClustered, 1);
   columns.text_sizes.axis = 8.0f;
+  columns.text_sizes.value_axis = 7.0f;
   wb.sheet_mut(0)->charts = {columns, chart_of(ChartKind::Line, 1)};
   const auto saved = save(wb);
-  EXPECT_EQ(count(saved.part("xl/charts/chart1.xml"), "<a:defRPr sz=\"800\"/>"), 2u);
+  EXPECT_EQ(count(saved.part("xl/charts/chart1.xml"), "<a:defRPr sz=\"800\"/>"), 1u);
+  EXPECT_EQ(count(saved.part("xl/charts/chart1.xml"), "<a:defRPr sz=\"700\"/>"), 1u);
   EXPECT_FALSE(has(saved.part("xl/charts/chart2.xml"), "txPr"));
-  EXPECT_EQ(reread(wb).workbook.sheet(0)->charts.at(0).text_sizes.axis, 8.0f);
+  const model::Chart again_columns = reread(wb).workbook.sheet(0)->charts.at(0);
+  EXPECT_EQ(again_columns.text_sizes.axis, 8.0f);
+  EXPECT_EQ(again_columns.text_sizes.value_axis, 7.0f);
+}
+
+// A column chart as another program writes it: the title bold, red and in Georgia on its run,
+// the value axis's title bold in a theme colour on its paragraph, each axis's labels at their own
+// size and the data labels at theirs; all of it comes back after a save.
+TEST(ChartParts, TitleLooksAndEachTextSizeReadAndWriteBack) {
+  const std::string chart =
+      R"(<c:chartSpace><c:chart><c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:rPr lang="en-US" b="1"><a:solidFill><a:srgbClr val="C00000"/></a:solidFill><a:latin typeface="Georgia"/></a:rPr><a:t>Sales</a:t></a:r></a:p></c:rich></c:tx></c:title>)"
+      R"(<c:plotArea><c:barChart><c:barDir val="col"/><c:ser><c:idx val="0"/><c:order val="0"/>)"
+      R"(<c:val><c:numRef><c:f>S!$B$1:$B$3</c:f></c:numRef></c:val></c:ser>)"
+      R"(<c:dLbls><c:txPr><a:bodyPr/><a:p><a:pPr><a:defRPr sz="1100"/></a:pPr></a:p></c:txPr><c:showVal val="1"/></c:dLbls>)"
+      R"(<c:axId val="1"/><c:axId val="2"/></c:barChart>)"
+      R"(<c:catAx><c:axId val="1"/><c:axPos val="b"/><c:title><c:tx><c:rich><a:bodyPr/><a:p><a:r><a:t>Quarter</a:t></a:r></a:p></c:rich></c:tx></c:title>)"
+      R"(<c:txPr><a:bodyPr/><a:p><a:pPr><a:defRPr sz="800"/></a:pPr></a:p></c:txPr><c:crossAx val="2"/></c:catAx>)"
+      R"(<c:valAx><c:axId val="2"/><c:axPos val="l"/><c:title><c:tx><c:rich><a:bodyPr/><a:p><a:pPr><a:defRPr b="1"><a:solidFill><a:schemeClr val="accent2"/></a:solidFill></a:defRPr></a:pPr><a:r><a:t>Units</a:t></a:r></a:p></c:rich></c:tx></c:title>)"
+      R"(<c:txPr><a:bodyPr/><a:p><a:pPr><a:defRPr sz="1200"/></a:pPr></a:p></c:txPr><c:crossAx val="1"/></c:valAx>)"
+      R"(</c:plotArea></c:chart></c:chartSpace>)";
+  auto book = read_xlsx(classic_chart_book(chart));
+  ASSERT_TRUE(book);
+  const model::Chart& read = book->workbook.sheet(0)->charts.at(0);
+  EXPECT_EQ(read.title_look, (model::ChartTextLook{.bold = true, .color = model::Color::rgb(0xC00000), .font = "Georgia"}));
+  EXPECT_EQ(read.x_title_look, model::ChartTextLook{});
+  EXPECT_EQ(read.y_title_look.bold, true);
+  ASSERT_TRUE(read.y_title_look.color);
+  EXPECT_EQ(read.y_title_look.color->kind(), model::Color::Kind::Theme);
+  EXPECT_FALSE(read.y_title_look.font);
+  EXPECT_EQ(read.text_sizes.axis, 8.0f);
+  EXPECT_EQ(read.text_sizes.value_axis, 12.0f);
+  EXPECT_EQ(read.text_sizes.data_labels, 11.0f);
+  EXPECT_TRUE(read.data_labels);
+
+  const ImportedWorkbook back = reread(book->workbook);
+  const model::Chart& again = back.workbook.sheet(0)->charts.at(0);
+  EXPECT_EQ(again.text_sizes, read.text_sizes);
+  EXPECT_EQ(again.title_look, read.title_look);
+  EXPECT_EQ(again.x_title_look, read.x_title_look);
+  // A theme colour is written as the colour it shows.
+  const model::Rgb8 shown = *read.y_title_look.color->resolve_rgb(book->workbook.theme);
+  EXPECT_EQ(again.y_title_look.color,
+            model::Color::rgb((std::uint32_t{shown.r} << 16) | (std::uint32_t{shown.g} << 8) | shown.b));
+  EXPECT_EQ(again.y_title_look.bold, true);
+
+  // A typeface with markup in its name is written escaped; a chart with no look writes none.
+  model::Workbook wb = data_book();
+  model::Chart odd = chart_of(ChartKind::ColumnClustered, 1);
+  odd.title = "T";
+  odd.title_look.font = "A&B \"C\"";
+  odd.title_look.bold = false;
+  model::Chart plain = chart_of(ChartKind::Line, 1);
+  plain.title = "P";
+  wb.sheet_mut(0)->charts = {odd, plain};
+  const auto saved = save(wb);
+  EXPECT_TRUE(has(saved.part("xl/charts/chart1.xml"), "<a:defRPr b=\"0\"><a:latin typeface=\"A&amp;B &quot;C&quot;\"/></a:defRPr>"));
+  EXPECT_FALSE(has(saved.part("xl/charts/chart2.xml"), "latin"));
+  EXPECT_FALSE(has(saved.part("xl/charts/chart2.xml"), " b="));
+  EXPECT_EQ(reread(wb).workbook.sheet(0)->charts.at(0).title_look, odd.title_look);
+}
+
+// The default title as another program stores it: the text colour lightened by lumMod and
+// lumOff, which becomes its tint (the grey it shows), and the theme's face by reference, which
+// names no face of its own.
+TEST(ChartParts, TitleColourKeepsItsLightnessAndThemeFacesNameNone) {
+  struct Case { std::string_view name, fill; model::Color color; };
+  const Case cases[] = {
+      {"lightened", R"(<a:schemeClr val="tx1"><a:lumMod val="65000"/><a:lumOff val="35000"/></a:schemeClr>)",
+       model::Color::theme(1, 350)},
+      {"darkened", R"(<a:schemeClr val="accent2"><a:lumMod val="75000"/></a:schemeClr>)", model::Color::theme(5, -250)},
+      {"as it is", R"(<a:schemeClr val="accent1"/>)", model::Color::theme(4, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string chart =
+        R"(<c:chartSpace><c:chart><c:title><c:tx><c:rich><a:bodyPr/><a:p><a:pPr><a:defRPr sz="1400" b="0"><a:solidFill>)" +
+        std::string(c.fill) +
+        R"(</a:solidFill><a:latin typeface="+mn-lt"/></a:defRPr></a:pPr><a:r><a:t>Sales</a:t></a:r></a:p></c:rich></c:tx></c:title>)"
+        R"(<c:plotArea><c:pieChart><c:ser><c:idx val="0"/><c:order val="0"/><c:val><c:numRef><c:f>S!$B$1:$B$3</c:f></c:numRef></c:val></c:ser></c:pieChart></c:plotArea>)"
+        R"(</c:chart></c:chartSpace>)";
+    auto book = read_xlsx(classic_chart_book(chart));
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->workbook.sheet(0)->charts.at(0).title_look,
+              (model::ChartTextLook{.bold = false, .color = c.color, .font = std::nullopt}));
+  }
 }
 
 }  // namespace

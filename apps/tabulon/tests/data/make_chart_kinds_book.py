@@ -2,15 +2,18 @@
 """Writes chart_kinds.xlsx for the chart painter's window test: one sheet per kind the painter
 draws (column, bar, line, pie and doughnut with slices pulled out, area, scatter, radar, stock,
 combo), each with its data in A1:E5 and one chart at G2 whose title names the kind. The column
-chart stores its title at 20 points; the others leave it at the default. Run with
-python3-openpyxl: python3 make_chart_kinds_book.py"""
+chart stores its title at 20 points; the others leave it at the default. A last sheet, Styled,
+holds a column chart that stores its texts' looks: the title bold, dark red and in Georgia at
+16 points, the value axis's title bold and blue, category labels at 8 points, value labels at
+12 and data labels at 11. Run with python3-openpyxl: python3 make_chart_kinds_book.py"""
 import os
 
 from openpyxl import Workbook
 from openpyxl.chart import AreaChart, BarChart, DoughnutChart, LineChart, PieChart, RadarChart, Reference, ScatterChart, Series, StockChart
 from openpyxl.chart.series import DataPoint
 from openpyxl.chart.text import RichText
-from openpyxl.drawing.text import CharacterProperties, Paragraph, ParagraphProperties, RegularTextRun
+from openpyxl.chart.label import DataLabelList
+from openpyxl.drawing.text import CharacterProperties, Font, Paragraph, ParagraphProperties, RegularTextRun
 
 ROWS = [("Quarter", "Open", "High", "Low", "Close"),
         ("Q1", 20, 32, 14, 26),
@@ -19,13 +22,20 @@ ROWS = [("Quarter", "Open", "High", "Low", "Close"),
         ("Q4", 30, 50, 27, 46)]
 
 
-def titled(text, points=None):
-    """A title of one run; with `points`, stored at that size."""
+def titled(text, points=None, **look):
+    """A title of one run; with `points`, stored at that size; `look` gives its run's bold,
+    solidFill and latin."""
     from openpyxl.chart.title import Title
     from openpyxl.chart.text import Text
     props = ParagraphProperties(defRPr=CharacterProperties(sz=int(points * 100))) if points else ParagraphProperties()
-    paragraph = Paragraph(pPr=props, r=[RegularTextRun(t=text)])
+    run = RegularTextRun(t=text, rPr=CharacterProperties(**look) if look else None)
+    paragraph = Paragraph(pPr=props, r=[run])
     return Title(tx=Text(rich=RichText(p=[paragraph])), overlay=False)
+
+
+def sized(points):
+    """Text properties giving every text they cover one size."""
+    return RichText(p=[Paragraph(pPr=ParagraphProperties(defRPr=CharacterProperties(sz=int(points * 100))), endParaRPr=CharacterProperties())])
 
 
 def sheet_with_data(book, name):
@@ -101,5 +111,18 @@ line = LineChart()
 line.add_data(Reference(sheet, min_col=5, min_row=1, max_row=5), titles_from_data=True)
 combo += line
 place(sheet, combo, "Combo chart")
+
+sheet = sheet_with_data(book, "Styled")
+styled = BarChart()
+styled.type = "col"
+styled.add_data(Reference(sheet, min_col=2, min_row=1, max_row=5), titles_from_data=True)
+styled.set_categories(categories(sheet))
+styled.y_axis.title = titled("Units", b=True, solidFill="0070C0")
+styled.x_axis.txPr = sized(8)
+styled.y_axis.txPr = sized(12)
+styled.dataLabels = DataLabelList(showVal=True, txPr=sized(11))
+styled.legend = None
+place(sheet, styled, "Styled chart")
+styled.title = titled("Styled chart", 16, b=True, solidFill="C00000", latin=Font(typeface="Georgia"))
 
 book.save(os.path.join(os.path.dirname(os.path.abspath(__file__)), "chart_kinds.xlsx"))

@@ -574,6 +574,26 @@ TEST(PageObjects, WedgeSegmentsAndArrowDirection) {
   EXPECT_NE(page.content.find("100 100 l h"), std::string::npos);
 }
 
+// A chart's texts print in their own face, bold and colour: a stored serif face in the serif
+// family, none in the sans one.
+TEST(PageObjects, ChartTextsPrintInTheirFaceAndColour) {
+  struct Case { std::string_view name, font; bool bold; pdf::FontFamily family; };
+  const Case cases[] = {{"no face", "", false, pdf::FontFamily::Helvetica},
+                        {"a serif face, bold", "Georgia", true, pdf::FontFamily::Times},
+                        {"a fixed face", "Courier New", false, pdf::FontFamily::Courier}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pdf::PdfDocument doc;
+    pdf::PdfPage& page = pdf::add_page(doc, 200, 200);
+    chart::Text text{.text = "Sales", .x = 10, .y = 10, .size = 12, .color = chart::rgb(0xC00000), .bold = c.bold};
+    text.font = std::string(c.font);
+    draw_scene(page, {text}, {0, 0, 1});
+    const int font = pdf::font_index(c.family, c.bold, false);
+    EXPECT_NE(page.content.find("/F" + std::to_string(font + 1) + " 12 Tf"), std::string::npos) << page.content;
+    EXPECT_NE(page.content.find("0.753 0 0 rg"), std::string::npos) << page.content;
+  }
+}
+
 // An uncompressed 24-bit BMP of one colour (0xRRGGBB).
 std::vector<std::uint8_t> bmp_of(std::uint32_t w, std::uint32_t h, std::uint32_t rgb) {
   const std::uint32_t row = (w * 3 + 3) / 4 * 4;

@@ -2,6 +2,7 @@
 // action log and the command catalogue.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "grid/grid_state.hpp"
 #include "interface_commands.hpp"
@@ -33,6 +34,14 @@ JsonValue rect_json(float x, float y, float width, float height) {
   return JsonValue::array({number_or_null(x), number_or_null(y), number_or_null(width), number_or_null(height)});
 }
 
+// A painted colour as "RRGGBB".
+std::string color_hex(ImU32 c) {
+  char out[8];
+  std::snprintf(out, sizeof out, "%02X%02X%02X", static_cast<unsigned>(c & 0xFFu), static_cast<unsigned>((c >> 8) & 0xFFu),
+                static_cast<unsigned>((c >> 16) & 0xFFu));
+  return out;
+}
+
 // The tabs as laid out in the last frame and the objects the grid drew, with their rectangles.
 void add_sheet_chrome(const App& app, JsonValue& snapshot) {
   JsonValue tabs = JsonValue::array();
@@ -54,7 +63,11 @@ void add_sheet_chrome(const App& app, JsonValue& snapshot) {
                       {"rect", rect_json(object.rect.left, object.rect.top, object.rect.width(), object.rect.height())}};
       if (object.type == "chart") {
         JsonValue texts = JsonValue::array();
-        for (const auto& [text, size] : object.texts) texts.push_back(JsonValue{{"text", text}, {"size", number_or_null(size)}});
+        for (const grid::ObjectFrame::DrawnText& t : object.texts)
+          texts.push_back(JsonValue{{"text", t.text},
+                                    {"size", number_or_null(t.size)},
+                                    {"color", color_hex(t.color)},
+                                    {"family", t.family}});
         entry["texts"] = std::move(texts);
       }
       objects.push_back(std::move(entry));

@@ -373,7 +373,7 @@ void paint_objects(App& app, GridState& state, paint::Painter& painter, const Gr
     if (range == drawn.end()) continue;
     for (std::size_t i = range->first; i < range->last && i < state.paint.shapes.size(); ++i)
       if (const paint::Shape& s = state.paint.shapes[i]; s.kind == paint::ShapeKind::TextAt)
-        frame.texts.emplace_back(s.text, s.size);
+        frame.texts.push_back({s.text, s.size, s.color, s.family});
   }
 }
 

@@ -21,8 +21,14 @@ struct ObjectFrame {
   std::string name;  ///< its title, caption or alternative text, else the type and id ("Chart 3")
   std::string kind;  ///< the chart or shape kind ("Pie", "Ellipse"), "Picture" or "Slicer"
   RectF rect;        ///< on screen, not clipped
-  /// What a chart wrote on the screen this frame: each text with its size in screen points.
-  std::vector<std::pair<std::string, float>> texts;
+  /// One text a chart wrote on the screen this frame.
+  struct DrawnText {
+    std::string text;
+    float size = 0;      ///< in screen points
+    ImU32 color = 0;     ///< as painted
+    std::string family;  ///< the font family it was drawn in
+  };
+  std::vector<DrawnText> texts;
 };
 
 /// The sheet's objects that meet the cell area, in drawing order (shapes, pictures, charts,

@@ -166,7 +166,8 @@ struct View {
 
   void operator()(const chart::Text& t) const {
     if (t.text.empty()) return;
-    const std::string_view family = t.bold ? "ui-bold" : "ui";
+    // A stored typeface is drawn in the family that stands in for it, as cell text is.
+    const std::string family = t.font.empty() ? std::string(t.bold ? "ui-bold" : "ui") : font_family_for(t.font, t.bold, false);
     const float size = t.size * scale;
     if (!(size > 0.0f) || !std::isfinite(size)) return;
     ImFont* font = font_for_text(family, size, t.text);

@@ -41,11 +41,18 @@ struct SeriesData {
   friend bool operator==(const SeriesData&, const SeriesData&) = default;
 };
 
+/// The colours the chart's titles are stored with, resolved; each absent one takes its default.
+struct TitleColors {
+  std::optional<Rgba> title, x_title, y_title;
+  friend bool operator==(const TitleColors&, const TitleColors&) = default;
+};
+
 /// The resolved data of one chart.
 struct ChartData {
   std::vector<std::string> categories;
   std::vector<SeriesData> series;
   std::vector<Rgba> point_colors;  ///< palette colours of the first (at most 36) positions
+  TitleColors title_colors;
   friend bool operator==(const ChartData&, const ChartData&) = default;
 };
 

@@ -99,6 +99,7 @@ struct Text {
   bool bold = false;
   HAlign halign = HAlign::Left;
   VAlign valign = VAlign::Top;
+  std::string font;  ///< typeface name; empty for the painter's own
   friend bool operator==(const Text&, const Text&) = default;
 };
 

@@ -196,7 +196,8 @@ void draw_scene(pdf::PdfPage& page, const chart::Scene& scene, SceneTransform t)
       pdf::circle(page, c.x, c.y, ci->radius * s, fill, stroke_of(ci->stroke, s));
     } else if (const auto* tx = std::get_if<chart::Text>(&item)) {
       const float size = tx->size * s;
-      const int font = pdf::font_index(pdf::FontFamily::Helvetica, tx->bold, false);
+      const pdf::FontFamily family = tx->font.empty() ? pdf::FontFamily::Helvetica : pdf::map_font_family(tx->font);
+      const int font = pdf::font_index(family, tx->bold, false);
       const float width = pdf::text_width(font, size, tx->text);
       const float offset = tx->halign == chart::HAlign::Left ? 0 : tx->halign == chart::HAlign::Center ? -width / 2 : -width;
       const float shift = (tx->valign == chart::VAlign::Top ? 0.78f : tx->valign == chart::VAlign::Middle ? 0.35f : -0.21f) * size;

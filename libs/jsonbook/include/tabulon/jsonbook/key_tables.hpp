@@ -51,7 +51,7 @@ extern const KeyTable &kCondFormatKeys, &kValidationKeys;
 extern const KeyTable &kCommentKeys, &kHyperlinkKeys;
 // Objects on the sheet.
 extern const KeyTable &kAnchorKeys, &kImageKeys, &kShapeKeys, &kShapeFormatKeys, &kChartKeys, &kSeriesKeys,
-    &kTrendlineKeys, &kChartTextSizesKeys, &kPointExplosionKeys, &kSparklineKeys, &kSlicerKeys;
+    &kTrendlineKeys, &kChartTextSizesKeys, &kChartTextLookKeys, &kPointExplosionKeys, &kSparklineKeys, &kSlicerKeys;
 // Pivot tables.
 extern const KeyTable &kPivotTableKeys, &kPivotFieldKeys, &kPivotValueKeys, &kPivotFilterKeys, &kPivotCalcFieldKeys;
 // Styles and theme.

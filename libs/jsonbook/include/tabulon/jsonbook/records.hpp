@@ -61,6 +61,7 @@ TB_JSONBOOK_RECORD(model::Chart);
 TB_JSONBOOK_RECORD(model::Series);
 TB_JSONBOOK_RECORD(model::Trendline);
 TB_JSONBOOK_RECORD(model::ChartTextSizes);
+TB_JSONBOOK_RECORD(model::ChartTextLook);
 TB_JSONBOOK_RECORD(model::PointExplosion);
 TB_JSONBOOK_RECORD(model::Sparkline);
 TB_JSONBOOK_RECORD(model::Anchor);

@@ -73,8 +73,18 @@ struct ChartTextSizes {
   std::optional<float> base;    ///< every text of the chart without a size of its own
   std::optional<float> title;   ///< the chart's title
   std::optional<float> legend;  ///< the legend's entries
-  std::optional<float> axis;    ///< the axes' tick labels
+  std::optional<float> axis;    ///< the category (or scatter x) axis's tick labels
+  std::optional<float> value_axis;   ///< the value (or scatter y) axis's tick labels
+  std::optional<float> data_labels;  ///< data labels and slice labels
   friend bool operator==(const ChartTextSizes&, const ChartTextSizes&) = default;
+};
+
+/// How a title's text is stored to look; each absent part takes its default.
+struct ChartTextLook {
+  std::optional<bool> bold;
+  std::optional<Color> color;
+  std::optional<std::string> font;  ///< typeface name
+  friend bool operator==(const ChartTextLook&, const ChartTextLook&) = default;
 };
 
 struct Series {
@@ -108,6 +118,9 @@ struct Chart {
   bool by_rows = false;               ///< series taken from rows of `source`
   std::optional<std::string> pivot;   ///< pivot table the chart follows
   ChartTextSizes text_sizes;
+  ChartTextLook title_look;
+  ChartTextLook x_title_look;
+  ChartTextLook y_title_look;
   bool hidden = false;                ///< kept, listed and saved, but neither drawn nor printed
   friend bool operator==(const Chart&, const Chart&) = default;
 };

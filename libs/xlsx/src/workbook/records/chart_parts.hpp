@@ -85,8 +85,11 @@ namespace detail {
 /// `chart_names` and written as `_xlchart.v1.{k}`.
 [[nodiscard]] std::string write_chartex_part(const model::Workbook& workbook, std::size_t sheet_index,
                                              const model::Chart& chart, std::vector<std::string>& chart_names);
-/// A `c:title` of rich text, one paragraph per line.
-[[nodiscard]] std::string write_chart_title(const std::string& text, std::optional<float> size = std::nullopt);
+/// A `c:title` of rich text, one paragraph per line, in its stored size and look (theme colours
+/// are written as the RGB `theme` gives them).
+[[nodiscard]] std::string write_chart_title(const std::string& text, std::optional<float> size = std::nullopt,
+                                            const model::ChartTextLook& look = {},
+                                            const model::Theme* theme = nullptr);
 /// A text size in points as the part writes it: hundredths of a point, within 1 to 4000 points.
 [[nodiscard]] std::uint32_t size_hundredths(float points);
 /// The constant style and colour parts beside an extended chart.

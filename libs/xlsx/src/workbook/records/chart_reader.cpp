@@ -172,6 +172,69 @@ std::optional<float> title_size(const XmlElement* title) {
   return text_props_size(title);
 }
 
+// The run properties a text body gives its paragraphs: the first paragraph's defaults, else
+// its first run's own.
+std::vector<const XmlElement*> body_run_props(const XmlElement* body) {
+  const XmlElement* p = body != nullptr ? body->child("p") : nullptr;
+  if (p == nullptr) return {};
+  std::vector<const XmlElement*> out;
+  const XmlElement* ppr = p->child("pPr");
+  if (const XmlElement* d = ppr != nullptr ? ppr->child("defRPr") : nullptr) out.push_back(d);
+  const XmlElement* r = p->child("r");
+  if (const XmlElement* own = r != nullptr ? r->child("rPr") : nullptr) out.push_back(own);
+  return out;
+}
+
+// A text's fill colour; a theme colour lightened or darkened by `lumMod` and `lumOff` (in
+// thousandths of a percent) keeps that as its tint, as the default grey title is stored.
+std::optional<model::Color> text_fill_color(const XmlElement& fill) {
+  std::optional<model::Color> color = drawing_color(fill);
+  const XmlElement* scheme = fill.child("schemeClr");
+  if (!color || scheme == nullptr || color->kind() != model::Color::Kind::Theme) return color;
+  const auto part = [&](std::string_view name) -> std::optional<double> {
+    const XmlElement* el = scheme->child(name);
+    const auto v = el != nullptr ? el->attr_f64("val") : std::nullopt;
+    if (!v) return std::nullopt;
+    return std::clamp(*v / 100000.0, 0.0, 1.0);
+  };
+  const auto mod = part("lumMod"), off = part("lumOff");
+  const double tint = off && *off > 0 ? *off : mod ? *mod - 1 : 0;
+  return model::Color::theme(color->theme_index(), static_cast<std::int16_t>(std::lround(tint * 1000)));
+}
+
+// A title's bold, colour and typeface: each from the first of its rich text's paragraph
+// defaults, its first run and its text properties that sets it.
+model::ChartTextLook title_look(const XmlElement* title) {
+  model::ChartTextLook look;
+  if (title == nullptr) return look;
+  const XmlElement* tx = title->child("tx");
+  std::vector<const XmlElement*> props = body_run_props(tx != nullptr ? tx->child("rich") : nullptr);
+  for (const XmlElement* p : body_run_props(title->child("txPr"))) props.push_back(p);
+  for (const XmlElement* p : props) {
+    if (!look.bold)
+      look.bold = p->attr_bool("b");
+    if (!look.color)
+      if (const XmlElement* fill = p->child("solidFill")) look.color = text_fill_color(*fill);
+    // "+mn-lt" and the like name the theme's own faces, which the chart draws in already.
+    if (!look.font)
+      if (const XmlElement* latin = p->child("latin"))
+        if (const auto face = latin->attr_raw("typeface"); face && !core::trim_white_space(*face).empty() &&
+                                                           !core::trim_white_space(*face).starts_with('+'))
+          look.font = std::string(core::trim_white_space(*face));
+  }
+  return look;
+}
+
+// The size the data labels are stored with: the first group's or series' labels that set one.
+std::optional<float> data_label_size(const std::vector<std::pair<const XmlElement*, ChartKind>>& groups) {
+  for (const auto& [group, kind] : groups) {
+    if (auto size = text_props_size(group->child("dLbls"))) return size;
+    for (const XmlElement* ser : group->children_named("ser"))
+      if (auto size = text_props_size(ser->child("dLbls"))) return size;
+  }
+  return std::nullopt;
+}
+
 // A pie slice's distance from the centre, in percent of the radius (the format allows any
 // unsigned number; beyond 400 % a slice would leave the chart).
 std::optional<std::uint32_t> explosion_of(const XmlElement& owner) {
@@ -387,7 +450,11 @@ std::optional<model::Chart> read_chart_part(const XmlElement& root) {
   chart.text_sizes.title = title_size(chart_el->child("title"));
   chart.text_sizes.legend = text_props_size(chart_el->child("legend"));
   chart.text_sizes.axis = text_props_size(x_axis);
-  if (!chart.text_sizes.axis) chart.text_sizes.axis = text_props_size(y_axis);
+  chart.text_sizes.value_axis = text_props_size(y_axis);
+  chart.text_sizes.data_labels = data_label_size(groups);
+  chart.title_look = title_look(chart_el->child("title"));
+  if (x_axis != nullptr) chart.x_title_look = title_look(x_axis->child("title"));
+  if (y_axis != nullptr) chart.y_title_look = title_look(y_axis->child("title"));
   chart.gridlines = false;
   for (const XmlElement* ax : value_axes)
     if (ax->child("majorGridlines") != nullptr) chart.gridlines = true;

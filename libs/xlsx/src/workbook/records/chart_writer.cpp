@@ -35,6 +35,7 @@ using IndexedSeries = std::vector<std::pair<std::size_t, const model::Series*>>;
 struct Context {
   const model::Workbook& workbook;
   std::size_t sheet;
+  std::optional<float> label_size;  // the data labels' stored size
 };
 
 std::string color_text(const std::optional<model::Color>& color, const model::Theme& theme) {
@@ -294,7 +295,7 @@ std::string plot_group_xml(const PlotGroup& group, const IndexedSeries& series, 
                            std::uint32_t ax1, std::uint32_t ax2, const Context& ctx) {
   std::string ser;
   for (const auto& [index, s] : series) ser += series_xml(index, *s, group, ctx);
-  const std::string labels = std::string("<c:dLbls><c:showLegendKey val=\"0\"/><c:showVal val=\"") +
+  const std::string labels = "<c:dLbls>" + text_props_xml(ctx.label_size) + "<c:showLegendKey val=\"0\"/><c:showVal val=\"" +
                              (data_labels ? "1" : "0") +
                              "\"/><c:showCatName val=\"0\"/><c:showSerName val=\"0\"/><c:showPercent "
                              "val=\"0\"/><c:showBubbleSize val=\"0\"/></c:dLbls>";
@@ -382,6 +383,8 @@ PlotGroup secondary_group(std::optional<ChartKind> kind) {
 
 struct AxisSpec {
   const std::optional<std::string>* title = nullptr;
+  const model::ChartTextLook* title_look = nullptr;
+  const model::Theme* theme = nullptr;
   std::optional<float> label_size;
   std::string_view position;
   std::uint32_t id = 0, cross = 0;
@@ -394,7 +397,9 @@ std::string axis_xml(const AxisSpec& a) {
                     "\"/><c:scaling><c:orientation val=\"minMax\"/></c:scaling><c:delete val=\"" +
                     (a.deleted ? "1" : "0") + "\"/><c:axPos val=\"" + std::string(a.position) + "\"/>";
   if (a.gridlines) out += "<c:majorGridlines/>";
-  if (a.title != nullptr && *a.title) out += detail::write_chart_title(**a.title);
+  if (a.title != nullptr && *a.title)
+    out += detail::write_chart_title(**a.title, std::nullopt, a.title_look != nullptr ? *a.title_look : model::ChartTextLook{},
+                                     a.theme);
   out += "<c:numFmt formatCode=\"General\" sourceLinked=\"1\"/><c:majorTickMark val=\"out\"/><c:minorTickMark "
          "val=\"none\"/><c:tickLblPos val=\"nextTo\"/>" + text_props_xml(a.label_size) + "<c:crossAx val=\"" +
          std::to_string(a.cross) + "\"/><c:crosses val=\"" + (a.crosses_max ? "max" : "autoZero") + "\"/>";
@@ -411,8 +416,16 @@ std::uint32_t size_hundredths(float points) {
   return static_cast<std::uint32_t>(std::lround(std::clamp(points, 1.0F, 4000.0F) * 100.0F));
 }
 
-std::string write_chart_title(const std::string& text, std::optional<float> size) {
-  const std::string props = size ? "<a:defRPr sz=\"" + std::to_string(size_hundredths(*size)) + "\"/>" : "<a:defRPr/>";
+std::string write_chart_title(const std::string& text, std::optional<float> size, const model::ChartTextLook& look,
+                              const model::Theme* theme) {
+  std::string attrs = size ? " sz=\"" + std::to_string(size_hundredths(*size)) + "\"" : std::string();
+  if (look.bold) attrs += *look.bold ? " b=\"1\"" : " b=\"0\"";
+  std::string inner;
+  static const model::Theme kNoTheme{};
+  if (const std::string fill = color_text(look.color, theme != nullptr ? *theme : kNoTheme); !fill.empty())
+    inner += "<a:solidFill>" + fill + "</a:solidFill>";
+  if (look.font) inner += "<a:latin typeface=\"" + xml_escape_attr(*look.font) + "\"/>";
+  const std::string props = "<a:defRPr" + attrs + (inner.empty() ? "/>" : ">" + inner + "</a:defRPr>");
   std::string out = "<c:title><c:tx><c:rich><a:bodyPr/><a:lstStyle/>";
   std::size_t start = 0;
   while (true) {
@@ -426,7 +439,7 @@ std::string write_chart_title(const std::string& text, std::optional<float> size
 }
 
 std::string write_chart_part(const model::Workbook& workbook, std::size_t sheet_index, const model::Chart& chart) {
-  const Context ctx{workbook, sheet_index};
+  const Context ctx{workbook, sheet_index, chart.text_sizes.data_labels};
   std::string out(kXmlDeclaration);
   out += "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" "
          "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
@@ -436,7 +449,8 @@ std::string write_chart_part(const model::Workbook& workbook, std::size_t sheet_
     out += "<c:pivotSource><c:name>" + xml_escape_text(trimmed(*chart.pivot)) + "</c:name><c:fmtId val=\"0\"/></c:pivotSource>";
   out += "<c:chart>";
   if (chart.title && !chart.title->empty())
-    out += write_chart_title(*chart.title, chart.text_sizes.title) + "<c:autoTitleDeleted val=\"0\"/>";
+    out += write_chart_title(*chart.title, chart.text_sizes.title, chart.title_look, &workbook.theme) +
+           "<c:autoTitleDeleted val=\"0\"/>";
   else
     out += "<c:autoTitleDeleted val=\"1\"/>";
   out += "<c:plotArea><c:layout/>";
@@ -470,8 +484,8 @@ std::string write_chart_part(const model::Workbook& workbook, std::size_t sheet_
   }
 
   if (main.kind != GroupKind::Pie && main.kind != GroupKind::Doughnut) {
-    AxisSpec x{&chart.x_title, chart.text_sizes.axis, "b", 1, 2, true};
-    AxisSpec y{&chart.y_title, chart.text_sizes.axis, "l", 2, 1, false};
+    AxisSpec x{&chart.x_title, &chart.x_title_look, &workbook.theme, chart.text_sizes.axis, "b", 1, 2, true};
+    AxisSpec y{&chart.y_title, &chart.y_title_look, &workbook.theme, chart.text_sizes.value_axis, "l", 2, 1, false};
     y.gridlines = chart.gridlines;
     if (main.kind == GroupKind::Scatter || main.kind == GroupKind::Bubble) x.category = false;
     if (main.kind == GroupKind::Bar && main.alt) {
@@ -480,8 +494,8 @@ std::string write_chart_part(const model::Workbook& workbook, std::size_t sheet_
     }
     out += axis_xml(x) + axis_xml(y);
     if (secondary) {
-      out += axis_xml(AxisSpec{nullptr, std::nullopt, "b", 3, 4, true, true});
-      out += axis_xml(AxisSpec{nullptr, chart.text_sizes.axis, "r", 4, 3, false, false, false, true});
+      out += axis_xml(AxisSpec{nullptr, nullptr, nullptr, std::nullopt, "b", 3, 4, true, true});
+      out += axis_xml(AxisSpec{nullptr, nullptr, nullptr, chart.text_sizes.value_axis, "r", 4, 3, false, false, false, true});
     }
   }
   out += "</c:plotArea>";
