@@ -266,6 +266,14 @@ std::uint32_t RecalcContext::eval_members_in_order(std::uint32_t idx, std::uint3
     stored(sheet, row, col, out);
   };
   MemberProgram::Stack stack;
+  // A link of a chain reading the member computed just before it takes that member's number
+  // as it stands, without the program's loop or a look-up: the value the read would find.
+  // Only in a list in key order, where a key's slot is the first of its equal keys, which
+  // the loop's member is.
+  const MemberProgram::Link* link = hinted && program.link() ? &*program.link() : nullptr;
+  const MemberProgram::CellRead* link_read = link != nullptr ? &program.reads()[link->read] : nullptr;
+  std::uint32_t last_done = kNone;  // the member computed last, when its value is a number
+  double last_number = 0;
   std::uint32_t j = idx;
   std::size_t made = 0;
   try {
@@ -282,13 +290,31 @@ std::uint32_t RecalcContext::eval_members_in_order(std::uint32_t idx, std::uint3
         stored_only_end = static_cast<std::uint32_t>(std::min<std::uint64_t>(end, block_end));
         stored_only = stored_only_reads(program, j, stored_only_end, stride);
       }
-      std::optional<Value> result =
-          program.run(cell.sheet, static_cast<std::int32_t>(std::int64_t{cell.row} - anchor_row),
-                      static_cast<std::int32_t>(std::int64_t{cell.col} - anchor_col), uses_1904, read, stack);
+      const auto dr = static_cast<std::int32_t>(std::int64_t{cell.row} - anchor_row);
+      const auto dc = static_cast<std::int32_t>(std::int64_t{cell.col} - anchor_col);
+      if (last_done != kNone && stored_only[link->read] == 0) {
+        const std::optional<core::CellRef> at = link_read->at(dr, dc);
+        const CellKey& last_cell = formulas_.cell(last_done);
+        if (at && last_cell.row == at->row && last_cell.col == at->col &&
+            last_cell.sheet == (link_read->own_sheet ? cell.sheet : link_read->sheet)) {
+          if (const std::optional<double> x = link->combine(last_number)) {
+            hint = last_done;
+            slot.value = Value::number(*x);
+            slot.state = SlotState::Done;
+            ++made;
+            last_done = j;
+            last_number = *x;
+            continue;
+          }
+        }
+      }
+      std::optional<Value> result = program.run(cell.sheet, dr, dc, uses_1904, read, stack);
       if (!result || blocked) break;
       slot.value = result->is_empty() ? Value::number(0) : std::move(*result);
       slot.state = SlotState::Done;
       ++made;
+      last_done = link != nullptr && slot.value.is_number() ? j : kNone;
+      if (last_done != kNone) last_number = slot.value.as_number();
     }
   } catch (...) {
     // Left to the general road, which meets the same failure where the error belongs.
