@@ -285,6 +285,17 @@ std::uint32_t RecalcContext::eval_members_in_order(std::uint32_t idx, std::uint3
   bool have_last = false;  // the member computed last, when its value is a number
   CellKey last_cell;
   double last_number = 0;
+  // A link's result when the member at `cell` reads the member computed last (as
+  // CellRead::at finds where it reads; off the sheet it is no row).
+  const auto link_value = [&](const CellKey& cell) -> std::optional<double> {
+    const std::int64_t row = link_at.row_abs ? std::int64_t{link_at.row} : cell.row + link_row_shift;
+    const std::int64_t col = link_at.col_abs ? std::int64_t{link_at.col} : cell.col + link_col_shift;
+    if (row != last_cell.row || col != last_cell.col ||
+        last_cell.sheet != (link_at.own_sheet ? cell.sheet : link_at.sheet)) {
+      return std::nullopt;
+    }
+    return link_form.combine(last_number);
+  };
   std::uint32_t j = idx;
   std::size_t made = 0;
   try {
@@ -305,21 +316,39 @@ std::uint32_t RecalcContext::eval_members_in_order(std::uint32_t idx, std::uint3
       const auto dr = static_cast<std::int32_t>(std::int64_t{cell.row} - anchor_row);
       const auto dc = static_cast<std::int32_t>(std::int64_t{cell.col} - anchor_col);
       if (have_last && link_reads_wave) {
-        // Where the member's read lands (as CellRead::at finds it; off the sheet it is no row).
-        const std::int64_t row = link_at.row_abs ? std::int64_t{link_at.row} : cell.row + link_row_shift;
-        const std::int64_t col = link_at.col_abs ? std::int64_t{link_at.col} : cell.col + link_col_shift;
-        if (row == last_cell.row && col == last_cell.col &&
-            last_cell.sheet == (link_at.own_sheet ? cell.sheet : link_at.sheet)) {
-          if (const std::optional<double> x = link_form.combine(last_number)) {
-            hint = last_done;
-            slot.value = Value::number(*x);
-            slot.state = SlotState::Done;
+        if (const std::optional<double> x = link_value(cell)) {
+          hint = last_done;
+          slot.value = Value::number(*x);
+          slot.state = SlotState::Done;
+          ++made;
+          last_done = j;
+          last_cell = cell;
+          last_number = *x;
+          // The links that follow, while each reads the one before it: the checks of the
+          // loop's top, and the budget's once the member is known to take this road.
+          bool stopped = false;
+          for (std::uint32_t next = j + stride; next < stored_only_end; next += stride) {
+            Slot& next_slot = slots_[next];
+            const CellKey& next_cell = formulas_.cell(next);
+            if (next_slot.state != SlotState::Pending || next_cell == formulas_.cell(next - 1)) break;
+            const std::optional<double> y = link_value(next_cell);
+            if (!y) break;
+            if (checks_budget && ((cancel != nullptr && cancel->load(std::memory_order_relaxed)) ||
+                                  (deadline != nullptr && deadline->passed(false)))) {
+              stopped = true;
+              j = next;
+              break;
+            }
+            next_slot.value = Value::number(*y);
+            next_slot.state = SlotState::Done;
             ++made;
-            last_done = j;
-            last_cell = cell;
-            last_number = *x;
-            continue;
+            hint = last_done;
+            last_done = j = next;
+            last_cell = next_cell;
+            last_number = *y;
           }
+          if (stopped) break;  // the general road gives the budget's error and counts it
+          continue;
         }
       }
       std::optional<Value> result = program.run(cell.sheet, dr, dc, uses_1904, read, stack);
