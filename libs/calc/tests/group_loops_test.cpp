@@ -136,6 +136,12 @@ TEST(GroupLoops, MembersAgreeWithOwnFormulas) {
       {"reads the member above", "=E37+A38", "E38:E737", {}, 700},
       // Two links of the chain read by each member, and an error passed down it.
       {"reads the two members above", "=E37-E36/2+B38", "E38:E737", {}, 700},
+      // A link of a chain and a number: a count through zero, a difference with the link on
+      // the right, a product running past the largest number (its #NUM! passed down).
+      {"a count down the chain", "=E37+1", "E38:E737", {{"E37", "-300.5"}}, 700},
+      {"a number less the member above", "=2.5-E37", "E38:E737", {{"E37", "1"}}, 700},
+      {"a product past the largest number", "=1e3*E37", "E38:E737", {{"E37", "-5"}}, 700},
+      {"a link two members up", "=E36+1", "E38:E737", {}, 700},
       // Each member reads the one below, not computed yet: none is looped.
       {"reads the member below", "=E39+A38", "E38:E737", {}, 0},
       // E400 reads F400, a formula of the wave after it: the general road takes E400 alone.

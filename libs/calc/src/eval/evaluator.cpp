@@ -44,14 +44,7 @@ bool EvalMeter::check() noexcept {
 RecalcDeadline::RecalcDeadline(std::chrono::milliseconds limit) noexcept
     : end_(std::chrono::steady_clock::now() + limit), unlimited_(limit <= std::chrono::milliseconds::zero()) {}
 
-bool RecalcDeadline::passed(bool long_running) noexcept {
-  if (passed_.load(std::memory_order_relaxed)) return true;
-  if (unlimited_) return false;
-  // A formula's start reads the clock one time in 32 per thread: a wave of a million short
-  // formulas then reads it some 30,000 times, and past the end at most 31 more formulas per
-  // thread are computed before the rest stop.
-  thread_local std::uint32_t starts = 0;
-  if (!long_running && (++starts & 31U) != 0) return false;
+bool RecalcDeadline::clock_passed() noexcept {
   if (std::chrono::steady_clock::now() < end_) return false;
   passed_.store(true, std::memory_order_relaxed);
   return true;

@@ -15,6 +15,7 @@ std::optional<MemberProgram> MemberProgram::compile(const Expr& tree, const mode
   MemberProgram program;
   program.workbook_ = &workbook;
   if (!program.add(tree, workbook, 0)) return std::nullopt;
+  program.find_link();
   // A bare literal or reference is evaluated without a guarded step; anything else takes one.
   switch (tree.kind()) {
     case formula::ExprKind::Number:
@@ -29,6 +30,18 @@ std::optional<MemberProgram> MemberProgram::compile(const Expr& tree, const mode
       break;
   }
   return program;
+}
+
+void MemberProgram::find_link() {
+  if (ops_.size() != 3 || ops_[2].kind != OpKind::Binary) return;
+  const auto op = static_cast<formula::BinaryOp>(ops_[2].code);
+  if (op != formula::BinaryOp::Add && op != formula::BinaryOp::Sub && op != formula::BinaryOp::Mul) return;
+  const bool read_left = ops_[0].kind == OpKind::Read && ops_[1].kind == OpKind::Const;
+  if (!read_left && !(ops_[0].kind == OpKind::Const && ops_[1].kind == OpKind::Read)) return;
+  const Op& read = ops_[read_left ? 0 : 1];
+  const Operand& constant = consts_[ops_[read_left ? 1 : 0].index];
+  if (!constant.is_number || !reads_[read.index].sheet_known) return;
+  link_ = Link{read.index, constant.number, op, read_left};
 }
 
 // Appends the node's operations; `depth` is the values on the stack below its result.

@@ -69,6 +69,27 @@ class MemberProgram {
   /// run only where no member can read a formula still to compute.
   [[nodiscard]] bool reads_areas() const noexcept { return reads_areas_; }
 
+  /// A program that is one single-cell read and one number joined by +, - or * (a running
+  /// count or total filled down, each member reading the one before): its member's result,
+  /// for a read giving the number `x`, is `combine(x)` whenever that is finite, without the
+  /// program's loop.
+  struct Link {
+    std::size_t read = 0;  // into reads()
+    double constant = 0;
+    formula::BinaryOp op = formula::BinaryOp::Add;
+    bool read_left = true;  // the read is the left operand
+
+    /// Nothing where the operator's general road must decide (an overflow).
+    [[nodiscard]] std::optional<double> combine(double x) const noexcept {
+      const double a = read_left ? x : constant;
+      const double b = read_left ? constant : x;
+      const double r = op == formula::BinaryOp::Add ? a + b : op == formula::BinaryOp::Sub ? a - b : a * b;
+      if (!std::isfinite(r)) return std::nullopt;
+      return r == 0.0 ? 0.0 : r;  // no -0, as the loop's own sum gives it
+    }
+  };
+  [[nodiscard]] const std::optional<Link>& link() const noexcept { return link_; }
+
   /// One value on the program's stack: a number kept as a double, anything else as a value.
   struct Operand {
     double number = 0;
@@ -214,6 +235,7 @@ class MemberProgram {
   };
   [[nodiscard]] bool add(const formula::Expr& node, const model::Workbook& workbook, std::size_t depth);
   [[nodiscard]] bool add_aggregate(const formula::Expr::Call& call, const model::Workbook& workbook);
+  void find_link();
   [[nodiscard]] bool add_if(const formula::Expr::Call& call, const model::Workbook& workbook, std::size_t depth);
   [[nodiscard]] static std::size_t r_sheet(const CellRead& r, std::size_t sheet) noexcept {
     return r.own_sheet ? sheet : r.sheet;
@@ -230,6 +252,7 @@ class MemberProgram {
   std::vector<Op> ops_;
   std::vector<Operand> consts_;
   std::vector<CellRead> reads_;
+  std::optional<Link> link_;
   std::size_t parens_ = 0;
   bool takes_steps_ = false;
   bool reads_areas_ = false;

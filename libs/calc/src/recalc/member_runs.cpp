@@ -266,6 +266,36 @@ std::uint32_t RecalcContext::eval_members_in_order(std::uint32_t idx, std::uint3
     stored(sheet, row, col, out);
   };
   MemberProgram::Stack stack;
+  // A link of a chain reading the member computed just before it takes that member's number
+  // as it stands, without the program's loop or a look-up: the value the read would find.
+  // Only in a list in key order, where a key's slot is the first of its equal keys, which
+  // the loop's member is.
+  const MemberProgram::Link* link = hinted && program.link() ? &*program.link() : nullptr;
+  const MemberProgram::CellRead* link_read = link != nullptr ? &program.reads()[link->read] : nullptr;
+  std::uint32_t last_done = kNone;
+  // The cell a member reads, when it is at a fixed shift from the member (or fixed itself).
+  const std::int64_t link_row_shift = link_read != nullptr ? std::int64_t{link_read->row} - anchor_row : 0;
+  const std::int64_t link_col_shift = link_read != nullptr ? std::int64_t{link_read->col} - anchor_col : 0;
+  // Held here, apart from what the loop writes, so that they are not read again each member.
+  const MemberProgram::Link link_form = link != nullptr ? *link : MemberProgram::Link{};
+  const MemberProgram::CellRead link_at = link_read != nullptr ? *link_read : MemberProgram::CellRead{};
+  const std::atomic<bool>* const cancel = budget_.cancel;
+  RecalcDeadline* const deadline = budget_.deadline;
+  bool link_reads_wave = false;  // the link's read may meet a formula of the wave in this block
+  bool have_last = false;  // the member computed last, when its value is a number
+  CellKey last_cell;
+  double last_number = 0;
+  // A link's result when the member at `cell` reads the member computed last (as
+  // CellRead::at finds where it reads; off the sheet it is no row).
+  const auto link_value = [&](const CellKey& cell) -> std::optional<double> {
+    const std::int64_t row = link_at.row_abs ? std::int64_t{link_at.row} : cell.row + link_row_shift;
+    const std::int64_t col = link_at.col_abs ? std::int64_t{link_at.col} : cell.col + link_col_shift;
+    if (row != last_cell.row || col != last_cell.col ||
+        last_cell.sheet != (link_at.own_sheet ? cell.sheet : link_at.sheet)) {
+      return std::nullopt;
+    }
+    return link_form.combine(last_number);
+  };
   std::uint32_t j = idx;
   std::size_t made = 0;
   try {
@@ -273,22 +303,65 @@ std::uint32_t RecalcContext::eval_members_in_order(std::uint32_t idx, std::uint3
       Slot& slot = slots_[j];
       if (slot.state != SlotState::Pending || (j > 0 && formulas_.cell(j) == formulas_.cell(j - 1))) continue;
       const CellKey& cell = formulas_.cell(j);
-      if (checks_budget && ((budget_.cancel != nullptr && budget_.cancel->load(std::memory_order_relaxed)) ||
-                            (budget_.deadline != nullptr && budget_.deadline->passed(false)))) {
+      if (checks_budget && ((cancel != nullptr && cancel->load(std::memory_order_relaxed)) ||
+                            (deadline != nullptr && deadline->passed(false)))) {
         break;  // the general road gives the budget's error and counts it
       }
       if (j >= stored_only_end) {
         const std::uint64_t block_end = std::uint64_t{j} + std::uint64_t{kBlock} * stride;
         stored_only_end = static_cast<std::uint32_t>(std::min<std::uint64_t>(end, block_end));
         stored_only = stored_only_reads(program, j, stored_only_end, stride);
+        link_reads_wave = link != nullptr && stored_only[link_form.read] == 0;
       }
-      std::optional<Value> result =
-          program.run(cell.sheet, static_cast<std::int32_t>(std::int64_t{cell.row} - anchor_row),
-                      static_cast<std::int32_t>(std::int64_t{cell.col} - anchor_col), uses_1904, read, stack);
+      const auto dr = static_cast<std::int32_t>(std::int64_t{cell.row} - anchor_row);
+      const auto dc = static_cast<std::int32_t>(std::int64_t{cell.col} - anchor_col);
+      if (have_last && link_reads_wave) {
+        if (const std::optional<double> x = link_value(cell)) {
+          hint = last_done;
+          slot.value = Value::number(*x);
+          slot.state = SlotState::Done;
+          ++made;
+          last_done = j;
+          last_cell = cell;
+          last_number = *x;
+          // The links that follow, while each reads the one before it: the checks of the
+          // loop's top, and the budget's once the member is known to take this road.
+          bool stopped = false;
+          for (std::uint32_t next = j + stride; next < stored_only_end; next += stride) {
+            Slot& next_slot = slots_[next];
+            const CellKey& next_cell = formulas_.cell(next);
+            if (next_slot.state != SlotState::Pending || next_cell == formulas_.cell(next - 1)) break;
+            const std::optional<double> y = link_value(next_cell);
+            if (!y) break;
+            if (checks_budget && ((cancel != nullptr && cancel->load(std::memory_order_relaxed)) ||
+                                  (deadline != nullptr && deadline->passed(false)))) {
+              stopped = true;
+              j = next;
+              break;
+            }
+            next_slot.value = Value::number(*y);
+            next_slot.state = SlotState::Done;
+            ++made;
+            hint = last_done;
+            last_done = j = next;
+            last_cell = next_cell;
+            last_number = *y;
+          }
+          if (stopped) break;  // the general road gives the budget's error and counts it
+          continue;
+        }
+      }
+      std::optional<Value> result = program.run(cell.sheet, dr, dc, uses_1904, read, stack);
       if (!result || blocked) break;
       slot.value = result->is_empty() ? Value::number(0) : std::move(*result);
       slot.state = SlotState::Done;
       ++made;
+      have_last = link != nullptr && slot.value.is_number();
+      if (have_last) {
+        last_done = j;
+        last_cell = cell;
+        last_number = slot.value.as_number();
+      }
     }
   } catch (...) {
     // Left to the general road, which meets the same failure where the error belongs.

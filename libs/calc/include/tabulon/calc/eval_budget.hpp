@@ -67,11 +67,23 @@ class RecalcDeadline {
   explicit RecalcDeadline(std::chrono::milliseconds limit) noexcept;
   /// Whether the time is up. `long_running`: asked from inside a formula that has done some
   /// work, which always reads the clock; a formula starting reads it now and then.
-  [[nodiscard]] bool passed(bool long_running) noexcept;
+  /// Inline: every formula's start asks, and most are answered without the clock.
+  [[nodiscard]] bool passed(bool long_running) noexcept {
+    if (passed_.load(std::memory_order_relaxed)) return true;
+    if (unlimited_) return false;
+    // A formula's start reads the clock one time in 32 per thread: a wave of a million short
+    // formulas then reads it some 30,000 times, and past the end at most 31 more formulas per
+    // thread are computed before the rest stop.
+    if (!long_running && (++starts_ & 31U) != 0) return false;
+    return clock_passed();
+  }
   /// Whether some look at the time found it up: no formula was cut short by it before.
   [[nodiscard]] bool found_passed() const noexcept { return passed_.load(std::memory_order_relaxed); }
 
  private:
+  [[nodiscard]] bool clock_passed() noexcept;
+
+  static inline thread_local std::uint32_t starts_ = 0;
   std::chrono::steady_clock::time_point end_;
   bool unlimited_;
   std::atomic<bool> passed_{false};
