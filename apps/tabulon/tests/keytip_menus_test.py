@@ -4,7 +4,8 @@ badge on each entry, and A then sets All Borders on the selected B2; Alt, H, F, 
 menu and D fills C2 down over C2:C4; on the Formulas tab Alt, M, X opens Calculation Options and
 M switches to manual calculation. Each letter ends the menu it ran. Alt, H, L opens Conditional
 Formatting with a badge on each entry the letters reach: H opens Highlight Cells Rules, C the Clear
-Rules list whose E clears the sheet's rules, R the Manage Rules dialog. Arguments: the tabulon and
+Rules list whose E clears the sheet's rules, R the Manage Rules dialog. Alt, P, O and Alt, P, S, Z
+open the Orientation and Size lists. Arguments: the tabulon and
 tabulon-cli executables and a workbook to start on."""
 import sys
 
@@ -137,5 +138,18 @@ with window_session(EXE, CLI, BOOK) as send:
     alt("h", "l", "r")
     dialog = lambda: (send("ui.inspect").get("dialog") or {}).get("name")
     check("R opens Manage Rules", wait_for(lambda: dialog() == "manageRules"), dialog())
+
+    # Page Layout's Orientation and Size run nothing bare: their letters open their lists.
+    send("ui.key", {"key": "Escape"})
+    send("ui.key", {"key": "Escape"})
+    check("the dialog closed", wait_for(lambda: dialog() is None), dialog())
+    alt("p", "o")
+    check("P, O opens Orientation", wait_for(lambda: control(send, "menu item", "Landscape")),
+          [c["label"] for c in controls(send, "menu item")])
+    send("ui.key", {"key": "Escape"})
+    alt("p", "s", "z")
+    check("P, S, Z opens Size", wait_for(lambda: control(send, "button", "Tabloid")),
+          [c["label"] for c in controls(send, "button")][-8:])
+    send("ui.key", {"key": "Escape"})
 
 finish()
