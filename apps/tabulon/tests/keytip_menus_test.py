@@ -31,9 +31,9 @@ with window_session(EXE, CLI, BOOK) as send:
             send("ui.key", {"key": letter})
             wait_for(lambda: key_tips() != before, 2.0)
 
-    def entry_badge(label):
+    def entry_badge(label, roles=("menu item",)):
         """The badge drawn on a menu entry: the key tip whose centre lies inside the entry."""
-        item = control(send, "menu item", label)
+        item = next(filter(None, (control(send, role, label) for role in roles)), None)
         if not item:
             return None
         x, y, w, h = item["rect"]
@@ -98,15 +98,7 @@ with window_session(EXE, CLI, BOOK) as send:
     check("one rule to clear", len(rules()) == 1, rules())
 
     def submenu_badge(label):
-        item = control(send, "menu", label) or control(send, "menu item", label)
-        if not item:
-            return None
-        x, y, w, h = item["rect"]
-        for tip in controls(send, "key tip"):
-            tx, ty, tw, th = tip["rect"]
-            if x <= tx + tw / 2 <= x + w and y <= ty + th / 2 <= y + h:
-                return tip["label"]
-        return None
+        return entry_badge(label, ("menu", "menu item"))
 
     def alt(*letters):
         send("ui.key", {"key": "Alt"})

@@ -283,11 +283,10 @@ TEST_F(FixedTabsTest, TracingKeepsTheLastSuccessfulResultOnly) {
 // The arrows belong to the sheet traced, not to its name: renamed, it keeps them, and another
 // sheet given the old name shows none.
 TEST_F(FixedTabsTest, TraceArrowsStayOnTheirSheetWhenItIsRenamed) {
-  run("cell.set", JsonValue{{"cell", "B4"}, {"value", "1"}});
   run("cell.set", JsonValue{{"cell", "B6"}, {"value", "=B4*2"}});
+  run("selection.set", JsonValue{{"range", "B6"}});
   tab("Formulas");
-  run("selection.set", JsonValue{{"range", "B4"}});
-  click("button", "Trace Dependents");
+  click("button", "Trace Precedents");
   frames(2);
   ASSERT_EQ(app_.grid_panel.drawn_arrows.size(), 1u);
   run("sheet.rename", JsonValue{{"name", "Costs"}});
