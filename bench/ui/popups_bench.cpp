@@ -130,7 +130,7 @@ void BM_Overlays_Frame(benchmark::State& state) {
   engine::JsonValue arrows = engine::JsonValue::array();
   for (int i = 0; i < 20; ++i)
     arrows.push_back(engine::JsonValue{{"sheet", "S"}, {"range", "B" + std::to_string(i + 2) + ":C" + std::to_string(i + 4)}});
-  const TraceArrows trace{"S", core::CellRef{0, 0}, std::move(arrows)};
+  const TraceArrows trace{sheet.identity, "S", core::CellRef{0, 0}, std::move(arrows)};
   std::vector<PageArea> pages;
   for (std::uint32_t i = 0; i < 12; ++i) pages.push_back(PageArea{core::RangeRef{{i * 10, 0}, {i * 10 + 9, 5}}, i + 1});
   const grid::GridGeometry g = grid::GridGeometry::build(sheet, grid::RectF{0, 150, 1426, 850}, 0, 0);
@@ -144,7 +144,7 @@ void BM_Overlays_Frame(benchmark::State& state) {
     paint::Painter cells = painter.clipped(g.cells);
     const std::vector<core::CellRef> notes = grid::shown_notes(app, g, sheet);
     grid::paint_note_connectors(cells, g, notes, palette.text_muted);
-    (void)grid::paint_trace_arrows(cells, g, "S", trace);
+    (void)grid::paint_trace_arrows(cells, g, sheet.identity, trace);
     grid::paint_page_break_preview(cells, g, pages);
     grid::outline::gutter(painter, g, sheet, palette);
     shapes = list.shapes.size();

@@ -2,7 +2,10 @@
 """Key tips that open a drop-down in the real window: Alt, H, B opens the Borders menu with a
 badge on each entry, and A then sets All Borders on the selected B2; Alt, H, F, I opens the Fill
 menu and D fills C2 down over C2:C4; on the Formulas tab Alt, M, X opens Calculation Options and
-M switches to manual calculation. Each letter ends the menu it ran. Arguments: the tabulon and
+M switches to manual calculation. Each letter ends the menu it ran. Alt, H, L opens Conditional
+Formatting with a badge on each entry the letters reach: H opens Highlight Cells Rules, C the Clear
+Rules list whose E clears the sheet's rules, R the Manage Rules dialog. Alt, P, O and Alt, P, S, Z
+open the Orientation and Size lists. Arguments: the tabulon and
 tabulon-cli executables and a workbook to start on."""
 import sys
 
@@ -28,9 +31,9 @@ with window_session(EXE, CLI, BOOK) as send:
             send("ui.key", {"key": letter})
             wait_for(lambda: key_tips() != before, 2.0)
 
-    def entry_badge(label):
+    def entry_badge(label, roles=("menu item",)):
         """The badge drawn on a menu entry: the key tip whose centre lies inside the entry."""
-        item = control(send, "menu item", label)
+        item = next(filter(None, (control(send, role, label) for role in roles)), None)
         if not item:
             return None
         x, y, w, h = item["rect"]
@@ -85,5 +88,60 @@ with window_session(EXE, CLI, BOOK) as send:
     keys("m")
     check("manual calculation", wait_for(lambda: send("document.inspect").get("calcMode") == "Manual"),
           send("document.inspect").get("calcMode"))
+
+    # Alt, H, L: Conditional Formatting with its entries' badges.
+    send("ui.key", {"key": "Escape"})
+    send("ui.ribbon", {"tab": "Home"})
+    send("selection.set", {"range": "B2:B4"})
+    send("command", {"command": "home.conditionalFormat", "params": {"rule": {"type": "duplicate"}}})
+    rules = lambda: send("home.manageRules", {}).get("rules", [])
+    check("one rule to clear", len(rules()) == 1, rules())
+
+    def submenu_badge(label):
+        return entry_badge(label, ("menu", "menu item"))
+
+    def alt(*letters):
+        send("ui.key", {"key": "Alt"})
+        check("key-tip mode again", wait_for(lambda: key_tips() == ""), key_tips())
+        keys(*letters)
+
+    alt("h", "l")
+    check("the Conditional Formatting menu open", wait_for(lambda: control(send, "menu", "Highlight Cells Rules")),
+          [c["label"] for c in controls(send, "menu") + controls(send, "menu item")])
+    expected = {"Highlight Cells Rules": "H", "Top/Bottom Rules": "T", "Data Bars": "D", "New Rule\u2026": "N",
+                "Clear Rules": "C", "Manage Rules\u2026": "R"}
+    check("each entry shows its letter", wait_for(lambda: {k: submenu_badge(k) for k in expected} == expected),
+          {k: submenu_badge(k) for k in expected})
+    keys("h")
+    check("H opens Highlight Cells Rules", wait_for(lambda: control(send, "menu item", "Greater Than\u2026")),
+          [c["label"] for c in controls(send, "menu item")])
+    send("ui.key", {"key": "Escape"})
+    send("ui.key", {"key": "Escape"})
+    check("the menus closed", wait_for(lambda: not control(send, "menu", "Highlight Cells Rules")), "still open")
+
+    alt("h", "l", "c")
+    check("C opens Clear Rules", wait_for(lambda: control(send, "menu item", "Clear Rules from Entire Sheet")),
+          [c["label"] for c in controls(send, "menu item")])
+    check("Entire Sheet shows E", wait_for(lambda: submenu_badge("Clear Rules from Entire Sheet") == "E"),
+          submenu_badge("Clear Rules from Entire Sheet"))
+    keys("e")
+    check("the sheet's rules cleared", wait_for(lambda: rules() == []), rules())
+
+    alt("h", "l", "r")
+    dialog = lambda: (send("ui.inspect").get("dialog") or {}).get("name")
+    check("R opens Manage Rules", wait_for(lambda: dialog() == "manageRules"), dialog())
+
+    # Page Layout's Orientation and Size run nothing bare: their letters open their lists.
+    send("ui.key", {"key": "Escape"})
+    send("ui.key", {"key": "Escape"})
+    check("the dialog closed", wait_for(lambda: dialog() is None), dialog())
+    alt("p", "o")
+    check("P, O opens Orientation", wait_for(lambda: control(send, "menu item", "Landscape")),
+          [c["label"] for c in controls(send, "menu item")])
+    send("ui.key", {"key": "Escape"})
+    alt("p", "s", "z")
+    check("P, S, Z opens Size", wait_for(lambda: control(send, "button", "Tabloid")),
+          [c["label"] for c in controls(send, "button")][-8:])
+    send("ui.key", {"key": "Escape"})
 
 finish()

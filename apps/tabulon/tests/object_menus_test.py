@@ -3,7 +3,7 @@
 colours shows its list button beside it when clicked; a click on the button opens the list with
 every colour whole and no scroll bar, and a colour chosen goes into the cell. A right-click on a
 chart opens the chart's own menu, not the cell menu under it: its chart types change the chart and
-its Delete removes it. A right-click on a cell near the window's bottom opens the cell menu above
+its Delete removes it; Shift+F10 or the Menu key on the selected chart opens that menu too. A right-click on a cell near the window's bottom opens the cell menu above
 the pointer, inside the window. Arguments: the tabulon and tabulon-cli executables, a workbook to
 start on, and where the screenshot is kept."""
 import sys
@@ -61,13 +61,14 @@ with window_session(EXE, CLI, BOOK) as send:
     cx, cy, cw, ch = chart[0]["rect"]
     send("ui.cell.click", {"cell": "M3"})
     send("ui.click", {"x": cx + cw / 2, "y": cy + ch / 2, "button": "right"})
-    entries = wait_for(lambda: [c["label"] for c in controls(send, "menu item")])
+    entries = wait_for(lambda: [c["label"] for c in controls(send, "menu") + controls(send, "menu item")])
     for label in ("Change Chart Type", "Select Data\u2026", "Format Chart Area\u2026", "Delete"):
         check(f"the chart's menu has {label}", label in entries, entries)
     check("no cell menu for a right-click on a chart", "Paste Special\u2026" not in entries, entries)
     if KEEP_SHOT:
         screenshot(send, KEEP_SHOT.replace(".png", "_chart_menu.png"))
-    change = control(send, "menu item", "Change Chart Type")
+    change = control(send, "menu", "Change Chart Type")
+    check("Change Chart Type shows its list's arrow", change, [c["label"] for c in controls(send, "menu")])
     if change:
         click_control(send, change)
         line = wait_for(lambda: control(send, "menu item", "Line"))
@@ -77,6 +78,17 @@ with window_session(EXE, CLI, BOOK) as send:
     kind = wait_for(lambda: send("ui.inspect")["objects"][0]["kind"].startswith("Line"))
     check("the chart is a line chart now", kind, send("ui.inspect")["objects"])
     check("the menu closed", wait_for(lambda: not controls(send, "menu item")), controls(send, "menu item"))
+    # Shift+F10 and the Menu key on the selected chart open its menu, not the cell menu.
+    send("ui.click", {"x": cx + cw / 2, "y": cy + ch / 2})
+    check("the chart selected", wait_for(lambda: send("ui.inspect").get("selectedChart") is not None),
+          send("ui.inspect").get("selectedChart"))
+    for key in ({"key": "F10", "shift": True}, {"key": "Menu"}):
+        send("ui.key", key)
+        entries = wait_for(lambda: [c["label"] for c in controls(send, "menu item")])
+        check(f"{key} opens the chart's menu", entries and "Format Chart Area\u2026" in entries, entries)
+        check(f"{key} opens no cell menu", "Paste Special\u2026" not in (entries or []), entries)
+        send("ui.key", {"key": "Escape"})
+        check("the menu closed", wait_for(lambda: not controls(send, "menu item")), controls(send, "menu item"))
     send("ui.click", {"x": cx + cw / 2, "y": cy + ch / 2, "button": "right"})
     delete = wait_for(lambda: control(send, "menu item", "Delete"))
     check("the chart's menu again", delete, [c["label"] for c in controls(send, "menu item")])

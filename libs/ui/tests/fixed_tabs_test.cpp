@@ -271,7 +271,7 @@ TEST_F(FixedTabsTest, TracingKeepsTheLastSuccessfulResultOnly) {
   EXPECT_EQ(app_.grid_panel.trace_arrows->arrows, *app_.run_command("formulas.tracePrecedents", JsonValue::object()));
   EXPECT_NE(app_.grid_panel.trace_arrows->arrows, dependents);
   EXPECT_EQ(app_.grid_panel.trace_arrows->cell.to_a1(), "B1");
-  EXPECT_EQ(app_.grid_panel.trace_arrows->sheet, "Sheet1");
+  EXPECT_EQ(app_.grid_panel.trace_arrows->sheet_name, "Sheet1");
   click("button", "Remove Arrows");
   EXPECT_FALSE(app_.grid_panel.trace_arrows);
   EXPECT_TRUE(sent_.empty());
@@ -280,9 +280,31 @@ TEST_F(FixedTabsTest, TracingKeepsTheLastSuccessfulResultOnly) {
   EXPECT_TRUE(sent_.empty());
 }
 
+// The arrows belong to the sheet traced, not to its name: renamed, it keeps them, and another
+// sheet given the old name shows none.
+TEST_F(FixedTabsTest, TraceArrowsStayOnTheirSheetWhenItIsRenamed) {
+  run("cell.set", JsonValue{{"cell", "B6"}, {"value", "=B4*2"}});
+  run("selection.set", JsonValue{{"range", "B6"}});
+  tab("Formulas");
+  click("button", "Trace Precedents");
+  frames(2);
+  ASSERT_EQ(app_.grid_panel.drawn_arrows.size(), 1u);
+  run("sheet.rename", JsonValue{{"name", "Costs"}});
+  frames(2);
+  ASSERT_EQ(app_.grid_panel.drawn_arrows.size(), 1u);
+  EXPECT_EQ(app_.grid_panel.drawn_arrows[0].from.to_a1(), "B4");
+  EXPECT_EQ(app_.grid_panel.drawn_arrows[0].to.to_a1(), "B6");
+  run("home.insertSheet", JsonValue::object());
+  run("sheet.rename", JsonValue{{"name", "Sheet1"}});
+  frames(2);
+  EXPECT_EQ((*app_.engine.active_document())->workbook->sheets[(*app_.engine.active_document())->workbook->active_sheet]->name,
+            "Sheet1");
+  EXPECT_TRUE(app_.grid_panel.drawn_arrows.empty());
+}
+
 TEST_F(FixedTabsTest, AFailingTraceLeavesTheArrowsAndSaysNothing) {
   app_.grid_panel.trace_arrows =
-      TraceArrows{"Sheet1", {0, 1}, JsonValue::array({JsonValue{{"sheet", "Sheet1"}, {"range", "A1"}}})};
+      TraceArrows{0, "Sheet1", {0, 1}, JsonValue::array({JsonValue{{"sheet", "Sheet1"}, {"range", "A1"}}})};
   const JsonValue before = app_.grid_panel.trace_arrows->arrows;
   close_workbook();
   run_tab_control(app_, row_of(formulas_controls(), "Trace Precedents"));

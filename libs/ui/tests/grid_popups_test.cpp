@@ -658,7 +658,7 @@ TEST_F(PopupTest, NotesShowWhenKeptShownUnderShowAllNotesOrUnderThePointer) {
 
 TEST_F(PopupTest, TraceArrowsDrawOnTheirSheetOnly) {
   const auto trace = [&](const char* json) {
-    app_.grid_panel.trace_arrows = TraceArrows{"Sheet1", {0, 0}, JsonValue::parse(json)};
+    app_.grid_panel.trace_arrows = TraceArrows{sheet().identity, "Sheet1", {0, 0}, JsonValue::parse(json)};
     frames();
     std::vector<paint::ShapeKind> kinds;
     for (const paint::Shape& s : app_.grid->paint.shapes)
@@ -678,7 +678,7 @@ TEST_F(PopupTest, TraceArrowsDrawOnTheirSheetOnly) {
 
 TEST_F(PopupTest, TraceArrowsStayOnTheTracedCellWhateverCellIsActive) {
   app_.grid_panel.trace_arrows =
-      TraceArrows{"Sheet1", {5, 1}, JsonValue::parse(R"([{"sheet": "Sheet1", "cell": "D12"}])")};
+      TraceArrows{sheet().identity, "Sheet1", {5, 1}, JsonValue::parse(R"([{"sheet": "Sheet1", "cell": "D12"}])")};
   run("selection.set", {{"range", "H20"}});
   frames();
   ASSERT_EQ(app_.grid_panel.drawn_arrows.size(), 1u);
@@ -691,7 +691,7 @@ TEST_F(PopupTest, TraceArrowsStayOnTheTracedCellWhateverCellIsActive) {
   EXPECT_FLOAT_EQ(dot.a.x, (b6.left + b6.right) / 2);  // the dependent arrow starts at B6
   EXPECT_FLOAT_EQ(dot.a.y, (b6.top + b6.bottom) / 2);
   // Shown on another sheet, the traced cell's arrows are not drawn there.
-  app_.grid_panel.trace_arrows->sheet = "Sheet2";
+  app_.grid_panel.trace_arrows->sheet = model::new_sheet_identity();
   frames();
   EXPECT_TRUE(app_.grid_panel.drawn_arrows.empty());
 }

@@ -334,10 +334,10 @@ TEST_F(KeyTipWindowTest, ADropDownsLettersOpenItWithItsEntriesBadges) {
   };
   const Case kCases[] = {
       {"HB", "Bottom Border", 14}, {"HD", "Delete Cells\u2026", 4}, {"HE", "Clear All", 5},
-      {"HFI", "Down", 6},          {"HFD", "Find\u2026", 4},         {"HI", "Insert Cells\u2026", 4},
+      {"HFI", "Down", 6},          {"HFD", "Find\u2026", 5},         {"HI", "Insert Cells\u2026", 4},
       {"HM", "Merge & Center", 4}, {"HS", "Sort A to Z", 4},         {"HU", "SUM", 4},
       {"MX", "Automatic", 3},      {"PB", "Insert Page Break", 2},   {"PR", "Set Print Area", 1},
-      {"AW", "Goal Seek\u2026", 3}, {"HF", "", 0},
+      {"AW", "Goal Seek\u2026", 3}, {"HL", "New Rule\u2026", 2}, {"HF", "", 0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.letters);

@@ -35,10 +35,10 @@ TEST(KeyTipTable, RowsAreUniqueSequencesOfLettersAndDigits) {
     EXPECT_EQ(row.target.empty(), row.kind == KeyTipKind::PrefixOnly);
   }
   EXPECT_EQ(keytip_rows().size(), 364u);
-  EXPECT_EQ(kinds[KeyTipKind::Command], 221);
-  EXPECT_EQ(kinds[KeyTipKind::Dialog], 43);
+  EXPECT_EQ(kinds[KeyTipKind::Command], 214);
+  EXPECT_EQ(kinds[KeyTipKind::Dialog], 45);
   EXPECT_EQ(kinds[KeyTipKind::CommandIfRegistered], 36);
-  EXPECT_EQ(kinds[KeyTipKind::OpenMenu], 21);
+  EXPECT_EQ(kinds[KeyTipKind::OpenMenu], 26);
   EXPECT_EQ(kinds[KeyTipKind::Tab], 10);
   EXPECT_EQ(kinds[KeyTipKind::PrefixOnly], 33);
 }

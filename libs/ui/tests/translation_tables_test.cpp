@@ -57,8 +57,8 @@ TEST(TranslationTables, SizesAndTheKeysTheyShare) {
   const struct {
     L language;
     std::size_t entries;
-  } sizes[] = {{L::Spanish, 439}, {L::Chinese, 409}, {L::Japanese, 409}, {L::Korean, 409}, {L::Russian, 409},
-               {L::Portuguese, 953}, {L::German, 409}, {L::Czech, 529}, {L::French, 409}, {L::Serbian, 409}};
+  } sizes[] = {{L::Spanish, 451}, {L::Chinese, 421}, {L::Japanese, 421}, {L::Korean, 421}, {L::Russian, 421},
+               {L::Portuguese, 962}, {L::German, 421}, {L::Czech, 541}, {L::French, 421}, {L::Serbian, 421}};
   for (const auto& s : sizes) EXPECT_EQ(translation_table(s.language).size(), s.entries) << language_code(s.language);
   EXPECT_TRUE(translation_table(L::English).empty());
 
@@ -78,7 +78,7 @@ TEST(TranslationTables, SizesAndTheKeysTheyShare) {
   const std::set<std::string_view> es = minus(keys_of(L::Spanish), common);
   EXPECT_TRUE(minus(cs, pt).empty()) << "Czech's own keys are Portuguese's too";
   EXPECT_EQ(es.size() - minus(es, pt).size(), 3u) << "Spanish shares three keys with Portuguese";
-  EXPECT_EQ(pt.size(), 544u);
+  EXPECT_EQ(pt.size(), 541u);
 }
 
 TEST(TranslationTables, ContextKeysAndOneTableKeysAreWhereTheyBelong) {
@@ -96,6 +96,19 @@ TEST(TranslationTables, ContextKeysAndOneTableKeysAreWhereTheyBelong) {
       {"Cancel", {L::Czech, L::Portuguese}},
       {"Columns", {L::Spanish, L::Portuguese}},
       {" (password)", {L::Portuguese}},
+      // The message boxes' answers, the dialogs' and the notice's words every table holds.
+      {"Retry", {}},
+      {"Yes", {}},
+      {"No", {}},
+      {"Continue?", {}},
+      {"(move to end)", {}},
+      {"Before sheet:", {}},
+      {"Printing", {}},
+      {"Close Anyway", {}},
+      {"Macros\u2026", {}},
+      {"Custom (%):", {}},
+      {"Magnification", {}},
+      {"Select a Solving Method:", {}},
   };
   for (const auto& row : rows)
     for (L language : kTabled)

@@ -68,6 +68,7 @@ std::span<const Chord> chord_rows() noexcept {
     {Key::F9, kShift, Mac::Same, A::Command, {"formulas.calculateSheet"}},
     {Key::F10, kAlt | kShift, Mac::Same, A::Dialog, {"errorChecking"}},
     {Key::F10, kShift, Mac::Same, A::ContextMenu},
+    {Key::Menu, kNone, Mac::Same, A::ContextMenu},
     {Key::F11, kShift, Mac::Same, A::Command, {"home.insertSheet"}, 0, {}, true},
     {Key::F12, kNone, Mac::Same, A::Command, {"file.saveAs"}},
     // Tried after the plain keys.

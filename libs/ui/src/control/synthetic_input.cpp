@@ -42,7 +42,7 @@ constexpr auto kKeyNames = std::to_array<KeyName>({
     {"Period", Key::Period},   {"Slash", Key::Slash},        {"Semicolon", Key::Semicolon},
     {"Quote", Key::Apostrophe}, {"OpenBracket", Key::LeftBracket}, {"CloseBracket", Key::RightBracket},
     {"Backslash", Key::Backslash}, {"Backtick", Key::GraveAccent},
-    {"Alt", Key::LeftAlt},
+    {"Alt", Key::LeftAlt},       {"Menu", Key::Menu},
 });
 
 // Aliases, matched after ASCII lower-casing.

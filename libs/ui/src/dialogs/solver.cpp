@@ -10,6 +10,7 @@
 #include "tabulon/engine/solver_model.hpp"
 #include "tabulon/model/workbook.hpp"
 #include "tabulon/ui/app.hpp"
+#include "tabulon/ui/tr.hpp"
 #include "widgets/ribbon_widgets.hpp"
 
 namespace tabulon::ui {
@@ -183,7 +184,7 @@ void solver_body(App&, DialogState& dialog, DialogFrame& frame) {
   if (ImGui::Checkbox(nn, &ticked)) dialog.fields["nonNegative"] = ticked;
   describe_control("checkbox", nn, true, ticked, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   ImGui::AlignTextToFramePadding();
-  body_text("Select a Solving Method:");
+  body_text(tr("Select a Solving Method:"));
   ImGui::SameLine();
   method_combo(dialog);
   body_text(method_note(field_text(dialog, "method")), TextLook::Small);

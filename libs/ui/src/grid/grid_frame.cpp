@@ -335,7 +335,7 @@ std::vector<core::CellRef> paint_over_cells(App& app, GridState& state, paint::P
   paint_note_connectors(cells_painter, g, notes, paint::UiPalette::current().text_muted);
   app.grid_panel.drawn_arrows.clear();
   if (app.grid_panel.trace_arrows)
-    app.grid_panel.drawn_arrows = paint_trace_arrows(cells_painter, g, shown.name, *app.grid_panel.trace_arrows);
+    app.grid_panel.drawn_arrows = paint_trace_arrows(cells_painter, g, shown.identity, *app.grid_panel.trace_arrows);
   if (shown.view == model::ViewMode::PageBreakPreview)
     paint_page_break_preview(cells_painter, g, page_areas(app, state, doc, sheet_index));
   return notes;

@@ -7,6 +7,8 @@
 #include "grid/grid_actions.hpp"
 #include "grid/grid_state.hpp"
 #include "grid/popup_area.hpp"
+#include "icons/icons.hpp"
+#include "paint/ui_palette.hpp"
 #include "sent_commands.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/validation_check.hpp"
@@ -143,7 +145,16 @@ const GridMenuEntry* menu_buttons(std::span<const GridMenuEntry> entries, ImVec2
     }
     const std::string_view label = tr(language, entry.label);
     if (plain_text_button(index, label, button)) chosen = &entry;
-    describe_control("menu item", label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+    if (entry.action != MenuAction::ChartTypes) {
+      describe_control("menu item", label, true, std::nullopt, lo, hi);
+      continue;
+    }
+    // An entry that opens a list beside the menu says so with an arrow at its right edge.
+    const float side = std::min(10.0f, hi.y - lo.y), middle = (lo.y + hi.y) / 2.0f;
+    paint_icon(*ImGui::GetWindowDrawList(), ImVec2(hi.x - side - 4.0f, middle - side / 2.0f),
+               ImVec2(hi.x - 4.0f, middle + side / 2.0f), IconKind::ChevronRight, paint::UiPalette::current().text);
+    describe_control("menu", label, true, std::nullopt, lo, hi);
   }
   return chosen;
 }

@@ -14,6 +14,7 @@
 #include "grid/grid_actions.hpp"
 #include "grid/grid_input.hpp"
 #include "grid/keymap.hpp"
+#include "grid/objects.hpp"
 #include "sent_commands.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/ui/app.hpp"
@@ -146,6 +147,16 @@ void run_action(App& app, Platform& platform, const ShortcutResult& r, const Gri
     case ShortcutAction::PageLeft: move_selection(app, 0, -columns_per_page(g, sheet), shift, false); break;
     case ShortcutAction::EditActive: begin_entry(app, std::nullopt); break;
     case ShortcutAction::ContextMenu: {
+      // A selected object's own menu, at its middle, as a right-click on it opens.
+      GridPopupRequests& popups = app.grid_panel.popups;
+      if (const std::optional<std::uint32_t> id = app.grid_panel.selected_chart)
+        if (const std::optional<ObjectHit> hit = object_with_id(g, sheet, *id)) {
+          const float x = (hit->rect.left + hit->rect.right) / 2;
+          popups.cell_menu.reset();
+          popups.object_menu = GridPopupRequests::ObjectMenu{std::string(hit->kind), hit->id, hit->text_box,
+                                                             {g.right_to_left ? g.mirror_x(x) : x, (hit->rect.top + hit->rect.bottom) / 2}};
+          break;
+        }
       const RectF c = g.cell_rect(active.row, active.col);
       const float x = (c.left + c.right) / 2;
       app.grid_panel.popups.cell_menu = std::pair{g.right_to_left ? g.mirror_x(x) : x, (c.top + c.bottom) / 2};

@@ -364,6 +364,19 @@ std::optional<ObjectHit> object_at(const GridGeometry& g, const model::Sheet& sh
   return std::nullopt;
 }
 
+std::optional<ObjectHit> object_with_id(const GridGeometry& g, const model::Sheet& sheet, std::uint32_t id) {
+  for (const model::Slicer& s : sheet.slicers)
+    if (s.id == id) return ObjectHit{"slicer", s.id, anchor_screen_rect(g, sheet, s.anchor), &s.anchor};
+  for (const model::Chart& c : sheet.charts)
+    if (c.id == id && !c.hidden) return ObjectHit{"chart", c.id, anchor_screen_rect(g, sheet, c.anchor), &c.anchor};
+  for (const model::Image& i : sheet.images)
+    if (i.id == id && !i.hidden) return ObjectHit{"image", i.id, anchor_screen_rect(g, sheet, i.anchor), &i.anchor};
+  for (const model::Shape& s : sheet.shapes)
+    if (s.id == id && !s.hidden)
+      return ObjectHit{"shape", s.id, anchor_screen_rect(g, sheet, s.anchor), &s.anchor, s.kind == model::ShapeKind::TextBox};
+  return std::nullopt;
+}
+
 SlicerLayout slicer_layout(RectF rect, float z, std::size_t items, std::uint32_t columns) {
   SlicerLayout layout;
   const float p = 6 * z, gap = 3 * z, item_height = 22 * z;

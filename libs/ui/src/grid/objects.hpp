@@ -82,6 +82,9 @@ struct ObjectHit {
   bool text_box = false;
 };
 [[nodiscard]] std::optional<ObjectHit> object_at(const GridGeometry& g, const model::Sheet& sheet, float x, float y);
+/// The sheet's object with this id, looked for in the order `object_at` tries the kinds; none
+/// when the sheet has no such object or it is hidden.
+[[nodiscard]] std::optional<ObjectHit> object_with_id(const GridGeometry& g, const model::Sheet& sheet, std::uint32_t id);
 
 /// Where a slicer's parts lie in its rectangle at a scale.
 struct SlicerLayout {

@@ -146,11 +146,13 @@ bool hidden_under_frozen(const GridGeometry& g, std::uint32_t row, std::uint32_t
   return row >= g.frozen_rows && g.frozen_rows > 0 && r.bottom <= g.cells.top + g.frozen_height;
 }
 
-std::vector<DrawnArrow> paint_trace_arrows(paint::Painter& painter, const GridGeometry& g, std::string_view sheet_name,
+std::vector<DrawnArrow> paint_trace_arrows(paint::Painter& painter, const GridGeometry& g, std::uint64_t shown_sheet,
                                            const TraceArrows& trace) {
   std::vector<DrawnArrow> drawn;
   const JsonValue& arrows = trace.arrows;
-  if (!arrows.is_array() || !core::eq_ignore_ascii_case(trace.sheet, sheet_name)) return drawn;
+  if (!arrows.is_array() || trace.sheet != shown_sheet) return drawn;
+  // The result names sheets as they were named when traced.
+  const std::string_view sheet_name = trace.sheet_name;
   const core::CellRef traced = trace.cell;
   const ImVec2 from_active = centre_of(g.cell_rect(traced.row, traced.col));
   for (const JsonValue& element : arrows) {

@@ -3,7 +3,7 @@
 // areas. The shapes go to the frame's painter under the cells' clip (so a right-to-left sheet
 // mirrors them with the grid); the tips are areas of their own at mirrored places.
 //
-//   drawn = paint_trace_arrows(cells_painter, g, sheet.name, *app.grid_panel.trace_arrows);
+//   drawn = paint_trace_arrows(cells_painter, g, sheet.identity, *app.grid_panel.trace_arrows);
 //   paint_page_break_preview(cells_painter, g, page_areas(app, state, doc, index));
 //   show_sheet_tips(app, state, g, doc, sheet);   // after the grid's own drawing
 #pragma once
@@ -36,9 +36,9 @@ inline constexpr ImU32 kPageLabel = IM_COL32(0, 0, 0, 45);
 [[nodiscard]] bool hidden_under_frozen(const GridGeometry& g, std::uint32_t row, std::uint32_t col) noexcept;
 
 /// The trace's range outlines and arrows, each joined to the cell traced, while the sheet shown
-/// is the traced cell's (other sheets' elements and unreadable ones skipped); returns the
+/// is the traced cell's, by its identity (other sheets' elements and unreadable ones skipped); returns the
 /// arrows drawn.
-std::vector<DrawnArrow> paint_trace_arrows(paint::Painter& painter, const GridGeometry& g, std::string_view sheet_name,
+std::vector<DrawnArrow> paint_trace_arrows(paint::Painter& painter, const GridGeometry& g, std::uint64_t shown_sheet,
                                            const TraceArrows& trace);
 
 /// The print areas of the sheet, from the cache while the document's version and sheet are

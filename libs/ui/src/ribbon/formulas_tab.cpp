@@ -33,7 +33,8 @@ void trace(App& app, const RibbonControl& control) {
   if (!doc) return;
   const model::Workbook& book = *(*doc)->workbook;
   if (book.active_sheet >= book.sheets.size()) return;
-  TraceArrows traced{book.sheets[book.active_sheet]->name, (*doc)->selection.active, JsonValue()};
+  const model::Sheet& sheet = *book.sheets[book.active_sheet];
+  TraceArrows traced{sheet.identity, sheet.name, (*doc)->selection.active, JsonValue()};
   auto result = app.run_command(control.command.id, JsonValue::object());
   if (!result) return;
   traced.arrows = std::move(*result);

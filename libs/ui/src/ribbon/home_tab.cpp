@@ -149,7 +149,8 @@ constexpr RibbonControl kHomeControls[] = {
      .shape = S::Small, .group = kNumber, .line = 1},
 
     {.label = "Conditional\nFormatting", .icon = IconKind::ConditionalFormatting, .command = {"manageRules"},
-     .group = kStyles, .opens_dialog = true, .menu = ribbon::conditional_formatting_menu},
+     .group = kStyles, .opens_dialog = true, .menu = ribbon::conditional_formatting_menu,
+     .menu_request = "home.conditionalFormat"},
     {.label = "Format\nas Table", .icon = IconKind::FormatAsTable,
      .command = {"home.formatAsTable", [] { return JsonValue{{"style", "TableStyleMedium2"}}; }}, .shape = S::Large,
      .group = kStyles, .tooltip = "Format as Table", .menu = format_as_table_menu},

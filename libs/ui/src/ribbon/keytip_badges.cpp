@@ -22,8 +22,9 @@ using L = ControlKeyTips::Lookup;
 
 constexpr std::array<std::string_view, 3> kPaste = {"edit.paste", "edit.pasteSpecial", "dialog:pasteSpecial"};
 constexpr std::array<std::string_view, 2> kPasteLetters = {"E", "HV"};
-constexpr std::array<std::string_view, 3> kConditional = {"home.conditionalFormat", "home.manageRules",
-                                                          "home.clearRules"};
+constexpr std::array<std::string_view, 4> kConditional = {"home.conditionalFormat", "dialog:cfQuick",
+                                                          "dialog:manageRules", "home.clearRules"};
+constexpr std::array<std::string_view, 1> kConditionalLevels = {"HLC"};  // Clear Rules' list
 constexpr std::array<std::string_view, 1> kTableStyle = {"table.style"};
 constexpr std::array<std::string_view, 1> kCellStyle = {"home.newCellStyle"};
 constexpr std::array<std::string_view, 4> kInsert = {"dialog:insertCells", "home.insertRows", "home.insertColumns",
@@ -47,7 +48,7 @@ constexpr std::array<std::string_view, 4> kFindSelect = {"dialog:find", "dialog:
 
 constexpr ControlKeyTips kHomeKeyTips[] = {
     {"Paste", L::EachOf, kPaste, kPasteLetters},
-    {"Conditional\nFormatting", L::OneOf, kConditional},
+    {"Conditional\nFormatting", L::OneOf, kConditional, kConditionalLevels},
     {"Format\nas Table", L::OneOf, kTableStyle},
     {"Cell\nStyles", L::OneOf, kCellStyle},
     {"Insert", L::EachOf, kInsert},

@@ -255,6 +255,9 @@ void run_keytip_actions(App& app) {
         break;
       case Kind::OpenMenu:
         app.ribbon.pending_popup = action.target;
+        app.ribbon.pending_submenu.reset();
+        if (const auto submenu = action.params.find("submenu"); submenu != action.params.end() && submenu->is_string())
+          app.ribbon.pending_submenu = submenu->get<std::string>();
         app.keytips.menu_asked = action.target;
         break;
     }

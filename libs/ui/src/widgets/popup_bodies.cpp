@@ -247,7 +247,7 @@ float notice_bar_actions(float right, float top, ImU32 icon_color, const Notice&
   ImGui::SetCursorScreenPos(ImVec2(x, top));
   if (icon_button(IconKind::Close, icon_color, "Dismiss", kDismiss, kDismiss).clicked) dismissed = true;
   if (!notice.action) return x;
-  if (notice_button("notice_action", notice.action->label, x, top)) chosen = *notice.action;
+  if (notice_button("notice_action", std::string(tr(notice.action->label)), x, top)) chosen = *notice.action;
   return x;
 }
 

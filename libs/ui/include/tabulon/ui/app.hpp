@@ -120,6 +120,7 @@ struct FilterPopupState {
 /// asked to open, and the combo whose list is open.
 struct RibbonState {
   std::optional<std::string> pending_popup;
+  std::optional<std::string> pending_submenu;  ///< a list of that drop-down to open beside it
   std::optional<std::string> open_combo;  ///< the combo's label key
   FilterPopupState combo_filter;
   int popup_frames = 0;  ///< frames still to draw for a pop-up just opened to show

@@ -76,7 +76,8 @@ struct GridDrag {
 /// stay on whatever cell is active later, and the command's result: an array of
 /// {"sheet"?, "range"} (a precedent) or {"sheet"?, "cell"} (a dependent) objects.
 struct TraceArrows {
-  std::string sheet;
+  std::uint64_t sheet = 0;  ///< the sheet's identity: a rename keeps its arrows
+  std::string sheet_name;   ///< its name when traced, which the result's objects use
   core::CellRef cell;
   engine::JsonValue arrows;
 };
