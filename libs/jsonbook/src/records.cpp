@@ -305,7 +305,8 @@ constexpr RecordTable kChartRecord("Chart", {
     left_out_when_default<&Chart::by_rows>(field<&Chart::by_rows>("by_rows", L)),
     left_out_when_empty<&Chart::pivot>(field<&Chart::pivot>("pivot", D)),
     left_out_when_default<&Chart::text_sizes>(field<&Chart::text_sizes>("text_sizes", D)),
-    left_out_when_default<&Chart::hidden>(field<&Chart::hidden>("hidden", D))}, false, true);
+    left_out_when_default<&Chart::hidden>(field<&Chart::hidden>("hidden", D)),
+    left_out_when_default<&Chart::stack>(field<&Chart::stack>("stack", D))}, false, true);
 constexpr RecordTable kChartTextSizesRecord("ChartTextSizes", {
     left_out_when_empty<&ChartTextSizes::base>(field<&ChartTextSizes::base>("base", O)),
     left_out_when_empty<&ChartTextSizes::title>(field<&ChartTextSizes::title>("title", O)),
@@ -358,7 +359,8 @@ constexpr RecordTable kImageRecord("Image", {
     field_with<&Image::data, read_base64, write_base64>("data"),
     field<&Image::mime>("mime"),
     field<&Image::alt>("alt"),
-    left_out_when_default<&Image::hidden>(field<&Image::hidden>("hidden", D))});
+    left_out_when_default<&Image::hidden>(field<&Image::hidden>("hidden", D)),
+    left_out_when_default<&Image::stack>(field<&Image::stack>("stack", D))});
 constexpr RecordTable kShapeRecord("Shape", {
     field<&Shape::id>("id"),
     field<&Shape::kind>("kind"),
@@ -369,7 +371,8 @@ constexpr RecordTable kShapeRecord("Shape", {
     field_with<&Shape::format, read_shape_format, write_shape_format>("format", D),
     field<&Shape::name>("name", D),
     field<&Shape::link>("link", D),
-    left_out_when_default<&Shape::hidden>(field<&Shape::hidden>("hidden", D))});
+    left_out_when_default<&Shape::hidden>(field<&Shape::hidden>("hidden", D)),
+    left_out_when_default<&Shape::stack>(field<&Shape::stack>("stack", D))});
 constexpr RecordTable kShapeFormatRecord("ShapeFormat", {
     field<&ShapeFormat::no_line>("no_line"),
     field<&ShapeFormat::font_size>("font_size"),

@@ -230,7 +230,7 @@ void charts(V& v, Records& records) {
   for (std::size_t i = 0; i < records.size(); ++i) {
     // The anchor places the chart; the titles are literal text.
     [[maybe_unused]] auto& [id, kind, anchor, title, series, legend, data_labels, gridlines, style, x_title, y_title,
-                            source, by_rows, pivot, text_sizes, hidden] = records[i];
+                            source, by_rows, pivot, text_sizes, hidden, stack] = records[i];
     for (std::size_t s = 0; s < series.size(); ++s) {
       [[maybe_unused]] auto& [name, categories, values, bubble_sizes, color, secondary, series_kind, smooth,
                               trendlines, explosion, point_explosions] = series[s];

@@ -109,6 +109,7 @@ struct Chart {
   std::optional<std::string> pivot;   ///< pivot table the chart follows
   ChartTextSizes text_sizes;
   bool hidden = false;                ///< kept, listed and saved, but neither drawn nor printed
+  std::uint32_t stack = 0;            ///< place in the sheet's stacking order (see `stacking_order`)
   friend bool operator==(const Chart&, const Chart&) = default;
 };
 
