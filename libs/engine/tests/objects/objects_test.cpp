@@ -547,11 +547,13 @@ TEST(Arrange, OneStackingOrderAcrossKindsKeptThroughSaving) {
   using Order = std::vector<std::pair<std::string, std::uint32_t>>;
   Engine engine;
   ASSERT_TRUE(engine.execute("file.open", {{"path", first}}));
+  const auto kinds = [](const Order& order) {
+    std::vector<std::string> out;
+    for (const auto& entry : order) out.push_back(entry.first);
+    return out;
+  };
   const Order opened = pane_order(engine);
-  ASSERT_EQ(opened.size(), 3u);
-  EXPECT_EQ(opened[0].first, "shape");
-  EXPECT_EQ(opened[1].first, "image");
-  EXPECT_EQ(opened[2].first, "chart");
+  ASSERT_EQ(kinds(opened), (std::vector<std::string>{"shape", "image", "chart"}));
   ASSERT_TRUE(engine.execute("arrange.bringForward", {{"kind", "shape"}, {"id", opened[0].second}, {"toFront", true}}));
   const Order fronted = {opened[1], opened[2], opened[0]};
   EXPECT_EQ(pane_order(engine), fronted);
@@ -567,10 +569,7 @@ TEST(Arrange, OneStackingOrderAcrossKindsKeptThroughSaving) {
   Engine reopened;
   ASSERT_TRUE(reopened.execute("file.open", {{"path", second}}));
   const Order kept = pane_order(reopened);
-  ASSERT_EQ(kept.size(), 3u);
-  EXPECT_EQ(kept[0].first, "image");
-  EXPECT_EQ(kept[1].first, "chart");
-  EXPECT_EQ(kept[2].first, "shape");
+  EXPECT_EQ(kinds(kept), (std::vector<std::string>{"image", "chart", "shape"}));
   // What comes next goes on top of them all.
   ASSERT_TRUE(reopened.execute("insert.picture", {{"base64", b64(png(4, 4))}, {"at", "A1"}}));
   const Order added = pane_order(reopened);
