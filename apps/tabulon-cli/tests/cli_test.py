@@ -300,7 +300,7 @@ with tempfile.TemporaryDirectory() as tmp:
     thumbnail_note = "Warning: the kept thumbnail may not show the workbook as it is now\n"
     _, err = expect(["convert", THUMB, "thumb.xlsx"], 0, "", None, cwd=tmp)
     check("convert xlsx with a thumbnail [no warning]", err.startswith("wrote "), True)
-    _, err = expect(["run", "--in", THUMB, "--cmd", 'cell.set {"cell":"A1","value":1}', "--out", "thumb2.xlsx", "--quiet"],
+    _, err = expect(["run", "--in", THUMB, "--cmd", 'cell.set {"cell":"A1","value":"changed"}', "--out", "thumb2.xlsx", "--quiet"],
                     0, "", None, cwd=tmp)
     check("run --out of a changed workbook with a thumbnail [warning]", err.startswith(thumbnail_note), True)
     _, err = expect(["run", "--in", BOOK, "--out", "out.tsv"], 0, "", None, cwd=tmp)

@@ -54,6 +54,24 @@ TEST(BackgroundRecalc, InputShowsAtOnceAndResultsReplaceTheOldValues) {
   EXPECT_EQ(number_at(doc, 0, 5, 1), 8.0);
 }
 
+// A formula entered again as it was recalculates to what it showed: no undo step, no change.
+TEST(BackgroundRecalc, AFormulaEnteredAgainAsItWasLeavesNoStep) {
+  Engine engine = engine_with_readers();
+  Document& doc = active_doc(engine);
+  const WorkbookPtr before = doc.workbook;
+  set(engine, "B2", "=$A$1+1");
+  engine.finish_background();
+  EXPECT_TRUE(same_snapshot(doc.workbook, before));
+  EXPECT_TRUE(doc.undo.empty());
+  EXPECT_FALSE(doc.is_dirty());
+  EXPECT_EQ(number_at(doc, 0, 1, 1), 2.0);
+  // The graph still follows the cells.
+  set(engine, "A1", "10");
+  engine.finish_background();
+  EXPECT_EQ(number_at(doc, 0, 1, 1), 11.0);
+  EXPECT_EQ(doc.undo.size(), 1u);
+}
+
 TEST(BackgroundRecalc, CancelGivesBackTheWorkbookAsItWasBeforeTheEdit) {
   Engine engine = engine_with_readers();
   Document& doc = active_doc(engine);

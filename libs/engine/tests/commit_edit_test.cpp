@@ -53,16 +53,20 @@ TEST(CommitEdit, StoresNewSnapshotSharingUntouchedSheets) {
   EXPECT_EQ(shared, 9);
 }
 
-TEST(CommitEdit, NothingChangedStillStoresANewSnapshot) {
+TEST(CommitEdit, NothingChangedKeepsTheSnapshotButMovesTheSelection) {
   Engine engine = testing::engine_with_workbook();
   Document& doc = active_doc(engine);
   const model::Workbook* before = doc.workbook.get();
   ASSERT_TRUE(engine.commit_edit([](Txn& txn) -> EngineResult<JsonValue> {
+    // Written and written back: a private copy of the sheet with the same cells.
+    model::Sheet& sheet = model::sheet_make_mut(txn.workbook.sheets[0]);
+    sheet.put_value(0, 0, core::Value::number(1));
+    sheet.remove_cell(0, 0);
     txn.selection = Selection::single({2, 2});
     return JsonValue::object();
   }));
-  EXPECT_NE(doc.workbook.get(), before);
-  EXPECT_TRUE(doc.is_dirty());
+  EXPECT_EQ(doc.workbook.get(), before);
+  EXPECT_FALSE(doc.is_dirty());
   EXPECT_EQ(doc.selection, Selection::single({2, 2}));
 }
 

@@ -147,13 +147,13 @@ TEST_F(Execute, UndoKeepsTheLastHundredSharedSnapshots) {
   for (std::size_t i = 0; i < 100; ++i) EXPECT_EQ(doc.undo[i].workbook.get(), snapshots[i + 1]);
 }
 
-TEST_F(Execute, EditThatChangesNothingIsStillAnUndoStepAndMakesTheDocumentDirty) {
+TEST_F(Execute, EditThatChangesNothingLeavesNoUndoStepAndTheDocumentClean) {
   ASSERT_TRUE(engine.execute("test.touchNothing", {}));
   const Document& doc = active_doc(engine);
-  EXPECT_EQ(doc.undo.size(), 1u);
-  EXPECT_TRUE(doc.is_dirty());
-  EXPECT_EQ(doc.version, 2u);
-  EXPECT_EQ(engine.action_log.size(), 1u);
+  EXPECT_TRUE(doc.undo.empty());
+  EXPECT_FALSE(doc.is_dirty());
+  EXPECT_EQ(doc.version, 1u);
+  EXPECT_EQ(engine.action_log.size(), 1u);  // still a step of the action log
 }
 
 TEST_F(Execute, NonUndoableCommandLeavesHistory) {

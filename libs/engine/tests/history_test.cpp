@@ -92,6 +92,52 @@ TEST(Undo, HistoryKeepsAtMostAHundredEntries) {
   EXPECT_EQ(sheet_of(engine).value_at(0, 0).as_number(), 105);
 }
 
+// An edit whose result is the state before it leaves no undo step and no change to save; the
+// same commands with a real change still do.
+TEST(Undo, AnEditThatChangesNothingLeavesNoStepAndNoChange) {
+  struct Case {
+    const char* id;
+    const char* same;     ///< parameters that give back what is there
+    const char* changed = nullptr;  ///< parameters that change something
+  };
+  constexpr Case kCases[] = {
+      {"cell.set", R"({"cell":"A1","value":1})", R"({"cell":"A1","value":5})"},
+      {"cell.set", R"({"cell":"C1","value":"=A1+1"})", R"({"cell":"C1","value":"=A1+2"})"},
+      {"cell.set", R"({"cell":"D1","value":"words"})", R"({"cell":"D1","value":"Words"})"},
+      {"range.setValues", R"({"range":"A1:A3","values":[[1],[2],[3]]})", R"({"range":"A1:A3","values":[[1],[2],[4]]})"},
+      {"home.bold", R"({"range":"B1","on":true})", R"({"range":"B1","on":false})"},
+      {"home.bold", R"({"range":"F1:G4","on":false})", R"({"range":"F1:G4","on":true})"},
+      {"data.sortAscending", R"({"range":"A1:A3","column":"A"})"},
+      {"data.sortDescending", R"({"range":"A1:A1","column":"A"})", R"({"range":"A1:A3","column":"A"})"},
+      {"edit.clearContents", R"({"range":"F1:G4"})", R"({"range":"A1:A2"})"},
+      {"edit.clearFormats", R"({"range":"F1:G4"})", R"({"range":"B1"})"},
+      {"edit.clearAll", R"({"range":"F1:G4"})", R"({"range":"D1"})"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.id) + " " + c.same);
+    Engine engine = engine_with_book();
+    ASSERT_TRUE(run(engine, "range.setValues", R"({"range":"A1:A3","values":[[1],[2],[3]]})").has_value());
+    ASSERT_TRUE(run(engine, "cell.set", R"({"cell":"C1","value":"=A1+1"})").has_value());
+    ASSERT_TRUE(run(engine, "cell.set", R"({"cell":"D1","value":"words"})").has_value());
+    ASSERT_TRUE(run(engine, "home.bold", R"({"range":"B1","on":true})").has_value());
+    doc(engine).saved = doc(engine).workbook;
+    const WorkbookPtr before = doc(engine).workbook;
+    const std::size_t steps = doc(engine).undo.size();
+
+    auto same = run(engine, c.id, c.same);
+    ASSERT_TRUE(same.has_value()) << same.error();
+    EXPECT_TRUE(same_snapshot(doc(engine).workbook, before));
+    EXPECT_EQ(doc(engine).undo.size(), steps);
+    EXPECT_FALSE(doc(engine).is_dirty());
+
+    if (c.changed == nullptr) continue;
+    auto changed = run(engine, c.id, c.changed);
+    ASSERT_TRUE(changed.has_value()) << changed.error();
+    EXPECT_EQ(doc(engine).undo.size(), steps + 1);
+    EXPECT_TRUE(doc(engine).is_dirty());
+  }
+}
+
 TEST(BeginEdit, AsksTheInterfaceAndChangesNothing) {
   Engine engine = engine_with_book();
   enter(engine, "A1", 1);

@@ -308,7 +308,8 @@ constexpr RecordTable kChartRecord("Chart", {
     left_out_when_default<&Chart::title_look>(field<&Chart::title_look>("title_look", D)),
     left_out_when_default<&Chart::x_title_look>(field<&Chart::x_title_look>("x_title_look", D)),
     left_out_when_default<&Chart::y_title_look>(field<&Chart::y_title_look>("y_title_look", D)),
-    left_out_when_default<&Chart::hidden>(field<&Chart::hidden>("hidden", D))}, false, true);
+    left_out_when_default<&Chart::hidden>(field<&Chart::hidden>("hidden", D)),
+    left_out_when_default<&Chart::stack>(field<&Chart::stack>("stack", D))}, false, true);
 constexpr RecordTable kChartTextSizesRecord("ChartTextSizes", {
     left_out_when_empty<&ChartTextSizes::base>(field<&ChartTextSizes::base>("base", O)),
     left_out_when_empty<&ChartTextSizes::title>(field<&ChartTextSizes::title>("title", O)),
@@ -367,7 +368,8 @@ constexpr RecordTable kImageRecord("Image", {
     field_with<&Image::data, read_base64, write_base64>("data"),
     field<&Image::mime>("mime"),
     field<&Image::alt>("alt"),
-    left_out_when_default<&Image::hidden>(field<&Image::hidden>("hidden", D))});
+    left_out_when_default<&Image::hidden>(field<&Image::hidden>("hidden", D)),
+    left_out_when_default<&Image::stack>(field<&Image::stack>("stack", D))});
 constexpr RecordTable kShapeRecord("Shape", {
     field<&Shape::id>("id"),
     field<&Shape::kind>("kind"),
@@ -378,7 +380,8 @@ constexpr RecordTable kShapeRecord("Shape", {
     field_with<&Shape::format, read_shape_format, write_shape_format>("format", D),
     field<&Shape::name>("name", D),
     field<&Shape::link>("link", D),
-    left_out_when_default<&Shape::hidden>(field<&Shape::hidden>("hidden", D))});
+    left_out_when_default<&Shape::hidden>(field<&Shape::hidden>("hidden", D)),
+    left_out_when_default<&Shape::stack>(field<&Shape::stack>("stack", D))});
 constexpr RecordTable kShapeFormatRecord("ShapeFormat", {
     field<&ShapeFormat::no_line>("no_line"),
     field<&ShapeFormat::font_size>("font_size"),

@@ -21,6 +21,36 @@ constexpr bool on_sheet(std::uint32_t row, std::uint32_t col) noexcept {
 
 }  // namespace
 
+namespace {
+
+bool same_columns(const BandColumn& a, const BandColumn& b, std::uint32_t base_row) {
+  if (a.col != b.col) return false;
+  if (a.inputs.get() == b.inputs.get() && a.results == b.results) return true;
+  for (std::uint32_t offset = 0; offset < kBandRows; ++offset) {
+    if (a.cell_at(offset, base_row) != b.cell_at(offset, base_row)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool operator==(const CellStore& a, const CellStore& b) {
+  if (a.len_ != b.len_ || a.bands_.size() != b.bands_.size()) return false;
+  for (std::size_t i = 0; i < a.bands_.size(); ++i) {
+    const BandSlot& x = a.bands_[i];
+    const BandSlot& y = b.bands_[i];
+    if (x.index != y.index) return false;
+    if (x.band.get() == y.band.get()) continue;
+    const std::span<const BandColumn> xs = x.band->columns();
+    const std::span<const BandColumn> ys = y.band->columns();
+    if (xs.size() != ys.size()) return false;
+    for (std::size_t c = 0; c < xs.size(); ++c) {
+      if (!same_columns(xs[c], ys[c], x.index * kBandRows)) return false;
+    }
+  }
+  return true;
+}
+
 // ---- reading ---------------------------------------------------------------
 
 std::size_t CellStore::slot_lower_bound(std::uint32_t band_index) const noexcept {

@@ -201,6 +201,17 @@ void Engine::store_background(bool wait) {
     return;
   }
   if (kept_pending) {
+    // A formula entered again as it was comes back to its old result: no change after all, so
+    // the snapshot and the history are as they were before the edit.
+    if (*job->result == *job->before) {
+      doc->workbook = job->before;
+      if (!doc->undo.empty() && same_snapshot(doc->undo.back().workbook, job->before)) {
+        doc->undo.pop_back();
+        ++doc->version;
+      }
+      patch_graph(*job->state, *job->result, *doc->workbook);
+      return;
+    }
     doc->workbook = WorkbookPtr(std::move(*job->result));
     return;
   }

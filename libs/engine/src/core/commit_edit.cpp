@@ -51,6 +51,14 @@ EngineResult<JsonValue> Engine::commit_edit_erased(void* ctx, ErasedBody body) {
   }
   if (!txn.structural) TB_TRY_STATUS(check_array_parts(old_workbook.sheets, txn.workbook.sheets));
 
+  // An edit whose result is the state it started from (a cell given its own value, a style
+  // it already has) keeps the snapshot: no undo step, no change to save, nothing to recalculate.
+  if (!txn.late_write && txn.workbook == old_workbook) {
+    doc->selection = std::move(txn.selection);
+    return result;
+  }
+
+  const bool wrote_cells = !txn.changed.empty();
   if (txn.changed.size() <= kMaxCellsForRowFit) {
     txn.rows.reserve(txn.rows.size() + txn.changed.size());
     for (const ChangedCell& cell : txn.changed) txn.rows.push_back({cell.sheet, cell.row});
@@ -94,8 +102,12 @@ EngineResult<JsonValue> Engine::commit_edit_erased(void* ctx, ErasedBody body) {
   for (const RowKey& key : txn.rows) autofit_row_after_edit(txn.workbook, key.sheet, key.row);
   profile_line(profiling, "commit: + rows " + elapsed());
 
-  // Stored even when the body changed nothing: every successful edit is one undo step and
-  // makes the document dirty.
+  // A formula entered again as it was comes back to its old result only once recalculated.
+  if (wrote_cells && txn.workbook == old_workbook) {
+    patch_graph(*doc->calc, txn.workbook, old_workbook);
+    doc->selection = std::move(txn.selection);
+    return result;
+  }
   doc->workbook = WorkbookPtr(std::move(txn.workbook));
   doc->selection = std::move(txn.selection);
   return result;

@@ -10,8 +10,8 @@
 #include "cmd/file/file_commands.hpp"
 #include "cmd/format/format_commands.hpp"
 #include "cmd/formulas/formulas_commands.hpp"
-#include "cmd/inspect/inspect_commands.hpp"
 #include "cmd/objects/objects_commands.hpp"
+#include "cmd/inspect/inspect_commands.hpp"
 #include "cmd/pivot/pivot_commands.hpp"
 #include "cmd/print/print_commands.hpp"
 #include "cmd/review/review_commands.hpp"
@@ -68,6 +68,7 @@ std::span<const std::span<const std::string_view>> builtin_listing_groups() {
 std::span<const EditHook> builtin_edit_hooks() {
   static constexpr EditHook kHooks[] = {
       tables::sync_table_headers_after_edit,
+      objects::stack_new_objects_after_edit,
   };
   return kHooks;
 }

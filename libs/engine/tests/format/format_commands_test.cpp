@@ -207,7 +207,7 @@ TEST(FormatCommands, ABlockThatKeepsItsStylesLeavesTheSheetShared) {
   const WorkbookPtr before = active_doc(engine).workbook;
   run(engine, "home.bold", R"({"range":"A1:C3","on":false})");
   const WorkbookPtr after = active_doc(engine).workbook;
-  EXPECT_FALSE(same_snapshot(before, after));  // still an undo step
+  EXPECT_TRUE(same_snapshot(before, after));  // nothing changed: no undo step
   EXPECT_EQ(before->sheets[0].get(), after->sheets[0].get());
 }
 

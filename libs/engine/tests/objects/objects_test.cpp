@@ -485,9 +485,19 @@ TEST(ObjectPlacement, HiddenObjectsStayListedUndoAndReopenHidden) {
   EXPECT_FALSE(sheet_of(engine).shapes[0].hidden);
 }
 
+// The Selection pane's objects, backmost first: (kind, id).
+std::vector<std::pair<std::string, std::uint32_t>> pane_order(Engine& engine) {
+  std::vector<std::pair<std::string, std::uint32_t>> order;
+  const auto pane = engine.execute("arrange.selectionPane", {});
+  EXPECT_TRUE(pane) << error_of(pane);
+  if (!pane) return order;
+  for (const JsonValue& row : *pane) order.emplace_back(row["kind"].get<std::string>(), row["id"].get<std::uint32_t>());
+  return order;
+}
+
 std::vector<std::uint32_t> shape_ids(Engine& engine) {
   std::vector<std::uint32_t> ids;
-  for (const model::Shape& s : sheet_of(engine).shapes) ids.push_back(s.id);
+  for (const auto& [kind, id] : pane_order(engine)) ids.push_back(id);
   return ids;
 }
 
@@ -515,6 +525,59 @@ TEST(Arrange, StackingOrder) {
   Engine engine = engine_with_workbook();
   EXPECT_EQ(error_of(engine.execute("arrange.bringForward", {{"id", "3"}})).find("invalid parameters"), 0u);
   EXPECT_EQ(error_of(engine.execute("arrange.bringForward", {})), "invalid parameters for `arrange`: missing `id`");
+}
+
+// Shapes, pictures and charts share one stacking order: a shape under a picture under a chart
+// opens so, comes to the front above both, and stays there through a save and a reopen.
+TEST(Arrange, OneStackingOrderAcrossKindsKeptThroughSaving) {
+  Engine maker = engine_with_workbook();
+  for (const char* cell : {"A1", "A2"}) ASSERT_TRUE(maker.execute("cell.set", {{"cell", cell}, {"input", "4"}}));
+  ASSERT_TRUE(maker.execute("insert.shape", {{"kind", "oval"}, {"at", "B2"}}));
+  ASSERT_TRUE(maker.execute("insert.picture", {{"base64", b64(png(8, 6))}, {"at", "C3"}}));
+  ASSERT_TRUE(maker.execute("insert.chart", {{"type", "column"}, {"range", "A1:A2"}}));
+  const auto made = xlsx::write_xlsx(*active_doc(maker).workbook, xlsx::XlsxVariant{});
+  ASSERT_TRUE(made);
+  const auto stamp = std::to_string(::getpid());
+  const std::filesystem::path dir = std::filesystem::temp_directory_path();
+  const std::string first = (dir / ("tabulon-stacked-" + stamp + ".xlsx")).string();
+  const std::string second = (dir / ("tabulon-restacked-" + stamp + ".xlsx")).string();
+  std::ofstream(first, std::ios::binary).write(reinterpret_cast<const char*>(made->bytes.data()),
+                                               static_cast<std::streamsize>(made->bytes.size()));
+
+  using Order = std::vector<std::pair<std::string, std::uint32_t>>;
+  Engine engine;
+  ASSERT_TRUE(engine.execute("file.open", {{"path", first}}));
+  const auto kinds = [](const Order& order) {
+    std::vector<std::string> out;
+    for (const auto& entry : order) out.push_back(entry.first);
+    return out;
+  };
+  const Order opened = pane_order(engine);
+  ASSERT_EQ(kinds(opened), (std::vector<std::string>{"shape", "image", "chart"}));
+  ASSERT_TRUE(engine.execute("arrange.bringForward", {{"kind", "shape"}, {"id", opened[0].second}, {"toFront", true}}));
+  const Order fronted = {opened[1], opened[2], opened[0]};
+  EXPECT_EQ(pane_order(engine), fronted);
+  // One step back: under the chart, above the picture.
+  ASSERT_TRUE(engine.execute("arrange.sendBackward", {{"kind", "shape"}, {"id", opened[0].second}}));
+  EXPECT_EQ(pane_order(engine), (Order{opened[1], opened[0], opened[2]}));
+  ASSERT_TRUE(engine.execute("edit.undo", JsonValue::object()));
+  EXPECT_EQ(pane_order(engine), fronted);
+  ASSERT_TRUE(engine.execute("file.saveAs", {{"path", second}}));
+  if (const char* out = std::getenv("TABULON_WRITE_STACKED_XLSX")) std::filesystem::copy_file(second, out,
+      std::filesystem::copy_options::overwrite_existing);
+
+  Engine reopened;
+  ASSERT_TRUE(reopened.execute("file.open", {{"path", second}}));
+  const Order kept = pane_order(reopened);
+  EXPECT_EQ(kinds(kept), (std::vector<std::string>{"image", "chart", "shape"}));
+  // What comes next goes on top of them all.
+  ASSERT_TRUE(reopened.execute("insert.picture", {{"base64", b64(png(4, 4))}, {"at", "A1"}}));
+  const Order added = pane_order(reopened);
+  ASSERT_EQ(added.size(), 4u);
+  EXPECT_EQ(Order(added.begin(), added.begin() + 3), kept);
+  EXPECT_EQ(added[3].first, "image");
+  std::filesystem::remove(first);
+  std::filesystem::remove(second);
 }
 
 TEST(Arrange, SelectionPaneAlignAndRotate) {

@@ -323,27 +323,38 @@ std::vector<ObjectRange> draw_objects(paint::Painter& painter, const ObjectMarks
   if (marks.ink != nullptr) marks.ink->prune(frame);
   const Overlay overlay{painter, marks, palette, g, workbook, sheet_index, sheet, visible, g.scale, frame};
   // Objects off screen are skipped before any layout or decoding.
-  const auto each = [&](const auto& objects, auto&& draw, auto&& framed) {
-    for (const auto& object : objects) {
-      if (hidden(object)) continue;
-      const RectF r = shown(g, anchor_screen_rect(g, sheet, object.anchor));
-      if (!overlaps(r, visible)) continue;
-      const std::size_t first = painter.marker();
-      draw(object, r);
-      if (marks.selected == object.id && framed(object)) draw_selection_frame(painter, r, palette);
-      drawn.push_back(ObjectRange{first, painter.marker(), r});
-    }
+  const auto one = [&](const auto& object, auto&& draw, bool framed) {
+    if (hidden(object)) return;
+    const RectF r = shown(g, anchor_screen_rect(g, sheet, object.anchor));
+    if (!overlaps(r, visible)) return;
+    const std::size_t first = painter.marker();
+    draw(object, r);
+    if (marks.selected == object.id && framed) draw_selection_frame(painter, r, palette);
+    drawn.push_back(ObjectRange{first, painter.marker(), r});
   };
-  const auto always = [](const auto&) { return true; };
-  // Of the shapes only a text box shows that it is selected.
-  each(sheet.shapes, [&](const model::Shape& s, RectF r) { overlay.shape(s, r); },
-       [](const model::Shape& s) { return s.kind == model::ShapeKind::TextBox; });
-  each(sheet.images, [&](const model::Image& image, RectF r) { overlay.picture(image, r); }, always);
-  each(sheet.charts, [&](const model::Chart& c, RectF r) {
-    overlay.chart(c, r);
-    if (marks.selected == c.id) overlay.series_ranges(c);
-  }, always);
-  each(sheet.slicers, [&](const model::Slicer& s, RectF r) { overlay.slicer(s, r); }, always);
+  // In the sheet's stacking order, backmost first; slicers above them all.
+  for (const model::StackedObject object : model::stacking_order(sheet)) {
+    switch (object.kind) {
+      case model::StackedObject::Kind::Shape: {
+        // Of the shapes only a text box shows that it is selected.
+        const model::Shape& shape = sheet.shapes[object.index];
+        one(shape, [&](const model::Shape& s, RectF r) { overlay.shape(s, r); },
+            shape.kind == model::ShapeKind::TextBox);
+        break;
+      }
+      case model::StackedObject::Kind::Image:
+        one(sheet.images[object.index], [&](const model::Image& image, RectF r) { overlay.picture(image, r); }, true);
+        break;
+      case model::StackedObject::Kind::Chart:
+        one(sheet.charts[object.index], [&](const model::Chart& c, RectF r) {
+          overlay.chart(c, r);
+          if (marks.selected == c.id) overlay.series_ranges(c);
+        }, true);
+        break;
+    }
+  }
+  for (const model::Slicer& slicer : sheet.slicers)
+    one(slicer, [&](const model::Slicer& s, RectF r) { overlay.slicer(s, r); }, true);
   return drawn;
 }
 
@@ -352,15 +363,30 @@ std::optional<ObjectHit> object_at(const GridGeometry& g, const model::Sheet& sh
   for (auto s = sheet.slicers.rbegin(); s != sheet.slicers.rend(); ++s)
     if (const RectF r = anchor_screen_rect(g, sheet, s->anchor); inside(r, x, y))
       return ObjectHit{"slicer", s->id, r, &s->anchor};
-  for (auto c = sheet.charts.rbegin(); c != sheet.charts.rend(); ++c)
-    if (const RectF r = anchor_screen_rect(g, sheet, c->anchor); !c->hidden && inside(grown(r, kChartReach), x, y))
-      return ObjectHit{"chart", c->id, r, &c->anchor};
-  for (auto i = sheet.images.rbegin(); i != sheet.images.rend(); ++i)
-    if (const RectF r = anchor_screen_rect(g, sheet, i->anchor); !i->hidden && inside(r, x, y))
-      return ObjectHit{"image", i->id, r, &i->anchor};
-  for (auto s = sheet.shapes.rbegin(); s != sheet.shapes.rend(); ++s)
-    if (const RectF r = anchor_screen_rect(g, sheet, s->anchor); !s->hidden && inside(grown(r, kShapeReach), x, y))
-      return ObjectHit{"shape", s->id, r, &s->anchor, s->kind == model::ShapeKind::TextBox};
+  // The frontmost object under the point.
+  const std::vector<model::StackedObject> order = model::stacking_order(sheet);
+  for (auto o = order.rbegin(); o != order.rend(); ++o) {
+    switch (o->kind) {
+      case model::StackedObject::Kind::Chart: {
+        const model::Chart& c = sheet.charts[o->index];
+        if (const RectF r = anchor_screen_rect(g, sheet, c.anchor); !c.hidden && inside(grown(r, kChartReach), x, y))
+          return ObjectHit{"chart", c.id, r, &c.anchor};
+        break;
+      }
+      case model::StackedObject::Kind::Image: {
+        const model::Image& i = sheet.images[o->index];
+        if (const RectF r = anchor_screen_rect(g, sheet, i.anchor); !i.hidden && inside(r, x, y))
+          return ObjectHit{"image", i.id, r, &i.anchor};
+        break;
+      }
+      case model::StackedObject::Kind::Shape: {
+        const model::Shape& s = sheet.shapes[o->index];
+        if (const RectF r = anchor_screen_rect(g, sheet, s.anchor); !s.hidden && inside(grown(r, kShapeReach), x, y))
+          return ObjectHit{"shape", s.id, r, &s.anchor, s.kind == model::ShapeKind::TextBox};
+        break;
+      }
+    }
+  }
   return std::nullopt;
 }
 

@@ -1,4 +1,4 @@
-// Page Layout > Arrange: the stacking order within each kind's list (first backmost), the
+// Page Layout > Arrange: the sheet's one stacking order over shapes, pictures and charts, the
 // selection pane, aligning and grouping by edges, and quarter turns of shapes.
 #include <algorithm>
 #include <string>
@@ -56,6 +56,15 @@ decltype(auto) with_kind_list(model::Sheet& sheet, std::string_view kind, Fn&& f
   return fn(sheet.shapes);
 }
 
+std::uint32_t object_id(const model::Sheet& sheet, model::StackedObject object) {
+  switch (object.kind) {
+    case model::StackedObject::Kind::Image: return sheet.images[object.index].id;
+    case model::StackedObject::Kind::Chart: return sheet.charts[object.index].id;
+    case model::StackedObject::Kind::Shape: break;
+  }
+  return sheet.shapes[object.index].id;
+}
+
 EngineResult<std::size_t> active_sheet_index(Engine& engine) {
   TB_TRY(const Document* doc, engine.active_document());
   return doc->workbook->active_sheet;
@@ -70,21 +79,28 @@ EngineResult<JsonValue> change_z_order(Engine& engine, const JsonValue& params, 
   TB_TRY(const std::size_t sheet, active_sheet_index(engine));
   return engine.commit_edit([&](Txn& txn) -> EngineResult<JsonValue> {
     if (sheet >= txn.workbook.sheets.size()) return std::unexpected(no_such_sheet());
-    with_kind_list(model::sheet_make_mut(txn.workbook.sheets[sheet]), kind, [&](auto& list) {
-      const auto it = std::ranges::find_if(list, [&](const auto& object) { return object.id == id; });
-      if (it == list.end()) return;
-      const std::size_t from = static_cast<std::size_t>(it - list.begin());
-      const std::size_t last = list.size() - 1;
-      std::size_t to = 0;
-      if (direction == Direction::Forward) {
-        to = to_end ? last : std::min(from + 1, last);
-      } else {
-        to = to_end || from == 0 ? 0 : from - 1;
-      }
-      auto object = std::move(*it);
-      list.erase(it);
-      list.insert(list.begin() + static_cast<std::ptrdiff_t>(to), std::move(object));
+    const model::Sheet& shown = *txn.workbook.sheets[sheet];
+    const model::StackedObject::Kind wanted = kind == "chart"   ? model::StackedObject::Kind::Chart
+                                              : kind == "image" ? model::StackedObject::Kind::Image
+                                                                : model::StackedObject::Kind::Shape;
+    std::vector<model::StackedObject> order = model::stacking_order(shown);
+    const auto it = std::ranges::find_if(order, [&](const model::StackedObject& o) {
+      return o.kind == wanted && object_id(shown, o) == id;
     });
+    if (it == order.end()) return JsonValue();
+    const std::size_t from = static_cast<std::size_t>(it - order.begin());
+    const std::size_t last = order.size() - 1;
+    std::size_t to = 0;
+    if (direction == Direction::Forward) {
+      to = to_end ? last : std::min(from + 1, last);
+    } else {
+      to = to_end || from == 0 ? 0 : from - 1;
+    }
+    if (to == from) return JsonValue();
+    const model::StackedObject moved = *it;
+    order.erase(it);
+    order.insert(order.begin() + static_cast<std::ptrdiff_t>(to), moved);
+    model::set_stacking_order(model::sheet_make_mut(txn.workbook.sheets[sheet]), order);
     return JsonValue();
   });
 }
@@ -127,18 +143,29 @@ EngineResult<JsonValue> run_arrange_selection_pane(Engine& engine, const JsonVal
   TB_TRY(const Document* doc, engine.active_document());
   const model::Sheet* sheet = doc->workbook->sheet(doc->workbook->active_sheet);
   if (sheet == nullptr) return std::unexpected(EngineError::no_workbook());
+  // Backmost first, as they are drawn.
   JsonValue out = JsonValue::array();
-  for (const model::Shape& s : sheet->shapes) {
-    out.push_back(pane_entry("shape", s.id, std::string(shape_kind_name(s.kind)) + " " + std::to_string(s.id), s.anchor,
-                              s.hidden));
-  }
-  for (const model::Image& i : sheet->images) {
-    out.push_back(pane_entry("image", i.id, "Picture " + std::to_string(i.id), i.anchor, i.hidden));
-  }
-  for (const model::Chart& c : sheet->charts) {
-    JsonValue entry = pane_entry("chart", c.id, "Chart " + std::to_string(c.id), c.anchor, c.hidden);
-    entry["title"] = c.title ? JsonValue(*c.title) : JsonValue();
-    out.push_back(std::move(entry));
+  for (const model::StackedObject object : model::stacking_order(*sheet)) {
+    switch (object.kind) {
+      case model::StackedObject::Kind::Shape: {
+        const model::Shape& s = sheet->shapes[object.index];
+        out.push_back(pane_entry("shape", s.id, std::string(shape_kind_name(s.kind)) + " " + std::to_string(s.id),
+                                 s.anchor, s.hidden));
+        break;
+      }
+      case model::StackedObject::Kind::Image: {
+        const model::Image& i = sheet->images[object.index];
+        out.push_back(pane_entry("image", i.id, "Picture " + std::to_string(i.id), i.anchor, i.hidden));
+        break;
+      }
+      case model::StackedObject::Kind::Chart: {
+        const model::Chart& c = sheet->charts[object.index];
+        JsonValue entry = pane_entry("chart", c.id, "Chart " + std::to_string(c.id), c.anchor, c.hidden);
+        entry["title"] = c.title ? JsonValue(*c.title) : JsonValue();
+        out.push_back(std::move(entry));
+        break;
+      }
+    }
   }
   return out;
 }
@@ -251,6 +278,19 @@ EngineResult<JsonValue> run_arrange_rotate(Engine& engine, const JsonValue& para
 }
 
 }  // namespace
+
+void stack_new_objects_after_edit(Txn& txn, const model::Workbook& old_workbook) {
+  for (std::size_t i = 0; i < txn.workbook.sheets.size(); ++i) {
+    model::CowPtr<model::Sheet>& sheet = txn.workbook.sheets[i];
+    if (i < old_workbook.sheets.size() && sheet.get() == old_workbook.sheets[i].get()) continue;
+    const auto any = [&](bool placed) {
+      const auto is = [placed](const auto& object) { return (object.stack > 0) == placed; };
+      return std::ranges::any_of(sheet->shapes, is) || std::ranges::any_of(sheet->images, is) ||
+             std::ranges::any_of(sheet->charts, is);
+    };
+    if (any(false) && any(true)) model::place_unstacked_objects(model::sheet_make_mut(sheet));
+  }
+}
 
 std::vector<CommandSpec> arrange_rows() {
   const std::vector<std::string_view> arrange = {"Page Layout", "Arrange"};

@@ -260,31 +260,39 @@ void draw_page_objects(pdf::PdfPage& page, const model::Workbook& book, std::siz
     draw_scene(page, scene, {r.x, r.y, px});
   }
   // A hidden object prints no more than it shows.
-  for (const model::Image& image : sheet.images) {
-    if (image.hidden) continue;
+  const auto print_image = [&](const model::Image& image) {
+    if (image.hidden) return;
     const auto r = object_rect(main, extent, image.anchor);
-    if (!r) continue;
+    if (!r) return;
     const auto decoded = decode_for_target(image.data, target_side(image.anchor.width, px),
                                            target_side(image.anchor.height, px));
     if (!decoded) {
       if (left_out != nullptr) left_out->emplace(sheet_index, image.id);
-      continue;
+      return;
     }
     pdf::draw_image(page, r->x, r->y, r->w, r->h, decoded->rgba, decoded->width, decoded->height);
-  }
-  for (const model::Shape& shape : sheet.shapes) {
-    if (shape.hidden) continue;
+  };
+  const auto print_shape = [&](const model::Shape& shape) {
+    if (shape.hidden) return;
     const bool flat = shape.kind == model::ShapeKind::Line || shape.kind == model::ShapeKind::Arrow;
     if (const auto r = object_rect(main, extent, shape.anchor, flat)) draw_shape(page, book, shape, *r, px, main.scale);
-  }
+  };
   const PdfMeasure measure;
-  for (const model::Chart& chart : sheet.charts) {
-    if (chart.hidden) continue;
+  const auto print_chart = [&](const model::Chart& chart) {
+    if (chart.hidden) return;
     const auto r = object_rect(main, extent, chart.anchor);
-    if (!r) continue;
+    if (!r) return;
     const chart::ChartData data = chart::build_chart_data(book, sheet_index, chart);
     const chart::Scene scene = chart::layout_chart(chart, data, chart.anchor.width, chart.anchor.height, measure);
     draw_scene(page, scene, {r->x, r->y, px});
+  };
+  // Stacked on paper as on screen.
+  for (const model::StackedObject object : model::stacking_order(sheet)) {
+    switch (object.kind) {
+      case model::StackedObject::Kind::Image: print_image(sheet.images[object.index]); break;
+      case model::StackedObject::Kind::Shape: print_shape(sheet.shapes[object.index]); break;
+      case model::StackedObject::Kind::Chart: print_chart(sheet.charts[object.index]); break;
+    }
   }
   pdf::restore_state(page);
 }

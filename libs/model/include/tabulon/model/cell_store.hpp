@@ -182,6 +182,8 @@ class CellStore {
 
   /// Number of stored cells.
   std::size_t size() const noexcept { return len_; }
+  /// The same cells at the same places; bands both stores share are not looked into.
+  friend bool operator==(const CellStore& a, const CellStore& b);
   bool empty() const noexcept { return len_ == 0; }
   /// The bands, ascending by band number.
   std::span<const BandSlot> bands() const noexcept { return bands_; }

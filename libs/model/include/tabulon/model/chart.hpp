@@ -122,6 +122,7 @@ struct Chart {
   ChartTextLook x_title_look;
   ChartTextLook y_title_look;
   bool hidden = false;                ///< kept, listed and saved, but neither drawn nor printed
+  std::uint32_t stack = 0;            ///< place in the sheet's stacking order (see `stacking_order`)
   friend bool operator==(const Chart&, const Chart&) = default;
 };
 

@@ -5,6 +5,7 @@
 //   Band& mine = b.make_mut();        // copies, because a still holds the band
 #pragma once
 
+#include <concepts>
 #include <memory>
 #include <utility>
 
@@ -32,6 +33,13 @@ class CowPtr {
 
   /// Whether another holder shares the T (then `make_mut` copies).
   bool is_shared() const noexcept { return ptr_.use_count() > 1; }
+
+  /// Shared storage, or equal values.
+  friend bool operator==(const CowPtr& a, const CowPtr& b)
+    requires std::equality_comparable<T>
+  {
+    return a.ptr_ == b.ptr_ || *a.ptr_ == *b.ptr_;
+  }
 
   /// The T for changing: a private copy when shared, else the T itself.
   T& make_mut() {

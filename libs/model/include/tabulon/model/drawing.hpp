@@ -38,6 +38,7 @@ struct Image {
   std::string mime;
   std::string alt;
   bool hidden = false;  ///< kept, listed and saved, but neither drawn nor printed
+  std::uint32_t stack = 0;  ///< place in the sheet's stacking order (see `stacking_order`)
   friend bool operator==(const Image&, const Image&) = default;
 };
 
@@ -74,6 +75,7 @@ struct Shape {
   std::string name;
   std::optional<Hyperlink> link;  ///< followed when the shape is clicked
   bool hidden = false;            ///< kept, listed and saved, but neither drawn nor printed
+  std::uint32_t stack = 0;        ///< place in the sheet's stacking order (see `stacking_order`)
 
   /// An ink stroke's points, relative to the anchor's corner: its text read by `parse_ink_path`.
   [[nodiscard]] std::vector<std::pair<float, float>> ink_points() const { return parse_ink_path(text); }

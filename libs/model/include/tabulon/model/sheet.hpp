@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -119,6 +120,8 @@ struct Sheet {
   Sheet() = default;
   /// A sheet with this name and the defaults above.
   explicit Sheet(std::string sheet_name) : name(std::move(sheet_name)) {}
+  /// Every field alike, the recalculation's spills too.
+  friend bool operator==(const Sheet&, const Sheet&) = default;
 
   // Content.
   /// A copy of the stored cell, or nothing.
@@ -185,6 +188,25 @@ struct Sheet {
   [[nodiscard]] core::CellRef data_edge_from(std::uint32_t row, std::uint32_t col, std::int64_t row_step,
                                              std::int64_t col_step) const;
 };
+
+/// A chart, picture or shape of a sheet: its list and its place in that list.
+struct StackedObject {
+  enum class Kind : std::uint8_t { Shape, Image, Chart };
+  Kind kind = Kind::Shape;
+  std::size_t index = 0;
+  friend bool operator==(const StackedObject&, const StackedObject&) = default;
+};
+
+/// The sheet's shapes, pictures and charts from backmost to frontmost, the one order they are
+/// drawn, listed and saved in: objects with a place (`stack` above 0) by their place, then
+/// those without (made before any order was kept) above them, shapes, pictures, charts.
+[[nodiscard]] std::vector<StackedObject> stacking_order(const Sheet& sheet);
+/// Gives every object of `order` (backmost first, as `stacking_order` lists) its place; an
+/// order that is shapes, pictures, charts takes every place away.
+void set_stacking_order(Sheet& sheet, std::span<const StackedObject> order);
+/// Gives the objects without a place one above all others, in `stacking_order`'s order,
+/// when any object of the sheet has one; false when nothing changed.
+bool place_unstacked_objects(Sheet& sheet);
 
 /// Grows every range, in place, until no merged range of the sheet sticks out of it.
 void expand_selection_to_merges(std::vector<core::RangeRef>& ranges, const Sheet& sheet);

@@ -89,6 +89,8 @@ struct Workbook {
   /// A new workbook: one sheet "Sheet1", default styles and theme, 1900 date system,
   /// automatic calculation (100 iterations, maximum change 0.001).
   Workbook();
+  /// Every field alike; a sheet both share is not looked into.
+  friend bool operator==(const Workbook&, const Workbook&) = default;
 
   // Sheets.
   [[nodiscard]] std::size_t sheet_count() const noexcept { return sheets.size(); }

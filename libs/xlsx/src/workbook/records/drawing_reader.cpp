@@ -238,6 +238,12 @@ void mark_hidden(List& list, std::size_t before) {
   for (std::size_t i = before; i < list.size(); ++i) list[i].hidden = true;
 }
 
+// Gives the objects a content element added to a list their places in the file's order.
+template <class List>
+void place_in_file_order(List& list, std::size_t before, std::uint32_t& place) {
+  for (std::size_t i = before; i < list.size(); ++i) list[i].stack = ++place;
+}
+
 }  // namespace
 
 XlsxStatus read_drawing(WorkbookReadContext& ctx, std::string_view part, model::Sheet& sheet) {
@@ -246,6 +252,8 @@ XlsxStatus read_drawing(WorkbookReadContext& ctx, std::string_view part, model::
   if (!*root) return {};
   auto rels = read_part_relationships(ctx.package, part);
   if (!rels) return std::unexpected(rels.error());
+  // The anchors' order is the stacking order, backmost first.
+  std::uint32_t place = 0;
   for (const XmlElement& el : (*root)->children) {
     const auto anchor = read_anchor(el, sheet);
     if (!anchor) continue;
@@ -267,6 +275,9 @@ XlsxStatus read_drawing(WorkbookReadContext& ctx, std::string_view part, model::
       } else if (content->name == "grpSp") {
         ctx.warn("grouped shapes are not supported and were skipped");
       }
+      place_in_file_order(sheet.images, images, place);
+      place_in_file_order(sheet.shapes, shapes, place);
+      place_in_file_order(sheet.charts, charts, place);
       if (hidden) {
         mark_hidden(sheet.images, images);
         mark_hidden(sheet.shapes, shapes);
@@ -274,6 +285,7 @@ XlsxStatus read_drawing(WorkbookReadContext& ctx, std::string_view part, model::
       }
     }
   }
+  model::set_stacking_order(sheet, model::stacking_order(sheet));
   return {};
 }
 

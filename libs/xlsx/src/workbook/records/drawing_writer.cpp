@@ -115,8 +115,8 @@ std::string add_chart_parts(const model::Workbook& workbook, std::size_t sheet_i
                                "../charts/chartEx" + n + ".xml");
 }
 
-// Frames that show the same chart share its part: charts that differ only in their id and
-// place are written once. Charts are bucketed by a few fields and then compared whole, so a
+// Frames that show the same chart share its part: charts that differ only in their id,
+// place and stacking are written once. Charts are bucketed by a few fields and then compared whole, so a
 // sheet of many frames of one chart costs one part, and one of many different charts no
 // more comparisons than it has look-alikes.
 class SharedChartParts {
@@ -149,6 +149,7 @@ class SharedChartParts {
     model::Chart placed = b;
     placed.id = a.id;
     placed.anchor = a.anchor;
+    placed.stack = a.stack;
     return placed == a;
   }
   std::unordered_map<std::size_t, std::vector<Written>> buckets_;
@@ -207,8 +208,8 @@ void write_drawing(const model::Workbook& workbook, std::size_t sheet_index, con
           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
           "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">";
   std::size_t p = 0;
-  for (const model::Image& image : sheet.images) {
-    if (image.data.empty()) continue;
+  const auto write_image = [&](const model::Image& image) {
+    if (image.data.empty()) return;
     const std::string_view bytes(reinterpret_cast<const char*>(image.data.data()), image.data.size());
     const std::string_view ext = sniff_image_type(image.mime, bytes);
     package.add_default(ext, image_mime_for_ext(ext));
@@ -223,9 +224,9 @@ void write_drawing(const model::Workbook& workbook, std::size_t sheet_index, con
             "<xdr:spPr>" + xfrm_xml(image.anchor) + "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
             "</xdr:spPr></xdr:pic><xdr:clientData/></xdr:twoCellAnchor>";
     ++p;
-  }
+  };
   SharedChartParts shared_charts;
-  for (const model::Chart& chart : sheet.charts) {
+  const auto write_chart = [&](const model::Chart& chart) {
     std::string rel;
     std::string n;
     if (const auto* written = shared_charts.find(chart)) {
@@ -239,13 +240,21 @@ void write_drawing(const model::Workbook& workbook, std::size_t sheet_index, con
     text += two_cell_anchor_open(sheet, chart.anchor) + chart_frame(chart, rel, p + 2, n) +
             "<xdr:clientData/></xdr:twoCellAnchor>";
     ++p;
-  }
-  for (const model::Shape& shape : sheet.shapes) {
+  };
+  const auto write_shape = [&](const model::Shape& shape) {
     const std::string xfrm = xfrm_xml(shape.anchor);
     std::string element = write_ink_shape(shape, theme, p + 2, xfrm);
     if (element.empty()) element = write_preset_shape(shape, theme, p + 2, shape_link_relationship(shape, drawing_rels), xfrm);
     text += two_cell_anchor_open(sheet, shape.anchor) + element + "<xdr:clientData/></xdr:twoCellAnchor>";
     ++p;
+  };
+  // Anchors in the stacking order, backmost first: readers stack them as they come.
+  for (const model::StackedObject object : model::stacking_order(sheet)) {
+    switch (object.kind) {
+      case model::StackedObject::Kind::Image: write_image(sheet.images[object.index]); break;
+      case model::StackedObject::Kind::Chart: write_chart(sheet.charts[object.index]); break;
+      case model::StackedObject::Kind::Shape: write_shape(sheet.shapes[object.index]); break;
+    }
   }
   // A slicer's frame, for programs that know slicers; others show a plain box in its place.
   for (std::size_t i = 0; i < sheet.slicers.size(); ++i) {
