@@ -395,6 +395,40 @@ TEST_F(ParallelRecalc, BenchmarkBooksSameToTheBitOnOneAndSixteenThreads) {
   }
 }
 
+// The mix book as a file without shared formulas holds it: each row's formulas their own, so
+// the wave is planned in levels, and its summary's criteria aggregates read long areas (the
+// data's columns, then the totals' column once it is done) that are read on the workers
+// before their level, the aggregates handed out first. The answers, and a summary's random
+// draw computed after the levels, come out as on one thread.
+TEST_F(ParallelRecalc, LongAreasOfALevelReadOnThreadsFirst) {
+  constexpr std::uint32_t kRows = 66'000;  // an area of a column holds more than 65,536 cells
+  const auto book = [&] {
+    model::Workbook wb = mix_book(kRows);
+    model::Sheet& data = *wb.sheet_mut(0);
+    for (std::uint32_t row = 0; row < kRows; ++row) {
+      const std::string r = std::to_string(row + 1);
+      data.set_cell(row, 4, model::Cell::from_formula(model::Formula::parse("=VLOOKUP(B" + r + ",Rates!$A$1:$B$50,2,0)")));
+      data.set_cell(row, 5, model::Cell::from_formula(
+                                model::Formula::parse("=IF(C" + r + ">500,C" + r + "*E" + r + ",C" + r + "*E" + r + "*0.9)+D" + r)));
+    }
+    wb.sheet_mut(1)->set_cell(60, 1, model::Cell::from_formula(model::Formula::parse("=RAND()*D1")));
+    return wb;
+  };
+  std::vector<std::string> got[2];
+  std::uint64_t draws[2] = {};
+  for (const unsigned threads : {1u, 8u}) {
+    model::Workbook wb = book();
+    CalcGraph graph(5);
+    graph.budget.threads = threads;
+    recalc_all(graph, wb);
+    got[threads == 8] = exact_dump(wb);
+    draws[threads == 8] = graph.rng_state;
+  }
+  ASSERT_EQ(got[0].size(), got[1].size());
+  for (std::size_t c = 0; c < got[0].size(); ++c) ASSERT_EQ(got[0][c], got[1][c]);
+  EXPECT_EQ(draws[0], draws[1]);
+}
+
 // What groups side by side leave (a summary over their columns) goes to the workers where it
 // reads nothing still pending: the mix book's summary with formulas that must wait (a random
 // draw, its readers, a reader of another summary cell, one reading a range holding a

@@ -106,10 +106,12 @@ bool plan_pays(double per_formula, unsigned workers) {
 
 }  // namespace
 
-// Each free slot's level and the free slots of each level, ascending.
+// Each free slot's level and the free slots of each level, ascending; with the long areas
+// each level reads (see WideReads).
 struct RecalcContext::ParallelPlan {
   std::vector<std::uint32_t> level;  // per slot; kOrdered for the ordered part and unused slots
   std::vector<std::vector<std::uint32_t>> levels;
+  std::vector<WideReads> wide;  // per level, or empty
 };
 
 // A run of a group's members [idx, end) whose moved areas hold no formula of the wave reads
@@ -432,6 +434,7 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel(unsigned
     std::vector<std::uint32_t> direct;  // the slots' direct reads, slot after slot
     std::vector<std::uint32_t> direct_end;  // per slot of the stretch: where its reads end
     std::vector<std::pair<std::uint32_t, Area>> large;  // (slot, area), slots ascending
+    std::vector<std::pair<std::uint32_t, Area>> wide;   // (slot, area) for long areas, slots ascending
   };
   std::vector<std::uint8_t> ordered(n, 0);
   const auto members_of = [&](const Area& a, auto&& take) {
@@ -453,6 +456,7 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel(unsigned
           ordered[idx] = 1;
         } else {
           for (const Area& a : entry.precedents) {
+            if (a.range().cell_count() >= kReadOnThreadsCells) out.wide.emplace_back(idx, a);
             if (a.is_single_cell()) {
               if (const auto p = find(CellKey{a.sheet, a.start_row, a.start_col}); p && used[*p]) out.direct.push_back(*p);
               continue;
@@ -498,8 +502,23 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel(unsigned
   std::vector<std::uint32_t> members;  // the areas' members, beside area_first
   std::vector<std::uint32_t> area_first{0};
   std::unordered_map<std::pair<std::size_t, RangeRef>, std::uint32_t, KeptKeyHash> area_ids;
+  // The long areas read, each once, and who reads which.
+  std::vector<WideReads::Read> wide_areas;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> wide_readers;  // (slot, area)
+  std::unordered_map<std::pair<std::size_t, RangeRef>, std::uint32_t, KeptKeyHash> wide_ids;
   for (std::size_t i = 0; i < pieces; ++i) {
     Stretch& stretch = stretches[i];
+    for (const auto& [idx, a] : stretch.wide) {
+      auto [id, fresh] = wide_ids.try_emplace({a.sheet, a.range()}, static_cast<std::uint32_t>(wide_areas.size()));
+      if (fresh) {
+        WideReads::Read& read = wide_areas.emplace_back(WideReads::Read{a.sheet, a.range(), {}});
+        members_of(a, [&](std::uint32_t member) {
+          read.members.push_back(member);
+          return true;
+        });
+      }
+      wide_readers.emplace_back(idx, id->second);
+    }
     const std::uint32_t begin = stretch_begin(i);
     std::size_t large = 0;
     std::uint32_t from = 0;
@@ -588,6 +607,22 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel(unsigned
   ParallelPlan plan;
   plan.level.assign(height.begin(), height.begin() + n);
   plan.levels.resize(per_level.size());
+  if (!wide_readers.empty()) {
+    plan.wide.resize(per_level.size());
+    std::vector<std::vector<std::uint32_t>> area_ids_of(per_level.size());
+    for (const auto& [idx, id] : wide_readers) {
+      if (height[idx] == kOrdered) continue;
+      std::vector<std::uint32_t>& wide_of_level = plan.wide[height[idx]].readers;
+      if (wide_of_level.empty() || wide_of_level.back() != idx) wide_of_level.push_back(idx);
+      area_ids_of[height[idx]].push_back(id);
+    }
+    for (std::size_t level = 0; level < per_level.size(); ++level) {
+      std::vector<std::uint32_t>& ids = area_ids_of[level];
+      std::sort(ids.begin(), ids.end());
+      ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+      for (const std::uint32_t id : ids) plan.wide[level].areas.push_back(wide_areas[id]);
+    }
+  }
   for (std::size_t level = 0; level < per_level.size(); ++level) plan.levels[level].reserve(per_level[level]);
   for (std::uint32_t idx = 0; idx < n; ++idx) {
     if (height[idx] != kOrdered) plan.levels[height[idx]].push_back(idx);
@@ -609,6 +644,7 @@ void RecalcContext::keep_plan(const std::optional<ParallelPlan>& plan, double pe
   if (plan) {
     kept->level = plan->level;
     kept->levels = plan->levels;
+    kept->wide = plan->wide;
   }
   made_plan_ = std::move(kept);
 }
@@ -644,7 +680,7 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
     sampled_nanos = kept->per_formula;
     if (kept->planned && (sampled_nanos == 0 || plan_pays(sampled_nanos, std::min(threads, detail::idle_threads())))) {
       const double t0 = detail::profile_clock();
-      ParallelPlan plan{kept->level, kept->levels};
+      ParallelPlan plan{kept->level, kept->levels, kept->wide};
       eval_levels(plan, threads, sampled_nanos);
       detail::profile_line("  kept plan, parallel levels %.1f ms, %zu formulas", detail::profile_clock() - t0,
                            result_count_);
@@ -787,6 +823,40 @@ void RecalcContext::store_on_workers(ParallelPlan& plan, std::span<const std::ui
   }
 }
 
+// The long areas a level reads, read here in stretches on the pool before the level (as
+// kept ranges, so that its workers find them), each once every formula of the wave inside
+// is done. A first read only marks a range to be kept, so a range is asked for twice.
+void RecalcContext::read_wide(const WideReads& wide, unsigned threads) {
+  if (threads <= 1 || !spills_.empty() || wide.areas.empty()) return;
+  const double t0 = detail::profile_clock();
+  const std::vector<std::uint32_t>* const levels = levels_;
+  levels_ = nullptr;  // the members are done: nothing read here is deferred
+  read_threads_ = threads;
+  struct Reset {
+    RecalcContext& ctx;
+    const std::vector<std::uint32_t>* levels;
+    ~Reset() {
+      ctx.read_threads_ = 1;
+      ctx.levels_ = levels;
+    }
+  } reset{*this, levels};
+  std::size_t read = 0;
+  for (const WideReads::Read& area : wide.areas) {
+    if (!std::all_of(area.members.begin(), area.members.end(),
+                     [&](std::uint32_t j) { return slots_[j].state == SlotState::Done; })) {
+      continue;
+    }
+    for (int ask = 0; ask < 2; ++ask) {
+      if (kept_range(area.sheet, area.rect)) {
+        ++read;
+        break;
+      }
+    }
+  }
+  detail::profile_line("   %zu of %zu long areas read on %u threads %.1f ms", read, wide.areas.size(), threads,
+                       detail::profile_clock() - t0);
+}
+
 void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads, double serial_nanos) {
   // Filled now so that workers only read it.
   for (std::size_t sheet = 0; sheet < used_ranges_.size(); ++sheet) (void)sheet_used_range(sheet);
@@ -803,6 +873,8 @@ void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads, double ser
   std::exception_ptr failure;
 
   std::vector<std::uint32_t> pending;  // a level's slots less those computed already
+  std::vector<std::size_t> first_positions;
+  std::vector<std::uint8_t> handed_first;
   for (std::uint32_t level = 0; level < plan.levels.size(); ++level) {
     std::span<const std::uint32_t> slots = plan.levels[level];
     // A slot computed before the levels (sampled, or read by one sampled) keeps its result.
@@ -812,6 +884,9 @@ void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads, double ser
                    [&](std::uint32_t j) { return slots_[j].state == SlotState::Pending; });
       slots = pending;
     }
+    const bool handed_out = slots.size() >= kMinParallelLevel;
+    const WideReads* wide = level < plan.wide.size() && handed_out ? &plan.wide[level] : nullptr;
+    if (wide != nullptr) read_wide(*wide, threads);
     running_level_ = level;
     begin_level();
     const auto level_start = std::chrono::steady_clock::now();
@@ -819,6 +894,17 @@ void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads, double ser
     results.assign(slots.size(), Value());
     deferred.assign(slots.size(), 0);
     out_of_time.assign(slots.size(), 0);
+    // The positions of the slots reading long areas, handed out first and one at a time.
+    first_positions.clear();
+    if (wide != nullptr) {
+      for (const std::uint32_t reader : wide->readers) {
+        const auto it = std::lower_bound(slots.begin(), slots.end(), reader);
+        if (it != slots.end() && *it == reader) first_positions.push_back(static_cast<std::size_t>(it - slots.begin()));
+      }
+    }
+    handed_first.assign(first_positions.empty() ? 0 : slots.size(), 0);
+    for (const std::size_t at : first_positions) handed_first[at] = 1;
+    std::atomic<std::size_t> next_first{0};
     std::atomic<std::size_t> next{0};
     // Small levels in small pieces, so that every worker gets some.
     const std::size_t chunk = std::clamp<std::size_t>(slots.size() / (std::size_t{threads} * 8), 1, kChunk);
@@ -829,26 +915,34 @@ void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads, double ser
           if (worker) end_level_share();
         }
       } done{worker != 0};
+      const auto compute = [&](std::size_t at) {
+        try {
+          bool cut = false;
+          results[at] = formula_value(slots[at], cut);
+          out_of_time[at] = cut ? 1 : 0;
+        } catch (const detail::Deferred&) {
+          deferred[at] = 1;
+        } catch (...) {
+          const std::lock_guard lock(failure_mutex);
+          if (!failure) failure = std::current_exception();
+          next_first = first_positions.size();
+          next = slots.size();
+          return false;
+        }
+        return true;
+      };
+      for (std::size_t i; (i = next_first.fetch_add(1, std::memory_order_relaxed)) < first_positions.size();) {
+        if (!compute(first_positions[i])) return;
+      }
       for (;;) {
         const std::size_t begin = next.fetch_add(chunk, std::memory_order_relaxed);
         if (begin >= slots.size()) return;
         for (std::size_t at = begin; at < std::min(begin + chunk, slots.size()); ++at) {
-          try {
-            bool cut = false;
-            results[at] = formula_value(slots[at], cut);
-            out_of_time[at] = cut ? 1 : 0;
-          } catch (const detail::Deferred&) {
-            deferred[at] = 1;
-          } catch (...) {
-            const std::lock_guard lock(failure_mutex);
-            if (!failure) failure = std::current_exception();
-            next = slots.size();
-            return;
-          }
+          if (!handed_first.empty() && handed_first[at]) continue;
+          if (!compute(at)) return;
         }
       }
     };
-    const bool handed_out = slots.size() >= kMinParallelLevel;
     if (handed_out) {
       if (!member_pool_) member_pool_ = std::make_unique<detail::PoolLease>(threads);
       (*member_pool_)->run_shares(job);
