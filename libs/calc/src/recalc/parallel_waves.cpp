@@ -404,8 +404,22 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel(unsigned
   // The wave's formula cells by sheet and column, rows ascending.
   std::map<std::pair<std::size_t, std::uint32_t>, std::vector<std::pair<std::uint32_t, std::uint32_t>>> columns;
   std::vector<bool> used(n, false);
-  std::vector<std::pair<std::uint32_t, std::uint32_t>>* column = nullptr;
-  std::pair<std::size_t, std::uint32_t> column_key;
+  // Formulas come row by row, so the columns of a row are met again on the next: the last
+  // few found are looked through before the map.
+  constexpr std::size_t kRecentColumns = 8;
+  std::pair<std::size_t, std::uint32_t> recent_keys[kRecentColumns];
+  std::vector<std::pair<std::uint32_t, std::uint32_t>>* recent[kRecentColumns] = {};
+  std::size_t recent_next = 0;
+  const auto column_of = [&](std::size_t sheet, std::uint32_t col) {
+    const std::pair key{sheet, col};
+    for (std::size_t i = 0; i < kRecentColumns; ++i) {
+      if (recent[i] != nullptr && recent_keys[i] == key) return recent[i];
+    }
+    const std::size_t i = recent_next++ % kRecentColumns;
+    recent_keys[i] = key;
+    recent[i] = &columns[key];
+    return recent[i];
+  };
   // In key order a repeated cell follows its first slot, which is the one a look-up finds.
   const bool in_order = keys_->in_order();
   for (std::uint32_t idx = 0; idx < n; ++idx) {
@@ -415,11 +429,7 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel(unsigned
     const bool repeated = in_order ? idx > 0 && formulas_.cell(idx - 1) == cell : find(cell) != idx;
     if (repeated) continue;
     used[idx] = true;
-    if (column == nullptr || column_key != std::pair{cell.sheet, cell.col}) {
-      column_key = {cell.sheet, cell.col};
-      column = &columns[column_key];
-    }
-    column->emplace_back(cell.row, idx);
+    column_of(cell.sheet, cell.col)->emplace_back(cell.row, idx);
   }
   // Listed in key order, each column's rows ascend already.
   for (auto& [key, rows] : columns) {
@@ -493,12 +503,9 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel(unsigned
   } else {
     read_stretch(0, n, stretches[0]);
   }
-  std::vector<std::uint32_t> first(n + 1, 0);
-  std::vector<std::uint32_t> reads;
   std::size_t direct_total = 0;
   for (const Stretch& stretch : stretches) direct_total += stretch.direct.size();
   if (direct_total > kMaxEdges) return std::nullopt;
-  reads.reserve(direct_total);
   std::vector<std::uint32_t> members;  // the areas' members, beside area_first
   std::vector<std::uint32_t> area_first{0};
   std::unordered_map<std::pair<std::size_t, RangeRef>, std::uint32_t, KeptKeyHash> area_ids;
@@ -506,8 +513,12 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel(unsigned
   std::vector<WideReads::Read> wide_areas;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> wide_readers;  // (slot, area)
   std::unordered_map<std::pair<std::size_t, RangeRef>, std::uint32_t, KeptKeyHash> wide_ids;
+  // The areas' node ids, given here in slot order (they are few), and where each stretch's
+  // reads start in the one list, which the stretches then fill side by side.
+  std::vector<std::vector<std::uint32_t>> large_ids(pieces);
+  std::vector<std::size_t> offset(pieces + 1, 0);
   for (std::size_t i = 0; i < pieces; ++i) {
-    Stretch& stretch = stretches[i];
+    const Stretch& stretch = stretches[i];
     for (const auto& [idx, a] : stretch.wide) {
       auto [id, fresh] = wide_ids.try_emplace({a.sheet, a.range()}, static_cast<std::uint32_t>(wide_areas.size()));
       if (fresh) {
@@ -519,30 +530,49 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel(unsigned
       }
       wide_readers.emplace_back(idx, id->second);
     }
+    large_ids[i].reserve(stretch.large.size());
+    for (const auto& [idx, a] : stretch.large) {
+      auto [id, fresh] = area_ids.try_emplace({a.sheet, a.range()}, 0);
+      if (fresh) {
+        id->second = n + static_cast<std::uint32_t>(area_first.size() - 1);
+        members_of(a, [&](std::uint32_t member) {
+          members.push_back(member);
+          return true;
+        });
+        area_first.push_back(static_cast<std::uint32_t>(members.size()));
+      }
+      large_ids[i].push_back(id->second);
+    }
+    offset[i + 1] = offset[i] + stretch.direct.size() + stretch.large.size();
+    if (offset[i + 1] + members.size() > kMaxEdges) return std::nullopt;
+  }
+  std::vector<std::uint32_t> first(n + 1, 0);
+  std::vector<std::uint32_t> reads(offset[pieces]);
+  const auto fill_stretch = [&](std::size_t i) {
+    Stretch& stretch = stretches[i];
     const std::uint32_t begin = stretch_begin(i);
+    std::size_t at = offset[i];
     std::size_t large = 0;
     std::uint32_t from = 0;
     for (std::uint32_t idx = begin; idx < stretch_begin(i + 1); ++idx) {
-      first[idx] = static_cast<std::uint32_t>(reads.size());
+      first[idx] = static_cast<std::uint32_t>(at);
       const std::uint32_t to = stretch.direct_end[idx - begin];
-      reads.insert(reads.end(), stretch.direct.begin() + from, stretch.direct.begin() + to);
+      std::copy(stretch.direct.begin() + from, stretch.direct.begin() + to, reads.begin() + static_cast<std::ptrdiff_t>(at));
+      at += to - from;
       from = to;
-      for (; large < stretch.large.size() && stretch.large[large].first == idx; ++large) {
-        const Area& a = stretch.large[large].second;
-        auto [id, fresh] = area_ids.try_emplace({a.sheet, a.range()}, 0);
-        if (fresh) {
-          id->second = n + static_cast<std::uint32_t>(area_first.size() - 1);
-          members_of(a, [&](std::uint32_t member) {
-            members.push_back(member);
-            return true;
-          });
-          area_first.push_back(static_cast<std::uint32_t>(members.size()));
-        }
-        reads.push_back(id->second);
-      }
-      if (reads.size() + members.size() > kMaxEdges) return std::nullopt;
+      for (; large < stretch.large.size() && stretch.large[large].first == idx; ++large) reads[at++] = large_ids[i][large];
     }
     stretch = Stretch{};
+  };
+  if (pieces > 1) {
+    std::atomic<std::size_t> next{0};
+    (*member_pool_)->run_shares(
+        [&](unsigned) {
+          for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < pieces;) fill_stretch(i);
+        },
+        active);
+  } else {
+    fill_stretch(0);
   }
   first[n] = static_cast<std::uint32_t>(reads.size());
   const auto nodes = static_cast<std::uint32_t>(n + area_first.size() - 1);
