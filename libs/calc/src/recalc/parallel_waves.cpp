@@ -574,11 +574,15 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel(unsigned
   } else {
     fill_stretch(0);
   }
-  first[n] = static_cast<std::uint32_t>(reads.size());
+  // The areas' members follow the slots' reads, so that every node's reads are one stretch.
   const auto nodes = static_cast<std::uint32_t>(n + area_first.size() - 1);
+  first.resize(std::size_t{nodes} + 1);
+  const auto slot_reads = static_cast<std::uint32_t>(reads.size());
+  for (std::uint32_t k = 0; k < area_first.size(); ++k) first[n + k] = slot_reads + area_first[k];
+  reads.insert(reads.end(), members.begin(), members.end());
+  members = {};
   const auto reads_of = [&](std::uint32_t node) -> std::span<const std::uint32_t> {
-    if (node < n) return {reads.data() + first[node], reads.data() + first[node + 1]};
-    return {members.data() + area_first[node - n], members.data() + area_first[node - n + 1]};
+    return {reads.data() + first[node], reads.data() + first[node + 1]};
   };
 
   // Who reads each node, as offsets into one list.
@@ -600,6 +604,7 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel(unsigned
 
   std::vector<std::uint32_t> height(nodes, kOrdered);  // a slot's level, an area's highest member
   std::vector<std::uint32_t> ready;
+  ready.reserve(nodes);
   for (std::uint32_t node = 0; node < nodes; ++node) {
     if ((node >= n || used[node]) && waiting[node] == 0) ready.push_back(node);
   }
