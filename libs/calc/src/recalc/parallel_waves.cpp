@@ -385,8 +385,11 @@ std::vector<std::uint32_t> RecalcContext::leaf_sample(std::span<const CellKey> c
     const auto idx = find(cells[at]);
     if (!idx || slots_[*idx].state != SlotState::Pending) continue;
     if (!index_->read_entry(cells[at], entry) || entry.is_volatile) continue;
-    if (std::none_of(entry.precedents.begin(), entry.precedents.end(),
-                     [&](const Area& a) { return keys_->any_in(a.sheet, a.range()); })) {
+    // One reading a long area (a criteria aggregate over a column) is left to the plan,
+    // which reads the area on the workers first: here it would read it alone.
+    if (std::none_of(entry.precedents.begin(), entry.precedents.end(), [&](const Area& a) {
+          return a.range().cell_count() >= kReadOnThreadsCells || keys_->any_in(a.sheet, a.range());
+        })) {
       out.push_back(*idx);
     }
   }
@@ -733,12 +736,11 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
     const std::size_t before = result_count_;
     const auto start = std::chrono::steady_clock::now();
     if (leaves.size() >= kMinLeafSample) {
-      for (std::size_t i = 0; i < leaves.size(); ++i) {
-        (void)eval_slot(leaves[i]);
-        if (i % 16 == 15 && std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() >
-                                kSampleNanos) {
-          break;
-        }
+      // The clock is read after every formula: a few costly ones (a summary's criteria
+      // aggregates, met first) would otherwise take many times the limit on this thread.
+      for (const std::uint32_t leaf : leaves) {
+        (void)eval_slot(leaf);
+        if (std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() > kSampleNanos) break;
       }
     } else {
       for (; sampled < std::min(cells.size(), kSampleFormulas); ++sampled) (void)eval_formula_cell(cells[sampled]);
