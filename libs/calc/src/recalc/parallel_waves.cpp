@@ -606,14 +606,14 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel(unsigned
   }
 
   std::vector<std::uint32_t> height(nodes, kOrdered);  // a slot's level, an area's highest member
-  std::vector<std::uint32_t> ready;
-  ready.reserve(nodes);
+  // A stack of the nodes ready; each becomes ready once, so it never holds more than all.
+  std::vector<std::uint32_t> ready(nodes);
+  std::size_t ready_count = 0;
   for (std::uint32_t node = 0; node < nodes; ++node) {
-    if ((node >= n || used[node]) && waiting[node] == 0) ready.push_back(node);
+    if ((node >= n || used[node]) && waiting[node] == 0) ready[ready_count++] = node;
   }
-  while (!ready.empty()) {
-    const std::uint32_t node = ready.back();
-    ready.pop_back();
+  while (ready_count > 0) {
+    const std::uint32_t node = ready[--ready_count];
     const bool is_slot = node < n;
     bool free = !is_slot || !ordered[node];
     std::uint32_t h = 0;
@@ -626,7 +626,7 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel(unsigned
     }
     if (free) height[node] = h;
     for (std::uint32_t k = readers_first[node]; k < readers_first[node + 1]; ++k) {
-      if (--waiting[readers[k]] == 0) ready.push_back(readers[k]);
+      if (--waiting[readers[k]] == 0) ready[ready_count++] = readers[k];
     }
   }
 
@@ -661,9 +661,12 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel(unsigned
       for (const std::uint32_t id : ids) plan.wide[level].areas.push_back(wide_areas[id]);
     }
   }
-  for (std::size_t level = 0; level < per_level.size(); ++level) plan.levels[level].reserve(per_level[level]);
-  for (std::uint32_t idx = 0; idx < n; ++idx) {
-    if (height[idx] != kOrdered) plan.levels[height[idx]].push_back(idx);
+  for (std::size_t level = 0; level < per_level.size(); ++level) plan.levels[level].resize(per_level[level]);
+  {
+    std::vector<std::uint32_t> filled(per_level.size(), 0);
+    for (std::uint32_t idx = 0; idx < n; ++idx) {
+      if (height[idx] != kOrdered) plan.levels[height[idx]][filled[height[idx]]++] = idx;
+    }
   }
   return plan;
 }
