@@ -281,6 +281,25 @@ model::Workbook mix_book(std::uint32_t rows = 20'000, bool summary_first = false
   return wb;
 }
 
+// The mix book as a file without shared formulas holds it: each row's formulas their own, so
+// the wave is planned in levels, and its summary's criteria aggregates read long areas (the
+// data's columns, then the totals' column once it is done) that are read on the workers
+// before their level, the aggregates handed out first; a random draw in the summary is
+// computed after the levels.
+model::Workbook unshared_mix_book() {
+  constexpr std::uint32_t kRows = 66'000;  // an area of a column holds more than 65,536 cells
+  model::Workbook wb = mix_book(kRows);
+  model::Sheet& data = *wb.sheet_mut(0);
+  for (std::uint32_t row = 0; row < kRows; ++row) {
+    const std::string r = std::to_string(row + 1);
+    data.set_cell(row, 4, model::Cell::from_formula(model::Formula::parse("=VLOOKUP(B" + r + ",Rates!$A$1:$B$50,2,0)")));
+    data.set_cell(row, 5, model::Cell::from_formula(
+                              model::Formula::parse("=IF(C" + r + ">500,C" + r + "*E" + r + ",C" + r + "*E" + r + "*0.9)+D" + r)));
+  }
+  wb.sheet_mut(1)->set_cell(60, 1, model::Cell::from_formula(model::Formula::parse("=RAND()*D1")));
+  return wb;
+}
+
 model::Workbook sheets_book() {
   model::Workbook wb;
   for (std::size_t s = 0; s < 4; ++s) {
@@ -356,6 +375,7 @@ TEST_F(ParallelRecalc, BenchmarkBooksSameToTheBitOnOneAndSixteenThreads) {
                                                                   {"mix", [] { return mix_book(); }},
                                                                   {"report", [] { return mix_book(20'000, true); }},
                                                                   {"sheets", sheets_book},
+                                                                  {"mix without shared formulas", unshared_mix_book},
                                                                   {"long wave", long_wave_book}};
   for (const auto& [name, make] : books) {
     SCOPED_TRACE(name);

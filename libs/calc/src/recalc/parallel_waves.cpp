@@ -106,10 +106,12 @@ bool plan_pays(double per_formula, unsigned workers) {
 
 }  // namespace
 
-// Each free slot's level and the free slots of each level, ascending.
+// Each free slot's level and the free slots of each level, ascending; with the long areas
+// each level reads (see WideReads).
 struct RecalcContext::ParallelPlan {
   std::vector<std::uint32_t> level;  // per slot; kOrdered for the ordered part and unused slots
   std::vector<std::vector<std::uint32_t>> levels;
+  std::vector<WideReads> wide;  // per level, or empty
 };
 
 // A run of a group's members [idx, end) whose moved areas hold no formula of the wave reads
@@ -383,8 +385,11 @@ std::vector<std::uint32_t> RecalcContext::leaf_sample(std::span<const CellKey> c
     const auto idx = find(cells[at]);
     if (!idx || slots_[*idx].state != SlotState::Pending) continue;
     if (!index_->read_entry(cells[at], entry) || entry.is_volatile) continue;
-    if (std::none_of(entry.precedents.begin(), entry.precedents.end(),
-                     [&](const Area& a) { return keys_->any_in(a.sheet, a.range()); })) {
+    // One reading a long area (a criteria aggregate over a column) is left to the plan,
+    // which reads the area on the workers first: here it would read it alone.
+    if (std::none_of(entry.precedents.begin(), entry.precedents.end(), [&](const Area& a) {
+          return a.range().cell_count() >= kReadOnThreadsCells || keys_->any_in(a.sheet, a.range());
+        })) {
       out.push_back(*idx);
     }
   }
@@ -402,8 +407,22 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel(unsigned
   // The wave's formula cells by sheet and column, rows ascending.
   std::map<std::pair<std::size_t, std::uint32_t>, std::vector<std::pair<std::uint32_t, std::uint32_t>>> columns;
   std::vector<bool> used(n, false);
-  std::vector<std::pair<std::uint32_t, std::uint32_t>>* column = nullptr;
-  std::pair<std::size_t, std::uint32_t> column_key;
+  // Formulas come row by row, so the columns of a row are met again on the next: the last
+  // few found are looked through before the map.
+  constexpr std::size_t kRecentColumns = 8;
+  std::pair<std::size_t, std::uint32_t> recent_keys[kRecentColumns];
+  std::vector<std::pair<std::uint32_t, std::uint32_t>>* recent[kRecentColumns] = {};
+  std::size_t recent_next = 0;
+  const auto column_of = [&](std::size_t sheet, std::uint32_t col) {
+    const std::pair key{sheet, col};
+    for (std::size_t i = 0; i < kRecentColumns; ++i) {
+      if (recent[i] != nullptr && recent_keys[i] == key) return recent[i];
+    }
+    const std::size_t i = recent_next++ % kRecentColumns;
+    recent_keys[i] = key;
+    recent[i] = &columns[key];
+    return recent[i];
+  };
   // In key order a repeated cell follows its first slot, which is the one a look-up finds.
   const bool in_order = keys_->in_order();
   for (std::uint32_t idx = 0; idx < n; ++idx) {
@@ -413,11 +432,7 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel(unsigned
     const bool repeated = in_order ? idx > 0 && formulas_.cell(idx - 1) == cell : find(cell) != idx;
     if (repeated) continue;
     used[idx] = true;
-    if (column == nullptr || column_key != std::pair{cell.sheet, cell.col}) {
-      column_key = {cell.sheet, cell.col};
-      column = &columns[column_key];
-    }
-    column->emplace_back(cell.row, idx);
+    column_of(cell.sheet, cell.col)->emplace_back(cell.row, idx);
   }
   // Listed in key order, each column's rows ascend already.
   for (auto& [key, rows] : columns) {
@@ -432,6 +447,7 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel(unsigned
     std::vector<std::uint32_t> direct;  // the slots' direct reads, slot after slot
     std::vector<std::uint32_t> direct_end;  // per slot of the stretch: where its reads end
     std::vector<std::pair<std::uint32_t, Area>> large;  // (slot, area), slots ascending
+    std::vector<std::pair<std::uint32_t, Area>> wide;   // (slot, area) for long areas, slots ascending
   };
   std::vector<std::uint8_t> ordered(n, 0);
   const auto members_of = [&](const Area& a, auto&& take) {
@@ -453,6 +469,7 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel(unsigned
           ordered[idx] = 1;
         } else {
           for (const Area& a : entry.precedents) {
+            if (a.range().cell_count() >= kReadOnThreadsCells) out.wide.emplace_back(idx, a);
             if (a.is_single_cell()) {
               if (const auto p = find(CellKey{a.sheet, a.start_row, a.start_col}); p && used[*p]) out.direct.push_back(*p);
               continue;
@@ -489,47 +506,86 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel(unsigned
   } else {
     read_stretch(0, n, stretches[0]);
   }
-  std::vector<std::uint32_t> first(n + 1, 0);
-  std::vector<std::uint32_t> reads;
   std::size_t direct_total = 0;
   for (const Stretch& stretch : stretches) direct_total += stretch.direct.size();
   if (direct_total > kMaxEdges) return std::nullopt;
-  reads.reserve(direct_total);
   std::vector<std::uint32_t> members;  // the areas' members, beside area_first
   std::vector<std::uint32_t> area_first{0};
   std::unordered_map<std::pair<std::size_t, RangeRef>, std::uint32_t, KeptKeyHash> area_ids;
+  // The long areas read, each once, and who reads which.
+  std::vector<WideReads::Read> wide_areas;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> wide_readers;  // (slot, area)
+  std::unordered_map<std::pair<std::size_t, RangeRef>, std::uint32_t, KeptKeyHash> wide_ids;
+  // The areas' node ids, given here in slot order (they are few), and where each stretch's
+  // reads start in the one list, which the stretches then fill side by side.
+  std::vector<std::vector<std::uint32_t>> large_ids(pieces);
+  std::vector<std::size_t> offset(pieces + 1, 0);
   for (std::size_t i = 0; i < pieces; ++i) {
+    const Stretch& stretch = stretches[i];
+    for (const auto& [idx, a] : stretch.wide) {
+      auto [id, fresh] = wide_ids.try_emplace({a.sheet, a.range()}, static_cast<std::uint32_t>(wide_areas.size()));
+      if (fresh) {
+        WideReads::Read& read = wide_areas.emplace_back(WideReads::Read{a.sheet, a.range(), {}});
+        members_of(a, [&](std::uint32_t member) {
+          read.members.push_back(member);
+          return true;
+        });
+      }
+      wide_readers.emplace_back(idx, id->second);
+    }
+    large_ids[i].reserve(stretch.large.size());
+    for (const auto& [idx, a] : stretch.large) {
+      auto [id, fresh] = area_ids.try_emplace({a.sheet, a.range()}, 0);
+      if (fresh) {
+        id->second = n + static_cast<std::uint32_t>(area_first.size() - 1);
+        members_of(a, [&](std::uint32_t member) {
+          members.push_back(member);
+          return true;
+        });
+        area_first.push_back(static_cast<std::uint32_t>(members.size()));
+      }
+      large_ids[i].push_back(id->second);
+    }
+    offset[i + 1] = offset[i] + stretch.direct.size() + stretch.large.size();
+    if (offset[i + 1] + members.size() > kMaxEdges) return std::nullopt;
+  }
+  std::vector<std::uint32_t> first(n + 1, 0);
+  std::vector<std::uint32_t> reads(offset[pieces]);
+  const auto fill_stretch = [&](std::size_t i) {
     Stretch& stretch = stretches[i];
     const std::uint32_t begin = stretch_begin(i);
+    std::size_t at = offset[i];
     std::size_t large = 0;
     std::uint32_t from = 0;
     for (std::uint32_t idx = begin; idx < stretch_begin(i + 1); ++idx) {
-      first[idx] = static_cast<std::uint32_t>(reads.size());
+      first[idx] = static_cast<std::uint32_t>(at);
       const std::uint32_t to = stretch.direct_end[idx - begin];
-      reads.insert(reads.end(), stretch.direct.begin() + from, stretch.direct.begin() + to);
+      std::copy(stretch.direct.begin() + from, stretch.direct.begin() + to, reads.begin() + static_cast<std::ptrdiff_t>(at));
+      at += to - from;
       from = to;
-      for (; large < stretch.large.size() && stretch.large[large].first == idx; ++large) {
-        const Area& a = stretch.large[large].second;
-        auto [id, fresh] = area_ids.try_emplace({a.sheet, a.range()}, 0);
-        if (fresh) {
-          id->second = n + static_cast<std::uint32_t>(area_first.size() - 1);
-          members_of(a, [&](std::uint32_t member) {
-            members.push_back(member);
-            return true;
-          });
-          area_first.push_back(static_cast<std::uint32_t>(members.size()));
-        }
-        reads.push_back(id->second);
-      }
-      if (reads.size() + members.size() > kMaxEdges) return std::nullopt;
+      for (; large < stretch.large.size() && stretch.large[large].first == idx; ++large) reads[at++] = large_ids[i][large];
     }
     stretch = Stretch{};
+  };
+  if (pieces > 1) {
+    std::atomic<std::size_t> next{0};
+    (*member_pool_)->run_shares(
+        [&](unsigned) {
+          for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < pieces;) fill_stretch(i);
+        },
+        active);
+  } else {
+    fill_stretch(0);
   }
-  first[n] = static_cast<std::uint32_t>(reads.size());
+  // The areas' members follow the slots' reads, so that every node's reads are one stretch.
   const auto nodes = static_cast<std::uint32_t>(n + area_first.size() - 1);
+  first.resize(std::size_t{nodes} + 1);
+  const auto slot_reads = static_cast<std::uint32_t>(reads.size());
+  for (std::uint32_t k = 0; k < area_first.size(); ++k) first[n + k] = slot_reads + area_first[k];
+  reads.insert(reads.end(), members.begin(), members.end());
+  members = {};
   const auto reads_of = [&](std::uint32_t node) -> std::span<const std::uint32_t> {
-    if (node < n) return {reads.data() + first[node], reads.data() + first[node + 1]};
-    return {members.data() + area_first[node - n], members.data() + area_first[node - n + 1]};
+    return {reads.data() + first[node], reads.data() + first[node + 1]};
   };
 
   // Who reads each node, as offsets into one list.
@@ -550,13 +606,14 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel(unsigned
   }
 
   std::vector<std::uint32_t> height(nodes, kOrdered);  // a slot's level, an area's highest member
-  std::vector<std::uint32_t> ready;
+  // A stack of the nodes ready; each becomes ready once, so it never holds more than all.
+  std::vector<std::uint32_t> ready(nodes);
+  std::size_t ready_count = 0;
   for (std::uint32_t node = 0; node < nodes; ++node) {
-    if ((node >= n || used[node]) && waiting[node] == 0) ready.push_back(node);
+    if ((node >= n || used[node]) && waiting[node] == 0) ready[ready_count++] = node;
   }
-  while (!ready.empty()) {
-    const std::uint32_t node = ready.back();
-    ready.pop_back();
+  while (ready_count > 0) {
+    const std::uint32_t node = ready[--ready_count];
     const bool is_slot = node < n;
     bool free = !is_slot || !ordered[node];
     std::uint32_t h = 0;
@@ -569,7 +626,7 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel(unsigned
     }
     if (free) height[node] = h;
     for (std::uint32_t k = readers_first[node]; k < readers_first[node + 1]; ++k) {
-      if (--waiting[readers[k]] == 0) ready.push_back(readers[k]);
+      if (--waiting[readers[k]] == 0) ready[ready_count++] = readers[k];
     }
   }
 
@@ -588,9 +645,28 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel(unsigned
   ParallelPlan plan;
   plan.level.assign(height.begin(), height.begin() + n);
   plan.levels.resize(per_level.size());
-  for (std::size_t level = 0; level < per_level.size(); ++level) plan.levels[level].reserve(per_level[level]);
-  for (std::uint32_t idx = 0; idx < n; ++idx) {
-    if (height[idx] != kOrdered) plan.levels[height[idx]].push_back(idx);
+  if (!wide_readers.empty()) {
+    plan.wide.resize(per_level.size());
+    std::vector<std::vector<std::uint32_t>> area_ids_of(per_level.size());
+    for (const auto& [idx, id] : wide_readers) {
+      if (height[idx] == kOrdered) continue;
+      std::vector<std::uint32_t>& wide_of_level = plan.wide[height[idx]].readers;
+      if (wide_of_level.empty() || wide_of_level.back() != idx) wide_of_level.push_back(idx);
+      area_ids_of[height[idx]].push_back(id);
+    }
+    for (std::size_t level = 0; level < per_level.size(); ++level) {
+      std::vector<std::uint32_t>& ids = area_ids_of[level];
+      std::sort(ids.begin(), ids.end());
+      ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+      for (const std::uint32_t id : ids) plan.wide[level].areas.push_back(wide_areas[id]);
+    }
+  }
+  for (std::size_t level = 0; level < per_level.size(); ++level) plan.levels[level].resize(per_level[level]);
+  {
+    std::vector<std::uint32_t> filled(per_level.size(), 0);
+    for (std::uint32_t idx = 0; idx < n; ++idx) {
+      if (height[idx] != kOrdered) plan.levels[height[idx]][filled[height[idx]]++] = idx;
+    }
   }
   return plan;
 }
@@ -609,6 +685,7 @@ void RecalcContext::keep_plan(const std::optional<ParallelPlan>& plan, double pe
   if (plan) {
     kept->level = plan->level;
     kept->levels = plan->levels;
+    kept->wide = plan->wide;
   }
   made_plan_ = std::move(kept);
 }
@@ -644,7 +721,7 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
     sampled_nanos = kept->per_formula;
     if (kept->planned && (sampled_nanos == 0 || plan_pays(sampled_nanos, std::min(threads, detail::idle_threads())))) {
       const double t0 = detail::profile_clock();
-      ParallelPlan plan{kept->level, kept->levels};
+      ParallelPlan plan{kept->level, kept->levels, kept->wide};
       eval_levels(plan, threads, sampled_nanos);
       detail::profile_line("  kept plan, parallel levels %.1f ms, %zu formulas", detail::profile_clock() - t0,
                            result_count_);
@@ -662,12 +739,11 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
     const std::size_t before = result_count_;
     const auto start = std::chrono::steady_clock::now();
     if (leaves.size() >= kMinLeafSample) {
-      for (std::size_t i = 0; i < leaves.size(); ++i) {
-        (void)eval_slot(leaves[i]);
-        if (i % 16 == 15 && std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() >
-                                kSampleNanos) {
-          break;
-        }
+      // The clock is read after every formula: a few costly ones (a summary's criteria
+      // aggregates, met first) would otherwise take many times the limit on this thread.
+      for (const std::uint32_t leaf : leaves) {
+        (void)eval_slot(leaf);
+        if (std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() > kSampleNanos) break;
       }
     } else {
       for (; sampled < std::min(cells.size(), kSampleFormulas); ++sampled) (void)eval_formula_cell(cells[sampled]);
@@ -787,6 +863,40 @@ void RecalcContext::store_on_workers(ParallelPlan& plan, std::span<const std::ui
   }
 }
 
+// The long areas a level reads, read here in stretches on the pool before the level (as
+// kept ranges, so that its workers find them), each once every formula of the wave inside
+// is done. A first read only marks a range to be kept, so a range is asked for twice.
+void RecalcContext::read_wide(const WideReads& wide, unsigned threads) {
+  if (threads <= 1 || !spills_.empty() || wide.areas.empty()) return;
+  const double t0 = detail::profile_clock();
+  const std::vector<std::uint32_t>* const levels = levels_;
+  levels_ = nullptr;  // the members are done: nothing read here is deferred
+  read_threads_ = threads;
+  struct Reset {
+    RecalcContext& ctx;
+    const std::vector<std::uint32_t>* levels;
+    ~Reset() {
+      ctx.read_threads_ = 1;
+      ctx.levels_ = levels;
+    }
+  } reset{*this, levels};
+  std::size_t read = 0;
+  for (const WideReads::Read& area : wide.areas) {
+    if (!std::all_of(area.members.begin(), area.members.end(),
+                     [&](std::uint32_t j) { return slots_[j].state == SlotState::Done; })) {
+      continue;
+    }
+    for (int ask = 0; ask < 2; ++ask) {
+      if (kept_range(area.sheet, area.rect)) {
+        ++read;
+        break;
+      }
+    }
+  }
+  detail::profile_line("   %zu of %zu long areas read on %u threads %.1f ms", read, wide.areas.size(), threads,
+                       detail::profile_clock() - t0);
+}
+
 void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads, double serial_nanos) {
   // Filled now so that workers only read it.
   for (std::size_t sheet = 0; sheet < used_ranges_.size(); ++sheet) (void)sheet_used_range(sheet);
@@ -803,6 +913,8 @@ void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads, double ser
   std::exception_ptr failure;
 
   std::vector<std::uint32_t> pending;  // a level's slots less those computed already
+  std::vector<std::size_t> first_positions;
+  std::vector<std::uint8_t> handed_first;
   for (std::uint32_t level = 0; level < plan.levels.size(); ++level) {
     std::span<const std::uint32_t> slots = plan.levels[level];
     // A slot computed before the levels (sampled, or read by one sampled) keeps its result.
@@ -812,6 +924,9 @@ void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads, double ser
                    [&](std::uint32_t j) { return slots_[j].state == SlotState::Pending; });
       slots = pending;
     }
+    const bool handed_out = slots.size() >= kMinParallelLevel;
+    const WideReads* wide = level < plan.wide.size() && handed_out ? &plan.wide[level] : nullptr;
+    if (wide != nullptr) read_wide(*wide, threads);
     running_level_ = level;
     begin_level();
     const auto level_start = std::chrono::steady_clock::now();
@@ -819,6 +934,17 @@ void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads, double ser
     results.assign(slots.size(), Value());
     deferred.assign(slots.size(), 0);
     out_of_time.assign(slots.size(), 0);
+    // The positions of the slots reading long areas, handed out first and one at a time.
+    first_positions.clear();
+    if (wide != nullptr) {
+      for (const std::uint32_t reader : wide->readers) {
+        const auto it = std::lower_bound(slots.begin(), slots.end(), reader);
+        if (it != slots.end() && *it == reader) first_positions.push_back(static_cast<std::size_t>(it - slots.begin()));
+      }
+    }
+    handed_first.assign(first_positions.empty() ? 0 : slots.size(), 0);
+    for (const std::size_t at : first_positions) handed_first[at] = 1;
+    std::atomic<std::size_t> next_first{0};
     std::atomic<std::size_t> next{0};
     // Small levels in small pieces, so that every worker gets some.
     const std::size_t chunk = std::clamp<std::size_t>(slots.size() / (std::size_t{threads} * 8), 1, kChunk);
@@ -829,26 +955,34 @@ void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads, double ser
           if (worker) end_level_share();
         }
       } done{worker != 0};
+      const auto compute = [&](std::size_t at) {
+        try {
+          bool cut = false;
+          results[at] = formula_value(slots[at], cut);
+          out_of_time[at] = cut ? 1 : 0;
+        } catch (const detail::Deferred&) {
+          deferred[at] = 1;
+        } catch (...) {
+          const std::lock_guard lock(failure_mutex);
+          if (!failure) failure = std::current_exception();
+          next_first = first_positions.size();
+          next = slots.size();
+          return false;
+        }
+        return true;
+      };
+      for (std::size_t i; (i = next_first.fetch_add(1, std::memory_order_relaxed)) < first_positions.size();) {
+        if (!compute(first_positions[i])) return;
+      }
       for (;;) {
         const std::size_t begin = next.fetch_add(chunk, std::memory_order_relaxed);
         if (begin >= slots.size()) return;
         for (std::size_t at = begin; at < std::min(begin + chunk, slots.size()); ++at) {
-          try {
-            bool cut = false;
-            results[at] = formula_value(slots[at], cut);
-            out_of_time[at] = cut ? 1 : 0;
-          } catch (const detail::Deferred&) {
-            deferred[at] = 1;
-          } catch (...) {
-            const std::lock_guard lock(failure_mutex);
-            if (!failure) failure = std::current_exception();
-            next = slots.size();
-            return;
-          }
+          if (!handed_first.empty() && handed_first[at]) continue;
+          if (!compute(at)) return;
         }
       }
     };
-    const bool handed_out = slots.size() >= kMinParallelLevel;
     if (handed_out) {
       if (!member_pool_) member_pool_ = std::make_unique<detail::PoolLease>(threads);
       (*member_pool_)->run_shares(job);

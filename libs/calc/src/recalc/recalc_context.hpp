@@ -196,6 +196,20 @@ class FormulaList {
   Layout layout_;
 };
 
+/// The long areas a parallel level reads and the level's slots reading them. The areas are
+/// read once on the pool before the level, so that its workers do not queue behind the one
+/// reading each; the readers are handed out first, so that what they build over an area (a
+/// criteria index, say) is built while the other workers compute the rest of the level.
+struct WideReads {
+  struct Read {
+    std::size_t sheet = 0;
+    core::RangeRef rect;
+    std::vector<std::uint32_t> members;  // the wave's slots inside: read only once all are done
+  };
+  std::vector<Read> areas;
+  std::vector<std::uint32_t> readers;  // ascending
+};
+
 /// A wave's parallel plan, kept so that a later wave over the same formula cells, while the
 /// dependency index keeps its revision, takes it without planning again. Never changed
 /// once made.
@@ -206,6 +220,7 @@ struct KeptPlan {
   bool planned = false;        // false: the wave is better computed serially
   std::vector<std::uint32_t> level;                // per slot, as the plan's
   std::vector<std::vector<std::uint32_t>> levels;  // each level's slots, ascending
+  std::vector<WideReads> wide;                     // per level, as the plan's
 };
 
 /// One recalculation wave's (or one one-off evaluation's) view of the workbook. Borrows the
@@ -364,6 +379,7 @@ class RecalcContext final : public EvalContext {
   [[nodiscard]] bool fits(const KeptPlan& plan) const;
   void keep_plan(const std::optional<ParallelPlan>& plan, double per_formula);
   void eval_levels(ParallelPlan& plan, unsigned threads, double serial_nanos);
+  void read_wide(const WideReads& wide, unsigned threads);
   void store_on_workers(ParallelPlan& plan, std::span<const std::uint32_t> slots, std::vector<core::Value>& results,
                         const std::vector<std::uint8_t>& deferred, const std::vector<std::uint8_t>& out_of_time);
   void begin_level();
