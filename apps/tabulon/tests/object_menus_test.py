@@ -61,7 +61,8 @@ with window_session(EXE, CLI, BOOK) as send:
     cx, cy, cw, ch = chart[0]["rect"]
     send("ui.cell.click", {"cell": "M3"})
     send("ui.click", {"x": cx + cw / 2, "y": cy + ch / 2, "button": "right"})
-    entries = wait_for(lambda: [c["label"] for c in controls(send, "menu") + controls(send, "menu item")])
+    # One frame's list: the menu's entries and its list entry are described in the same frame.
+    entries = wait_for(lambda: [c["label"] for c in send("ui.controls") if c["role"] in ("menu", "menu item")])
     for label in ("Change Chart Type", "Select Data\u2026", "Format Chart Area\u2026", "Delete"):
         check(f"the chart's menu has {label}", label in entries, entries)
     check("no cell menu for a right-click on a chart", "Paste Special\u2026" not in entries, entries)
