@@ -3,6 +3,8 @@
 // records, and the calculated fields.
 
 #include <algorithm>
+#include <bit>
+#include <span>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/coercion.hpp"
 #include "tabulon/core/date_serial.hpp"
+#include "tabulon/core/pieces.hpp"
 #include "tabulon/core/text_build.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/xlsx/xml.hpp"
@@ -218,6 +221,277 @@ void write_item_key(std::string& key, const core::Value& v) {
   }
 }
 
+constexpr std::uint32_t kNoItem = 0xFFFFFFFFu;
+
+// A field's item index by a value's identity, beside the keyed table: a text by where its
+// bytes lie (the cells share one copy of a repeated text), a number by its bits. Open
+// addressing; a slot not yet decided holds kUnseen.
+class ItemSlots {
+ public:
+  static constexpr std::uint32_t kUnseen = 0xFFFFFFFEu;
+  std::uint32_t& slot(std::uint64_t id) {
+    if ((size_ + 1) * 2 > entries_.size()) grow();
+    const std::size_t mask = entries_.size() - 1;
+    for (std::size_t at = spread(id) & mask;; at = (at + 1) & mask) {
+      Entry& entry = entries_[at];
+      if (entry.used && entry.id == id) return entry.index;
+      if (!entry.used) {
+        entry = {id, kUnseen, true};
+        ++size_;
+        return entry.index;
+      }
+    }
+  }
+
+ private:
+  struct Entry {
+    std::uint64_t id = 0;
+    std::uint32_t index = kUnseen;
+    bool used = false;
+  };
+  static std::uint64_t spread(std::uint64_t x) {
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDull;
+    return x ^ (x >> 33);
+  }
+  void grow() {
+    std::vector<Entry> old(std::max<std::size_t>(entries_.size() * 2, 64));
+    old.swap(entries_);
+    const std::size_t mask = entries_.size() - 1;
+    for (const Entry& entry : old) {
+      if (!entry.used) continue;
+      std::size_t at = spread(entry.id) & mask;
+      while (entries_[at].used) at = (at + 1) & mask;
+      entries_[at] = entry;
+    }
+  }
+  std::vector<Entry> entries_;
+  std::size_t size_ = 0;
+};
+
+// Hands `visit(row, values)` each row below the header holding a value in the range's
+// columns, in row order, with its cells' values (the span may be moved from). Stored cells
+// are read band by band; spilled values need the per-cell read.
+template <class Visit>
+void for_each_data_row(const model::Sheet& sheet, const core::RangeRef& range, std::uint32_t width, Visit&& visit) {
+  if (range.end.row <= range.start.row || width == 0) return;
+  const core::RangeRef body{{range.start.row + 1, range.start.col}, range.end};
+  if (!sheet.spilled_values.empty()) {
+    std::vector<core::Value> values(width);
+    for (std::uint32_t row = body.start.row; row <= body.end.row; ++row) {
+      bool any = false;
+      for (std::uint32_t k = 0; k < width; ++k) {
+        values[k] = sheet.value_at(row, range.start.col + k);
+        any = any || !values[k].is_empty();
+      }
+      if (any) visit(row, std::span<core::Value>(values));
+    }
+    return;
+  }
+  constexpr std::uint32_t kRows = model::kBandRows;
+  std::vector<core::Value> band(std::size_t{kRows} * width);
+  model::RowMask filled = 0;
+  std::uint32_t band_base = body.start.row - body.start.row % kRows;
+  auto flush = [&] {
+    for (model::RowMask left = filled; left != 0; left &= left - 1) {
+      const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
+      const std::span<core::Value> row(band.data() + std::size_t{offset} * width, width);
+      visit(band_base + offset, row);
+      std::fill(row.begin(), row.end(), core::Value());
+    }
+    filled = 0;
+  };
+  auto enter = [&](std::uint32_t row) {
+    const std::uint32_t base = row - row % kRows;
+    if (base == band_base) return;
+    flush();
+    band_base = base;
+  };
+  sheet.cells.read_runs(
+      body,
+      [&](const model::NumberRun& run) {
+        enter(run.base_row);
+        const std::size_t k = run.col - range.start.col;
+        std::size_t at = 0;
+        for (model::RowMask left = run.rows; left != 0; left &= left - 1) {
+          const auto offset = static_cast<std::size_t>(std::countr_zero(left));
+          band[offset * width + k] = core::Value::number(run.numbers[at++]);
+        }
+        filled |= run.rows;
+        return true;
+      },
+      [&](model::OtherCell&& cell) {
+        enter(cell.row);
+        if (cell.value.is_empty()) return true;
+        const std::uint32_t offset = cell.row % kRows;
+        band[std::size_t{offset} * width + (cell.col - range.start.col)] = std::move(cell.value);
+        filled |= model::RowMask{1} << offset;
+        return true;
+      });
+  flush();
+}
+
+// The written form of numbers met again and again (a column of few distinct amounts), kept
+// in a small direct-mapped table by their bits.
+class NumberTexts {
+ public:
+  void append(std::string& out, double x) {
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    Entry& entry = entries_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - kBits)];
+    if (entry.size == 0 || entry.bits != bits) {
+      std::string& text = scratch_;
+      text.clear();
+      append_xml_number(text, x);
+      if (text.size() > sizeof entry.text) {
+        out += text;
+        return;
+      }
+      entry.bits = bits;
+      entry.size = static_cast<std::uint8_t>(text.size());
+      std::memcpy(entry.text, text.data(), text.size());
+    }
+    out.append(entry.text, entry.size);
+  }
+
+ private:
+  static constexpr unsigned kBits = 10;
+  struct Entry {
+    std::uint64_t bits = 0;
+    std::uint8_t size = 0;  // 0 while empty
+    char text[31];
+  };
+  std::vector<Entry> entries_ = std::vector<Entry>(std::size_t{1} << kBits);
+  std::string scratch_;
+};
+
+// The record cells of a cache while it is built: per cell an item index, or a number or a
+// blank of a field that lists no items; a value past a field's item limit is kept aside.
+class RecordCells {
+ public:
+  explicit RecordCells(std::uint32_t width) : width_(width), by_text_(width), by_number_(width) {}
+
+  /// Keeps the next cell of field `k` (cells arrive record by record).
+  void add(CacheField& field, std::uint32_t k, const core::Value& v, bool listing) {
+    const std::size_t at = tags_.size();
+    if (listing) {
+      tags_.push_back(item_of(field, k, v));
+      numbers_.push_back(0);
+      if (tags_.back() == kNoItem) aside_.emplace(at, v);
+    } else {
+      tags_.push_back(v.is_number() ? kNumber : kBlank);
+      numbers_.push_back(v.as_number());
+    }
+  }
+
+  /// Turns the cells of field `k` kept so far into items.
+  void list_field(CacheField& field, std::uint32_t k) {
+    for (std::size_t at = k; at < tags_.size(); at += width_) {
+      const core::Value v = tags_[at] == kNumber ? core::Value::number(numbers_[at]) : core::Value();
+      tags_[at] = item_of(field, k, v);
+      if (tags_[at] == kNoItem) aside_.emplace(at, v);
+    }
+  }
+
+  /// Drops the cells and every field's items, which are then listed afresh.
+  void forget(std::vector<CacheField>& fields) {
+    std::vector<std::uint32_t>().swap(tags_);
+    std::vector<double>().swap(numbers_);
+    aside_.clear();
+    for (CacheField& f : fields) {
+      f.items.clear();
+      f.item_index.clear();
+    }
+    by_text_.assign(width_, ItemSlots());
+    by_number_.assign(width_, ItemSlots());
+  }
+
+  /// The index of the value among the field's items, added while there is room; kNoItem past it.
+  std::uint32_t item_of(CacheField& field, std::uint32_t k, const core::Value& v) {
+    std::uint32_t* known = nullptr;
+    if (v.is_number()) {
+      const double x = v.as_number();
+      known = &by_number_[k].slot(std::bit_cast<std::uint64_t>(x == 0 ? 0.0 : x));
+    } else if (const std::string_view text = v.as_text(); text.data() != nullptr) {
+      known = &by_text_[k].slot(reinterpret_cast<std::uintptr_t>(text.data()));
+    }
+    if (known != nullptr && *known != ItemSlots::kUnseen) return *known;
+    std::uint32_t index = kNoItem;
+    write_item_key(key_, v);
+    if (auto it = field.item_index.find(key_); it != field.item_index.end()) {
+      index = it->second;
+    } else if (field.items.size() < kMaxPivotItems) {
+      index = static_cast<std::uint32_t>(field.items.size());
+      field.item_index.emplace(key_, index);
+      field.items.push_back(v);
+    }
+    if (known != nullptr) *known = index;
+    return index;
+  }
+
+  /// The records part's body: one `r` a record, each cell an item index, a number or an item
+  /// element; written in pieces side by side and joined.
+  std::string records_text(const std::vector<CacheField>& fields, bool uses_1904) const {
+    const std::size_t records = tags_.size() / width_;
+    const unsigned pieces = core::piece_count(records, 8'192, 8);
+    std::vector<std::string> texts(pieces);
+    core::run_in_pieces(pieces, records, [&](unsigned piece, std::uint64_t from, std::uint64_t to) {
+      std::string& out = texts[piece];
+      out.reserve((to - from) * (9 + std::size_t{width_} * 12));
+      NumberTexts numbers;
+      for (std::uint64_t r = from; r < to; ++r) {
+        out += std::string_view("<r>");
+        for (std::uint32_t k = 0; k < width_; ++k) {
+          const std::size_t at = r * width_ + k;
+          const std::uint32_t tag = tags_[at];
+          const bool grouped = fields[k].group.has_value();
+          if (tag < kBlank) {
+            char digits[16];
+            const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, tag);
+            out += std::string_view("<x v=\"");
+            out.append(digits, end);
+            out += std::string_view("\"/>");
+          } else if (tag == kNumber && !grouped) {
+            out += std::string_view("<n v=\"");
+            numbers.append(out, numbers_[at]);
+            out += std::string_view("\"/>");
+          } else if (tag == kNumber) {
+            out += cache_item_xml(core::Value::number(numbers_[at]), uses_1904, true);
+          } else if (tag == kBlank) {
+            out += std::string_view("<m/>");
+          } else {
+            const core::Value& v = aside_.at(at);
+            if (v.is_number()) {
+              out += std::string_view("<n v=\"");
+              numbers.append(out, v.as_number());
+              out += std::string_view("\"/>");
+            } else {
+              out += cache_item_xml(v, uses_1904, false);
+            }
+          }
+        }
+        out += std::string_view("</r>");
+      }
+    });
+    if (texts.size() == 1) return std::move(texts[0]);
+    std::size_t total = 0;
+    for (const std::string& text : texts) total += text.size();
+    std::string joined;
+    joined.reserve(total);
+    for (const std::string& text : texts) joined += text;
+    return joined;
+  }
+
+ private:
+  static constexpr std::uint32_t kBlank = 0xFFFFFFFCu;
+  static constexpr std::uint32_t kNumber = 0xFFFFFFFDu;
+  std::uint32_t width_;
+  std::vector<std::uint32_t> tags_;  // per cell, record by record
+  std::vector<double> numbers_;      // per cell, its number where the tag says so
+  std::unordered_map<std::size_t, core::Value> aside_;
+  std::vector<ItemSlots> by_text_, by_number_;
+  std::string key_;
+};
+
 }  // namespace
 
 std::string cache_item_xml(const core::Value& value, bool uses_1904, bool as_date) {
@@ -345,29 +619,32 @@ std::expected<PivotCacheData, std::string> build_pivot_cache(const model::Workbo
     cache.fields.push_back(std::move(field));
   }
 
-  // Data rows: those with a value in the range's columns; typed in the same pass. While the
-  // records stay within what is written, their values are kept for the records pass, which
-  // then looks no cell up again.
+  // Data rows: those with a value in the range's columns, typed in the same pass. While the
+  // records stay within what is written, each cell is kept as the records need it: a field's
+  // numbers and blanks as they are, until it meets another value and lists its items from
+  // then on (the cells before it listed first), so that a text is keyed once per distinct copy.
   std::vector<std::uint32_t> rows;
-  std::vector<core::Value> row_values(width);
-  std::vector<core::Value> kept;
+  RecordCells cells(width);
+  std::vector<bool> listing(width, false);
   bool keeping = true;
-  for (std::uint32_t row = range.start.row + 1; row <= range.end.row && range.end.row > range.start.row; ++row) {
-    bool any = false;
-    for (std::uint32_t k = 0; k < width; ++k) {
-      row_values[k] = sheet.value_at(row, range.start.col + k);
-      any = any || !row_values[k].is_empty();
-    }
-    if (!any) continue;
+  for_each_data_row(sheet, range, width, [&](std::uint32_t row, std::span<core::Value> row_values) {
     rows.push_back(row);
     for (std::uint32_t k = 0; k < width; ++k) note_value_type(cache.fields[k].stats, row_values[k]);
     if (keeping && static_cast<std::uint64_t>(rows.size()) * width > kMaxPivotRecordCells) {
       keeping = false;
-      std::vector<core::Value>().swap(kept);
+      cells.forget(cache.fields);
     }
-    if (keeping)
-      for (core::Value& v : row_values) kept.push_back(scalar(std::move(v)));
-  }
+    if (!keeping) return;
+    for (std::uint32_t k = 0; k < width; ++k) {
+      core::Value& raw = row_values[k];
+      if (raw.is_array()) raw = scalar(std::move(raw));
+      if (!listing[k] && !raw.is_number() && !raw.is_empty()) {
+        listing[k] = true;
+        cells.list_field(cache.fields[k], k);
+      }
+      cells.add(cache.fields[k], k, raw, listing[k]);
+    }
+  });
   cache.record_count = rows.size();
 
   apply_date_groups(pivot, uses_1904, cache.fields, names, by_name);
@@ -397,44 +674,23 @@ std::expected<PivotCacheData, std::string> build_pivot_cache(const model::Workbo
     else if (f.is_database && (f.stats.has_text || f.stats.has_logical || f.stats.has_error)) f.list_items = true;
   }
 
-  const bool keep_records = static_cast<std::uint64_t>(rows.size()) * width <= kMaxPivotRecordCells;
-  std::string records, key;
-  core::Value looked_up;
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    if (keep_records) records += std::string_view("<r>");
-    for (std::uint32_t k = 0; k < width; ++k) {
-      CacheField& f = cache.fields[k];
-      if (!keeping) looked_up = scalar(sheet.value_at(rows[r], range.start.col + k));
-      const core::Value& v = keeping ? kept[r * width + k] : looked_up;
-      std::optional<std::uint32_t> index;
-      if (f.list_items) {
-        write_item_key(key, v);
-        if (auto it = f.item_index.find(key); it != f.item_index.end()) {
-          index = it->second;
-        } else if (f.items.size() < kMaxPivotItems) {
-          index = static_cast<std::uint32_t>(f.items.size());
-          f.item_index.emplace(key, *index);
-          f.items.push_back(v);
-        }
-      }
-      if (!keep_records) continue;
-      if (index) {
-        char digits[16];
-        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, *index);
-        records += std::string_view("<x v=\"");
-        records.append(digits, end);
-        records += std::string_view("\"/>");
-      } else if (v.is_number() && !f.group) {
-        records += std::string_view("<n v=\"");
-        append_xml_number(records, v.as_number());
-        records += std::string_view("\"/>");
-      } else {
-        records += cache_item_xml(v, uses_1904, f.group.has_value());
+  // Items in the order their values are first met down each field; the records text is
+  // written in pieces side by side.
+  if (keeping) {
+    for (std::uint32_t k = 0; k < width; ++k)
+      if (cache.fields[k].list_items && !listing[k]) cells.list_field(cache.fields[k], k);
+    cache.records = cells.records_text(cache.fields, uses_1904);
+  } else {
+    std::string key;
+    core::Value looked_up;
+    for (const std::uint32_t row : rows) {
+      for (std::uint32_t k = 0; k < width; ++k) {
+        if (!cache.fields[k].list_items) continue;
+        looked_up = scalar(sheet.value_at(row, range.start.col + k));
+        (void)cells.item_of(cache.fields[k], k, looked_up);
       }
     }
-    if (keep_records) records += std::string_view("</r>");
   }
-  if (keep_records) cache.records = std::move(records);
 
   for (const model::PivotCalcField& calc : pivot.calculated_fields) {
     std::string_view formula = core::trim_white_space(calc.formula);
