@@ -459,9 +459,15 @@ core::Result<PivotSummary> summarize(const model::Workbook& workbook, const mode
 
   Scanner scanner(summary, pivot, workbook.date_system, format_of);
   if (scanner.contributes()) {
-    for_each_record(workbook, source, [&](std::span<const Value> record, std::uint32_t ordinal) {
-      return scanner.visit(record, ordinal);
-    });
+    // Only the columns a field reads are copied out of the sheet.
+    std::vector<bool> read(source.width(), false);
+    for (const PivotAxis* axis : {&summary.rows, &summary.columns})
+      for (const std::size_t column : axis->columns) read[column] = true;
+    for (const std::size_t column : summary.slot_columns) read[column] = true;
+    for (const ResolvedFilterField& filter : summary.filters) read[filter.column] = true;
+    for_each_record(
+        workbook, source,
+        [&](std::span<const Value> record, std::uint32_t ordinal) { return scanner.visit(record, ordinal); }, read);
   }
   if (scanner.failure) return core::fail(core::ErrorCode::OutOfRange, std::string(*scanner.failure));
   scanner.name_selected_items();

@@ -10,6 +10,7 @@
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/engine/appearance.hpp"
+#include "tabulon/model/band_rows.hpp"
 #include "tabulon/numfmt/number_format.hpp"
 
 namespace tabulon::engine::pivot {
@@ -61,80 +62,37 @@ class FieldNamer {
 };
 
 // Walks the rows below the header, handing each non-blank one to `visit` until it returns
-// false. Stored cells are walked row by row; spilled values need the per-cell read.
+// false; the columns `wanted` leaves out (none when it is empty) stay Empty in the records
+// but still make their rows ones. Stored cells are read band by band; spilled values need
+// the per-cell read.
 template <class Visit>
-void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t width, Visit&& visit) {
+void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t width, const std::vector<bool>& wanted,
+                  Visit&& visit) {
   if (range.end.row == range.start.row) return;
   const RangeRef body{{range.start.row + 1, range.start.col}, range.end};
-  std::vector<Value> row_values(width);
-  bool row_filled = false;
   std::uint32_t ordinal = 0;
-  auto take = [&](std::size_t col, Value value) {
-    if (value.is_array()) value = value.to_scalar();
-    if (value.is_empty()) return;
-    row_values[col] = std::move(value);
-    row_filled = true;
-  };
-  auto flush = [&] {
-    const bool go_on = !row_filled || visit(std::span<const Value>(row_values), ordinal++);
-    std::fill(row_values.begin(), row_values.end(), Value());
-    row_filled = false;
-    return go_on;
-  };
   if (sheet.spilled_values.empty()) {
-    // Band by band: each column's numbers arrive as one run, the other cells after them;
-    // the band's rows are put together and handed on in row order.
-    constexpr std::uint32_t kRows = model::kBandRows;
-    std::vector<Value> band(std::size_t{kRows} * width);
-    model::RowMask filled = 0;
-    std::uint32_t band_base = 0;
-    bool go_on = true;
-    auto flush_band = [&] {
-      for (model::RowMask left = filled; left != 0 && go_on; left &= left - 1) {
-        const auto offset = static_cast<std::size_t>(std::countr_zero(left));
-        const std::span<Value> row(band.data() + offset * width, width);
-        go_on = visit(std::span<const Value>(row), ordinal++);
-        std::fill(row.begin(), row.end(), Value());
+    const auto counts = [](const Value& value) { return !(value.is_array() ? value.to_scalar() : value).is_empty(); };
+    model::for_each_row_in_bands(sheet.cells, body, wanted, counts, [&](std::uint32_t, std::span<Value> record) {
+      for (Value& value : record) {
+        if (value.is_array()) value = value.to_scalar();
       }
-      filled = 0;
-      return go_on;
-    };
-    auto enter = [&](std::uint32_t row) {
-      const std::uint32_t base = row - row % kRows;
-      if (base != band_base) {
-        if (!flush_band()) return false;
-        band_base = base;
-      }
-      return true;
-    };
-    sheet.cells.read_runs(
-        body,
-        [&](const model::NumberRun& run) {
-          if (!enter(run.base_row)) return false;
-          const std::size_t col = run.col - range.start.col;
-          std::size_t at = 0;
-          for (model::RowMask left = run.rows; left != 0; left &= left - 1) {
-            const auto offset = static_cast<std::size_t>(std::countr_zero(left));
-            band[offset * width + col] = Value::number(run.numbers[at++]);
-          }
-          filled |= run.rows;
-          return true;
-        },
-        [&](model::OtherCell&& cell) {
-          if (!enter(cell.row)) return false;
-          Value value = cell.value.is_array() ? cell.value.to_scalar() : std::move(cell.value);
-          if (value.is_empty()) return true;
-          const std::uint32_t offset = cell.row % kRows;
-          band[std::size_t{offset} * width + (cell.col - range.start.col)] = std::move(value);
-          filled |= model::RowMask{1} << offset;
-          return true;
-        });
-    if (go_on) flush_band();
+      return visit(std::span<const Value>(record), ordinal++);
+    });
     return;
   }
+  std::vector<Value> row_values(width);
   for (std::uint32_t row = body.start.row; row <= body.end.row; ++row) {
-    for (std::uint32_t col = body.start.col; col <= body.end.col; ++col) take(col - range.start.col, sheet.value_at(row, col));
-    if (!flush()) return;
+    bool row_filled = false;
+    for (std::uint32_t col = body.start.col; col <= body.end.col; ++col) {
+      Value value = sheet.value_at(row, col);
+      if (value.is_array()) value = value.to_scalar();
+      if (value.is_empty()) continue;
+      row_filled = true;
+      if (wanted.empty() || wanted[col - range.start.col]) row_values[col - range.start.col] = std::move(value);
+    }
+    if (row_filled && !visit(std::span<const Value>(row_values), ordinal++)) return;
+    std::fill(row_values.begin(), row_values.end(), Value());
   }
 }
 
@@ -226,9 +184,10 @@ core::Result<PivotSource> read_source_fields(const model::Workbook& workbook, st
 }
 
 void for_each_record(const model::Workbook& workbook, const PivotSource& fields,
-                     const std::function<bool(std::span<const Value>, std::uint32_t)>& visit) {
+                     const std::function<bool(std::span<const Value>, std::uint32_t)>& visit,
+                     const std::vector<bool>& wanted) {
   const model::Sheet* sheet = workbook.sheet(fields.sheet);
-  if (sheet != nullptr) walk_records(*sheet, fields.range, fields.width(), visit);
+  if (sheet != nullptr) walk_records(*sheet, fields.range, fields.width(), wanted, visit);
 }
 
 core::Result<PivotSource> read_source(const model::Workbook& workbook, std::string_view text,
@@ -237,7 +196,7 @@ core::Result<PivotSource> read_source(const model::Workbook& workbook, std::stri
   const model::Sheet& sheet = *workbook.sheet(source.sheet);
   std::vector<bool> seen(source.width(), false);
   std::vector<bool> numeric(source.width(), true);
-  walk_records(sheet, source.range, source.width(), [&](std::span<const Value> record, std::uint32_t) {
+  walk_records(sheet, source.range, source.width(), {}, [&](std::span<const Value> record, std::uint32_t) {
     for (std::size_t col = 0; col < record.size(); ++col) {
       if (record[col].is_empty()) continue;
       seen[col] = true;

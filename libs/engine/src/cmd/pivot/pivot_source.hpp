@@ -69,9 +69,11 @@ struct PivotSource {
 
 /// Calls `visit(record, ordinal)` for each record of a source read by `read_source_fields`,
 /// in sheet order, without keeping them; the record's span lives until the call returns, and
-/// a visit that returns false ends the walk.
+/// a visit that returns false ends the walk. Columns `wanted` leaves out (none when it is
+/// empty) are Empty in the records, though a row holding a value only there is still one.
 void for_each_record(const model::Workbook& workbook, const PivotSource& fields,
-                     const std::function<bool(std::span<const core::Value>, std::uint32_t)>& visit);
+                     const std::function<bool(std::span<const core::Value>, std::uint32_t)>& visit,
+                     const std::vector<bool>& wanted = {});
 
 /// Reads the source a text names; unqualified ranges are on `current_sheet`.
 [[nodiscard]] core::Result<PivotSource> read_source(const model::Workbook& workbook, std::string_view text,

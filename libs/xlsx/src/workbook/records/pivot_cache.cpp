@@ -18,6 +18,7 @@
 #include "tabulon/core/pieces.hpp"
 #include "tabulon/core/text_build.hpp"
 #include "tabulon/core/unicode.hpp"
+#include "tabulon/model/band_rows.hpp"
 #include "tabulon/xlsx/xml.hpp"
 
 namespace tabulon::xlsx {
@@ -269,66 +270,29 @@ class ItemSlots {
   std::size_t size_ = 0;
 };
 
-// Hands `visit(row, values)` each row below the header holding a value in the range's
-// columns, in row order, with its cells' values (the span may be moved from). Stored cells
+// Hands `visit(row, values)` each row of `body` holding a value in its columns, in row order, with its cells' values (the span may be moved from). Stored cells
 // are read band by band; spilled values need the per-cell read.
 template <class Visit>
-void for_each_data_row(const model::Sheet& sheet, const core::RangeRef& range, std::uint32_t width, Visit&& visit) {
-  if (range.end.row <= range.start.row || width == 0) return;
-  const core::RangeRef body{{range.start.row + 1, range.start.col}, range.end};
+void for_each_data_row(const model::Sheet& sheet, const core::RangeRef& body, std::uint32_t width, Visit&& visit) {
+  if (body.end.row < body.start.row || width == 0) return;
   if (!sheet.spilled_values.empty()) {
     std::vector<core::Value> values(width);
     for (std::uint32_t row = body.start.row; row <= body.end.row; ++row) {
       bool any = false;
       for (std::uint32_t k = 0; k < width; ++k) {
-        values[k] = sheet.value_at(row, range.start.col + k);
+        values[k] = sheet.value_at(row, body.start.col + k);
         any = any || !values[k].is_empty();
       }
       if (any) visit(row, std::span<core::Value>(values));
     }
     return;
   }
-  constexpr std::uint32_t kRows = model::kBandRows;
-  std::vector<core::Value> band(std::size_t{kRows} * width);
-  model::RowMask filled = 0;
-  std::uint32_t band_base = body.start.row - body.start.row % kRows;
-  auto flush = [&] {
-    for (model::RowMask left = filled; left != 0; left &= left - 1) {
-      const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
-      const std::span<core::Value> row(band.data() + std::size_t{offset} * width, width);
-      visit(band_base + offset, row);
-      std::fill(row.begin(), row.end(), core::Value());
-    }
-    filled = 0;
-  };
-  auto enter = [&](std::uint32_t row) {
-    const std::uint32_t base = row - row % kRows;
-    if (base == band_base) return;
-    flush();
-    band_base = base;
-  };
-  sheet.cells.read_runs(
-      body,
-      [&](const model::NumberRun& run) {
-        enter(run.base_row);
-        const std::size_t k = run.col - range.start.col;
-        std::size_t at = 0;
-        for (model::RowMask left = run.rows; left != 0; left &= left - 1) {
-          const auto offset = static_cast<std::size_t>(std::countr_zero(left));
-          band[offset * width + k] = core::Value::number(run.numbers[at++]);
-        }
-        filled |= run.rows;
-        return true;
-      },
-      [&](model::OtherCell&& cell) {
-        enter(cell.row);
-        if (cell.value.is_empty()) return true;
-        const std::uint32_t offset = cell.row % kRows;
-        band[std::size_t{offset} * width + (cell.col - range.start.col)] = std::move(cell.value);
-        filled |= model::RowMask{1} << offset;
+  model::for_each_row_in_bands(
+      sheet.cells, body, {}, [](const core::Value& v) { return !v.is_empty(); },
+      [&](std::uint32_t row, std::span<core::Value> values) {
+        visit(row, values);
         return true;
       });
-  flush();
 }
 
 // The written form of numbers met again and again (a column of few distinct amounts), kept
@@ -428,57 +392,59 @@ class RecordCells {
     return index;
   }
 
-  /// The records part's body: one `r` a record, each cell an item index, a number or an item
-  /// element; written in pieces side by side and joined.
-  std::string records_text(const std::vector<CacheField>& fields, bool uses_1904) const {
-    const std::size_t records = tags_.size() / width_;
-    const unsigned pieces = core::piece_count(records, 8'192, 8);
-    std::vector<std::string> texts(pieces);
-    core::run_in_pieces(pieces, records, [&](unsigned piece, std::uint64_t from, std::uint64_t to) {
-      std::string& out = texts[piece];
-      out.reserve((to - from) * (9 + std::size_t{width_} * 12));
-      NumberTexts numbers;
-      for (std::uint64_t r = from; r < to; ++r) {
-        out += std::string_view("<r>");
-        for (std::uint32_t k = 0; k < width_; ++k) {
-          const std::size_t at = r * width_ + k;
-          const std::uint32_t tag = tags_[at];
-          const bool grouped = fields[k].group.has_value();
-          if (tag < kBlank) {
-            char digits[16];
-            const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, tag);
-            out += std::string_view("<x v=\"");
-            out.append(digits, end);
-            out += std::string_view("\"/>");
-          } else if (tag == kNumber && !grouped) {
+  void reserve(std::size_t cells) {
+    tags_.reserve(cells);
+    numbers_.reserve(cells);
+  }
+  [[nodiscard]] std::size_t records() const noexcept { return tags_.size() / width_; }
+  /// Some value found no room among its field's items.
+  [[nodiscard]] bool overflowed() const noexcept { return !aside_.empty(); }
+
+  /// Renumbers the items of field `k`: item i becomes `to[i]`.
+  void renumber(std::uint32_t k, const std::vector<std::uint32_t>& to) {
+    for (std::size_t at = k; at < tags_.size(); at += width_)
+      if (tags_[at] < kBlank) tags_[at] = to[tags_[at]];
+  }
+
+  /// The records part's body for records [from, to): one `r` a record, each cell an item
+  /// index, a number or an item element.
+  void append_records(std::string& out, const std::vector<CacheField>& fields, bool uses_1904, std::size_t from,
+                      std::size_t to) const {
+    out.reserve(out.size() + (to - from) * (9 + std::size_t{width_} * 12));
+    NumberTexts numbers;
+    for (std::size_t r = from; r < to; ++r) {
+      out += std::string_view("<r>");
+      for (std::uint32_t k = 0; k < width_; ++k) {
+        const std::size_t at = r * width_ + k;
+        const std::uint32_t tag = tags_[at];
+        const bool grouped = fields[k].group.has_value();
+        if (tag < kBlank) {
+          char digits[16];
+          const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, tag);
+          out += std::string_view("<x v=\"");
+          out.append(digits, end);
+          out += std::string_view("\"/>");
+        } else if (tag == kNumber && !grouped) {
+          out += std::string_view("<n v=\"");
+          numbers.append(out, numbers_[at]);
+          out += std::string_view("\"/>");
+        } else if (tag == kNumber) {
+          out += cache_item_xml(core::Value::number(numbers_[at]), uses_1904, true);
+        } else if (tag == kBlank) {
+          out += std::string_view("<m/>");
+        } else {
+          const core::Value& v = aside_.at(at);
+          if (v.is_number()) {
             out += std::string_view("<n v=\"");
-            numbers.append(out, numbers_[at]);
+            numbers.append(out, v.as_number());
             out += std::string_view("\"/>");
-          } else if (tag == kNumber) {
-            out += cache_item_xml(core::Value::number(numbers_[at]), uses_1904, true);
-          } else if (tag == kBlank) {
-            out += std::string_view("<m/>");
           } else {
-            const core::Value& v = aside_.at(at);
-            if (v.is_number()) {
-              out += std::string_view("<n v=\"");
-              numbers.append(out, v.as_number());
-              out += std::string_view("\"/>");
-            } else {
-              out += cache_item_xml(v, uses_1904, false);
-            }
+            out += cache_item_xml(v, uses_1904, false);
           }
         }
-        out += std::string_view("</r>");
       }
-    });
-    if (texts.size() == 1) return std::move(texts[0]);
-    std::size_t total = 0;
-    for (const std::string& text : texts) total += text.size();
-    std::string joined;
-    joined.reserve(total);
-    for (const std::string& text : texts) joined += text;
-    return joined;
+      out += std::string_view("</r>");
+    }
   }
 
  private:
@@ -592,6 +558,208 @@ std::optional<PivotSource> resolve_pivot_source(const model::Workbook& workbook,
   return inner;
 }
 
+namespace {
+
+using FieldsByName = std::unordered_map<std::string, std::size_t>;
+
+// Once the values are typed: the date groupings, the fields the table's areas use, and which
+// fields list their items.
+void decide_fields(PivotCacheData& cache, const model::PivotTable& pivot, bool uses_1904, NameMaker& names,
+                   const FieldsByName& by_name) {
+  apply_date_groups(pivot, uses_1904, cache.fields, names, by_name);
+
+  auto area_field = [&](const model::PivotField& entry) -> std::optional<std::size_t> {
+    const auto it = by_name.find(core::to_lower(entry.source_col));
+    if (it == by_name.end()) return std::nullopt;
+    if (entry.date_group != model::DateGroup::None)
+      for (std::size_t f = 0; f < cache.fields.size(); ++f)
+        if (const auto& g = cache.fields[f].group; g && g->base == it->second && g->group_by == entry.date_group)
+          return f;
+    if (!cache.fields[it->second].group) cache.fields[it->second].list_items = true;
+    return it->second;
+  };
+  for (const auto& e : pivot.rows) cache.area_fields.push_back(area_field(e));
+  for (const auto& e : pivot.columns) cache.area_fields.push_back(area_field(e));
+  for (const model::PivotFilter& filter : pivot.filters) {
+    auto same = [&](const model::PivotField& e) { return core::to_lower(e.source_col) == core::to_lower(filter.source_col); };
+    if (std::any_of(pivot.rows.begin(), pivot.rows.end(), same) ||
+        std::any_of(pivot.columns.begin(), pivot.columns.end(), same))
+      continue;
+    if (const auto it = by_name.find(core::to_lower(filter.source_col)); it != by_name.end())
+      cache.fields[it->second].list_items = true;
+  }
+  for (CacheField& f : cache.fields) {
+    if (f.group) f.list_items = false;
+    else if (f.is_database && (f.stats.has_text || f.stats.has_logical || f.stats.has_error)) f.list_items = true;
+  }
+}
+
+// The records and items in one pass down the source, the items listed afresh in a second
+// one (by looking the cells up) once the records are past what is kept.
+void build_in_one_pass(PivotCacheData& cache, const model::Sheet& sheet, const core::RangeRef& body,
+                       std::uint32_t width, const model::PivotTable& pivot, bool uses_1904, NameMaker& names,
+                       const FieldsByName& by_name) {
+  // Data rows: those with a value in the range's columns, typed in the same pass. While the
+  // records stay within what is written, each cell is kept as the records need it: a field's
+  // numbers and blanks as they are, until it meets another value and lists its items from
+  // then on (the cells before it listed first), so that a text is keyed once per distinct copy.
+  std::vector<std::uint32_t> rows;
+  RecordCells cells(width);
+  std::vector<bool> listing(width, false);
+  bool keeping = true;
+  for_each_data_row(sheet, body, width, [&](std::uint32_t row, std::span<core::Value> row_values) {
+    rows.push_back(row);
+    for (std::uint32_t k = 0; k < width; ++k) note_value_type(cache.fields[k].stats, row_values[k]);
+    if (keeping && static_cast<std::uint64_t>(rows.size()) * width > kMaxPivotRecordCells) {
+      keeping = false;
+      cells.forget(cache.fields);
+    }
+    if (!keeping) return;
+    for (std::uint32_t k = 0; k < width; ++k) {
+      core::Value& raw = row_values[k];
+      if (raw.is_array()) raw = scalar(std::move(raw));
+      if (!listing[k] && !raw.is_number() && !raw.is_empty()) {
+        listing[k] = true;
+        cells.list_field(cache.fields[k], k);
+      }
+      cells.add(cache.fields[k], k, raw, listing[k]);
+    }
+  });
+  cache.record_count = rows.size();
+
+  decide_fields(cache, pivot, uses_1904, names, by_name);
+
+  // Items in the order their values are first met down each field.
+  if (keeping) {
+    for (std::uint32_t k = 0; k < width; ++k)
+      if (cache.fields[k].list_items && !listing[k]) cells.list_field(cache.fields[k], k);
+    std::string records;
+    cells.append_records(records, cache.fields, uses_1904, 0, cells.records());
+    cache.records = std::move(records);
+  } else {
+    std::string key;
+    core::Value looked_up;
+    for (const std::uint32_t row : rows) {
+      for (std::uint32_t k = 0; k < width; ++k) {
+        if (!cache.fields[k].list_items) continue;
+        looked_up = scalar(sheet.value_at(row, body.start.col + k));
+        (void)cells.item_of(cache.fields[k], k, looked_up);
+      }
+    }
+  }
+}
+
+// One stretch of the source's rows read on a thread of its own: its fields' types, its
+// cells, and items of its own, which are then merged in stretch order.
+struct Stretch {
+  explicit Stretch(std::uint32_t width) : fields(width), cells(width), listing(width, false) {}
+  std::vector<CacheField> fields;
+  RecordCells cells;
+  std::vector<bool> listing;
+  std::string records;
+};
+
+void merge_stats(ValueStats& into, const ValueStats& part) {
+  if (part.has_number) {
+    into.min = into.has_number ? std::min(into.min, part.min) : part.min;
+    into.max = into.has_number ? std::max(into.max, part.max) : part.max;
+  }
+  into.has_blank |= part.has_blank;
+  into.has_text |= part.has_text;
+  into.has_number |= part.has_number;
+  into.has_fraction |= part.has_fraction;
+  into.has_logical |= part.has_logical;
+  into.has_error |= part.has_error;
+  into.has_long_text |= part.has_long_text;
+}
+
+// The cache read in stretches side by side: each types and keeps its own cells with items
+// of its own; the items are merged in stretch order (so each field's items stay in the order
+// first met), and each stretch then renumbers its cells and writes its records. False, with
+// the cache half built, when some field's items overflow.
+bool build_in_stretches(PivotCacheData& cache, const model::Sheet& sheet, const core::RangeRef& body,
+                        std::uint32_t width, const model::PivotTable& pivot, bool uses_1904, NameMaker& names,
+                        const FieldsByName& by_name) {
+  const std::uint64_t body_rows = std::uint64_t{body.end.row} - body.start.row + 1;
+  const unsigned pieces = core::piece_count(body_rows, 8'192, 8);
+  std::vector<Stretch> stretches;
+  stretches.reserve(pieces);
+  for (unsigned p = 0; p < pieces; ++p) stretches.emplace_back(width);
+  core::run_in_pieces(pieces, body_rows, [&](unsigned piece, std::uint64_t from, std::uint64_t to) {
+    Stretch& stretch = stretches[piece];
+    stretch.cells.reserve((to - from) * width);
+    const core::RangeRef rows{{static_cast<std::uint32_t>(body.start.row + from), body.start.col},
+                              {static_cast<std::uint32_t>(body.start.row + to - 1), body.end.col}};
+    for_each_data_row(sheet, rows, width, [&](std::uint32_t, std::span<core::Value> row_values) {
+      for (std::uint32_t k = 0; k < width; ++k) {
+        note_value_type(stretch.fields[k].stats, row_values[k]);
+        core::Value& raw = row_values[k];
+        if (raw.is_array()) raw = scalar(std::move(raw));
+        if (!stretch.listing[k] && !raw.is_number() && !raw.is_empty()) {
+          stretch.listing[k] = true;
+          stretch.cells.list_field(stretch.fields[k], k);
+        }
+        stretch.cells.add(stretch.fields[k], k, raw, stretch.listing[k]);
+      }
+    });
+  });
+  for (const Stretch& stretch : stretches) {
+    cache.record_count += stretch.cells.records();
+    for (std::uint32_t k = 0; k < width; ++k) merge_stats(cache.fields[k].stats, stretch.fields[k].stats);
+  }
+  decide_fields(cache, pivot, uses_1904, names, by_name);
+
+  core::run_in_pieces(pieces, pieces, [&](unsigned, std::uint64_t from, std::uint64_t to) {
+    for (auto p = static_cast<std::size_t>(from); p < to; ++p) {
+      Stretch& stretch = stretches[p];
+      for (std::uint32_t k = 0; k < width; ++k)
+        if (cache.fields[k].list_items && !stretch.listing[k]) stretch.cells.list_field(stretch.fields[k], k);
+    }
+  });
+  if (std::any_of(stretches.begin(), stretches.end(), [](const Stretch& s) { return s.cells.overflowed(); })) return false;
+  std::vector<std::vector<std::vector<std::uint32_t>>> renumbered(pieces, std::vector<std::vector<std::uint32_t>>(width));
+  std::string key;
+  for (std::uint32_t k = 0; k < width; ++k) {
+    CacheField& field = cache.fields[k];
+    if (!field.list_items) continue;
+    for (std::size_t p = 0; p < stretches.size(); ++p) {
+      for (const core::Value& item : stretches[p].fields[k].items) {
+        write_item_key(key, item);
+        std::uint32_t index = 0;
+        if (auto it = field.item_index.find(key); it != field.item_index.end()) {
+          index = it->second;
+        } else {
+          if (field.items.size() >= kMaxPivotItems) return false;
+          index = static_cast<std::uint32_t>(field.items.size());
+          field.item_index.emplace(key, index);
+          field.items.push_back(item);
+        }
+        renumbered[p][k].push_back(index);
+      }
+    }
+  }
+  core::run_in_pieces(pieces, pieces, [&](unsigned, std::uint64_t from, std::uint64_t to) {
+    for (auto p = static_cast<std::size_t>(from); p < to; ++p) {
+      Stretch& stretch = stretches[p];
+      for (std::uint32_t k = 0; k < width; ++k)
+        if (cache.fields[k].list_items) stretch.cells.renumber(k, renumbered[p][k]);
+      stretch.cells.append_records(stretch.records, cache.fields, uses_1904, 0, stretch.cells.records());
+    }
+  });
+  std::size_t total = 0;
+  for (const Stretch& stretch : stretches) total += stretch.records.size();
+  std::string records;
+  records.reserve(total);
+  for (Stretch& stretch : stretches) {
+    records += stretch.records;
+    std::string().swap(stretch.records);
+  }
+  cache.records = std::move(records);
+  return true;
+}
+
+}  // namespace
+
 std::expected<PivotCacheData, std::string> build_pivot_cache(const model::Workbook& workbook,
                                                              const model::PivotTable& pivot, std::size_t sheet_index) {
   const auto source = resolve_pivot_source(workbook, pivot.source, sheet_index);
@@ -619,78 +787,21 @@ std::expected<PivotCacheData, std::string> build_pivot_cache(const model::Workbo
     cache.fields.push_back(std::move(field));
   }
 
-  // Data rows: those with a value in the range's columns, typed in the same pass. While the
-  // records stay within what is written, each cell is kept as the records need it: a field's
-  // numbers and blanks as they are, until it meets another value and lists its items from
-  // then on (the cells before it listed first), so that a text is keyed once per distinct copy.
-  std::vector<std::uint32_t> rows;
-  RecordCells cells(width);
-  std::vector<bool> listing(width, false);
-  bool keeping = true;
-  for_each_data_row(sheet, range, width, [&](std::uint32_t row, std::span<core::Value> row_values) {
-    rows.push_back(row);
-    for (std::uint32_t k = 0; k < width; ++k) note_value_type(cache.fields[k].stats, row_values[k]);
-    if (keeping && static_cast<std::uint64_t>(rows.size()) * width > kMaxPivotRecordCells) {
-      keeping = false;
-      cells.forget(cache.fields);
-    }
-    if (!keeping) return;
-    for (std::uint32_t k = 0; k < width; ++k) {
-      core::Value& raw = row_values[k];
-      if (raw.is_array()) raw = scalar(std::move(raw));
-      if (!listing[k] && !raw.is_number() && !raw.is_empty()) {
-        listing[k] = true;
-        cells.list_field(cache.fields[k], k);
-      }
-      cells.add(cache.fields[k], k, raw, listing[k]);
-    }
-  });
-  cache.record_count = rows.size();
-
-  apply_date_groups(pivot, uses_1904, cache.fields, names, by_name);
-
-  auto area_field = [&](const model::PivotField& entry) -> std::optional<std::size_t> {
-    const auto it = by_name.find(core::to_lower(entry.source_col));
-    if (it == by_name.end()) return std::nullopt;
-    if (entry.date_group != model::DateGroup::None)
-      for (std::size_t f = 0; f < cache.fields.size(); ++f)
-        if (const auto& g = cache.fields[f].group; g && g->base == it->second && g->group_by == entry.date_group)
-          return f;
-    if (!cache.fields[it->second].group) cache.fields[it->second].list_items = true;
-    return it->second;
-  };
-  for (const auto& e : pivot.rows) cache.area_fields.push_back(area_field(e));
-  for (const auto& e : pivot.columns) cache.area_fields.push_back(area_field(e));
-  for (const model::PivotFilter& filter : pivot.filters) {
-    auto same = [&](const model::PivotField& e) { return core::to_lower(e.source_col) == core::to_lower(filter.source_col); };
-    if (std::any_of(pivot.rows.begin(), pivot.rows.end(), same) ||
-        std::any_of(pivot.columns.begin(), pivot.columns.end(), same))
-      continue;
-    if (const auto it = by_name.find(core::to_lower(filter.source_col)); it != by_name.end())
-      cache.fields[it->second].list_items = true;
-  }
-  for (CacheField& f : cache.fields) {
-    if (f.group) f.list_items = false;
-    else if (f.is_database && (f.stats.has_text || f.stats.has_logical || f.stats.has_error)) f.list_items = true;
-  }
-
-  // Items in the order their values are first met down each field; the records text is
-  // written in pieces side by side.
-  if (keeping) {
-    for (std::uint32_t k = 0; k < width; ++k)
-      if (cache.fields[k].list_items && !listing[k]) cells.list_field(cache.fields[k], k);
-    cache.records = cells.records_text(cache.fields, uses_1904);
-  } else {
-    std::string key;
-    core::Value looked_up;
-    for (const std::uint32_t row : rows) {
-      for (std::uint32_t k = 0; k < width; ++k) {
-        if (!cache.fields[k].list_items) continue;
-        looked_up = scalar(sheet.value_at(row, range.start.col + k));
-        (void)cells.item_of(cache.fields[k], k, looked_up);
-      }
+  const core::RangeRef body{{range.start.row + 1, range.start.col}, range.end};
+  const std::uint64_t body_rows = range.end.row - range.start.row;
+  // A source whose records surely stay within what is written is read in stretches side by
+  // side; one past that limit, or whose items overflow a field, is read in one pass.
+  bool done = false;
+  if (body_rows * width <= kMaxPivotRecordCells) {
+    const PivotCacheData fresh = cache;
+    const NameMaker fresh_names = names;
+    done = build_in_stretches(cache, sheet, body, width, pivot, uses_1904, names, by_name);
+    if (!done) {
+      cache = fresh;
+      names = fresh_names;
     }
   }
+  if (!done) build_in_one_pass(cache, sheet, body, width, pivot, uses_1904, names, by_name);
 
   for (const model::PivotCalcField& calc : pivot.calculated_fields) {
     std::string_view formula = core::trim_white_space(calc.formula);

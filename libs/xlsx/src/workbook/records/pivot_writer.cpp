@@ -396,10 +396,16 @@ void write_sheet_pivot_caches(PivotWriteState& state, const model::Workbook& wor
       Relationships rels;
       records_rel = rels.add_kind("pivotCacheRecords", "pivotCacheRecords" + num + ".xml");
       package.add_part("xl/pivotCache/_rels/pivotCacheDefinition" + num + ".xml.rels", std::nullopt, rels.to_xml());
-      std::string records(kXmlDeclaration);
-      records += "<pivotCacheRecords xmlns=\"" + std::string(kNs) +
-                 "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" count=\"" +
-                 std::to_string(cache->record_count) + "\">" + *cache->records + "</pivotCacheRecords>";
+      // The records are megabytes: copied once, into a part of the right size.
+      const std::string head = std::string(kXmlDeclaration) + "<pivotCacheRecords xmlns=\"" + std::string(kNs) +
+                               "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" count=\"" +
+                               std::to_string(cache->record_count) + "\">";
+      constexpr std::string_view kTail = "</pivotCacheRecords>";
+      std::string records;
+      records.reserve(head.size() + cache->records->size() + kTail.size());
+      records += head;
+      records += *cache->records;
+      records += kTail;
       cache->records.reset();
       package.add_part("xl/pivotCache/pivotCacheRecords" + num + ".xml",
                        "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheRecords+xml",
