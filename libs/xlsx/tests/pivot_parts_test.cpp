@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 
+#include "tabulon/core/unicode.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
 #include "workbook/records/pivot_parts.hpp"
 #include "model_print.hpp"
@@ -108,6 +110,59 @@ TEST(PivotCache, RecordsWriteEveryRowsItemsAndNumbers) {
       "<r><x v=\"1\"/><x v=\"2\"/><n v=\"45383\"/><n v=\"7\"/></r>";
   EXPECT_EQ(*cache->records, first + expected);
   EXPECT_NE(cache->records->find("<n v=\"1E-5\"/>"), std::string::npos);
+}
+
+// A long source is read in stretches side by side: its items still come in the order first
+// met down the rows (a text keeps the case of its first copy, wherever that lies), a field
+// of numbers that meets a text late lists the numbers before it too, and each record points
+// at its own items.
+TEST(PivotCache, LongSourceListsItemsInTheOrderFirstMet) {
+  model::Workbook wb;
+  model::Sheet& s = *wb.sheet_mut(0);
+  put_row(s, 0, {t("Name"), t("Code"), t("Amount")});
+  const std::uint32_t rows = 60'000;
+  for (std::uint32_t r = 1; r <= rows; ++r) {
+    if (r == 20'000) continue;  // a blank row: no record
+    // A name's case changes from stretch to stretch; a few names first show up late.
+    const std::uint32_t k = r < 45'000 ? (r * 7919) % 40 : (r * 7919) % 55;
+    std::string name = "Name " + std::to_string(k);
+    if ((r / 9'000) % 2 == 1) std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+    const Value code = r == 50'000 ? t("late") : r % 17 == 0 ? Value() : n(r % 13);
+    put_row(s, r, {t(name), code, n(r * 0.25)});
+  }
+  model::PivotTable p;
+  p.name = "Long";
+  p.source = "Sheet1!$A$1:$C$" + std::to_string(rows + 1);
+  p.anchor = {0, 5};
+  p.rows.push_back({"Name"});
+  p.values.push_back({"Amount", model::PivotFunc::Sum, "Total"});
+  auto cache = build_pivot_cache(wb, p, 0);
+  ASSERT_TRUE(cache && cache->records);
+
+  // What one reading down the rows gives.
+  std::vector<Value> items[2];
+  std::map<std::string, std::uint32_t> index[2];
+  std::string records;
+  for (std::uint32_t r = 1; r <= rows; ++r) {
+    if (r == 20'000) continue;
+    records += "<r>";
+    for (std::uint32_t c = 0; c < 2; ++c) {
+      const Value v = s.value_at(r, c);
+      const std::string key = v.is_number() ? "n" + std::to_string(v.as_number())
+                              : v.is_empty() ? "b"
+                                             : "t" + core::to_lower(v.as_text());
+      const auto [at, fresh] = index[c].try_emplace(key, static_cast<std::uint32_t>(items[c].size()));
+      if (fresh) items[c].push_back(v);
+      records += "<x v=\"" + std::to_string(at->second) + "\"/>";
+    }
+    records += cache_item_xml(s.value_at(r, 2), false, false) + "</r>";
+  }
+  EXPECT_EQ(cache->record_count, rows - 1);
+  EXPECT_EQ(cache->fields[0].items, items[0]);
+  EXPECT_EQ(cache->fields[1].items, items[1]);
+  EXPECT_TRUE(cache->fields[1].list_items);
+  EXPECT_FALSE(cache->fields[2].list_items);
+  EXPECT_EQ(*cache->records, records);
 }
 
 // Past the cells a cache keeps as records, none are written, yet every row is counted and
