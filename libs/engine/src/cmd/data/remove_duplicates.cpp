@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -39,15 +40,16 @@ struct RemoveDuplicatesParams {
 // Appends one key text, length first, so that the texts of a row cannot run together.
 void append_key_text(std::string& key, std::string_view raw) {
   char digits[24];
-  const auto length = std::to_chars(digits, digits + sizeof digits, raw.size()).ptr;
+  const auto length = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, raw.size()).ptr - digits);
   const std::size_t start = key.size();
-  key.append(digits, length);
-  key += ':';
-  // Lower-cased in place as ASCII; a text with any other character is lower-cased whole.
-  const std::size_t at = key.size();
-  key.append(raw);
-  for (std::size_t i = at; i < key.size(); ++i) {
-    const auto c = static_cast<unsigned char>(key[i]);
+  key.resize(start + length + 1 + raw.size());
+  char* out = key.data() + start;
+  std::memcpy(out, digits, length);
+  out[length] = ':';
+  out += length + 1;
+  // Lower-cased on the way as ASCII; a text with any other character is lower-cased whole.
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const auto c = static_cast<unsigned char>(raw[i]);
     if (c >= 0x80) {
       key.resize(start);
       const std::string text = core::to_lower(raw);
@@ -56,12 +58,24 @@ void append_key_text(std::string& key, std::string_view raw) {
       key += text;
       return;
     }
-    if (c >= 'A' && c <= 'Z') key[i] = static_cast<char>(c + ('a' - 'A'));
+    out[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : static_cast<char>(c);
   }
 }
 
-// The most pieces whose keys are made side by side.
+// Appends the key text of a whole number as General shows it: its digits.
+void append_key_digits(std::string& key, long long number) {
+  char digits[24];
+  const auto count = static_cast<std::size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+  char text[32];
+  const auto length = static_cast<std::size_t>(std::to_chars(text, text + 4, count).ptr - text);
+  text[length] = ':';
+  std::memcpy(text + length + 1, digits, count);
+  key.append(text, length + 1 + count);
+}
+
+// The most pieces whose keys are made side by side, and the fewest rows that pay for one.
 constexpr unsigned kMaxKeyPieces = 8;
+constexpr std::uint64_t kRowsPerKeyPiece = 16'384;
 
 // Whole numbers General shows as their digits: those of at most 11 characters.
 constexpr double kPlainGeneralLimit = 1e11;
@@ -117,10 +131,8 @@ class RowKeys {
     if (format.is_general && value.is_text() && !format.text_section) return append_key_text(key, value.as_text());
     if (format.is_general && value.is_number()) {
       const double x = value.as_number();
-      if (x == std::floor(x) && std::fabs(x) < kPlainGeneralLimit) {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(x)).ptr;
-        return append_key_text(key, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+      if (std::fabs(x) < kPlainGeneralLimit && x == static_cast<double>(static_cast<long long>(x))) {
+        return append_key_digits(key, static_cast<long long>(x));
       }
     }
     append_key_text(key, numfmt::text_without_width(numfmt::format_value(value, format, date1904_)));
@@ -222,13 +234,14 @@ EngineResult<JsonValue> commit_data_remove_duplicates(Txn& txn, std::size_t shee
 
   // The keys are made in pieces side by side, then met in row order.
   const std::uint64_t rows = std::uint64_t{job.end_row} - job.first_data_row + 1;
-  const unsigned pieces = piece_count(rows, RowKeys::kStretch, kMaxKeyPieces);
+  const unsigned pieces = piece_count(rows, kRowsPerKeyPiece, kMaxKeyPieces);
   std::vector<KeyRun> runs(pieces);
   run_in_pieces(pieces, rows, [&](unsigned piece, std::uint64_t from, std::uint64_t to) {
     RowKeys keys(txn.workbook, old, job.columns);
     KeyRun& run = runs[piece];
     run.ends.reserve(to - from);
     run.hashes.reserve(to - from);
+    run.bytes.reserve((to - from) * job.columns.size() * 10);
     for (std::uint64_t at = from; at < to; at += RowKeys::kStretch) {
       const auto first = static_cast<std::uint32_t>(job.first_data_row + at);
       const auto count = static_cast<std::uint32_t>(std::min<std::uint64_t>(to - at, RowKeys::kStretch));
@@ -245,7 +258,7 @@ EngineResult<JsonValue> commit_data_remove_duplicates(Txn& txn, std::size_t shee
   // the one kept; a piece's table holds a share of the keys and stays closer to the caches.
   std::vector<std::size_t> run_starts(runs.size(), 0);
   for (std::size_t r = 1; r < runs.size(); ++r) run_starts[r] = run_starts[r - 1] + runs[r - 1].ends.size();
-  const unsigned seen_pieces = piece_count(rows, RowKeys::kStretch, kMaxKeyPieces);
+  const unsigned seen_pieces = piece_count(rows, kRowsPerKeyPiece, kMaxKeyPieces);
   std::vector<std::vector<std::uint32_t>> repeats(seen_pieces);
   run_in_pieces(seen_pieces, seen_pieces, [&](unsigned, std::uint64_t from, std::uint64_t to) {
     for (auto piece = static_cast<unsigned>(from); piece < to; ++piece) {
