@@ -8,6 +8,7 @@
 
 #include "cmd/pivot/pivot_items.hpp"
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/core/pieces.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/model/band_rows.hpp"
@@ -61,6 +62,12 @@ class FieldNamer {
   std::unordered_map<std::string, std::uint64_t> next_number_;
 };
 
+// Rows read side by side: a piece of at least this many, at most this many pieces, and the
+// rows gathered before they are handed on.
+constexpr std::uint64_t kRowsPerPiece = 8'192;
+constexpr unsigned kMaxPieces = 8;
+constexpr std::uint64_t kStretchRows = 65'536;
+
 // Walks the rows below the header, handing each non-blank one to `visit` until it returns
 // false; the columns `wanted` leaves out (none when it is empty) stay Empty in the records
 // but still make their rows ones. Stored cells are read band by band; spilled values need
@@ -73,12 +80,38 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
   std::uint32_t ordinal = 0;
   if (sheet.spilled_values.empty()) {
     const auto counts = [](const Value& value) { return !(value.is_array() ? value.to_scalar() : value).is_empty(); };
-    model::for_each_row_in_bands(sheet.cells, body, wanted, counts, [&](std::uint32_t, std::span<Value> record) {
-      for (Value& value : record) {
-        if (value.is_array()) value = value.to_scalar();
+    const std::uint64_t rows = std::uint64_t{body.end.row} - body.start.row + 1;
+    if (core::piece_count(rows, kRowsPerPiece, kMaxPieces) == 1) {
+      model::for_each_row_in_bands(sheet.cells, body, wanted, counts, [&](std::uint32_t, std::span<Value> record) {
+        for (Value& value : record) {
+          if (value.is_array()) value = value.to_scalar();
+        }
+        return visit(std::span<const Value>(record), ordinal++);
+      });
+      return;
+    }
+    // A long source is read a stretch at a time, the stretch's records gathered in pieces side
+    // by side and then handed on in row order; the visits stay on this thread.
+    for (std::uint64_t done = 0; done < rows; done += kStretchRows) {
+      const std::uint64_t count = std::min(kStretchRows, rows - done);
+      const unsigned pieces = core::piece_count(count, kRowsPerPiece, kMaxPieces);
+      std::vector<std::vector<Value>> gathered(pieces);
+      core::run_in_pieces(pieces, count, [&](unsigned piece, std::uint64_t from, std::uint64_t to) {
+        const RangeRef part{{static_cast<std::uint32_t>(body.start.row + done + from), body.start.col},
+                            {static_cast<std::uint32_t>(body.start.row + done + to - 1), body.end.col}};
+        std::vector<Value>& out = gathered[piece];
+        out.reserve((to - from) * width);
+        model::for_each_row_in_bands(sheet.cells, part, wanted, counts, [&](std::uint32_t, std::span<Value> record) {
+          for (Value& value : record) out.push_back(value.is_array() ? value.to_scalar() : std::move(value));
+          return true;
+        });
+      });
+      for (const std::vector<Value>& records : gathered) {
+        for (std::size_t at = 0; at < records.size(); at += width) {
+          if (!visit(std::span<const Value>(records.data() + at, width), ordinal++)) return;
+        }
       }
-      return visit(std::span<const Value>(record), ordinal++);
-    });
+    }
     return;
   }
   std::vector<Value> row_values(width);

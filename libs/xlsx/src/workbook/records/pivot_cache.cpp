@@ -677,6 +677,10 @@ void merge_stats(ValueStats& into, const ValueStats& part) {
 // of its own; the items are merged in stretch order (so each field's items stay in the order
 // first met), and each stretch then renumbers its cells and writes its records. False, with
 // the cache half built, when some field's items overflow.
+// Room left past the records for the part's head and tail, which the writer puts around them
+// in place.
+constexpr std::size_t kPartRoom = 512;
+
 bool build_in_stretches(PivotCacheData& cache, const model::Sheet& sheet, const core::RangeRef& body,
                         std::uint32_t width, const model::PivotTable& pivot, bool uses_1904, NameMaker& names,
                         const FieldsByName& by_name) {
@@ -749,7 +753,7 @@ bool build_in_stretches(PivotCacheData& cache, const model::Sheet& sheet, const 
   std::size_t total = 0;
   for (const Stretch& stretch : stretches) total += stretch.records.size();
   std::string records;
-  records.reserve(total);
+  records.reserve(total + kPartRoom);
   for (Stretch& stretch : stretches) {
     records += stretch.records;
     std::string().swap(stretch.records);

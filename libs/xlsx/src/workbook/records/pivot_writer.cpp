@@ -396,17 +396,14 @@ void write_sheet_pivot_caches(PivotWriteState& state, const model::Workbook& wor
       Relationships rels;
       records_rel = rels.add_kind("pivotCacheRecords", "pivotCacheRecords" + num + ".xml");
       package.add_part("xl/pivotCache/_rels/pivotCacheDefinition" + num + ".xml.rels", std::nullopt, rels.to_xml());
-      // The records are megabytes: copied once, into a part of the right size.
+      // The records are megabytes: the part is made around them, in the room the cache left.
       const std::string head = std::string(kXmlDeclaration) + "<pivotCacheRecords xmlns=\"" + std::string(kNs) +
                                "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" count=\"" +
                                std::to_string(cache->record_count) + "\">";
-      constexpr std::string_view kTail = "</pivotCacheRecords>";
-      std::string records;
-      records.reserve(head.size() + cache->records->size() + kTail.size());
-      records += head;
-      records += *cache->records;
-      records += kTail;
+      std::string records = std::move(*cache->records);
       cache->records.reset();
+      records.insert(0, head);
+      records += "</pivotCacheRecords>";
       package.add_part("xl/pivotCache/pivotCacheRecords" + num + ".xml",
                        "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheRecords+xml",
                        std::move(records));
