@@ -186,7 +186,8 @@ std::uint32_t ItemTable::intern(const Value& value, std::uint32_t record) {
   }
   if (value.is_text()) {
     const std::string_view text = value.as_text();
-    RecentText& recent = recent_texts_[(std::bit_cast<std::uintptr_t>(text.data()) >> 4) % recent_texts_.size()];
+    if (recent_texts_.empty()) recent_texts_.resize(kRecentTexts);
+    RecentText& recent = recent_texts_[(std::bit_cast<std::uintptr_t>(text.data()) >> 4) % kRecentTexts];
     const std::string_view held = recent.text.as_text();
     if (held.data() == text.data() && held.size() == text.size() && recent.text.is_text()) return recent.item;
     const std::uint32_t hash = hash_text(text);

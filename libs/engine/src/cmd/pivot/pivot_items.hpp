@@ -126,7 +126,9 @@ class ItemTable {
     core::Value text;
     std::uint32_t item = 0;
   };
-  std::array<RecentText, 256> recent_texts_{};
+  // Room for a field of a few thousand distinct texts; made at the first text.
+  static constexpr std::size_t kRecentTexts = 4096;
+  std::vector<RecentText> recent_texts_;
   // Blank, FALSE, TRUE and the error codes: slot -> item, kNoItem until met.
   static constexpr std::uint32_t kNoItem = 0xFFFFFFFFu;
   static constexpr std::size_t kSlots = 3 + core::CellError::kCount;
