@@ -63,6 +63,17 @@ model::PivotTable sales_pivot() {
   return p;
 }
 
+// A table of the sum of Amount by one row field, over `source`.
+model::PivotTable amount_by(std::string name, std::string row, std::string source, core::CellRef anchor) {
+  model::PivotTable p;
+  p.name = std::move(name);
+  p.source = std::move(source);
+  p.anchor = anchor;
+  p.rows.push_back({std::move(row)});
+  p.values.push_back({"Amount", model::PivotFunc::Sum, "Total"});
+  return p;
+}
+
 TEST(PivotCache, FieldsItemsAndRecordsFromTheSourceCells) {
   model::Workbook wb = sales_book();
   model::Sheet& s = *wb.sheet_mut(0);
@@ -130,13 +141,7 @@ TEST(PivotCache, LongSourceListsItemsInTheOrderFirstMet) {
     const Value code = r == 50'000 ? t("late") : r % 17 == 0 ? Value() : n(r % 13);
     put_row(s, r, {t(name), code, n(r * 0.25)});
   }
-  model::PivotTable p;
-  p.name = "Long";
-  p.source = "Sheet1!$A$1:$C$" + std::to_string(rows + 1);
-  p.anchor = {0, 5};
-  p.rows.push_back({"Name"});
-  p.values.push_back({"Amount", model::PivotFunc::Sum, "Total"});
-  auto cache = build_pivot_cache(wb, p, 0);
+  auto cache = build_pivot_cache(wb, amount_by("Long", "Name", "Sheet1!$A$1:$C$" + std::to_string(rows + 1), {0, 5}), 0);
   ASSERT_TRUE(cache && cache->records);
 
   // What one reading down the rows gives.
@@ -177,13 +182,7 @@ TEST(PivotCache, SourcePastTheRecordLimitListsItemsWithoutRecords) {
     s.put_value(r, 0, t(r % 3 == 0 ? "c" : r % 3 == 1 ? "a" : "b"));
     s.put_value(r, 1, n(r * 0.5));
   }
-  model::PivotTable p;
-  p.name = "Big";
-  p.source = "Sheet1!$A$1:$B$" + std::to_string(rows + 1);
-  p.anchor = {0, 4};
-  p.rows.push_back({"Key"});
-  p.values.push_back({"Amount", model::PivotFunc::Sum, "Total"});
-  auto cache = build_pivot_cache(wb, p, 0);
+  auto cache = build_pivot_cache(wb, amount_by("Big", "Key", "Sheet1!$A$1:$B$" + std::to_string(rows + 1), {0, 4}), 0);
   ASSERT_TRUE(cache);
   EXPECT_EQ(cache->record_count, rows);
   EXPECT_FALSE(cache->records);
