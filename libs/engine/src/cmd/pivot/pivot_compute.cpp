@@ -93,6 +93,9 @@ void sort_children(PivotAxis& axis) {
   }
 }
 
+// What a record holds past its end; read by reference, so that a record's texts are not copied.
+const Value kNoValue;
+
 // Walks a record's path down an axis, making nodes as needed; `out[0]` is the root. The
 // outermost level, met by every record, is found by item without hashing.
 void walk_path(PivotAxis& axis, std::span<const Value> record, std::uint32_t ordinal, std::vector<std::uint32_t>& out) {
@@ -101,7 +104,7 @@ void walk_path(PivotAxis& axis, std::span<const Value> record, std::uint32_t ord
   out[0] = 0;
   for (std::size_t level = 0; level < depth; ++level) {
     const std::size_t col = axis.columns[level];
-    const Value& value = col < record.size() ? record[col] : Value();
+    const Value& value = col < record.size() ? record[col] : kNoValue;
     const std::uint32_t item = axis.items[level].intern(value, ordinal);
     const std::uint32_t parent = out[level];
     const auto fresh = static_cast<std::uint32_t>(axis.nodes.size());
@@ -213,7 +216,7 @@ class Scanner {
   bool passes_filters(std::span<const Value> record, std::uint32_t ordinal) {
     for (ActiveFilter& filter : active_) {
       const std::size_t col = filter.field->column;
-      const std::uint32_t item = filter.items.intern(col < record.size() ? record[col] : Value(), ordinal);
+      const std::uint32_t item = filter.items.intern(col < record.size() ? record[col] : kNoValue, ordinal);
       while (filter.passes.size() <= item) {
         const PivotItem& met = filter.items.items()[filter.passes.size()];
         filter.passes.push_back(labels_name_item(*filter.field->filter.selected, met));
