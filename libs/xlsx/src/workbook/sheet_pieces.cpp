@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -155,7 +156,9 @@ struct PieceJob {
 // sheet) while it waits.
 class PieceWorkers {
  public:
-  PieceWorkers(WorkbookReadContext& ctx, ReadPool& pool) : ctx_(ctx), pool_(pool), most_held_(pool.threads() + 2) {}
+  // `held`: the pieces' text is held whole anyway, so the giver never waits for room.
+  PieceWorkers(WorkbookReadContext& ctx, ReadPool& pool, bool held = false)
+      : ctx_(ctx), pool_(pool), most_held_(held ? SIZE_MAX : pool.threads() + 2) {}
   ~PieceWorkers() {
     unsure_ = true;  // pieces not yet read are passed over
     wait_all();
@@ -246,10 +249,9 @@ class PieceWorkers {
   }
 
   void read(PieceJob& job) {
-    if (has_markup_after_lt(job.text, '!') || has_markup_after_lt(job.text, '?') || holds_sheet_data_end(job.text)) {
-      job.rows.unsure = true;
-      return;
-    }
+    // A piece the scan reads to its end holds nothing but rows (no comment, instruction or
+    // end of the sheet data, which it stops at, in values and attributes alike), so the
+    // text is searched for them only when the scan stops.
     switch (scan_sheet_rows(job.text, job.reader.emplace(ctx_, job.sheet, &job.rows))) {
       case SheetScan::Read:
         return;
@@ -258,6 +260,10 @@ class PieceWorkers {
         return;
       case SheetScan::Unread:
         break;
+    }
+    if (has_markup_after_lt(job.text, '!') || has_markup_after_lt(job.text, '?') || holds_sheet_data_end(job.text)) {
+      job.rows.unsure = true;
+      return;
     }
     // Markup the scan does not read: what it read is thrown away and the general reader
     // reads the piece.
@@ -560,7 +566,9 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
     ReadPool alone(1, 1);
     return read_held_rows_in_pieces(ctx, alone, part, sheet, whole, counted);
   }
-  if (held && *declared < kSlicedHeldBytes) return read_held_rows_in_pieces(ctx, *ctx.pool, part, sheet, whole, counted);
+  // Beside other sheets as large, the threads are busy with them while it is inflated whole.
+  if (held && (*declared < kSlicedHeldBytes || *declared < ctx.worksheet_bytes / 2))
+    return read_held_rows_in_pieces(ctx, *ctx.pool, part, sheet, whole, counted);
   // A held part is inflated into one buffer of its size, its pieces parts of it; a larger one
   // into a buffer a piece, each given back once its piece is read, so that a few pieces'
   // worth is held whatever the part's size.
@@ -592,7 +600,7 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
   std::uint32_t last_cut_row = 0;
   std::optional<PieceWorkers> workers;
   if (in_one) {
-    workers.emplace(ctx, *ctx.pool);
+    workers.emplace(ctx, *ctx.pool, true);
     // The inflater reaches the first slice before a worker could map it.
     if (declared_bytes > kMost) workers->map_ahead(buffer.room_from(kMost).first(declared_bytes - kMost));
   }
