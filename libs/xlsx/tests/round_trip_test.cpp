@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <thread>
@@ -310,6 +311,33 @@ TEST(RoundTrip, PiecesReadAsOnePass) {
       return warning.find("is damaged (the file is not a valid zip package: xl/worksheets/sheet1.xml: CRC "
                           "mismatch); kept 600 rows") != std::string::npos;
     })) << ::testing::PrintToString(read->warnings);
+  }
+  {
+    // A sheet held whole (under the streaming size) yet large enough to be cut as it is
+    // inflated, damaged: its CRC wrong, or its declared size short of or past its bytes.
+    const std::string intact = one_sheet_package(rows_xml(100'000, number));
+    auto package = open_package(intact);
+    ASSERT_TRUE(package);
+    const std::uint64_t size = part_declared_size(*package, "xl/worksheets/sheet1.xml").value_or(0);
+    ASSERT_GT(size, 4u << 20);
+    struct Damage {
+      const char* name;
+      std::function<void(std::string&)> apply;
+    };
+    const Damage kDamages[] = {
+        {"intact", [](std::string&) {}},
+        {"a wrong CRC", [](std::string& zip) { zip[testing::central_record(zip, 2) + 16] ^= 1; }},
+        {"declared smaller", [](std::string& zip) { testing::declare_size(zip, 2, 3u << 19); }},
+        {"declared larger", [&](std::string& zip) { testing::declare_size(zip, 2, static_cast<std::uint32_t>(size + 5'000'000)); }},
+    };
+    for (const Damage& damage : kDamages) {
+      SCOPED_TRACE(damage.name);
+      std::string bytes = intact;
+      damage.apply(bytes);
+      const auto alone = read_xlsx(bytes, {.threads = 1});
+      for (const ReadOptions& options : {ReadOptions{.threads = 4}, ReadOptions{.piece_bytes = 1, .threads = 3}})
+        expect_same_read(alone, read_xlsx(bytes, options));
+    }
   }
 }
 

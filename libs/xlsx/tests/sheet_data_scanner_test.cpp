@@ -82,6 +82,8 @@ const std::vector<ScanCase>& cases() {
       {"a prefixed cell in a plain row", "<row r=\"65\"><x:c r=\"A65\"><x:v>1</x:v></x:c></row>", false},
       {"a reference in an attribute", "<row r=\"65\"><c r=\"A65\" s=\"&#49;\"><v>1</v></c></row>", false},
       {"a line end in an attribute", "<row r=\"65\"><c r=\"A65\" t=\"s\ntr\"><v>1</v></c></row>", false},
+      {"markup in an attribute", "<row r=\"65\"><c r=\"A65\" s=\"<!-- 1 -->\"><v>1</v></c></row>", false},
+      {"the end of the sheet data in an attribute", "<row r=\"65\"><c r=\"A65\" t=\"</sheetData>\"><v>1</v></c></row>", false},
       {"text directly in a cell", "<row r=\"65\"><c r=\"A65\">junk<v>1</v></c></row>", false},
       {"a second value", "<row r=\"65\"><c r=\"A65\"><v>1</v><v>2</v></c></row>", false},
       {"another element in a cell", "<row r=\"65\"><c r=\"A65\"><v>1</v><extLst/></c></row>", false},

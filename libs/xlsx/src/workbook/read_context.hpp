@@ -58,6 +58,8 @@ struct WorkbookReadContext {
   ReadOptions options;
   /// The threads reading at once, when there are several; it outlives the reads it runs.
   ReadPool* pool = nullptr;
+  /// The bytes the worksheets whose rows are read at once declare, together.
+  std::uint64_t worksheet_bytes = 0;
   std::uint64_t picture_bytes = 0;   ///< bytes of pictures read so far, against kMaxPictureBytesTotal
   /// The picture of each value-metadata entry (`vm` n is entry n - 1); empty entries keep
   /// the cell's own value.

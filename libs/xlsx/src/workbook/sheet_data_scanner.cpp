@@ -133,9 +133,11 @@ class Scanner {
       if (end == n) return false;
       const std::string_view value = in_.substr(p_ + 1, end - p_ - 1);
       p_ = end + 1;
-      // Values the general reader would normalise (references, line ends, bytes past ASCII).
+      // Values the general reader would normalise (references, line ends, bytes past ASCII)
+      // or refuse (markup).
       for (const char ch : value)
-        if (ch == '&' || ch == '\t' || ch == '\n' || ch == '\r' || static_cast<unsigned char>(ch) >= 0x80) return false;
+        if (ch == '&' || ch == '<' || ch == '\t' || ch == '\n' || ch == '\r' || static_cast<unsigned char>(ch) >= 0x80)
+          return false;
       for (const char ch : key)
         if (static_cast<unsigned char>(ch) >= 0x80) return false;
       if (key[0] == 'x' && (key == "xmlns" || key.starts_with(std::string_view("xmlns:")))) continue;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -18,9 +19,11 @@
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <emmintrin.h>
+#include <cpuid.h>
+#include <immintrin.h>
 #endif
 #include <libdeflate.h>
+#include <sys/mman.h>
 #include <zlib.h>
 
 #include "workbook/read_pool.hpp"
@@ -37,6 +40,9 @@ constexpr std::uint32_t kBand = 64;  // the cell store's band height: pieces sta
 // A sheet held whole is cut into pieces of at least this many bytes (fewer where a piece
 // setting asks for smaller ones).
 constexpr std::size_t kHeldPieceBytes = std::size_t{256} << 10;
+// A held part of at least this many bytes is inflated in slices into one buffer, its pieces
+// read as they are cut: whole, every thread would wait for its inflating.
+constexpr std::uint64_t kSlicedHeldBytes = std::uint64_t{1} << 20;
 
 // A row start tag at `at` ("<row" then a space) whose r= is the first row of a band: its
 // 0-based index, else nothing.
@@ -76,11 +82,31 @@ bool holds_sheet_data_end(std::string_view bytes) {
 // again once a worker has read it: lines the worker's caches still held made each of those
 // writes wait for the copies elsewhere to be given up, and the inflating (the one thread
 // all the workers wait for) half as fast. Lines in no cache are written at memory's pace.
+#if defined(__x86_64__) || defined(__i386__)
+constexpr std::uintptr_t kLine = 64;
+
+// The unordered flush, where the processor has it: the ordered one waits for each line in
+// turn, which cost the readers a sixth of their time.
+__attribute__((target("clflushopt"))) void flush_lines_unordered(std::uintptr_t first, std::uintptr_t end) {
+  for (std::uintptr_t at = first; at < end; at += kLine) _mm_clflushopt(reinterpret_cast<void*>(at));
+  _mm_sfence();
+}
+
+bool has_unordered_flush() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & (1u << 23)) != 0;
+}
+#endif
+
 void forget_cached(std::string_view bytes) {
 #if defined(__x86_64__) || defined(__i386__)
-  constexpr std::size_t kLine = 64;
+  static const bool unordered = has_unordered_flush();
   const auto first = reinterpret_cast<std::uintptr_t>(bytes.data()) & ~std::uintptr_t{kLine - 1};
   const auto end = reinterpret_cast<std::uintptr_t>(bytes.data()) + bytes.size();
+  if (unordered) {
+    flush_lines_unordered(first, end);
+    return;
+  }
   for (std::uintptr_t at = first; at < end; at += kLine) _mm_clflush(reinterpret_cast<const void*>(at));
 #else
   (void)bytes;
@@ -96,6 +122,10 @@ class PieceBuffer {
   std::string_view view() const { return {data_.get(), size_}; }
   std::size_t size() const { return size_; }
   std::size_t capacity() const { return capacity_; }
+  // Whether `more` bytes go in without the bytes moving.
+  bool fits(std::size_t more) const { return capacity_ - size_ >= more; }
+  // Its bytes from `from` on, written or not.
+  std::span<char> room_from(std::size_t from) { return {data_.get() + from, capacity_ - from}; }
 
   // Where the inflater may write next: at least `least` bytes, at most `most`.
   std::span<char> free_space(std::size_t least, std::size_t most) {
@@ -147,7 +177,9 @@ struct PieceJob {
 // sheet) while it waits.
 class PieceWorkers {
  public:
-  PieceWorkers(WorkbookReadContext& ctx, ReadPool& pool) : ctx_(ctx), pool_(pool), most_held_(pool.threads() + 2) {}
+  // `held`: the pieces' text is held whole anyway, so the giver never waits for room.
+  PieceWorkers(WorkbookReadContext& ctx, ReadPool& pool, bool held = false)
+      : ctx_(ctx), pool_(pool), most_held_(held ? SIZE_MAX : pool.threads() + 2) {}
   ~PieceWorkers() {
     unsure_ = true;  // pieces not yet read are passed over
     wait_all();
@@ -163,6 +195,29 @@ class PieceWorkers {
 
   // Whether a piece found what only the whole pass settles (then the rest need not be read).
   bool unsure() const { return unsure_; }
+
+  // Maps the pages of `bytes` on idle workers, a slice each, without writing them: the first
+  // touch of a fresh page costs the inflating thread, which every worker waits for, about a
+  // third of its inflating.
+  void map_ahead(std::span<char> bytes) {
+#ifdef MADV_POPULATE_WRITE
+    constexpr std::uintptr_t kPage = 4096;
+    constexpr std::size_t kSlice = std::size_t{1} << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(bytes.data()) + kPage - 1) & ~(kPage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + bytes.size()) & ~(kPage - 1);
+    for (std::uintptr_t at = begin; at < end; at += kSlice) {
+      const std::size_t size = std::min<std::uintptr_t>(kSlice, end - at);
+      ++mapping_;
+      pool_.add_job([this, at, size] {
+        // Where the kernel cannot, the inflater's writes map the pages as before.
+        (void)::madvise(reinterpret_cast<void*>(at), size, MADV_POPULATE_WRITE);
+        --mapping_;
+      });
+    }
+#else
+    (void)bytes;
+#endif
+  }
 
   // A buffer of at least `capacity` bytes, empty: one a piece read gave back (its pages
   // already mapped) when there is one.
@@ -190,7 +245,7 @@ class PieceWorkers {
 
  private:
   void wait_all() {
-    pool_.help_until([&] { return done_ == given_; });
+    pool_.help_until([&] { return done_ == given_ && mapping_ == 0; });
   }
 
   void work(PieceJob& job) {
@@ -215,10 +270,9 @@ class PieceWorkers {
   }
 
   void read(PieceJob& job) {
-    if (has_markup_after_lt(job.text, '!') || has_markup_after_lt(job.text, '?') || holds_sheet_data_end(job.text)) {
-      job.rows.unsure = true;
-      return;
-    }
+    // A piece the scan reads to its end holds nothing but rows (no comment, instruction or
+    // end of the sheet data, which it stops at, in values and attributes alike), so the
+    // text is searched for them only when the scan stops.
     switch (scan_sheet_rows(job.text, job.reader.emplace(ctx_, job.sheet, &job.rows))) {
       case SheetScan::Read:
         return;
@@ -227,6 +281,10 @@ class PieceWorkers {
         return;
       case SheetScan::Unread:
         break;
+    }
+    if (has_markup_after_lt(job.text, '!') || has_markup_after_lt(job.text, '?') || holds_sheet_data_end(job.text)) {
+      job.rows.unsure = true;
+      return;
     }
     // Markup the scan does not read: what it read is thrown away and the general reader
     // reads the piece.
@@ -250,6 +308,7 @@ class PieceWorkers {
   std::vector<std::unique_ptr<PieceJob>> jobs_;  // the giver's
   std::size_t given_ = 0;                        // the giver's
   std::atomic<std::size_t> done_ = 0;
+  std::atomic<std::size_t> mapping_ = 0;  // slices of pages still to map
   std::atomic<bool> unsure_ = false;
   std::mutex spare_mutex_;
   std::vector<PieceBuffer> spare_;
@@ -454,7 +513,8 @@ std::vector<HeldPiece> cut_rows(std::string_view xml, unsigned parts) {
   return pieces;
 }
 
-// A sheet part under `ReadOptions::stream_bytes`: inflated whole (faster than in slices, and small),
+// A sheet part under `ReadOptions::stream_bytes` read on one thread, or too small for its
+// inflating to be worth overlapping with its reading: inflated whole (faster than in slices),
 // then cut into one piece per thread read in place, as `read_rows_in_pieces` reads larger
 // ones. A part too small to cut is one piece, so that its rows too are read by the scan
 // rather than as a tree of elements per row (a third of a small book's open). Read here in
@@ -527,7 +587,13 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
     ReadPool alone(1, 1);
     return read_held_rows_in_pieces(ctx, alone, part, sheet, whole, counted);
   }
-  if (held) return read_held_rows_in_pieces(ctx, *ctx.pool, part, sheet, whole, counted);
+  // Beside other sheets as large, the threads are busy with them while it is inflated whole.
+  if (held && (*declared < kSlicedHeldBytes || *declared < ctx.worksheet_bytes / 2))
+    return read_held_rows_in_pieces(ctx, *ctx.pool, part, sheet, whole, counted);
+  // A held part is inflated into one buffer of its size, its pieces parts of it; a larger one
+  // into a buffer a piece, each given back once its piece is read, so that a few pieces'
+  // worth is held whatever the part's size.
+  const bool in_one = held;
   const std::size_t piece_bytes = std::max<std::size_t>(ctx.options.piece_bytes, 1);
   // Near the part's end the pieces shrink to a sixteenth (the most reading threads) of what
   // is left: the read ends about one piece's reading after the last byte is inflated, so
@@ -544,12 +610,21 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
   const std::size_t most_uncut = std::max<std::size_t>(8 * piece_bytes, std::size_t{16} << 20);
   // A piece's worth of bytes and what may come in one slice past its cut.
   const std::size_t buffer_bytes = piece_bytes + (std::size_t{2} << 20);
-  std::string head;                  // up to and with "<sheetData>"
-  PieceBuffer buffer(buffer_bytes);  // bytes after the head not yet in a piece (before it, the head)
-  bool in_rows = false, give_up = false, decided = false;
+  constexpr std::size_t kLeast = std::size_t{64} << 10, kMost = std::size_t{1} << 20;
+  std::string head;  // up to and with "<sheetData>"
+  // Bytes after the head (before it, the head); those from `base` on are not yet in a piece.
+  PieceBuffer buffer(in_one ? declared_bytes + 2 * kMost : buffer_bytes);
+  std::size_t base = 0;
+  const auto pending = [&] { return buffer.view().substr(base); };
+  bool in_rows = false, give_up = false, decided = false, sent = false;
   std::size_t scan_from = 0;
   std::uint32_t last_cut_row = 0;
   std::optional<PieceWorkers> workers;
+  if (in_one) {
+    workers.emplace(ctx, *ctx.pool, true);
+    // The inflater reaches the first slice before a worker could map it.
+    if (declared_bytes > kMost) workers->map_ahead(buffer.room_from(kMost).first(declared_bytes - kMost));
+  }
   // The inflating thread only inflates: each piece's CRC is taken by its worker and the CRCs
   // joined at the end. Here: that of the bytes before the rows (a byte-order mark, the head).
   std::optional<std::uint32_t> crc_left;
@@ -561,14 +636,20 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
   };
   const auto send = [&](std::size_t at, std::uint32_t end_row) {
     if (!workers) workers.emplace(ctx, *ctx.pool);
+    sent = true;
     auto job = std::make_unique<PieceJob>();
     job->wants_crc = true;
-    // The piece keeps the buffer; only the bytes past the cut move to the next.
-    PieceBuffer next = workers->take_buffer(std::max(buffer_bytes, buffer.size() - at + (std::size_t{1} << 20)));
-    next.take(buffer.view().substr(at));
-    buffer.cut_to(at);
-    job->bytes = std::exchange(buffer, std::move(next));
-    job->text = job->bytes.view();
+    if (in_one) {
+      job->text = buffer.view().substr(base, at);
+      base += at;
+    } else {
+      // The piece keeps the buffer; only the bytes past the cut move to the next.
+      PieceBuffer next = workers->take_buffer(std::max(buffer_bytes, buffer.size() - at + (std::size_t{1} << 20)));
+      next.take(buffer.view().substr(at));
+      buffer.cut_to(at);
+      job->bytes = std::exchange(buffer, std::move(next));
+      job->text = job->bytes.view();
+    }
     job->rows.first = last_cut_row;
     job->rows.end = end_row;
     last_cut_row = end_row;
@@ -577,8 +658,8 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
   };
   // Cuts what the buffer holds at band starts past a piece's worth of bytes.
   const auto cut = [&] {
-    for (std::size_t size = piece_now(); buffer.size() > size; size = piece_now()) {
-      const std::string_view bytes = buffer.view();
+    for (std::size_t size = piece_now(); pending().size() > size; size = piece_now()) {
+      const std::string_view bytes = pending();
       const std::size_t at = bytes.find("<row ", std::max(scan_from, size));
       if (at == std::string_view::npos) {
         scan_from = bytes.size() - std::min<std::size_t>(bytes.size(), 4);
@@ -600,16 +681,18 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
   std::uint64_t handed = 0;
   // Inflated straight into the buffer, a slice at a time, so each piece is handed on as
   // soon as it is cut. Slices end soon past a piece's worth of bytes, so what a cut moves on
-  // to the next piece is a little, not up to a slice.
-  constexpr std::size_t kLeast = std::size_t{64} << 10, kMost = std::size_t{1} << 20;
+  // to the next piece is a little, not up to a slice. One buffer for the part never grows (its
+  // pieces lie in it): a part that comes out larger than it said is read by the one pass.
   const auto room = [&] {
     const std::size_t size = piece_now();
-    const std::size_t to_cut = buffer.size() < size ? size - buffer.size() : 0;
+    const std::size_t to_cut = pending().size() < size ? size - pending().size() : 0;
     return buffer.free_space(kLeast, std::clamp(to_cut + kLeast, kLeast, kMost));
   };
   auto streamed = read_part_stream(ctx.package, part, kMaxPartBytes, [&](std::string_view slice) {
     handed += slice.size();
+    if (in_one && !buffer.fits(slice.size())) return !(give_up = true);
     buffer.take(slice);
+    if (in_one && !buffer.fits(kMost + kLeast)) return !(give_up = true);
     if (!in_rows) {
       if (!decided && buffer.size() >= 1024) {
         decided = true;
@@ -628,13 +711,13 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
       if (has_markup_after_lt(head, '!')) return !(give_up = true);
     }
     cut();
-    if ((workers && workers->unsure()) || buffer.size() > most_uncut) return !(give_up = true);
+    if ((workers && workers->unsure()) || pending().size() > most_uncut) return !(give_up = true);
     return true;
-  }, 0, ctx.options.stream_bytes, room, &crc_left);
+  }, 0, in_one ? 0 : ctx.options.stream_bytes, room, &crc_left);
   if (!give_up) counted = handed;
   if (!streamed && streamed.error().kind != XlsxErrorKind::Zip) return std::unexpected(std::move(streamed).error());
   if (give_up || !streamed || !*streamed) return std::nullopt;  // one pass, from the start
-  if (!workers) {
+  if (!sent) {
     // Too small to cut: the bytes held are the whole part, read here in one pass.
     if (!decided) {
       const auto start = detail::utf8_text_start(buffer.view());
@@ -658,18 +741,18 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
     }
     return out;
   }
-  const std::size_t close = buffer.view().rfind("</sheetData>");
+  const std::size_t close = pending().rfind("</sheetData>");
   if (close == std::string_view::npos) return std::nullopt;
   send(close, kMaxRow + 1);
   std::vector<std::unique_ptr<PieceJob>> pieces = workers->finish();
-  if (!crc_matches(crc_left, lead_crc, lead_bytes, pieces, buffer.view(), handed)) return std::nullopt;
+  if (!crc_matches(crc_left, lead_crc, lead_bytes, pieces, pending(), handed)) return std::nullopt;
   if (!join_pieces(std::move(pieces), sheet, whole, *ctx.pool)) return std::nullopt;
   // The rows are in; the rest of the part is read around them.
   XmlStreamParser rest(kRowElement, [&](XmlElement&& row) { return whole.read_row(row); });
   SheetRead out;
   if (auto fed = rest.feed(head); !fed) {
     out.root = std::unexpected(std::move(fed).error());
-  } else if (fed = rest.feed(buffer.view()); !fed) {  // from "</sheetData>" on
+  } else if (fed = rest.feed(pending()); !fed) {  // from "</sheetData>" on
     out.root = std::unexpected(std::move(fed).error());
   } else {
     out.root = rest.finish();

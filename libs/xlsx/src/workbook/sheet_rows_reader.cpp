@@ -110,6 +110,8 @@ std::vector<std::shared_ptr<WorksheetRows>> read_worksheets_rows(WorkbookReadCon
                                                                  std::span<const WorksheetToRead> sheets) {
   std::vector<std::shared_ptr<WorksheetRows>> out(sheets.size());
   std::atomic<std::size_t> done = 0;
+  ctx.worksheet_bytes = 0;
+  for (const WorksheetToRead& sheet : sheets) ctx.worksheet_bytes += part_declared_size(ctx.package, sheet.part).value_or(0);
   for (std::size_t i = 0; i < sheets.size(); ++i) {
     ctx.pool->add_task([&, i] {
       // An exception must not escape a worker; it is thrown where the sheet is finished.
