@@ -80,6 +80,35 @@ TEST(DelimitedText, FormattedNumbersUseTheirDisplayText) {
   EXPECT_EQ(csv_of(workbook), "3.14,3.14159,0.0000001\r\n");
 }
 
+// A text shows as itself under the General format only: a format with a text section, or one
+// whose name merely differs in case, is the cell's shown text all the same.
+TEST(DelimitedText, TextsShowUnderTheirFormat) {
+  struct Case {
+    std::string_view code;
+    std::string_view text;
+    std::string_view field;
+  };
+  constexpr Case kCases[] = {
+      {"General", "plain", "plain"},
+      {"GENERAL", "a,b", "\"a,b\""},
+      {"@", "as text", "as text"},
+      {"0;0;0;\"<\"@\">\"", "x", "<x>"},
+      {"0;0;0;@\", kept\"", "y", "\"y, kept\""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.code);
+    model::Workbook workbook;
+    model::Style style = workbook.styles.get(0);
+    style.num_fmt = model::make_format_code(std::string(c.code));
+    const std::uint32_t index = workbook.styles.intern(style);
+    model::Sheet& sheet = *workbook.sheet_mut(0);
+    sheet.put_value(0, 0, core::Value::text_from_str(std::string(c.text)));
+    sheet.set_style_at(0, 0, index);
+    sheet.put_value(0, 1, core::Value::text_from_str("z"));
+    EXPECT_EQ(csv_of(workbook), std::string(c.field) + ",z\r\n");
+  }
+}
+
 // Every finite number has its whole decimal text, the largest and the smallest too.
 TEST(DelimitedText, VeryLargeAndSmallNumbersKeepTheirDigits) {
   model::Workbook workbook;

@@ -14,9 +14,9 @@
 namespace tabulon::engine {
 namespace {
 
-// Bands (of 64 rows) a thread writes at least, and the most threads: writing is quick, so a
-// thread pays only for long sheets.
-constexpr std::uint64_t kBandsPerCsvThread = 256;
+// Bands (of 64 rows) a thread writes at least, and the most threads: a thread costs tens of
+// microseconds to start, about what one band of ten columns takes to write.
+constexpr std::uint64_t kBandsPerCsvThread = 32;
 constexpr unsigned kMaxCsvThreads = 16;
 
 std::string too_large(std::string first, std::uint64_t limit) {
@@ -44,8 +44,17 @@ class FieldWriter {
       if (done.ec == std::errc{}) out.append(number, static_cast<std::size_t>(done.ptr - number));
       return;
     }
-    const std::string field = display::format_value(workbook_, value, style.number_format());
-    const bool quote = field.find(delim_) != std::string::npos || field.find_first_of("\"\r\n") != std::string::npos;
+    // A text under the General format shows as itself: taken as it is, not copied out first.
+    if (value.is_text() && general(style_index, style)) {
+      append_field(out, value.as_text());
+      return;
+    }
+    append_field(out, display::format_value(workbook_, value, style.number_format()));
+  }
+
+ private:
+  void append_field(std::string& out, std::string_view field) const {
+    const bool quote = field.find(delim_) != std::string_view::npos || field.find_first_of("\"\r\n") != std::string_view::npos;
     if (!quote) {
       out += field;
       return;
@@ -58,7 +67,6 @@ class FieldWriter {
     out.push_back('"');
   }
 
- private:
   // Cells of a column mostly share one style: the last answer is kept.
   bool general(std::uint32_t style_index, const model::Style& style) {
     if (style_index != last_style_) {
