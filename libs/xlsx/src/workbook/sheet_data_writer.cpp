@@ -99,23 +99,56 @@ struct SharedGroup {
 
 using SharedGroups = std::unordered_map<const model::Formula*, SharedGroup>;
 
+// A plain text of a piece: its first use there names it, the others point to it.
+struct PieceText {
+  Value value;
+  std::size_t hash = 0;  // taken by the piece's thread rather than the joining
+};
+
 // A number the package hands out in first-use order, wanted at an offset of a piece's text:
-// a shared string (plain or in runs), a kept rich value or a picture placed in cells.
+// a shared string (plain, as an index into the piece's texts, or in runs), a kept rich value
+// or a picture placed in cells.
 struct Hole {
   std::size_t at = 0;
-  std::variant<Value, model::RichTextPtr, std::shared_ptr<const KeptRichValue>,
+  std::variant<std::uint32_t, model::RichTextPtr, std::shared_ptr<const KeptRichValue>,
                std::shared_ptr<const model::CellPicture>>
       what;
-  std::size_t hash = 0;  // of a plain text, taken by the piece's thread rather than the joining
 };
 
 // What one row piece wrote: its text with its holes, and what it tells the package.
 struct PieceOutput {
   std::string text;
   std::vector<Hole> holes;
+  // The piece's distinct plain texts in first-use order, found through `text_slots` (open
+  // addressing: index + 1, 0 empty): the joining looks each up in the package once.
+  std::vector<PieceText> texts;
+  std::vector<std::uint32_t> text_slots;
   std::vector<std::string> warnings;
   bool full_calc_on_load = false;
   bool dynamic_array_written = false;
+
+  std::uint32_t text_index(Value value) {
+    const std::size_t hash = std::hash<std::string_view>{}(value.as_text());
+    if (2 * (texts.size() + 1) > text_slots.size()) {
+      std::vector<std::uint32_t> slots(std::max<std::size_t>(64, 2 * text_slots.size()), 0);
+      for (std::size_t i = 0; i < texts.size(); ++i) {
+        std::size_t at = texts[i].hash & (slots.size() - 1);
+        while (slots[at] != 0) at = (at + 1) & (slots.size() - 1);
+        slots[at] = static_cast<std::uint32_t>(i + 1);
+      }
+      text_slots = std::move(slots);
+    }
+    const std::size_t mask = text_slots.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      const std::uint32_t slot = text_slots[at];
+      if (slot == 0) {
+        text_slots[at] = static_cast<std::uint32_t>(texts.size() + 1);
+        texts.push_back({std::move(value), hash});
+        return static_cast<std::uint32_t>(texts.size() - 1);
+      }
+      if (texts[slot - 1].hash == hash && texts[slot - 1].value.as_text() == value.as_text()) return slot - 1;
+    }
+  }
 };
 
 // Whether a formula is written as a dynamic array, and the range it is written with.
@@ -156,9 +189,10 @@ struct SheetDataWriter {
   template <class What>
   void write_number(What&& what) {
     if (direct == nullptr) {
-      std::size_t hash = 0;
-      if constexpr (std::is_same_v<std::decay_t<What>, Value>) hash = std::hash<std::string_view>{}(what.as_text());
-      piece.holes.push_back({out.size(), std::forward<What>(what), hash});
+      if constexpr (std::is_same_v<std::decay_t<What>, Value>)
+        piece.holes.push_back({out.size(), piece.text_index(std::forward<What>(what))});
+      else
+        piece.holes.push_back({out.size(), std::forward<What>(what)});
       return;
     }
     append_uint(out, take_number(*direct, what));
@@ -504,31 +538,48 @@ SharedGroups find_groups(const model::Workbook& workbook, std::size_t sheet_inde
 // Appends a piece's text with its holes filled, taking the package's numbers in its order.
 // With a `stream`, a piece without holes goes to it as it is, after what `out` holds.
 void join_piece(PieceOutput& piece, PackageWriter& package, std::string& out, EntryDeflater* stream) {
-  // What `out` holds at most before it goes to the stream.
-  constexpr std::size_t kStreamedText = std::size_t{1} << 20;
-  if (stream != nullptr && piece.holes.empty()) {
+  // A piece text's number, taken at its first use: the package hands out the same numbers in
+  // the same order as when each use asks for it.
+  std::vector<std::uint32_t> text_numbers(piece.texts.size(), UINT32_MAX);
+  const auto number_of = [&](const Hole& hole) {
+    return std::visit(
+        [&](const auto& what) -> std::uint32_t {
+          if constexpr (std::is_same_v<std::decay_t<decltype(what)>, std::uint32_t>) {
+            std::uint32_t& number = text_numbers[what];
+            if (number != UINT32_MAX) {
+              package.shared_strings.add_reference();
+              return number;
+            }
+            const PieceText& text = piece.texts[what];
+            return number = package.shared_strings.intern(text.value.as_text(), text.hash);
+          } else {
+            return SheetDataWriter::take_number(package, what);
+          }
+        },
+        hole.what);
+  };
+  if (stream != nullptr) {
+    // Streamed, the text goes to the stream between the numbers as it stands: copied once.
     stream->append(out);
     out.clear();
-    stream->append(piece.text);
+    const std::string_view text = piece.text;
+    std::size_t from = 0;
+    for (const Hole& hole : piece.holes) {
+      char digits[10];
+      const auto end = std::to_chars(digits, digits + sizeof digits, number_of(hole)).ptr;
+      stream->append(text.substr(from, hole.at - from));
+      stream->append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+      from = hole.at;
+    }
+    stream->append(text.substr(from));
   } else {
     std::size_t from = 0;
     for (const Hole& hole : piece.holes) {
       out.append(piece.text, from, hole.at - from);
       from = hole.at;
-      append_uint(out, std::visit(
-                           [&](const auto& what) -> std::uint32_t {
-                             if constexpr (std::is_same_v<std::decay_t<decltype(what)>, Value>)
-                               return package.shared_strings.intern(what.as_text(), hole.hash);
-                             else
-                               return SheetDataWriter::take_number(package, what);
-                           },
-                           hole.what));
+      append_uint(out, number_of(hole));
     }
     out.append(piece.text, from, std::string::npos);
-    if (stream != nullptr && out.size() >= kStreamedText) {
-      stream->append(out);
-      out.clear();
-    }
   }
   for (std::string& warning : piece.warnings) package.warnings.push_back(std::move(warning));
   package.full_calc_on_load = package.full_calc_on_load || piece.full_calc_on_load;
@@ -536,6 +587,8 @@ void join_piece(PieceOutput& piece, PackageWriter& package, std::string& out, En
   // Swapped out, not assigned: an assigned empty string keeps its room.
   std::string().swap(piece.text);
   std::vector<Hole>().swap(piece.holes);
+  std::vector<PieceText>().swap(piece.texts);
+  std::vector<std::uint32_t>().swap(piece.text_slots);
 }
 
 }  // namespace
