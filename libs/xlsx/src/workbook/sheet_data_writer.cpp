@@ -6,10 +6,10 @@
 // in row order as the pieces join, so the text is the same as one pass writes.
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -535,14 +535,15 @@ SharedGroups find_groups(const model::Workbook& workbook, std::size_t sheet_inde
   return groups;
 }
 
-// Appends a piece's text with its holes filled, taking the package's numbers in its order.
-// With a `stream`, a piece without holes goes to it as it is, after what `out` holds.
-void join_piece(PieceOutput& piece, PackageWriter& package, std::string& out, EntryDeflater* stream) {
-  // A piece text's number, taken at its first use: the package hands out the same numbers in
-  // the same order as when each use asks for it.
+// The package's numbers for a piece's holes, taken in its order, and what the piece tells the
+// package. A piece text's number is taken at its first use: the package hands out the same
+// numbers in the same order as when each use asks for it.
+std::vector<std::uint32_t> number_piece(PieceOutput& piece, PackageWriter& package) {
   std::vector<std::uint32_t> text_numbers(piece.texts.size(), UINT32_MAX);
-  const auto number_of = [&](const Hole& hole) {
-    return std::visit(
+  std::vector<std::uint32_t> numbers;
+  numbers.reserve(piece.holes.size());
+  for (const Hole& hole : piece.holes) {
+    numbers.push_back(std::visit(
         [&](const auto& what) -> std::uint32_t {
           if constexpr (std::is_same_v<std::decay_t<decltype(what)>, std::uint32_t>) {
             std::uint32_t& number = text_numbers[what];
@@ -556,39 +557,39 @@ void join_piece(PieceOutput& piece, PackageWriter& package, std::string& out, En
             return SheetDataWriter::take_number(package, what);
           }
         },
-        hole.what);
-  };
-  if (stream != nullptr) {
-    // Streamed, the text goes to the stream between the numbers as it stands: copied once.
-    stream->append(out);
-    out.clear();
-    const std::string_view text = piece.text;
-    std::size_t from = 0;
-    for (const Hole& hole : piece.holes) {
-      char digits[10];
-      const auto end = std::to_chars(digits, digits + sizeof digits, number_of(hole)).ptr;
-      stream->append(text.substr(from, hole.at - from));
-      stream->append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
-      from = hole.at;
-    }
-    stream->append(text.substr(from));
-  } else {
-    std::size_t from = 0;
-    for (const Hole& hole : piece.holes) {
-      out.append(piece.text, from, hole.at - from);
-      from = hole.at;
-      append_uint(out, number_of(hole));
-    }
-    out.append(piece.text, from, std::string::npos);
+        hole.what));
   }
   for (std::string& warning : piece.warnings) package.warnings.push_back(std::move(warning));
   package.full_calc_on_load = package.full_calc_on_load || piece.full_calc_on_load;
   package.dynamic_array_written = package.dynamic_array_written || piece.dynamic_array_written;
-  // Swapped out, not assigned: an assigned empty string keeps its room.
-  std::string().swap(piece.text);
-  std::vector<Hole>().swap(piece.holes);
+  // Swapped out, not assigned: an assigned empty vector keeps its room.
   std::vector<PieceText>().swap(piece.texts);
   std::vector<std::uint32_t>().swap(piece.text_slots);
+  return numbers;
+}
+
+// Appends a piece's text with its holes filled by `numbers`.
+void fill_piece(const PieceOutput& piece, const std::vector<std::uint32_t>& numbers, std::string& out) {
+  std::size_t from = 0;
+  for (std::size_t h = 0; h < piece.holes.size(); ++h) {
+    const std::size_t at = piece.holes[h].at;
+    out.append(piece.text, from, at - from);
+    from = at;
+    append_uint(out, numbers[h]);
+  }
+  out.append(piece.text, from, std::string::npos);
+}
+
+// The text of a piece without holes (filled) after what `out` holds, to the stream or `out`.
+void hand_on(std::string& text, std::string& out, EntryDeflater* stream) {
+  if (stream != nullptr) {
+    stream->append(out);
+    out.clear();
+    stream->append(text);
+  } else {
+    out += text;
+  }
+  std::string().swap(text);  // swapped: a cleared string keeps its room
 }
 
 }  // namespace
@@ -685,7 +686,7 @@ void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index, 
   if (pieces == 1) {
     PieceOutput piece;
     SheetDataWriter{workbook, sheet_index, *sheet, prepared, groups, &package, out, piece}.run(0, kPastRows, extras);
-    join_piece(piece, package, out, stream);
+    (void)number_piece(piece, package);  // written directly: no holes, only what it tells
     out += "</sheetData>";
     return;
   }
@@ -699,44 +700,72 @@ void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index, 
     if (i == pieces) return kPastRows;
     return bounds->start.row + span * i / pieces;
   };
+  // Each piece is written (by a helper), numbered (here, in row order: the package hands its
+  // numbers out in first-use order), filled with its numbers and handed on (here, in row
+  // order). Streamed, the helpers fill the pieces, so the text is made on them and only the
+  // numbering and a copy are left in order; unstreamed, a piece is filled here into `out`.
+  enum class Stage : char { Pending, Written, Numbered, Filled };
   std::vector<PieceOutput> outputs(pieces);
   std::vector<std::exception_ptr> failures(pieces);
-  std::vector<char> finished(pieces, 0);
+  std::vector<Stage> stage(pieces, Stage::Pending);
+  std::vector<std::vector<std::uint32_t>> numbers(pieces);
+  std::vector<std::string> filled(pieces);
+  std::deque<std::size_t> to_fill;
   const unsigned threads =
       std::min<unsigned>({kMaxThreads, core::usable_processors(), static_cast<unsigned>(pieces)});
-  // Pieces are written at most this far ahead of the joining, so that a busy joining thread
-  // does not leave the whole text waiting beside `out`.
+  // Pieces are written at most this far ahead of the handing on, so that a busy joining
+  // thread does not leave the whole text waiting beside `out`.
   const std::size_t ahead = 2 * std::size_t{threads};
   std::mutex mutex;
-  std::condition_variable piece_done, piece_joined;
-  std::size_t joined = 0;
+  std::condition_variable helper_wake, main_wake;
+  std::size_t next_write = 0, numbered = 0, handed = 0;
   bool stop = false;
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t i = next++; i < pieces; i = next++) {
-      {
-        std::unique_lock lock(mutex);
-        piece_joined.wait(lock, [&] { return stop || i < joined + ahead; });
-        if (stop) return;
+  const auto write = [&](std::size_t i) {
+    try {
+      PieceOutput& piece = outputs[i];
+      piece.text.reserve(40 * (cells / pieces) + 1024);  // about the size of a number cell
+      SheetDataWriter{workbook, sheet_index, *sheet, prepared, groups, nullptr, piece.text, piece}.run(
+          static_cast<std::uint32_t>(first_row(i)), first_row(i + 1), extras);
+    } catch (...) {
+      failures[i] = std::current_exception();
+    }
+  };
+  const auto fill = [&](std::size_t i) {
+    try {
+      filled[i].reserve(outputs[i].text.size() + 10 * outputs[i].holes.size());  // ten digits at most
+      fill_piece(outputs[i], numbers[i], filled[i]);
+    } catch (...) {
+      failures[i] = std::current_exception();
+    }
+    std::string().swap(outputs[i].text);
+    std::vector<Hole>().swap(outputs[i].holes);
+    std::vector<std::uint32_t>().swap(numbers[i]);
+  };
+  const auto help = [&] {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      helper_wake.wait(lock, [&] { return stop || !to_fill.empty() || (next_write < pieces && next_write < handed + ahead); });
+      if (stop) return;
+      if (!to_fill.empty()) {
+        const std::size_t i = to_fill.front();
+        to_fill.pop_front();
+        lock.unlock();
+        fill(i);
+        lock.lock();
+        stage[i] = Stage::Filled;
+      } else {
+        const std::size_t i = next_write++;
+        lock.unlock();
+        write(i);
+        lock.lock();
+        stage[i] = Stage::Written;
       }
-      try {
-        PieceOutput& piece = outputs[i];
-        piece.text.reserve(40 * (cells / pieces) + 1024);  // about the size of a number cell
-        SheetDataWriter{workbook, sheet_index, *sheet, prepared, groups, nullptr, piece.text, piece}.run(
-            static_cast<std::uint32_t>(first_row(i)), first_row(i + 1), extras);
-      } catch (...) {
-        failures[i] = std::current_exception();
-      }
-      {
-        const std::lock_guard lock(mutex);
-        finished[i] = 1;
-      }
-      piece_done.notify_all();
+      main_wake.notify_one();
     }
   };
   std::exception_ptr failure;
   {
-    // Declared last, so the helpers are joined before what they use goes.
+    // Declared first, so the helpers are joined (after the halt) before what they use goes.
     std::vector<std::jthread> helpers;
     // However the joining ends, the helpers take no further piece.
     struct HaltOnLeave {
@@ -750,40 +779,79 @@ void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index, 
         }
         woken.notify_all();
       }
-    } halt_on_leave{mutex, stop, piece_joined};
+    } halt_on_leave{mutex, stop, helper_wake};
     try {
-      for (unsigned t = 0; t < threads; ++t) helpers.emplace_back(work);
+      for (unsigned t = 0; t < threads; ++t) helpers.emplace_back(help);
     } catch (const std::system_error&) {
       if (helpers.empty()) {
-        // No thread to be had: every piece here, none held back.
-        joined = pieces;
-        work();
+        // No thread to be had: every piece written here, none held back, and filled here.
+        for (std::size_t i = 0; i < pieces; ++i) {
+          write(i);
+          stage[i] = Stage::Written;
+        }
+        next_write = pieces;
       }
     }
-    // The pieces join in row order as they are done, each freed once joined.
-    for (std::size_t i = 0; i < pieces; ++i) {
-      {
-        std::unique_lock lock(mutex);
-        piece_done.wait(lock, [&] { return finished[i] != 0; });
+    std::unique_lock lock(mutex);
+    while (handed < pieces) {
+      main_wake.wait(lock, [&] {
+        return (numbered < pieces && stage[numbered] == Stage::Written) || stage[handed] == Stage::Filled ||
+               !to_fill.empty();
+      });
+      if (numbered < pieces && stage[numbered] == Stage::Written) {
+        const std::size_t i = numbered++;
+        lock.unlock();
+        if (failures[i]) {
+          failure = failures[i];
+          break;
+        }
+        numbers[i] = number_piece(outputs[i], package);
+        if (stream == nullptr) {
+          // A hole takes at most ten digits.
+          const std::size_t length = outputs[i].text.size() + 10 * outputs[i].holes.size();
+          if (const std::size_t wanted = out.size() + length; wanted > out.capacity()) {
+            // Grown once for the pieces still to come, taken to be as long as this one, rather
+            // than doubled piece by piece, each time copied into fresh pages.
+            out.reserve(std::max(wanted, out.size() + length * (pieces - i) / 8 * 9));
+            core::map_pages(out.data() + out.size(), out.capacity() - out.size(), kMaxThreads);
+          }
+          fill_piece(outputs[i], numbers[i], out);
+          std::string().swap(outputs[i].text);
+          std::vector<Hole>().swap(outputs[i].holes);
+          std::vector<std::uint32_t>().swap(numbers[i]);
+          lock.lock();
+          stage[i] = Stage::Filled;
+          handed = i + 1;
+        } else {
+          lock.lock();
+          stage[i] = Stage::Numbered;
+          to_fill.push_back(i);
+        }
+        helper_wake.notify_all();
+        continue;
       }
-      if (failures[i]) {
-        failure = failures[i];
-        break;
+      if (stage[handed] == Stage::Filled && stream != nullptr) {
+        const std::size_t i = handed;
+        lock.unlock();
+        if (failures[i]) {
+          failure = failures[i];
+          break;
+        }
+        hand_on(filled[i], out, stream);
+        lock.lock();
+        handed = i + 1;
+        helper_wake.notify_all();
+        continue;
       }
-      // A hole takes at most ten digits.
-      const std::size_t length = outputs[i].text.size() + 10 * outputs[i].holes.size();
-      if (const std::size_t wanted = out.size() + length; stream == nullptr && wanted > out.capacity()) {
-        // Grown once for the pieces still to come, taken to be as long as this one, rather
-        // than doubled piece by piece, each time copied into fresh pages.
-        out.reserve(std::max(wanted, out.size() + length * (pieces - i) / 8 * 9));
-        core::map_pages(out.data() + out.size(), out.capacity() - out.size(), kMaxThreads);
+      if (!to_fill.empty()) {
+        // Nothing to do in order yet: a piece is filled here meanwhile.
+        const std::size_t i = to_fill.front();
+        to_fill.pop_front();
+        lock.unlock();
+        fill(i);
+        lock.lock();
+        stage[i] = Stage::Filled;
       }
-      join_piece(outputs[i], package, out, stream);
-      {
-        const std::lock_guard lock(mutex);
-        joined = i + 1;
-      }
-      piece_joined.notify_all();
     }
   }
   if (failure) std::rethrow_exception(failure);
