@@ -1,6 +1,7 @@
 // The format layer: extensions, delimited text out and in, the password flow with a fake
 // decryptor, the formats whose readers are not built.
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -81,31 +82,28 @@ TEST(DelimitedText, FormattedNumbersUseTheirDisplayText) {
 }
 
 // A text shows as itself under the General format only: a format with a text section, or one
-// whose name merely differs in case, is the cell's shown text all the same.
+// whose name merely differs in case, is the cell's shown text all the same. Each format's
+// line holds the texts "plain" and "a,b".
 TEST(DelimitedText, TextsShowUnderTheirFormat) {
-  struct Case {
-    std::string_view code;
-    std::string_view text;
-    std::string_view field;
+  const std::map<std::string_view, std::string_view> lines = {
+      {"General", "plain,\"a,b\"\r\n"},
+      {"GENERAL", "plain,\"a,b\"\r\n"},
+      {"@", "plain,\"a,b\"\r\n"},
+      {"0;0;0;\"<\"@\">\"", "<plain>,\"<a,b>\"\r\n"},
+      {"0;0;0;@\", kept\"", "\"plain, kept\",\"a,b, kept\"\r\n"},
   };
-  constexpr Case kCases[] = {
-      {"General", "plain", "plain"},
-      {"GENERAL", "a,b", "\"a,b\""},
-      {"@", "as text", "as text"},
-      {"0;0;0;\"<\"@\">\"", "x", "<x>"},
-      {"0;0;0;@\", kept\"", "y", "\"y, kept\""},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.code);
+  for (const auto& [code, line] : lines) {
+    SCOPED_TRACE(code);
     model::Workbook workbook;
     model::Style style = workbook.styles.get(0);
-    style.num_fmt = model::make_format_code(std::string(c.code));
+    style.num_fmt = model::make_format_code(code);
     const std::uint32_t index = workbook.styles.intern(style);
     model::Sheet& sheet = *workbook.sheet_mut(0);
-    sheet.put_value(0, 0, core::Value::text_from_str(std::string(c.text)));
-    sheet.set_style_at(0, 0, index);
-    sheet.put_value(0, 1, core::Value::text_from_str("z"));
-    EXPECT_EQ(csv_of(workbook), std::string(c.field) + ",z\r\n");
+    for (const std::uint32_t col : {0u, 1u}) {
+      sheet.put_value(0, col, core::Value::text_from_str(col == 0 ? "plain" : "a,b"));
+      sheet.set_style_at(0, col, index);
+    }
+    EXPECT_EQ(csv_of(workbook), line);
   }
 }
 

@@ -730,16 +730,25 @@ void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index, 
       failures[i] = std::current_exception();
     }
   };
-  const auto fill = [&](std::size_t i) {
+  const auto release = [&](std::size_t i) {
+    std::string().swap(outputs[i].text);
+    std::vector<Hole>().swap(outputs[i].holes);
+    std::vector<std::uint32_t>().swap(numbers[i]);
+  };
+  // Fills the first piece waiting for it; called with `lock` held, returns with it held.
+  const auto fill_next = [&](std::unique_lock<std::mutex>& lock) {
+    const std::size_t i = to_fill.front();
+    to_fill.pop_front();
+    lock.unlock();
     try {
       filled[i].reserve(outputs[i].text.size() + 10 * outputs[i].holes.size());  // ten digits at most
       fill_piece(outputs[i], numbers[i], filled[i]);
     } catch (...) {
       failures[i] = std::current_exception();
     }
-    std::string().swap(outputs[i].text);
-    std::vector<Hole>().swap(outputs[i].holes);
-    std::vector<std::uint32_t>().swap(numbers[i]);
+    release(i);
+    lock.lock();
+    stage[i] = Stage::Filled;
   };
   const auto help = [&] {
     std::unique_lock lock(mutex);
@@ -747,12 +756,7 @@ void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index, 
       helper_wake.wait(lock, [&] { return stop || !to_fill.empty() || (next_write < pieces && next_write < handed + ahead); });
       if (stop) return;
       if (!to_fill.empty()) {
-        const std::size_t i = to_fill.front();
-        to_fill.pop_front();
-        lock.unlock();
-        fill(i);
-        lock.lock();
-        stage[i] = Stage::Filled;
+        fill_next(lock);
       } else {
         const std::size_t i = next_write++;
         lock.unlock();
@@ -816,9 +820,7 @@ void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index, 
             core::map_pages(out.data() + out.size(), out.capacity() - out.size(), kMaxThreads);
           }
           fill_piece(outputs[i], numbers[i], out);
-          std::string().swap(outputs[i].text);
-          std::vector<Hole>().swap(outputs[i].holes);
-          std::vector<std::uint32_t>().swap(numbers[i]);
+          release(i);
           lock.lock();
           stage[i] = Stage::Filled;
           handed = i + 1;
@@ -843,15 +845,8 @@ void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index, 
         helper_wake.notify_all();
         continue;
       }
-      if (!to_fill.empty()) {
-        // Nothing to do in order yet: a piece is filled here meanwhile.
-        const std::size_t i = to_fill.front();
-        to_fill.pop_front();
-        lock.unlock();
-        fill(i);
-        lock.lock();
-        stage[i] = Stage::Filled;
-      }
+      // Nothing to do in order yet: a piece is filled here meanwhile.
+      if (!to_fill.empty()) fill_next(lock);
     }
   }
   if (failure) std::rethrow_exception(failure);
