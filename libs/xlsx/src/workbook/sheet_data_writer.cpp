@@ -570,14 +570,20 @@ std::vector<std::uint32_t> number_piece(PieceOutput& piece, PackageWriter& packa
 
 // Appends a piece's text with its holes filled by `numbers`.
 void fill_piece(const PieceOutput& piece, const std::vector<std::uint32_t>& numbers, std::string& out) {
-  std::size_t from = 0;
-  for (std::size_t h = 0; h < piece.holes.size(); ++h) {
-    const std::size_t at = piece.holes[h].at;
-    out.append(piece.text, from, at - from);
-    from = at;
-    append_uint(out, numbers[h]);
-  }
-  out.append(piece.text, from, std::string::npos);
+  const std::string_view text = piece.text;
+  // Room for ten digits a hole, written through a pointer and cut to what was written.
+  out.resize_and_overwrite(out.size() + text.size() + 10 * piece.holes.size(), [&](char* data, std::size_t room) {
+    char* at = data + (room - text.size() - 10 * piece.holes.size());
+    std::size_t from = 0;
+    for (std::size_t h = 0; h < piece.holes.size(); ++h) {
+      const std::size_t hole = piece.holes[h].at;
+      at = std::copy(text.data() + from, text.data() + hole, at);
+      at = std::to_chars(at, at + 10, numbers[h]).ptr;
+      from = hole;
+    }
+    at = std::copy(text.data() + from, text.data() + text.size(), at);
+    return static_cast<std::size_t>(at - data);
+  });
 }
 
 // The text of a piece without holes (filled) after what `out` holds, to the stream or `out`.
@@ -798,9 +804,11 @@ void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index, 
     }
     std::unique_lock lock(mutex);
     while (handed < pieces) {
+      // The piece to hand on next may wait to be filled: this thread fills it rather than wait.
+      const auto next_unfilled = [&] { return !to_fill.empty() && to_fill.front() == handed; };
       main_wake.wait(lock, [&] {
         return (numbered < pieces && stage[numbered] == Stage::Written) || stage[handed] == Stage::Filled ||
-               !to_fill.empty();
+               next_unfilled();
       });
       if (numbered < pieces && stage[numbered] == Stage::Written) {
         const std::size_t i = numbered++;
@@ -845,8 +853,7 @@ void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index, 
         helper_wake.notify_all();
         continue;
       }
-      // Nothing to do in order yet: a piece is filled here meanwhile.
-      if (!to_fill.empty()) fill_next(lock);
+      if (next_unfilled()) fill_next(lock);
     }
   }
   if (failure) std::rethrow_exception(failure);
