@@ -832,6 +832,12 @@ void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index, 
           lock.lock();
           stage[i] = Stage::Filled;
           handed = i + 1;
+        } else if (outputs[i].holes.empty()) {
+          // Nothing to fill: the text goes on as it was written.
+          filled[i] = std::move(outputs[i].text);
+          release(i);
+          lock.lock();
+          stage[i] = Stage::Filled;
         } else {
           lock.lock();
           stage[i] = Stage::Numbered;
