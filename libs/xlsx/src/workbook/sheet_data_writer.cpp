@@ -747,7 +747,6 @@ void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index, 
     to_fill.pop_front();
     lock.unlock();
     try {
-      filled[i].reserve(outputs[i].text.size() + 10 * outputs[i].holes.size());  // ten digits at most
       fill_piece(outputs[i], numbers[i], filled[i]);
     } catch (...) {
       failures[i] = std::current_exception();
