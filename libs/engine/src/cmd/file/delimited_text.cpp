@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <condition_variable>
@@ -270,11 +272,15 @@ xlsx::XlsxResult<bool> write_delimited_in_order(const model::Sheet& sheet, std::
   if (cut.runs <= 1) return in_pieces();
   const std::string delim = delimiter_text(delimiter);
   if (auto fits = checked_estimate(*used, delim, limit); !fits) return std::unexpected(std::move(fits).error());
-  // The runs are written side by side from a thread of their own while this one hands each
-  // on as soon as it and those before it are done.
-  std::vector<std::string> parts(cut.runs);
-  std::vector<char> ready(cut.runs, 0);
-  std::vector<std::exception_ptr> failures(cut.runs);
+  // The text is cut into a few slices a thread, written in order by the threads side by side
+  // from a thread of their own, while this one hands each on as soon as it and those before
+  // it are done: the first slices are handed on while the last are still being written.
+  constexpr std::uint64_t kSlicesPerThread = 4;
+  const auto slices = static_cast<unsigned>(std::min<std::uint64_t>(cut.band_count, cut.runs * kSlicesPerThread));
+  std::vector<std::string> parts(slices);
+  std::vector<char> ready(slices, 0);
+  std::vector<std::exception_ptr> failures(slices);
+  std::atomic<unsigned> next_slice{0};
   std::mutex mutex;
   std::condition_variable done;
   bool past_limit = false;
@@ -282,24 +288,27 @@ xlsx::XlsxResult<bool> write_delimited_in_order(const model::Sheet& sheet, std::
     std::optional<std::jthread> writing;  // declared last: joined before what it uses goes
     try {
       writing.emplace([&] {
-        run_in_pieces(cut.runs, cut.band_count, [&](unsigned piece, std::uint64_t from, std::uint64_t to) {
-          try {
-            write_run(sheet, *used, delim, workbook, cut, from, to, parts[piece]);
-          } catch (...) {
-            failures[piece] = std::current_exception();
+        run_in_pieces(cut.runs, cut.runs, [&](unsigned, std::uint64_t, std::uint64_t) {
+          for (unsigned slice = next_slice++; slice < slices; slice = next_slice++) {
+            try {
+              write_run(sheet, *used, delim, workbook, cut, cut.band_count * slice / slices,
+                        cut.band_count * (slice + 1) / slices, parts[slice]);
+            } catch (...) {
+              failures[slice] = std::current_exception();
+            }
+            {
+              const std::lock_guard lock(mutex);
+              ready[slice] = 1;
+            }
+            done.notify_all();
           }
-          {
-            const std::lock_guard lock(mutex);
-            ready[piece] = 1;
-          }
-          done.notify_all();
         });
       });
     } catch (const std::system_error&) {
       return in_pieces();  // no thread to be had: the runs are written here first
     }
     std::uint64_t total = 0;
-    for (unsigned piece = 0; piece < cut.runs && !past_limit; ++piece) {
+    for (unsigned piece = 0; piece < slices && !past_limit; ++piece) {
       {
         std::unique_lock lock(mutex);
         done.wait(lock, [&] { return ready[piece] != 0; });
