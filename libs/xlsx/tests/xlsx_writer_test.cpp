@@ -223,6 +223,42 @@ TEST(WriteXlsx, ValuesOtherProgramsCannotShowAskForAFullCalculation) {
   EXPECT_TRUE(has_text(saved.part("xl/workbook.xml"), "<calcPr calcId=\"191029\"/>"));
 }
 
+// Many distinct texts are written in runs of items side by side: each cell reads back its own
+// text, the plain, the escaped, the white-space-kept and the rich ones alike.
+TEST(WriteXlsx, ManySharedStringsReadBackInOrder) {
+  constexpr std::uint32_t kTexts = 40'000;
+  model::Workbook workbook;
+  model::Sheet& sheet = first_sheet(workbook);
+  const auto text_of = [](std::uint32_t i) {
+    std::string text = "text " + std::to_string(i);
+    if (i % 97 == 0) text = " " + text;
+    if (i % 89 == 0) text += " & <b> _x0041_";
+    if (i % 83 == 0) text += "\nsecond line";
+    return text;
+  };
+  for (std::uint32_t i = 0; i < kTexts; ++i) {
+    const std::string text = text_of(i);
+    if (i % 101 == 0)
+      sheet.set_cell(i, 0, {Value::text_from_str(text), nullptr, 0,
+                            model::share_rich_text({{text.substr(0, 4), model::Font{.bold = true}}, {text.substr(4), std::nullopt}})});
+    else
+      sheet.put_value(i, 0, Value::text_from_str(text));
+    sheet.put_value(i, 1, Value::text_from_str(text_of(i / 2)));  // met before
+  }
+  const auto saved = save(workbook);
+  const std::string strings = saved.part("xl/sharedStrings.xml");
+  EXPECT_TRUE(is_well_formed(strings));
+  // A text in runs is an entry apart from the same text plain: 199 of column B's are.
+  EXPECT_TRUE(has_text(strings, "count=\"80000\" uniqueCount=\"40199\"")) << strings.substr(0, 200);
+  auto read = read_xlsx(saved.bytes);
+  ASSERT_TRUE(read.has_value());
+  const model::Sheet& back = *read->workbook.sheets[0];
+  for (std::uint32_t i = 0; i < kTexts; ++i) {
+    ASSERT_EQ(back.value_at(i, 0), Value::text_from_str(text_of(i))) << i;
+    ASSERT_EQ(back.value_at(i, 1), Value::text_from_str(text_of(i / 2))) << i;
+  }
+}
+
 // Members of a shared formula carry the details of their stand-in errors as lone formulas do.
 TEST(WriteXlsx, SharedFormulaMembersNameTheirStandInErrors) {
   model::Workbook workbook;

@@ -258,6 +258,7 @@ EngineStatus write_file_atomic(std::string_view path, std::string_view bytes, st
 
 EngineResult<std::uint64_t> write_file_atomic(std::string_view path, const ByteSource& source,
                                               std::optional<std::uint32_t> mode, WriteFault fault) {
+  constexpr std::uint64_t kStartWriteback = std::uint64_t{4} << 20;
   static std::atomic<std::uint64_t> counter{0};
   const auto destination = write_destination(std::string(path));
   if (!destination) return std::unexpected(destination.error());
@@ -295,6 +296,7 @@ EngineResult<std::uint64_t> write_file_atomic(std::string_view path, const ByteS
     }
     if (fault == WriteFault::Write) return fail(ENOSPC);
     int write_error = 0;
+    std::uint64_t started = 0;  // bytes whose writeback has been started
     const ByteSink sink = [&](std::string_view piece) {
       std::size_t done = 0;
       while (done < piece.size()) {
@@ -307,6 +309,13 @@ EngineResult<std::uint64_t> write_file_atomic(std::string_view path, const ByteS
         done += static_cast<std::size_t>(n);
       }
       total += piece.size();
+      // Writeback of what is written starts now, beside the writing of the rest, so the sync
+      // at the end waits only for the last of it. A hint: where it fails the sync does it all.
+      if (total - started >= kStartWriteback) {
+        (void)::sync_file_range(fd.get(), static_cast<off_t>(started), static_cast<off_t>(total - started),
+                                SYNC_FILE_RANGE_WRITE);
+        started = total;
+      }
       return true;
     };
     if (!source(sink)) return fail(write_error != 0 ? write_error : EIO);

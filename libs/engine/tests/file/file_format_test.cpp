@@ -1,6 +1,7 @@
 // The format layer: extensions, delimited text out and in, the password flow with a fake
 // decryptor, the formats whose readers are not built.
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -78,6 +79,32 @@ TEST(DelimitedText, FormattedNumbersUseTheirDisplayText) {
   sheet.put_value(0, 1, core::Value::number(3.14159));
   sheet.put_value(0, 2, core::Value::number(1e-7));
   EXPECT_EQ(csv_of(workbook), "3.14,3.14159,0.0000001\r\n");
+}
+
+// A text shows as itself under the General format only: a format with a text section, or one
+// whose name merely differs in case, is the cell's shown text all the same. Each format's
+// line holds the texts "plain" and "a,b".
+TEST(DelimitedText, TextsShowUnderTheirFormat) {
+  const std::map<std::string_view, std::string_view> lines = {
+      {"General", "plain,\"a,b\"\r\n"},
+      {"GENERAL", "plain,\"a,b\"\r\n"},
+      {"@", "plain,\"a,b\"\r\n"},
+      {"0;0;0;\"<\"@\">\"", "<plain>,\"<a,b>\"\r\n"},
+      {"0;0;0;@\", kept\"", "\"plain, kept\",\"a,b, kept\"\r\n"},
+  };
+  for (const auto& [code, line] : lines) {
+    SCOPED_TRACE(code);
+    model::Workbook workbook;
+    model::Style style = workbook.styles.get(0);
+    style.num_fmt = model::make_format_code(code);
+    const std::uint32_t index = workbook.styles.intern(style);
+    model::Sheet& sheet = *workbook.sheet_mut(0);
+    for (const std::uint32_t col : {0u, 1u}) {
+      sheet.put_value(0, col, core::Value::text_from_str(col == 0 ? "plain" : "a,b"));
+      sheet.set_style_at(0, col, index);
+    }
+    EXPECT_EQ(csv_of(workbook), line);
+  }
 }
 
 // Every finite number has its whole decimal text, the largest and the smallest too.
@@ -183,6 +210,54 @@ TEST(DelimitedText, LongSheetsWrittenInPiecesReadAsOneText) {
   ASSERT_FALSE(stopped);
   EXPECT_NE(stopped.error().message.find("(stopped at row " + std::to_string(kLast + 1) + ")"), std::string::npos)
       << stopped.error().message;
+}
+
+// A long sheet's text is handed on in order as its runs are written: joined, it is the whole
+// text; past the limit it is refused as a whole text is, having handed on only what came
+// before; a refusal to take a piece stops it.
+TEST(DelimitedText, LongSheetsAreHandedOnInOrder) {
+  model::Workbook workbook;
+  model::Sheet& sheet = *workbook.sheet_mut(0);
+  constexpr std::uint32_t kLast = 80'000;
+  for (std::uint32_t row = 3; row <= kLast; ++row) {
+    if (row / 64 % 89 == 7) continue;  // whole bands left empty
+    sheet.put_value(row, 0, core::Value::number(row * 0.25));
+    if (row % 4 == 0) sheet.put_value(row, 2, core::Value::text_from_str(row % 8 ? "x,y" : "z"));
+  }
+  const auto whole = write_delimited_text(sheet, ';', kDelimitedTextLimit, workbook);
+  ASSERT_TRUE(whole);
+  struct Case {
+    std::string_view name;
+    std::uint64_t limit;
+    std::size_t refuse_at;  // the piece `take` refuses
+  };
+  const Case cases[] = {
+      {"all", kDelimitedTextLimit, SIZE_MAX},
+      {"past the limit", whole->size() - 1, SIZE_MAX},
+      {"refused", kDelimitedTextLimit, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string taken;
+    std::size_t pieces = 0;
+    const auto handed = write_delimited_in_order(sheet, ';', c.limit, workbook, [&](std::string_view piece) {
+      if (pieces++ == c.refuse_at) return false;
+      taken += piece;
+      return true;
+    });
+    EXPECT_TRUE(whole->starts_with(taken));
+    if (c.limit < whole->size()) {
+      ASSERT_FALSE(handed);
+      EXPECT_NE(handed.error().message.find("(stopped at row " + std::to_string(kLast + 1) + ")"), std::string::npos)
+          << handed.error().message;
+      EXPECT_LE(taken.size(), c.limit);
+    } else {
+      ASSERT_TRUE(handed);
+      EXPECT_EQ(*handed, c.refuse_at == SIZE_MAX);
+      if (c.refuse_at == SIZE_MAX) EXPECT_TRUE(taken == *whole);
+      else EXPECT_TRUE(taken.empty());
+    }
+  }
 }
 
 TEST(DelimitedText, OversizedSheetsFailAtTheEstimate) {
@@ -445,7 +520,7 @@ TEST(OpenWorkbookBytes, JsonWorkbooksKeepOnlyWhatAFileCanHold) {
                 name("Total", 1),            name("has space", std::nullopt), name("total", 1),
                 name("R1C1", 0),             name("Rate_2", 0)};
   book.sheet_mut(0)->put_value(0, 0, core::Value::text_from_string(std::string(33'000, 'x')));
-  auto opened = open_workbook_bytes("book.json", whole_bytes(*workbook_bytes(book, "book.json", FileFormat::Json)),
+  auto opened = open_workbook_bytes("book.json", *whole_bytes(*workbook_bytes(book, "book.json", FileFormat::Json)),
                                     std::nullopt);
   ASSERT_TRUE(opened) << opened.error().text();
   std::vector<std::pair<std::string, std::optional<std::size_t>>> kept;

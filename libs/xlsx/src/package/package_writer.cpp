@@ -58,6 +58,14 @@ std::string Relationships::to_xml() const {
   return out;
 }
 
+namespace {
+
+constexpr std::uint64_t kSlotIndex = 0xFFFF'FFFFu;
+
+std::uint64_t slot_tag(std::size_t hash) { return static_cast<std::uint64_t>(hash) & ~kSlotIndex; }
+
+}  // namespace
+
 // A flat table of indexes into the texts: a book of a million distinct texts would otherwise
 // copy each text into a map node of its own and free them all again after the save.
 std::uint32_t SharedStrings::intern(std::string_view text) {
@@ -68,15 +76,17 @@ std::uint32_t SharedStrings::intern(std::string_view text, std::size_t hash) {
   ++references_;
   if (2 * (texts_.size() + 1) > slots_.size()) grow();
   const std::size_t mask = slots_.size() - 1;
+  const std::uint64_t tag = slot_tag(hash);
   for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-    const std::uint32_t slot = slots_[at];
+    const std::uint64_t slot = slots_[at];
     if (slot == 0) {
-      slots_[at] = static_cast<std::uint32_t>(texts_.size() + 1);
+      slots_[at] = tag | (texts_.size() + 1);
       texts_.emplace_back(text);
       hashes_.push_back(hash);
       return static_cast<std::uint32_t>(texts_.size() - 1);
     }
-    if (hashes_[slot - 1] == hash && texts_[slot - 1] == text) return slot - 1;
+    const auto index = static_cast<std::uint32_t>(slot) - 1;
+    if ((slot & ~kSlotIndex) == tag && texts_[index] == text) return index;
   }
 }
 
@@ -92,13 +102,13 @@ std::uint32_t SharedStrings::intern_rich(const model::RichTextPtr& rich) {
 }
 
 void SharedStrings::grow() {
-  std::vector<std::uint32_t> slots(std::max<std::size_t>(64, 2 * slots_.size()), 0);
+  std::vector<std::uint64_t> slots(std::max<std::size_t>(64, 2 * slots_.size()), 0);
   const std::size_t mask = slots.size() - 1;
   for (std::size_t i = 0; i < texts_.size(); ++i) {
     if (runs(i) != nullptr) continue;
     std::size_t at = hashes_[i] & mask;
     while (slots[at] != 0) at = (at + 1) & mask;
-    slots[at] = static_cast<std::uint32_t>(i + 1);
+    slots[at] = slot_tag(hashes_[i]) | (i + 1);
   }
   slots_ = std::move(slots);
 }

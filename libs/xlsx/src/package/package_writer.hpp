@@ -94,6 +94,8 @@ class SharedStrings {
   /// As `intern` for a text in runs: one entry per shared run list, never the entry of the
   /// same text without runs.
   std::uint32_t intern_rich(const model::RichTextPtr& rich);
+  /// Counts one more reference to an entry whose index the caller already holds.
+  void add_reference() noexcept { ++references_; }
   [[nodiscard]] std::uint64_t references() const noexcept { return references_; }
   [[nodiscard]] const std::vector<std::string>& texts() const noexcept { return texts_; }
   /// The runs of entry i; null for plain text.
@@ -106,7 +108,9 @@ class SharedStrings {
 
   std::vector<std::string> texts_;
   std::vector<std::size_t> hashes_;   // of texts_, side by side
-  std::vector<std::uint32_t> slots_;  // open addressing: index + 1, 0 empty; a power of two long
+  // Open addressing, a power of two long: index + 1 in the low half (0 empty) and the hash's
+  // high half above it, so a probe reads a text only where the hashes agree.
+  std::vector<std::uint64_t> slots_;
   std::uint64_t references_ = 0;
   // Entries in runs, by entry (empty until the first); they are kept out of `slots_`.
   std::vector<model::RichTextPtr> runs_;

@@ -6,10 +6,10 @@
 // in row order as the pieces join, so the text is the same as one pass writes.
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -99,23 +99,56 @@ struct SharedGroup {
 
 using SharedGroups = std::unordered_map<const model::Formula*, SharedGroup>;
 
+// A plain text of a piece: its first use there names it, the others point to it.
+struct PieceText {
+  Value value;
+  std::size_t hash = 0;  // taken by the piece's thread rather than the joining
+};
+
 // A number the package hands out in first-use order, wanted at an offset of a piece's text:
-// a shared string (plain or in runs), a kept rich value or a picture placed in cells.
+// a shared string (plain, as an index into the piece's texts, or in runs), a kept rich value
+// or a picture placed in cells.
 struct Hole {
   std::size_t at = 0;
-  std::variant<Value, model::RichTextPtr, std::shared_ptr<const KeptRichValue>,
+  std::variant<std::uint32_t, model::RichTextPtr, std::shared_ptr<const KeptRichValue>,
                std::shared_ptr<const model::CellPicture>>
       what;
-  std::size_t hash = 0;  // of a plain text, taken by the piece's thread rather than the joining
 };
 
 // What one row piece wrote: its text with its holes, and what it tells the package.
 struct PieceOutput {
   std::string text;
   std::vector<Hole> holes;
+  // The piece's distinct plain texts in first-use order, found through `text_slots` (open
+  // addressing: index + 1, 0 empty): the joining looks each up in the package once.
+  std::vector<PieceText> texts;
+  std::vector<std::uint32_t> text_slots;
   std::vector<std::string> warnings;
   bool full_calc_on_load = false;
   bool dynamic_array_written = false;
+
+  std::uint32_t text_index(Value value) {
+    const std::size_t hash = std::hash<std::string_view>{}(value.as_text());
+    if (2 * (texts.size() + 1) > text_slots.size()) {
+      std::vector<std::uint32_t> slots(std::max<std::size_t>(64, 2 * text_slots.size()), 0);
+      for (std::size_t i = 0; i < texts.size(); ++i) {
+        std::size_t at = texts[i].hash & (slots.size() - 1);
+        while (slots[at] != 0) at = (at + 1) & (slots.size() - 1);
+        slots[at] = static_cast<std::uint32_t>(i + 1);
+      }
+      text_slots = std::move(slots);
+    }
+    const std::size_t mask = text_slots.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      const std::uint32_t slot = text_slots[at];
+      if (slot == 0) {
+        text_slots[at] = static_cast<std::uint32_t>(texts.size() + 1);
+        texts.push_back({std::move(value), hash});
+        return static_cast<std::uint32_t>(texts.size() - 1);
+      }
+      if (texts[slot - 1].hash == hash && texts[slot - 1].value.as_text() == value.as_text()) return slot - 1;
+    }
+  }
 };
 
 // Whether a formula is written as a dynamic array, and the range it is written with.
@@ -156,9 +189,10 @@ struct SheetDataWriter {
   template <class What>
   void write_number(What&& what) {
     if (direct == nullptr) {
-      std::size_t hash = 0;
-      if constexpr (std::is_same_v<std::decay_t<What>, Value>) hash = std::hash<std::string_view>{}(what.as_text());
-      piece.holes.push_back({out.size(), std::forward<What>(what), hash});
+      if constexpr (std::is_same_v<std::decay_t<What>, Value>)
+        piece.holes.push_back({out.size(), piece.text_index(std::forward<What>(what))});
+      else
+        piece.holes.push_back({out.size(), std::forward<What>(what)});
       return;
     }
     append_uint(out, take_number(*direct, what));
@@ -501,41 +535,67 @@ SharedGroups find_groups(const model::Workbook& workbook, std::size_t sheet_inde
   return groups;
 }
 
-// Appends a piece's text with its holes filled, taking the package's numbers in its order.
-// With a `stream`, a piece without holes goes to it as it is, after what `out` holds.
-void join_piece(PieceOutput& piece, PackageWriter& package, std::string& out, EntryDeflater* stream) {
-  // What `out` holds at most before it goes to the stream.
-  constexpr std::size_t kStreamedText = std::size_t{1} << 20;
-  if (stream != nullptr && piece.holes.empty()) {
-    stream->append(out);
-    out.clear();
-    stream->append(piece.text);
-  } else {
-    std::size_t from = 0;
-    for (const Hole& hole : piece.holes) {
-      out.append(piece.text, from, hole.at - from);
-      from = hole.at;
-      append_uint(out, std::visit(
-                           [&](const auto& what) -> std::uint32_t {
-                             if constexpr (std::is_same_v<std::decay_t<decltype(what)>, Value>)
-                               return package.shared_strings.intern(what.as_text(), hole.hash);
-                             else
-                               return SheetDataWriter::take_number(package, what);
-                           },
-                           hole.what));
-    }
-    out.append(piece.text, from, std::string::npos);
-    if (stream != nullptr && out.size() >= kStreamedText) {
-      stream->append(out);
-      out.clear();
-    }
+// The package's numbers for a piece's holes, taken in its order, and what the piece tells the
+// package. A piece text's number is taken at its first use: the package hands out the same
+// numbers in the same order as when each use asks for it.
+std::vector<std::uint32_t> number_piece(PieceOutput& piece, PackageWriter& package) {
+  std::vector<std::uint32_t> text_numbers(piece.texts.size(), UINT32_MAX);
+  std::vector<std::uint32_t> numbers;
+  numbers.reserve(piece.holes.size());
+  for (const Hole& hole : piece.holes) {
+    numbers.push_back(std::visit(
+        [&](const auto& what) -> std::uint32_t {
+          if constexpr (std::is_same_v<std::decay_t<decltype(what)>, std::uint32_t>) {
+            std::uint32_t& number = text_numbers[what];
+            if (number != UINT32_MAX) {
+              package.shared_strings.add_reference();
+              return number;
+            }
+            const PieceText& text = piece.texts[what];
+            return number = package.shared_strings.intern(text.value.as_text(), text.hash);
+          } else {
+            return SheetDataWriter::take_number(package, what);
+          }
+        },
+        hole.what));
   }
   for (std::string& warning : piece.warnings) package.warnings.push_back(std::move(warning));
   package.full_calc_on_load = package.full_calc_on_load || piece.full_calc_on_load;
   package.dynamic_array_written = package.dynamic_array_written || piece.dynamic_array_written;
-  // Swapped out, not assigned: an assigned empty string keeps its room.
-  std::string().swap(piece.text);
-  std::vector<Hole>().swap(piece.holes);
+  // Swapped out, not assigned: an assigned empty vector keeps its room.
+  std::vector<PieceText>().swap(piece.texts);
+  std::vector<std::uint32_t>().swap(piece.text_slots);
+  return numbers;
+}
+
+// Appends a piece's text with its holes filled by `numbers`.
+void fill_piece(const PieceOutput& piece, const std::vector<std::uint32_t>& numbers, std::string& out) {
+  const std::string_view text = piece.text;
+  // Room for ten digits a hole, written through a pointer and cut to what was written.
+  out.resize_and_overwrite(out.size() + text.size() + 10 * piece.holes.size(), [&](char* data, std::size_t room) {
+    char* at = data + (room - text.size() - 10 * piece.holes.size());
+    std::size_t from = 0;
+    for (std::size_t h = 0; h < piece.holes.size(); ++h) {
+      const std::size_t hole = piece.holes[h].at;
+      at = std::copy(text.data() + from, text.data() + hole, at);
+      at = std::to_chars(at, at + 10, numbers[h]).ptr;
+      from = hole;
+    }
+    at = std::copy(text.data() + from, text.data() + text.size(), at);
+    return static_cast<std::size_t>(at - data);
+  });
+}
+
+// The text of a piece without holes (filled) after what `out` holds, to the stream or `out`.
+void hand_on(std::string& text, std::string& out, EntryDeflater* stream) {
+  if (stream != nullptr) {
+    stream->append(out);
+    out.clear();
+    stream->append(text);
+  } else {
+    out += text;
+  }
+  std::string().swap(text);  // swapped: a cleared string keeps its room
 }
 
 }  // namespace
@@ -632,7 +692,7 @@ void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index, 
   if (pieces == 1) {
     PieceOutput piece;
     SheetDataWriter{workbook, sheet_index, *sheet, prepared, groups, &package, out, piece}.run(0, kPastRows, extras);
-    join_piece(piece, package, out, stream);
+    (void)number_piece(piece, package);  // written directly: no holes, only what it tells
     out += "</sheetData>";
     return;
   }
@@ -646,44 +706,75 @@ void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index, 
     if (i == pieces) return kPastRows;
     return bounds->start.row + span * i / pieces;
   };
+  // Each piece is written (by a helper), numbered (here, in row order: the package hands its
+  // numbers out in first-use order), filled with its numbers and handed on (here, in row
+  // order). Streamed, the helpers fill the pieces, so the text is made on them and only the
+  // numbering and a copy are left in order; unstreamed, a piece is filled here into `out`.
+  enum class Stage : char { Pending, Written, Numbered, Filled };
   std::vector<PieceOutput> outputs(pieces);
   std::vector<std::exception_ptr> failures(pieces);
-  std::vector<char> finished(pieces, 0);
+  std::vector<Stage> stage(pieces, Stage::Pending);
+  std::vector<std::vector<std::uint32_t>> numbers(pieces);
+  std::vector<std::string> filled(pieces);
+  std::deque<std::size_t> to_fill;
   const unsigned threads =
       std::min<unsigned>({kMaxThreads, core::usable_processors(), static_cast<unsigned>(pieces)});
-  // Pieces are written at most this far ahead of the joining, so that a busy joining thread
-  // does not leave the whole text waiting beside `out`.
+  // Pieces are written at most this far ahead of the handing on, so that a busy joining
+  // thread does not leave the whole text waiting beside `out`.
   const std::size_t ahead = 2 * std::size_t{threads};
   std::mutex mutex;
-  std::condition_variable piece_done, piece_joined;
-  std::size_t joined = 0;
+  std::condition_variable helper_wake, main_wake;
+  std::size_t next_write = 0, numbered = 0, handed = 0;
   bool stop = false;
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t i = next++; i < pieces; i = next++) {
-      {
-        std::unique_lock lock(mutex);
-        piece_joined.wait(lock, [&] { return stop || i < joined + ahead; });
-        if (stop) return;
+  const auto write = [&](std::size_t i) {
+    try {
+      PieceOutput& piece = outputs[i];
+      piece.text.reserve(40 * (cells / pieces) + 1024);  // about the size of a number cell
+      SheetDataWriter{workbook, sheet_index, *sheet, prepared, groups, nullptr, piece.text, piece}.run(
+          static_cast<std::uint32_t>(first_row(i)), first_row(i + 1), extras);
+    } catch (...) {
+      failures[i] = std::current_exception();
+    }
+  };
+  const auto release = [&](std::size_t i) {
+    std::string().swap(outputs[i].text);
+    std::vector<Hole>().swap(outputs[i].holes);
+    std::vector<std::uint32_t>().swap(numbers[i]);
+  };
+  // Fills the first piece waiting for it; called with `lock` held, returns with it held.
+  const auto fill_next = [&](std::unique_lock<std::mutex>& lock) {
+    const std::size_t i = to_fill.front();
+    to_fill.pop_front();
+    lock.unlock();
+    try {
+      fill_piece(outputs[i], numbers[i], filled[i]);
+    } catch (...) {
+      failures[i] = std::current_exception();
+    }
+    release(i);
+    lock.lock();
+    stage[i] = Stage::Filled;
+  };
+  const auto help = [&] {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      helper_wake.wait(lock, [&] { return stop || !to_fill.empty() || (next_write < pieces && next_write < handed + ahead); });
+      if (stop) return;
+      if (!to_fill.empty()) {
+        fill_next(lock);
+      } else {
+        const std::size_t i = next_write++;
+        lock.unlock();
+        write(i);
+        lock.lock();
+        stage[i] = Stage::Written;
       }
-      try {
-        PieceOutput& piece = outputs[i];
-        piece.text.reserve(40 * (cells / pieces) + 1024);  // about the size of a number cell
-        SheetDataWriter{workbook, sheet_index, *sheet, prepared, groups, nullptr, piece.text, piece}.run(
-            static_cast<std::uint32_t>(first_row(i)), first_row(i + 1), extras);
-      } catch (...) {
-        failures[i] = std::current_exception();
-      }
-      {
-        const std::lock_guard lock(mutex);
-        finished[i] = 1;
-      }
-      piece_done.notify_all();
+      main_wake.notify_one();
     }
   };
   std::exception_ptr failure;
   {
-    // Declared last, so the helpers are joined before what they use goes.
+    // Declared first, so the helpers are joined (after the halt) before what they use goes.
     std::vector<std::jthread> helpers;
     // However the joining ends, the helpers take no further piece.
     struct HaltOnLeave {
@@ -697,40 +788,77 @@ void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index, 
         }
         woken.notify_all();
       }
-    } halt_on_leave{mutex, stop, piece_joined};
+    } halt_on_leave{mutex, stop, helper_wake};
     try {
-      for (unsigned t = 0; t < threads; ++t) helpers.emplace_back(work);
+      for (unsigned t = 0; t < threads; ++t) helpers.emplace_back(help);
     } catch (const std::system_error&) {
       if (helpers.empty()) {
-        // No thread to be had: every piece here, none held back.
-        joined = pieces;
-        work();
+        // No thread to be had: every piece written here, none held back, and filled here.
+        for (std::size_t i = 0; i < pieces; ++i) {
+          write(i);
+          stage[i] = Stage::Written;
+        }
+        next_write = pieces;
       }
     }
-    // The pieces join in row order as they are done, each freed once joined.
-    for (std::size_t i = 0; i < pieces; ++i) {
-      {
-        std::unique_lock lock(mutex);
-        piece_done.wait(lock, [&] { return finished[i] != 0; });
+    std::unique_lock lock(mutex);
+    while (handed < pieces) {
+      // The piece to hand on next may wait to be filled: this thread fills it rather than wait.
+      const auto next_unfilled = [&] { return !to_fill.empty() && to_fill.front() == handed; };
+      main_wake.wait(lock, [&] {
+        return (numbered < pieces && stage[numbered] == Stage::Written) || stage[handed] == Stage::Filled ||
+               next_unfilled();
+      });
+      if (numbered < pieces && stage[numbered] == Stage::Written) {
+        const std::size_t i = numbered++;
+        lock.unlock();
+        if (failures[i]) {
+          failure = failures[i];
+          break;
+        }
+        numbers[i] = number_piece(outputs[i], package);
+        if (stream == nullptr) {
+          // A hole takes at most ten digits.
+          const std::size_t length = outputs[i].text.size() + 10 * outputs[i].holes.size();
+          if (const std::size_t wanted = out.size() + length; wanted > out.capacity()) {
+            // Grown once for the pieces still to come, taken to be as long as this one, rather
+            // than doubled piece by piece, each time copied into fresh pages.
+            out.reserve(std::max(wanted, out.size() + length * (pieces - i) / 8 * 9));
+            core::map_pages(out.data() + out.size(), out.capacity() - out.size(), kMaxThreads);
+          }
+          fill_piece(outputs[i], numbers[i], out);
+          release(i);
+          lock.lock();
+          stage[i] = Stage::Filled;
+          handed = i + 1;
+        } else if (outputs[i].holes.empty()) {
+          // Nothing to fill: the text goes on as it was written.
+          filled[i] = std::move(outputs[i].text);
+          release(i);
+          lock.lock();
+          stage[i] = Stage::Filled;
+        } else {
+          lock.lock();
+          stage[i] = Stage::Numbered;
+          to_fill.push_back(i);
+        }
+        helper_wake.notify_all();
+        continue;
       }
-      if (failures[i]) {
-        failure = failures[i];
-        break;
+      if (stage[handed] == Stage::Filled && stream != nullptr) {
+        const std::size_t i = handed;
+        lock.unlock();
+        if (failures[i]) {
+          failure = failures[i];
+          break;
+        }
+        hand_on(filled[i], out, stream);
+        lock.lock();
+        handed = i + 1;
+        helper_wake.notify_all();
+        continue;
       }
-      // A hole takes at most ten digits.
-      const std::size_t length = outputs[i].text.size() + 10 * outputs[i].holes.size();
-      if (const std::size_t wanted = out.size() + length; stream == nullptr && wanted > out.capacity()) {
-        // Grown once for the pieces still to come, taken to be as long as this one, rather
-        // than doubled piece by piece, each time copied into fresh pages.
-        out.reserve(std::max(wanted, out.size() + length * (pieces - i) / 8 * 9));
-        core::map_pages(out.data() + out.size(), out.capacity() - out.size(), kMaxThreads);
-      }
-      join_piece(outputs[i], package, out, stream);
-      {
-        const std::lock_guard lock(mutex);
-        joined = i + 1;
-      }
-      piece_joined.notify_all();
+      if (next_unfilled()) fill_next(lock);
     }
   }
   if (failure) std::rethrow_exception(failure);

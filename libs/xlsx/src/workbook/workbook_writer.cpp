@@ -10,6 +10,7 @@
 #include "workbook/rich_runs.hpp"
 #include "workbook/sheet_writer.hpp"
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/core/pieces.hpp"
 #include "tabulon/core/text_build.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/formula/printer.hpp"
@@ -172,16 +173,44 @@ std::string calc_pr_xml(const model::CalcSettings& calc, bool full_calc_on_load)
   return out;
 }
 
+// The items of many texts are written in runs side by side and joined in order.
 std::string shared_strings_xml(const SharedStrings& strings) {
+  constexpr std::uint64_t kItemsPerThread = 16384;
+  constexpr unsigned kMaxThreads = 16;
+  const std::vector<std::string>& texts = strings.texts();
+  const auto write_items = [&](std::size_t from, std::size_t to, std::string& out) {
+    for (std::size_t i = from; i < to; ++i) {
+      out += "<si>";
+      if (const model::RichText* runs = strings.runs(i)) out += rich_string_item_body(*runs);
+      else append_t_element(out, texts[i]);
+      out += "</si>";
+    }
+  };
   std::string out(kXmlDeclaration);
-  out += "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"" +
-         std::to_string(strings.references()) + "\" uniqueCount=\"" +
-         std::to_string(strings.texts().size()) + "\">";
-  for (std::size_t i = 0; i < strings.texts().size(); ++i) {
-    const model::RichText* runs = strings.runs(i);
-    out += "<si>";
-    out += runs ? rich_string_item_body(*runs) : write_t_element(strings.texts()[i]);
-    out += "</si>";
+  out += "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"";
+  out += std::to_string(strings.references());
+  out += "\" uniqueCount=\"";
+  out += std::to_string(texts.size());
+  out += "\">";
+  const unsigned runs = core::piece_count(texts.size(), kItemsPerThread, kMaxThreads);
+  if (runs <= 1) {
+    out.reserve(out.size() + texts.size() * 16 + 8);
+    write_items(0, texts.size(), out);
+  } else {
+    std::vector<std::string> parts(runs);
+    core::run_in_pieces(runs, texts.size(), [&](unsigned piece, std::uint64_t from, std::uint64_t to) {
+      std::size_t bytes = 0;
+      for (std::uint64_t i = from; i < to; ++i) bytes += texts[i].size() + 16;
+      parts[piece].reserve(bytes);
+      write_items(from, to, parts[piece]);
+    });
+    std::size_t total = out.size() + 8;
+    for (const std::string& part : parts) total += part.size();
+    out.reserve(total);
+    for (std::string& part : parts) {
+      out += part;
+      std::string().swap(part);
+    }
   }
   out += "</sst>";
   return out;

@@ -241,19 +241,23 @@ bool is_plain_text(std::string_view text) {
 
 }  // namespace
 
-std::string write_t_element(std::string_view text) {
+void append_t_element(std::string& out, std::string_view text) {
   if (is_plain_text(text)) {
-    std::string out;
-    out.reserve(text.size() + 7);
     out.append("<t>").append(text).append("</t>");
-    return out;
+    return;
   }
   auto is_ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   bool preserve = !text.empty() && (is_ws(text.front()) || is_ws(text.back()) ||
                                     text.find('\n') != std::string_view::npos);
-  std::string out = preserve ? "<t xml:space=\"preserve\">" : "<t>";
+  out.append(preserve ? "<t xml:space=\"preserve\">" : "<t>");
   out.append(xml_escape_text(encode_xstring_escapes(text)));
   out.append("</t>");
+}
+
+std::string write_t_element(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 7);
+  append_t_element(out, text);
   return out;
 }
 

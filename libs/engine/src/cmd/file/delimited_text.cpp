@@ -1,9 +1,18 @@
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <charconv>
+#include <condition_variable>
 #include <cstdint>
 #include <cmath>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "cmd/file/file_format.hpp"
@@ -14,9 +23,9 @@
 namespace tabulon::engine {
 namespace {
 
-// Bands (of 64 rows) a thread writes at least, and the most threads: writing is quick, so a
-// thread pays only for long sheets.
-constexpr std::uint64_t kBandsPerCsvThread = 256;
+// Bands (of 64 rows) a thread writes at least, and the most threads: a thread costs tens of
+// microseconds to start, about what one band of ten columns takes to write.
+constexpr std::uint64_t kBandsPerCsvThread = 32;
 constexpr unsigned kMaxCsvThreads = 16;
 
 std::string too_large(std::string first, std::uint64_t limit) {
@@ -44,8 +53,17 @@ class FieldWriter {
       if (done.ec == std::errc{}) out.append(number, static_cast<std::size_t>(done.ptr - number));
       return;
     }
-    const std::string field = display::format_value(workbook_, value, style.number_format());
-    const bool quote = field.find(delim_) != std::string::npos || field.find_first_of("\"\r\n") != std::string::npos;
+    // A text under the General format shows as itself: taken as it is, not copied out first.
+    if (value.is_text() && general(style_index, style)) {
+      append_field(out, value.as_text());
+      return;
+    }
+    append_field(out, display::format_value(workbook_, value, style.number_format()));
+  }
+
+ private:
+  void append_field(std::string& out, std::string_view field) const {
+    const bool quote = field.find(delim_) != std::string_view::npos || field.find_first_of("\"\r\n") != std::string_view::npos;
     if (!quote) {
       out += field;
       return;
@@ -58,7 +76,6 @@ class FieldWriter {
     out.push_back('"');
   }
 
- private:
   // Cells of a column mostly share one style: the last answer is kept.
   bool general(std::uint32_t style_index, const model::Style& style) {
     if (style_index != last_style_) {
@@ -127,22 +144,20 @@ xlsx::XlsxResult<void> write_band_rows(const model::Sheet& sheet, const core::Ra
   return {};
 }
 
-}  // namespace
-
-xlsx::XlsxResult<std::vector<std::string>> write_delimited_pieces(const model::Sheet& sheet, std::uint8_t delimiter,
-                                                                std::uint64_t limit, const model::Workbook& workbook) {
-  std::vector<std::string> pieces(1);
-  const auto used = sheet.used_range();
-  if (!used) return pieces;
+// The delimiter's text: 0 is ",", 0x80 and above a Latin-1 character in UTF-8.
+std::string delimiter_text(std::uint8_t delimiter) {
+  if (delimiter == 0) return ",";
+  if (delimiter < 0x80) return std::string(1, static_cast<char>(delimiter));
   std::string delim;
-  if (delimiter == 0) delim = ",";
-  else if (delimiter < 0x80) delim = std::string(1, static_cast<char>(delimiter));
-  else {
-    delim.push_back(static_cast<char>(0xC0 | (delimiter >> 6)));
-    delim.push_back(static_cast<char>(0x80 | (delimiter & 0x3F)));
-  }
-  const std::uint64_t rows = used->end.row - used->start.row + 1ULL;
-  const std::uint64_t cols = used->end.col - used->start.col + 1ULL;
+  delim.push_back(static_cast<char>(0xC0 | (delimiter >> 6)));
+  delim.push_back(static_cast<char>(0x80 | (delimiter & 0x3F)));
+  return delim;
+}
+
+// The least the text of `used` takes: refused at once when that is over the limit.
+xlsx::XlsxResult<std::uint64_t> checked_estimate(const core::RangeRef& used, std::string_view delim, std::uint64_t limit) {
+  const std::uint64_t rows = used.end.row - used.start.row + 1ULL;
+  const std::uint64_t cols = used.end.col - used.start.col + 1ULL;
   const std::uint64_t estimate = rows * ((cols - 1) * delim.size() + 2);
   if (estimate > limit) {
     return std::unexpected(xlsx::XlsxError::too_large(too_large(
@@ -150,6 +165,55 @@ xlsx::XlsxResult<std::vector<std::string>> write_delimited_pieces(const model::S
             std::to_string(cols) + " columns)",
         limit)));
   }
+  return estimate;
+}
+
+// How a long sheet is cut into runs of bands written side by side: none (one run) for a short
+// sheet or one with spilled values.
+struct BandRuns {
+  std::uint64_t first_base = 0;
+  std::uint64_t band_count = 0;
+  unsigned runs = 1;
+};
+
+BandRuns band_runs(const model::Sheet& sheet, const core::RangeRef& used) {
+  BandRuns cut;
+  cut.first_base = used.start.row / model::kBandRows * model::kBandRows;
+  cut.band_count = (used.end.row - cut.first_base) / model::kBandRows + 1;
+  if (sheet.spilled_values.empty()) cut.runs = piece_count(cut.band_count, kBandsPerCsvThread, kMaxCsvThreads);
+  return cut;
+}
+
+// Writes the bands [from, to) of `cut` as one run's text.
+void write_run(const model::Sheet& sheet, const core::RangeRef& used, std::string_view delim,
+               const model::Workbook& workbook, const BandRuns& cut, std::uint64_t from, std::uint64_t to,
+               std::string& part) {
+  FieldWriter own(workbook, delim);
+  const auto end_row = [&](std::uint32_t) -> xlsx::XlsxResult<void> {
+    part += "\r\n";
+    return {};
+  };
+  // The first bands tell how much the run needs: a text grown by doubling would hold up
+  // to twice its size while all the runs are held.
+  const std::uint64_t sample = std::min<std::uint64_t>(to - from, 8);
+  (void)write_band_rows(sheet, used, delim, own, cut.first_base + from * model::kBandRows,
+                        cut.first_base + (from + sample) * model::kBandRows, part, end_row);
+  part.reserve(static_cast<std::size_t>(part.size() / sample * (to - from) * 9 / 8 + 4096));
+  (void)write_band_rows(sheet, used, delim, own, cut.first_base + (from + sample) * model::kBandRows,
+                        cut.first_base + to * model::kBandRows, part, end_row);
+}
+
+}  // namespace
+
+xlsx::XlsxResult<std::vector<std::string>> write_delimited_pieces(const model::Sheet& sheet, std::uint8_t delimiter,
+                                                                std::uint64_t limit, const model::Workbook& workbook) {
+  std::vector<std::string> pieces(1);
+  const auto used = sheet.used_range();
+  if (!used) return pieces;
+  const std::string delim = delimiter_text(delimiter);
+  auto estimate_fits = checked_estimate(*used, delim, limit);
+  if (!estimate_fits) return std::unexpected(std::move(estimate_fits).error());
+  const std::uint64_t estimate = *estimate_fits;
   std::string& out = pieces.front();
   out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(estimate, 64ULL << 20)));
   FieldWriter fields(workbook, delim);
@@ -174,25 +238,13 @@ xlsx::XlsxResult<std::vector<std::string>> write_delimited_pieces(const model::S
   }
   // Long sheets are written in runs of bands side by side, joined in order; a text over the
   // limit is written again in one pass, which stops at the row that passes it.
-  const std::uint64_t first_base = used->start.row / model::kBandRows * model::kBandRows;
-  const std::uint64_t band_count = (used->end.row - first_base) / model::kBandRows + 1;
-  if (const unsigned runs = piece_count(band_count, kBandsPerCsvThread, kMaxCsvThreads); runs > 1) {
-    std::vector<std::string> parts(runs);
-    run_in_pieces(runs, band_count, [&](unsigned piece, std::uint64_t from, std::uint64_t to) {
-      FieldWriter own(workbook, delim);
-      std::string& part = parts[piece];
-      const auto end_row = [&](std::uint32_t) -> xlsx::XlsxResult<void> {
-        part += "\r\n";
-        return {};
-      };
-      // The first bands tell how much the run needs: a text grown by doubling would hold up
-      // to twice its size while all the runs are held.
-      const std::uint64_t sample = std::min<std::uint64_t>(to - from, 8);
-      (void)write_band_rows(sheet, *used, delim, own, first_base + from * model::kBandRows,
-                            first_base + (from + sample) * model::kBandRows, part, end_row);
-      part.reserve(static_cast<std::size_t>(part.size() / sample * (to - from) * 9 / 8 + 4096));
-      (void)write_band_rows(sheet, *used, delim, own, first_base + (from + sample) * model::kBandRows,
-                            first_base + to * model::kBandRows, part, end_row);
+  const BandRuns cut = band_runs(sheet, *used);
+  const std::uint64_t first_base = cut.first_base;
+  const std::uint64_t band_count = cut.band_count;
+  if (cut.runs > 1) {
+    std::vector<std::string> parts(cut.runs);
+    run_in_pieces(cut.runs, band_count, [&](unsigned piece, std::uint64_t from, std::uint64_t to) {
+      write_run(sheet, *used, delim, workbook, cut, from, to, parts[piece]);
     });
     std::uint64_t total = 0;
     for (const std::string& part : parts) total += part.size();
@@ -203,6 +255,77 @@ xlsx::XlsxResult<std::vector<std::string>> write_delimited_pieces(const model::S
       !done)
     return std::unexpected(std::move(done).error());
   return pieces;
+}
+
+xlsx::XlsxResult<bool> write_delimited_in_order(const model::Sheet& sheet, std::uint8_t delimiter,
+                                                std::uint64_t limit, const model::Workbook& workbook,
+                                                const std::function<bool(std::string_view)>& take) {
+  const auto in_pieces = [&]() -> xlsx::XlsxResult<bool> {
+    auto pieces = write_delimited_pieces(sheet, delimiter, limit, workbook);
+    if (!pieces) return std::unexpected(std::move(pieces).error());
+    for (const std::string& piece : *pieces)
+      if (!take(piece)) return false;
+    return true;
+  };
+  const auto used = sheet.used_range();
+  const BandRuns cut = used ? band_runs(sheet, *used) : BandRuns{};
+  if (cut.runs <= 1) return in_pieces();
+  const std::string delim = delimiter_text(delimiter);
+  if (auto fits = checked_estimate(*used, delim, limit); !fits) return std::unexpected(std::move(fits).error());
+  // The text is cut into a few slices a thread, written in order by the threads side by side
+  // from a thread of their own, while this one hands each on as soon as it and those before
+  // it are done: the first slices are handed on while the last are still being written.
+  constexpr std::uint64_t kSlicesPerThread = 4;
+  const auto slices = static_cast<unsigned>(std::min<std::uint64_t>(cut.band_count, cut.runs * kSlicesPerThread));
+  std::vector<std::string> parts(slices);
+  std::vector<char> ready(slices, 0);
+  std::vector<std::exception_ptr> failures(slices);
+  std::atomic<unsigned> next_slice{0};
+  std::mutex mutex;
+  std::condition_variable done;
+  bool past_limit = false;
+  {
+    std::optional<std::jthread> writing;  // declared last: joined before what it uses goes
+    try {
+      writing.emplace([&] {
+        run_in_pieces(cut.runs, cut.runs, [&](unsigned, std::uint64_t, std::uint64_t) {
+          for (unsigned slice = next_slice++; slice < slices; slice = next_slice++) {
+            try {
+              write_run(sheet, *used, delim, workbook, cut, cut.band_count * slice / slices,
+                        cut.band_count * (slice + 1) / slices, parts[slice]);
+            } catch (...) {
+              failures[slice] = std::current_exception();
+            }
+            {
+              const std::lock_guard lock(mutex);
+              ready[slice] = 1;
+            }
+            done.notify_all();
+          }
+        });
+      });
+    } catch (const std::system_error&) {
+      return in_pieces();  // no thread to be had: the runs are written here first
+    }
+    std::uint64_t total = 0;
+    for (unsigned piece = 0; piece < slices && !past_limit; ++piece) {
+      {
+        std::unique_lock lock(mutex);
+        done.wait(lock, [&] { return ready[piece] != 0; });
+      }
+      if (failures[piece]) std::rethrow_exception(failures[piece]);  // the runs are joined on the way out
+      total += parts[piece].size();
+      past_limit = total > limit;
+      if (!past_limit && !take(parts[piece])) return false;
+      std::string().swap(parts[piece]);  // swapped: a cleared string keeps its buffer
+    }
+  }
+  if (!past_limit) return true;
+  // Past the limit: one pass names the row that passes it.
+  auto refused = write_delimited_text(sheet, delimiter, limit, workbook);
+  if (!refused) return std::unexpected(std::move(refused).error());
+  return std::unexpected(xlsx::XlsxError::too_large(
+      too_large("more than " + std::to_string(limit / 1'048'576) + " MiB", limit)));
 }
 
 xlsx::XlsxResult<std::string> write_delimited_text(const model::Sheet& sheet, std::uint8_t delimiter,

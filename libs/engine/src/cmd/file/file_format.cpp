@@ -182,16 +182,23 @@ EngineError decryption_error_text(std::string_view name, const DecryptFailure& f
 EngineResult<SavedBytes> workbook_bytes(const model::Workbook& workbook, std::string_view path, FileFormat format) {
   auto active_text = [&](std::uint8_t delimiter) -> EngineResult<SavedBytes> {
     if (workbook.active_sheet >= workbook.sheets.size()) return SavedBytes{};
-    auto pieces = sheet_delimited_pieces(workbook, *workbook.sheets[workbook.active_sheet], delimiter);
-    if (!pieces) return std::unexpected(std::move(pieces).error());
-    if (pieces->size() == 1) return SavedBytes{std::move(pieces->front()), {}};
-    // A long sheet's pieces are written one after another, never joined.
-    auto held = std::make_shared<const std::vector<std::string>>(std::move(*pieces));
-    return SavedBytes{{}, {}, [held](const ByteSink& sink) {
-                        for (const std::string& piece : *held)
-                          if (!sink(piece)) return false;
-                        return true;
-                      }};
+    const model::Sheet& sheet = *workbook.sheets[workbook.active_sheet];
+    const std::optional<core::RangeRef> used = sheet.used_range();
+    // A short sheet's text is made here, its errors reported before any file is written.
+    if (!used || used->end.row - used->start.row < kDelimitedStreamRows) {
+      auto text = sheet_delimited_text(workbook, sheet, delimiter);
+      if (!text) return std::unexpected(std::move(text).error());
+      return SavedBytes{std::move(*text), {}};
+    }
+    // A long sheet's text goes to the file piece by piece as the pieces are written, never joined.
+    auto failure = std::make_shared<std::optional<EngineError>>();
+    return SavedBytes{{}, {}, [&workbook, &sheet, delimiter, failure](const ByteSink& sink) {
+                        auto written = write_delimited_in_order(sheet, delimiter, kDelimitedTextLimit, workbook, sink);
+                        if (written) return *written;
+                        *failure = failed_error_from_str(written.error().display());
+                        return false;
+                      },
+                      failure};
   };
   switch (format) {
     case FileFormat::Xlsx: {
@@ -233,14 +240,20 @@ EngineResult<SavedBytes> workbook_bytes(const model::Workbook& workbook, std::st
   return std::unexpected(fail("unknown file format"));
 }
 
-std::string whole_bytes(SavedBytes&& saved) {
+EngineResult<std::string> whole_bytes(SavedBytes&& saved) {
   if (!saved.stream) return std::move(saved.bytes);
   std::string bytes;
-  (void)saved.stream([&](std::string_view piece) {
+  const bool made = saved.stream([&](std::string_view piece) {
     bytes += piece;
     return true;
   });
+  if (!made) return std::unexpected(saved_write_error(saved, fail("the file's contents could not be made")));
   return bytes;
+}
+
+EngineError saved_write_error(const SavedBytes& saved, EngineError write_error) {
+  if (saved.stream_failure && *saved.stream_failure) return **saved.stream_failure;
+  return write_error;
 }
 
 EngineResult<SavedBytes> workbook_bytes_for_path(const model::Workbook& workbook, std::string_view path) {

@@ -78,10 +78,15 @@ struct SavedBytes {
   std::string bytes;
   std::vector<std::string> warnings;
   ByteSource stream;
+  /// Set when `stream` stopped for a reason of its own (the text passed its limit): the error
+  /// to report rather than the failed write's.
+  std::shared_ptr<std::optional<EngineError>> stream_failure;
 };
 
 /// The bytes whole: `bytes`, or what `stream` makes.
-[[nodiscard]] std::string whole_bytes(SavedBytes&& saved);
+[[nodiscard]] EngineResult<std::string> whole_bytes(SavedBytes&& saved);
+/// The error a failed write of `saved` reports: the stream's own, or `write_error`.
+[[nodiscard]] EngineError saved_write_error(const SavedBytes& saved, EngineError write_error);
 
 /// The file bytes of the workbook in the format (the path only chooses the package flavour).
 [[nodiscard]] EngineResult<SavedBytes> workbook_bytes(const model::Workbook& workbook, std::string_view path,
@@ -110,6 +115,8 @@ void name_sheet_after_file(model::Workbook& workbook, std::string_view name);
 // Delimited text.
 /// Largest delimited text made for a file.
 inline constexpr std::uint64_t kDelimitedTextLimit = 536'870'912;
+/// Rows from which a sheet's delimited text goes to its file as it is made.
+inline constexpr std::uint32_t kDelimitedStreamRows = 65'536;
 /// The sheet's used range as delimited text; a delimiter 0 means ",", 0x80 and above its
 /// Latin-1 character.
 [[nodiscard]] xlsx::XlsxResult<std::string> write_delimited_text(const model::Sheet& sheet, std::uint8_t delimiter,
@@ -117,6 +124,13 @@ inline constexpr std::uint64_t kDelimitedTextLimit = 536'870'912;
                                                                  const model::Workbook& workbook);
 [[nodiscard]] EngineResult<std::string> sheet_delimited_text(const model::Workbook& workbook,
                                                              const model::Sheet& sheet, std::uint8_t delimiter);
+/// As `write_delimited_text`, the text handed to `take` in pieces in order, a long sheet's
+/// pieces as soon as each is written (they are written side by side, while `take` writes the
+/// ones before). False when `take` refused a piece; a text past the limit is refused as
+/// `write_delimited_text` refuses it, after `take` was given what came before the limit.
+[[nodiscard]] xlsx::XlsxResult<bool> write_delimited_in_order(const model::Sheet& sheet, std::uint8_t delimiter,
+                                                              std::uint64_t limit, const model::Workbook& workbook,
+                                                              const std::function<bool(std::string_view)>& take);
 /// As `write_delimited_text`, in pieces that joined in order are the text: a long sheet's are
 /// written side by side and need not be joined to be saved.
 [[nodiscard]] xlsx::XlsxResult<std::vector<std::string>> write_delimited_pieces(const model::Sheet& sheet,

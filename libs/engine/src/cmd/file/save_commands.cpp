@@ -89,7 +89,7 @@ EngineResult<JsonValue> save_to(Engine& engine, std::optional<std::string_view> 
   // A format made as it is written goes to the file piece by piece, never held whole.
   const ByteSource whole = [&](const ByteSink& sink) { return sink(saved->bytes); };
   auto written = write_file_atomic(*target, saved->stream ? saved->stream : whole, document.decrypted_mode);
-  if (!written) return std::unexpected(written.error());
+  if (!written) return std::unexpected(saved_write_error(*saved, written.error()));
   if (!copy && (format == FileFormat::Xlsx || format == FileFormat::Json)) {
     document.saved = document.workbook;
     document.path = *target;
@@ -123,7 +123,7 @@ EngineResult<JsonValue> run_save_bytes(Engine& engine, const JsonValue& params) 
   auto saved = workbook_bytes_for_path(*(*doc)->workbook, "x." + format);
   if (!saved) return std::unexpected(saved.error());
   std::vector<std::string> warnings = std::move(saved->warnings);
-  const std::string bytes = whole_bytes(*std::move(saved));
+  TB_TRY(const std::string bytes, whole_bytes(*std::move(saved)));
   const std::string display = (*doc)->display_name();
   const std::string_view stem = file_stem(display);
   return JsonValue{{"name", (stem.empty() ? std::string("Book") : std::string(stem)) + "." + format},
@@ -165,7 +165,7 @@ EngineResult<JsonValue> run_export(Engine& engine, const JsonValue& params, std:
   // A long sheet's text comes in pieces, with no bytes of its own.
   const ByteSource whole = [&](const ByteSink& sink) { return sink(saved->bytes); };
   auto written = write_file_atomic(target, saved->stream ? saved->stream : whole, (*doc)->decrypted_mode);
-  if (!written) return std::unexpected(written.error());
+  if (!written) return std::unexpected(saved_write_error(*saved, written.error()));
   return JsonValue{{"path", target}, {"bytes", *written}, {"warnings", saved->warnings}};
 }
 

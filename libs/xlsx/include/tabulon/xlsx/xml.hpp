@@ -114,5 +114,7 @@ void append_xml_number(std::string& out, double value);
 [[nodiscard]] std::string decode_xstring_escapes(std::string_view text);
 /// A complete `<t>` element, with `xml:space="preserve"` when white space would be lost.
 [[nodiscard]] std::string write_t_element(std::string_view text);
+/// Appends `write_t_element(text)` to `out`, without a temporary for a plain text.
+void append_t_element(std::string& out, std::string_view text);
 
 }  // namespace tabulon::xlsx
