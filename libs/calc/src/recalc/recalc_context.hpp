@@ -352,6 +352,7 @@ class RecalcContext final : public EvalContext {
   [[nodiscard]] std::uint32_t eval_members_in_order(std::uint32_t idx, std::uint32_t end, const MemberProgram& program,
                                                    std::uint32_t& retry_at, std::uint32_t stride = 1);
   void eval_block_columns(unsigned threads);
+  void eval_block_stretch(std::uint32_t first, std::uint32_t end, std::uint32_t stride, unsigned threads);
   /// Which of the program's references, moved over members idx, idx + stride, ... below
   /// end, meet no formula of the wave.
   [[nodiscard]] std::vector<std::uint8_t> stored_only_reads(const MemberProgram& program, std::uint32_t idx,
