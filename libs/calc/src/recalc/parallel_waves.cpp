@@ -243,25 +243,30 @@ void RecalcContext::eval_ready_rest(unsigned threads) {
   const bool in_order = keys_->in_order();
   // A round at a time: what one computes (the first row of a column, left to the walk) may
   // make ready those reading it (a summary over the column), which go in the next round.
+  // The pending formulas by sheet, column and row, so that an area finds those inside it;
+  // found among all slots once, then kept less those each round computes.
+  struct Pending {
+    std::size_t sheet;
+    std::uint32_t col, row, idx;
+    auto operator<=>(const Pending&) const = default;
+  };
+  std::vector<Pending> pending;
   const auto round_of = [&](int round) {
-    // The pending formulas by sheet, column and row, so that an area finds those inside it.
-    struct Pending {
-      std::size_t sheet;
-      std::uint32_t col, row, idx;
-      auto operator<=>(const Pending&) const = default;
-    };
-    std::vector<Pending> pending;
-    for (std::uint32_t idx = 0; idx < n; ++idx) {
-      if (slots_[idx].state != SlotState::Pending) continue;
-      const CellKey& cell = formulas_.cell(idx);
-      if (in_order ? idx > 0 && formulas_.cell(idx - 1) == cell : find(cell) != idx) continue;  // never used
-      if (pending.size() == kMaxReadyRest) return false;
-      pending.push_back({cell.sheet, cell.col, cell.row, idx});
+    if (round == 0) {
+      for (std::uint32_t idx = 0; idx < n; ++idx) {
+        if (slots_[idx].state != SlotState::Pending) continue;
+        const CellKey& cell = formulas_.cell(idx);
+        if (in_order ? idx > 0 && formulas_.cell(idx - 1) == cell : find(cell) != idx) continue;  // never used
+        if (pending.size() == kMaxReadyRest) return false;
+        pending.push_back({cell.sheet, cell.col, cell.row, idx});
+      }
+      std::sort(pending.begin(), pending.end());
+    } else {
+      std::erase_if(pending, [&](const Pending& p) { return slots_[p.idx].state != SlotState::Pending; });
     }
     if (pending.size() < (round == 0 ? kMinParallelLevel : 1)) return false;
     std::vector<std::uint32_t> ready;
     ready.reserve(pending.size());
-    std::sort(pending.begin(), pending.end());
     const auto holds_pending = [&](const Area& a) {
       auto it = std::lower_bound(pending.begin(), pending.end(), Pending{a.sheet, a.start_col, a.start_row, 0});
       while (it != pending.end() && it->sheet == a.sheet && it->col <= a.end_col) {
