@@ -163,9 +163,10 @@ class FormulaList {
   void finish();
   /// The lists built apart for consecutive stretches of `all`, the i-th from the stretch
   /// starting at `starts[i]`, as one list built from `all` (not finished): a run going on
-  /// from one stretch into the next is one run.
+  /// from one stretch into the next is one run. `threads` may map the memory of a long
+  /// list's runs before it is filled.
   static FormulaList joined(std::span<const CellKey> all, std::span<FormulaList> pieces,
-                            std::span<const std::size_t> starts);
+                            std::span<const std::size_t> starts, unsigned threads = 1);
 
  private:
   // 32 bytes: a wave without groups costs what a list of formula cells did.
