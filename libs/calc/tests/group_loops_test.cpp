@@ -234,6 +234,7 @@ TEST(GroupLoops, GroupsSideBySide) {
     std::size_t looped;
     bool first_row_apart = false;  // row 2 holds formulas of their own, the groups start at row 3
     bool legacy = false;
+    bool short_block_first = false;  // H1:I1 formulas of their own, listed before the groups
   };
   const Case cases[] = {
       {"a call, then a total reading it", {"=ROUND(A2,C2)", "=IF(A2>500,A2*E2,A2*E2*0.9)+C2"}, 700},
@@ -246,6 +247,7 @@ TEST(GroupLoops, GroupsSideBySide) {
       {"saved without dynamic arrays", {"=ROUND(A2,C2)", "=IF(A2>500,A2*E2,A2*E2*0.9)+C2"}, 700, false, true},
       {"the first row apart, saved without dynamic arrays", {"=A2*2", "=LEN(B2)", "=E2+F2"}, 1398, true, true},
       {"one value of an array result", {"=SEQUENCE(C2,2,A2)", "=E2+A2"}, 700, false, true},
+      {"a short block listed first", {"=ROUND(A2,C2)", "=IF(A2>500,A2*E2,A2*E2*0.9)+C2"}, 700, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -263,6 +265,10 @@ TEST(GroupLoops, GroupsSideBySide) {
         fill(*wb, "=" + model::formula_for_cell(group, 2, col)->text, {{2, col}, {700, col}}, true, c.legacy);
         fill(*wb, c.columns[col - 4], {{1, col}, {1, col}}, false, c.legacy);
       }
+      if (c.short_block_first) {
+        set(*wb, 0, 7, "=SUM(E2:E701)");
+        set(*wb, 0, 8, "=H1*2");
+      }
     }
     // The same random state for both.
     CalcGraph grouped_graph(11);
@@ -272,6 +278,7 @@ TEST(GroupLoops, GroupsSideBySide) {
     EXPECT_EQ(looped([&] { recalc_all(grouped_graph, grouped); }), c.looped);
     recalc_all(plain_graph, plain);
     expect_same(grouped, plain, members);
+    if (c.short_block_first) expect_same(grouped, plain, {{0, 7}, {0, 8}});
 
     for (model::Workbook* wb : {&grouped, &plain}) {
       set(*wb, 99, 0, "0");

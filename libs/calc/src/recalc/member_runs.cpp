@@ -514,43 +514,49 @@ bool RecalcContext::eval_column_on_threads(const MemberProgram& program, std::ui
 // the general road, as it reads only stored cells. The walk takes whatever is left, in order.
 void RecalcContext::eval_block_columns(unsigned threads) {
   if (iterative_ || !spills_.empty() || levels_ != nullptr || depth_ != 0 || budget_.max_work < kMinWork) return;
+  // Blocks one after another in the list (a summary's few rows, then the data's columns
+  // on the next sheet): each block tall enough is looked at, the others passed over.
   const std::span<const CellKey> list = formulas_.cells();
-  std::uint32_t width = 1;
-  while (width < list.size() && width <= kMaxBlockColumns && list[width].sheet == list[0].sheet &&
-         list[width].row == list[0].row && list[width].col == list[width - 1].col + 1) {
-    ++width;
-  }
-  if (width < 2 || width > kMaxBlockColumns) return;
-  std::uint32_t end = width;
-  for (; end + width <= list.size(); end += width) {
-    bool below = true;
-    for (std::uint32_t i = end; i < end + width && below; ++i) {
-      below = list[i].sheet == list[i - width].sheet && list[i].col == list[i - width].col &&
-              list[i].row == list[i - width].row + 1;
+  for (std::uint32_t start = 0; start < list.size();) {
+    std::uint32_t width = 1;
+    while (start + width < list.size() && width <= kMaxBlockColumns && list[start + width].sheet == list[start].sheet &&
+           list[start + width].row == list[start].row && list[start + width].col == list[start + width - 1].col + 1) {
+      ++width;
     }
-    if (!below) break;
-  }
-  const std::uint32_t height = end / width;
-  if (height < kMinMembers) return;
-  for (std::uint32_t column = 0; column < width; ++column) {
-    // A column is one group or a few stacked (a file's first row written apart, a group per
-    // piece of the sheet): each stretch whose members share the first one's tree and anchor
-    // is computed down alone; a short one is left to the walk.
-    for (std::uint32_t first = column; first < end;) {
-      const FormulaCell head = formulas_.at(first);
-      const std::int64_t anchor_row = std::int64_t{head.cell.row} - head.dr;
-      const std::int64_t anchor_col = std::int64_t{head.cell.col} - head.dc;
-      std::uint32_t stop = first + width;
-      for (; stop < end; stop += width) {
-        const FormulaCell fc = formulas_.at(stop);
-        if (fc.tree != head.tree || fc.array_range != head.array_range || fc.legacy != head.legacy ||
-            std::int64_t{fc.cell.row} - fc.dr != anchor_row || std::int64_t{fc.cell.col} - fc.dc != anchor_col) {
-          break;
+    std::uint32_t end = start + width;
+    if (width >= 2 && width <= kMaxBlockColumns) {
+      for (; end + width <= list.size(); end += width) {
+        bool below = true;
+        for (std::uint32_t i = end; i < end + width && below; ++i) {
+          below = list[i].sheet == list[i - width].sheet && list[i].col == list[i - width].col &&
+                  list[i].row == list[i - width].row + 1;
+        }
+        if (!below) break;
+      }
+    }
+    if (width >= 2 && width <= kMaxBlockColumns && (end - start) / width >= kMinMembers) {
+      for (std::uint32_t column = 0; column < width; ++column) {
+        // A column is one group or a few stacked (a file's first row written apart, a group
+        // per piece of the sheet): each stretch whose members share the first one's tree and
+        // anchor is computed down alone; a short one is left to the walk.
+        for (std::uint32_t first = start + column; first < end;) {
+          const FormulaCell head = formulas_.at(first);
+          const std::int64_t anchor_row = std::int64_t{head.cell.row} - head.dr;
+          const std::int64_t anchor_col = std::int64_t{head.cell.col} - head.dc;
+          std::uint32_t stop = first + width;
+          for (; stop < end; stop += width) {
+            const FormulaCell fc = formulas_.at(stop);
+            if (fc.tree != head.tree || fc.array_range != head.array_range || fc.legacy != head.legacy ||
+                std::int64_t{fc.cell.row} - fc.dr != anchor_row || std::int64_t{fc.cell.col} - fc.dc != anchor_col) {
+              break;
+            }
+          }
+          eval_block_stretch(first, std::min(stop, end), width, threads);
+          first = stop;
         }
       }
-      eval_block_stretch(first, std::min(stop, end), width, threads);
-      first = stop;
     }
+    start = end;
   }
 }
 
