@@ -286,17 +286,16 @@ void RecalcContext::eval_ready_rest(unsigned threads) {
     if (ready.size() < (round == 0 ? kMinParallelLevel : 1)) return false;
     std::sort(ready.begin(), ready.end());
     const double t0 = detail::profile_clock();
-    // The long ranges over the wave's formulas that they read, all finished, are read here in
-    // stretches on the pool, before the level: its workers would each wait for the one
-    // reading a range, and a range over the columns' results is long.
+    // The long ranges they read (over the columns' results, all finished, or over stored
+    // cells) are read here as kept ranges in stretches on the pool, before the level: its
+    // workers would each wait for the one reading a range, and a range over a column is long.
+    // Asked twice, as a range is kept from its second read.
     {
       std::vector<std::pair<std::size_t, RangeRef>> areas;
       for (const std::uint32_t idx : ready) {
         if (!index_->read_entry(formulas_.cell(idx), entry)) continue;
         for (const Area& a : entry.precedents) {
-          if (a.range().cell_count() >= kReadOnThreadsCells && keys_->any_in(a.sheet, a.range())) {
-            areas.emplace_back(a.sheet, a.range());
-          }
+          if (a.range().cell_count() >= kReadOnThreadsCells) areas.emplace_back(a.sheet, a.range());
         }
       }
       std::sort(areas.begin(), areas.end(), [](const auto& x, const auto& y) {
@@ -308,7 +307,9 @@ void RecalcContext::eval_ready_rest(unsigned threads) {
         unsigned& threads;
         ~Reset() { threads = 1; }
       } reset{read_threads_};
-      for (const auto& [sheet, rect] : areas) (void)kept_range(sheet, rect);
+      for (const auto& [sheet, rect] : areas) {
+        if (!kept_range(sheet, rect)) (void)kept_range(sheet, rect);
+      }
     }
     ParallelPlan plan;
     plan.level = std::move(free_levels_);
