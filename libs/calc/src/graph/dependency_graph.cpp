@@ -310,16 +310,37 @@ std::vector<CellKey> DependencyIndex::formula_cells(unsigned threads) const {
       const Rect* r = &rects[next_rect];
       active.insert(std::ranges::upper_bound(active, r->first.col, {}, [](const Rect* a) { return a->first.col; }), r);
     }
-    for (const Rect* r : active) {
-      const core::RangeRef& rect = *r->rect;
-      lone_before(CellKey{sheet, row, rect.start.col});
-      for (std::uint32_t col = rect.start.col; col <= rect.end.col; ++col) {
-        const CellKey cell{sheet, row, col};
-        if (r->group->holes.empty() || !r->group->holes.contains(cell)) out.push_back(cell);
+    // The rows up to the next change of the rectangles over them.
+    std::uint32_t last = core::kLastRow;
+    for (const Rect* r : active) last = std::min(last, r->rect->end.row);
+    if (next_rect < rects.size() && rects[next_rect].first.sheet == sheet) {
+      last = std::min(last, rects[next_rect].first.row - 1);
+    }
+    // No lone formula among those rows and no hole: the cells as they come.
+    lone_before(CellKey{sheet, row, 0});
+    if ((next_lone == lone.end() || CellKey{sheet, last, core::kLastCol} < *next_lone) &&
+        std::ranges::all_of(active, [](const Rect* r) { return r->group->holes.empty(); })) {
+      for (std::uint32_t at = row; at <= last; ++at) {
+        for (const Rect* r : active) {
+          for (std::uint32_t col = r->rect->start.col; col <= r->rect->end.col; ++col) out.push_back({sheet, at, col});
+        }
+      }
+      std::erase_if(active, [&](const Rect* r) { return r->rect->end.row == last; });
+      row = last + 1;
+      continue;
+    }
+    for (std::uint32_t at = row; at <= last; ++at) {
+      for (const Rect* r : active) {
+        const core::RangeRef& rect = *r->rect;
+        lone_before(CellKey{sheet, at, rect.start.col});
+        for (std::uint32_t col = rect.start.col; col <= rect.end.col; ++col) {
+          const CellKey cell{sheet, at, col};
+          if (r->group->holes.empty() || !r->group->holes.contains(cell)) out.push_back(cell);
+        }
       }
     }
-    std::erase_if(active, [&](const Rect* r) { return r->rect->end.row == row; });
-    ++row;
+    std::erase_if(active, [&](const Rect* r) { return r->rect->end.row == last; });
+    row = last + 1;
   }
   out.insert(out.end(), next_lone, lone.end());
   return out;
