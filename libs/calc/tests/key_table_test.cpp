@@ -46,61 +46,32 @@ void expect_finds(const Keys& cells, FormulaList::Layout layout) {
 TEST(KeyTable, FindsEachCellAtItsFirstSlot) {
   struct Case {
     const char* name;
-    Keys cells;
+    std::uint32_t block_rows;  // of a block E2:F(n+1) listed first
+    Keys rest;                 // the cells listed after it
+    bool summary = false;      // and a block of 3 x 50 on the next sheet after those
   };
-  std::vector<Case> cases;
-  {
+  const Case table[] = {
+      {"one block", 3000, {}},
+      {"a block, then a summary on another sheet", 3000, {}, true},
+      {"a block, then cells beside its columns", 3000, {{0, 3001, 1}, {0, 3005, 7}, {0, 4000, 2}}},
+      {"a block, then cells in its columns further down", 3000, {{0, 3001, 4}, {0, 3001, 9}, {0, 5000, 5}}},
+      {"a block whose last cell repeats", 3000, {{0, 3000, 5}, {0, 3000, 5}, {2, 0, 0}}},
+      {"a block and half a row", 3000, {{0, 3001, 4}}},
+      {"a short block", 10, {{1, 0, 0}}},
+  };
+  std::vector<std::pair<const char*, Keys>> cases;
+  for (const Case& c : table) {
     Keys k;
-    add_block(k, 0, 1, 4, 2, 3000);
-    cases.push_back({"one block", k});
+    add_block(k, 0, 1, 4, 2, c.block_rows);
+    k.insert(k.end(), c.rest.begin(), c.rest.end());
+    if (c.summary) add_block(k, 1, 0, 1, 3, 50);
+    cases.emplace_back(c.name, std::move(k));
   }
-  {
-    Keys k;
-    add_block(k, 0, 1, 4, 2, 3000);
-    add_block(k, 1, 0, 1, 3, 50);
-    cases.push_back({"a block, then a summary on another sheet", k});
-  }
-  {
-    Keys k;
-    add_block(k, 0, 1, 4, 2, 3000);
-    k.push_back({0, 3001, 1});
-    k.push_back({0, 3005, 7});
-    k.push_back({0, 4000, 2});
-    cases.push_back({"a block, then cells beside its columns", k});
-  }
-  {
-    Keys k;
-    add_block(k, 0, 1, 4, 2, 3000);
-    k.push_back({0, 3001, 4});
-    k.push_back({0, 3001, 9});
-    k.push_back({0, 5000, 5});
-    cases.push_back({"a block, then cells in its columns further down", k});
-  }
-  {
-    Keys k;
-    add_block(k, 0, 1, 4, 2, 3000);
-    k.push_back({0, 3000, 5});  // the block's last cell again
-    k.push_back({0, 3000, 5});
-    k.push_back({2, 0, 0});
-    cases.push_back({"a block whose last cell repeats", k});
-  }
-  {
-    Keys k;
-    add_block(k, 0, 1, 4, 2, 3000);
-    k.push_back({0, 3001, 4});  // half a row more
-    cases.push_back({"a block and half a row", k});
-  }
-  {
-    Keys k;
-    add_block(k, 0, 1, 4, 2, 10);
-    k.push_back({1, 0, 0});
-    cases.push_back({"a short block", k});
-  }
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    expect_finds(c.cells, {true, 0});
+  for (const auto& [name, cells] : cases) {
+    SCOPED_TRACE(name);
+    expect_finds(cells, {true, 0});
     // Out of key order the same cells are found as well (the rest first, the block after).
-    Keys turned(c.cells.rbegin(), c.cells.rend());
+    Keys turned(cells.rbegin(), cells.rend());
     std::stable_sort(turned.begin(), turned.end(), [](const CellKey& a, const CellKey& b) { return a.sheet > b.sheet; });
     if (!std::is_sorted(turned.begin(), turned.end())) expect_finds(turned, {});
   }
