@@ -165,6 +165,49 @@ std::string graph_answers(const CalcGraph& graph, std::size_t sheet, std::uint32
 // as one built cell by cell through patches: groups across band edges, a member stored over
 // by a constant and by a formula of its own, a band column holding two groups, members out
 // of their group's reach, a volatile group, and a group on a second sheet reading the first.
+// The rebuilt index lists its formula cells in key order where the shapes allow, so that a
+// recalculation need not sort them: groups side by side over the same rows (a file's columns
+// of fills) row by row, with the lone formulas of those rows in their places.
+TEST(FormulaGroups, FormulaCellsListedInKeyOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> groups;  // (first cell's formula, area)
+    std::vector<const char*> lone;                            // cells with formulas of their own
+  };
+  const Case cases[] = {
+      {"two columns", {{"=A2*2", "E2:E300"}, {"=E2+A2", "F2:F300"}}, {"E1", "F1"}},
+      {"lone formulas left, between and right", {{"=A2*2", "C2:C200"}, {"=A2+1", "E2:F200"}}, {"B7", "D100", "H150", "A300"}},
+      {"three columns, one with a hole", {{"=A2", "B2:B150"}, {"=B2", "C2:C150"}, {"=C2", "D2:D150"}}, {"C70"}},
+      {"pieces of a sheet", {{"=A1*2", "E1:E64"}, {"=E1+1", "F1:F64"}, {"=A65*2", "E65:E128"}, {"=E65+1", "F65:F128"}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    model::Workbook wb;
+    model::Sheet& sheet = *wb.sheet_mut(0);
+    std::vector<CellKey> expected;
+    for (const auto& [text, a1] : c.groups) {
+      const core::RangeRef area = *core::RangeRef::parse_a1(a1);
+      const model::FormulaPtr group = model::make_group(model::Formula::parse(text).cached, area.start);
+      for (std::uint32_t row = area.start.row; row <= area.end.row; ++row) {
+        for (std::uint32_t col = area.start.col; col <= area.end.col; ++col) {
+          sheet.set_cell(row, col, model::Cell{Value(), group, 0});
+          expected.push_back({0, row, col});
+        }
+      }
+    }
+    for (const char* a1 : c.lone) {
+      const core::CellRef at = *core::CellRef::parse_a1(a1);
+      sheet.set_cell(at.row, at.col, model::Cell::from_formula(model::Formula::parse("=A1+1")));
+      expected.push_back({0, at.row, at.col});
+    }
+    std::sort(expected.begin(), expected.end());
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    CalcGraph graph(1);
+    rebuild_dependency_graph(graph, wb);
+    EXPECT_EQ(graph.deps.formula_cells(), expected);
+  }
+}
+
 TEST(FormulaGroups, RebuiltGraphAnswersAsOneBuiltByPatches) {
   model::Workbook wb;
   wb.sheets.emplace_back(model::Sheet("Sheet2"));

@@ -224,12 +224,17 @@ TEST(GroupLoops, MembersAgreeWithOwnFormulas) {
 // Groups side by side, a row holding one member of each, are listed one cell a run: each
 // column is looped down before the walk where its order cannot change an answer, and the
 // results are those of the same cells with formulas of their own, random draws included.
+// As a file is read, a column's first row may hold a formula of its own above the group, and
+// formulas saved without dynamic arrays show one value of an array result.
 TEST(GroupLoops, GroupsSideBySide) {
   constexpr std::uint32_t kRows = 800;
   struct Case {
     const char* name;
     std::vector<const char*> columns;  // from E rightwards, for rows 2 to 701
     std::size_t looped;
+    bool first_row_apart = false;  // row 2 holds formulas of their own, the groups start at row 3
+    bool legacy = false;
+    bool short_block_first = false;  // H1:I1 formulas of their own, listed before the groups
   };
   const Case cases[] = {
       {"a call, then a total reading it", {"=ROUND(A2,C2)", "=IF(A2>500,A2*E2,A2*E2*0.9)+C2"}, 700},
@@ -238,6 +243,11 @@ TEST(GroupLoops, GroupsSideBySide) {
       {"a call reading a formula of the wave", {"=ROUND(F2,1)", "=A2*3"}, 700},
       {"random draws read beside them", {"=RAND()", "=E2+A2"}, 0},
       {"a call between two programs", {"=A2*2", "=LEN(B2)", "=E2+F2"}, 1400},
+      {"the first row apart", {"=ROUND(A2,C2)", "=IF(A2>500,A2*E2,A2*E2*0.9)+C2"}, 699, true},
+      {"saved without dynamic arrays", {"=ROUND(A2,C2)", "=IF(A2>500,A2*E2,A2*E2*0.9)+C2"}, 700, false, true},
+      {"the first row apart, saved without dynamic arrays", {"=A2*2", "=LEN(B2)", "=E2+F2"}, 1398, true, true},
+      {"one value of an array result", {"=SEQUENCE(C2,2,A2)", "=E2+A2"}, 700, false, true},
+      {"a short block listed first", {"=ROUND(A2,C2)", "=IF(A2>500,A2*E2,A2*E2*0.9)+C2"}, 700, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -246,7 +256,19 @@ TEST(GroupLoops, GroupsSideBySide) {
     const auto last_col = static_cast<std::uint32_t>(4 + c.columns.size() - 1);
     const core::RangeRef members{{1, 4}, {700, last_col}};
     for (model::Workbook* wb : {&grouped, &plain}) {
-      for (std::uint32_t col = 4; col <= last_col; ++col) fill(*wb, c.columns[col - 4], {{1, col}, {700, col}}, wb == &grouped);
+      for (std::uint32_t col = 4; col <= last_col; ++col) {
+        fill(*wb, c.columns[col - 4], {{1, col}, {700, col}}, wb == &grouped, c.legacy);
+        if (wb != &grouped || !c.first_row_apart) continue;
+        // The group written again for row 3, row 2 keeping a formula of its own.
+        const model::FormulaPtr group =
+            model::make_group(model::Formula::parse(c.columns[col - 4]).cached, {1, col}, c.legacy);
+        fill(*wb, "=" + model::formula_for_cell(group, 2, col)->text, {{2, col}, {700, col}}, true, c.legacy);
+        fill(*wb, c.columns[col - 4], {{1, col}, {1, col}}, false, c.legacy);
+      }
+      if (c.short_block_first) {
+        set(*wb, 0, 7, "=SUM(E2:E701)");
+        set(*wb, 0, 8, "=H1*2");
+      }
     }
     // The same random state for both.
     CalcGraph grouped_graph(11);
@@ -256,6 +278,7 @@ TEST(GroupLoops, GroupsSideBySide) {
     EXPECT_EQ(looped([&] { recalc_all(grouped_graph, grouped); }), c.looped);
     recalc_all(plain_graph, plain);
     expect_same(grouped, plain, members);
+    if (c.short_block_first) expect_same(grouped, plain, {{0, 7}, {0, 8}});
 
     for (model::Workbook* wb : {&grouped, &plain}) {
       set(*wb, 99, 0, "0");

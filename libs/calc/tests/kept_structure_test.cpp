@@ -246,7 +246,7 @@ TEST_F(KeptAcrossRecalcs, EveryChangeBetweenFullRecalculations) {
       recalc_all(graph, wb);
       EXPECT_EQ(graph.deps.revision() == revision, c.index_kept);
       if (c.index_kept) {
-        EXPECT_NE(graph.kept->sorted_cells, nullptr) << "the sorted list kept";
+        EXPECT_TRUE(graph.kept->sorted_cells != nullptr || graph.kept->cells_in_order) << "the sorted list kept, or the order known";
         EXPECT_NE(graph.kept->wave, nullptr) << "the first wave kept";
       }
       expect_same(wb, copy);

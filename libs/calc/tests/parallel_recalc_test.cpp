@@ -239,7 +239,9 @@ model::Workbook chain_book() {
 
 // `summary_first`: the summary is the first sheet, so the wave meets the aggregates over
 // the rows' formulas before the rows.
-model::Workbook mix_book(std::uint32_t rows = 20'000, bool summary_first = false) {
+// `as_read`: as a file without dynamic arrays reads it, the first row's formulas each of its
+// own and the groups below them saved without dynamic arrays.
+model::Workbook mix_book(std::uint32_t rows = 20'000, bool summary_first = false, bool as_read = false) {
   const std::uint32_t kRows = rows;
   constexpr std::uint32_t kKeys = 50;
   model::Workbook wb;
@@ -256,13 +258,21 @@ model::Workbook mix_book(std::uint32_t rows = 20'000, bool summary_first = false
   model::Sheet& data = *wb.sheet_mut(data_at);
   const model::FormulaPtr rate = group_of("=VLOOKUP(B1,Rates!$A$1:$B$50,2,0)", 0, 4);
   const model::FormulaPtr total = group_of("=IF(C1>500,C1*E1,C1*E1*0.9)+D1", 0, 5);
+  const auto below = [](const model::FormulaPtr& group, std::uint32_t col) {
+    return model::make_group(model::formula_for_cell(group, 1, col)->cached, {1, col}, true);
+  };
+  const model::FormulaPtr rate_below = as_read ? below(rate, 4) : rate;
+  const model::FormulaPtr total_below = as_read ? below(total, 5) : total;
+  const model::FormulaPtr rate_top = model::formula_for_cell(model::make_group(rate->cached, {0, 4}, true), 0, 4);
+  const model::FormulaPtr total_top = model::formula_for_cell(model::make_group(total->cached, {0, 5}, true), 0, 5);
   for (std::uint32_t row = 0; row < kRows; ++row) {
     data.put_value(row, 0, Value::number(row + 1));
     data.put_value(row, 1, key((row * 7919u) % kKeys));
     data.put_value(row, 2, Value::number((row * 37u) % 1000));
     data.put_value(row, 3, Value::number(row % 13));
-    data.set_cell(row, 4, model::Cell{Value(), rate, 0});
-    data.set_cell(row, 5, model::Cell{Value(), total, 0});
+    const bool own = as_read && row == 0;
+    data.set_cell(row, 4, model::Cell{Value(), own ? rate_top : row > 0 ? rate_below : rate, 0});
+    data.set_cell(row, 5, model::Cell{Value(), own ? total_top : row > 0 ? total_below : total, 0});
   }
   const std::string n = std::to_string(kRows);
   const std::string cat = "Data!$B$1:$B$" + n;
@@ -374,6 +384,7 @@ TEST_F(ParallelRecalc, BenchmarkBooksSameToTheBitOnOneAndSixteenThreads) {
                                                                   {"chain", chain_book},
                                                                   {"mix", [] { return mix_book(); }},
                                                                   {"report", [] { return mix_book(20'000, true); }},
+                                                                  {"report as read", [] { return mix_book(20'000, true, true); }},
                                                                   {"sheets", sheets_book},
                                                                   {"mix without shared formulas", unshared_mix_book},
                                                                   {"long wave", long_wave_book}};

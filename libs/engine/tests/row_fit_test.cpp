@@ -167,6 +167,26 @@ TEST(RowFit, RowsNeedingFitAreThoseThatCanGrow) {
   EXPECT_EQ(rows_needing_fit(workbook, *workbook.sheet(0)), (std::vector<std::uint32_t>{4, 5, 70, 90, 130}));
 }
 
+// Texts shared by many cells (a file's shared strings) are found with a line break wherever
+// they stand, among many that hold none, and a text like another one but its own object too.
+TEST(RowFit, RowsNeedingFitAmongSharedTexts) {
+  model::Workbook workbook;
+  model::Sheet& sheet = model::sheet_make_mut(workbook.sheets[0]);
+  const core::Value plain = core::Value::text_from_str("plain");
+  const core::Value broken = core::Value::text_from_str("two\nlines");
+  std::vector<std::uint32_t> expected;
+  for (std::uint32_t row = 0; row < 600; ++row) {
+    for (std::uint32_t col = 0; col < 3; ++col) {
+      const bool breaks = (row * 3 + col) % 97 == 5;
+      sheet.put_value(row, col, breaks ? broken : row % 50 == 7 ? core::Value::text_from_str("plain\n") : plain);
+      if (breaks || row % 50 == 7) {
+        if (expected.empty() || expected.back() != row) expected.push_back(row);
+      }
+    }
+  }
+  EXPECT_EQ(rows_needing_fit(workbook, *workbook.sheet(0)), expected);
+}
+
 // After an open a row the file gave a height keeps it, taller or lower than our fit, and
 // custom or not; only a row without one is fitted.
 TEST(RowFit, OpenKeepsStoredHeights) {

@@ -271,9 +271,9 @@ std::vector<CellKey> DependencyIndex::formula_cells(unsigned threads) const {
   out.reserve(formula_count());
   detail::touch_pages(out.data(), out.capacity() * sizeof(CellKey), detail::resolved_threads(threads));
   // Listed in key order as far as the shapes allow, so the recalculation need not sort them:
-  // the lone formulas in order, each put before the first rectangle starting after it, and
-  // the rectangles by their first cells. Groups read from pieces of a sheet hold rectangles
-  // far apart, which listed group by group overlap as runs.
+  // the lone formulas in order, each put before the first rectangle cell after it, and the
+  // rectangles by their first cells. Groups read from pieces of a sheet hold rectangles far
+  // apart, which listed group by group overlap as runs.
   std::vector<CellKey> lone;
   lone.reserve(d.formulas.size());
   for (const FormulaRecord& record : d.formulas.items()) lone.push_back(record.cell);
@@ -288,18 +288,59 @@ std::vector<CellKey> DependencyIndex::formula_cells(unsigned threads) const {
     for (const core::RangeRef& rect : g.rects) rects.push_back({{g.sheet, rect.start.row, rect.start.col}, &g, &rect});
   }
   std::ranges::sort(rects, [](const Rect& a, const Rect& b) { return a.first < b.first; });
+  // The rectangles are swept row by row: those over a row (a file's columns of fills, each
+  // a group, or the pieces of a group a written-over member splits) give it their cells
+  // left to right, the lone formulas of the row put in their places. Rows no rectangle
+  // covers are passed over.
   auto next_lone = lone.begin();
-  for (const Rect& r : rects) {
-    const auto before = std::lower_bound(next_lone, lone.end(), r.first);
-    out.insert(out.end(), next_lone, before);
-    next_lone = before;
-    const GroupRecord& g = *r.group;
-    for (std::uint32_t row = r.rect->start.row; row <= r.rect->end.row; ++row) {
-      for (std::uint32_t col = r.rect->start.col; col <= r.rect->end.col; ++col) {
-        const CellKey cell{g.sheet, row, col};
-        if (g.holes.empty() || !g.holes.contains(cell)) out.push_back(cell);
+  const auto lone_before = [&](const CellKey& cell) {
+    while (next_lone != lone.end() && *next_lone < cell) out.push_back(*next_lone++);
+  };
+  std::vector<const Rect*> active;  // over the row, by first column
+  std::size_t next_rect = 0;
+  std::size_t sheet = 0;
+  std::uint32_t row = 0;
+  while (next_rect < rects.size() || !active.empty()) {
+    if (active.empty()) {
+      sheet = rects[next_rect].first.sheet;
+      row = rects[next_rect].first.row;
+    }
+    for (; next_rect < rects.size() && rects[next_rect].first.sheet == sheet && rects[next_rect].first.row == row;
+         ++next_rect) {
+      const Rect* r = &rects[next_rect];
+      active.insert(std::ranges::upper_bound(active, r->first.col, {}, [](const Rect* a) { return a->first.col; }), r);
+    }
+    // The rows up to the next change of the rectangles over them.
+    std::uint32_t last = core::kLastRow;
+    for (const Rect* r : active) last = std::min(last, r->rect->end.row);
+    if (next_rect < rects.size() && rects[next_rect].first.sheet == sheet) {
+      last = std::min(last, rects[next_rect].first.row - 1);
+    }
+    // No lone formula among those rows and no hole: the cells as they come.
+    lone_before(CellKey{sheet, row, 0});
+    if ((next_lone == lone.end() || CellKey{sheet, last, core::kLastCol} < *next_lone) &&
+        std::ranges::all_of(active, [](const Rect* r) { return r->group->holes.empty(); })) {
+      for (std::uint32_t at = row; at <= last; ++at) {
+        for (const Rect* r : active) {
+          for (std::uint32_t col = r->rect->start.col; col <= r->rect->end.col; ++col) out.push_back({sheet, at, col});
+        }
+      }
+      std::erase_if(active, [&](const Rect* r) { return r->rect->end.row == last; });
+      row = last + 1;
+      continue;
+    }
+    for (std::uint32_t at = row; at <= last; ++at) {
+      for (const Rect* r : active) {
+        const core::RangeRef& rect = *r->rect;
+        lone_before(CellKey{sheet, at, rect.start.col});
+        for (std::uint32_t col = rect.start.col; col <= rect.end.col; ++col) {
+          const CellKey cell{sheet, at, col};
+          if (r->group->holes.empty() || !r->group->holes.contains(cell)) out.push_back(cell);
+        }
       }
     }
+    std::erase_if(active, [&](const Rect* r) { return r->rect->end.row == last; });
+    row = last + 1;
   }
   out.insert(out.end(), next_lone, lone.end());
   return out;

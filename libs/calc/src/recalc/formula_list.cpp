@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "recalc_context.hpp"
+#include "worker_pool.hpp"
 
 namespace tabulon::calc {
 
@@ -53,7 +54,7 @@ void FormulaList::finish() {
 }
 
 FormulaList FormulaList::joined(std::span<const CellKey> all, std::span<FormulaList> pieces,
-                                std::span<const std::size_t> starts) {
+                                std::span<const std::size_t> starts, unsigned threads) {
   FormulaList out;
   // Every stretch but the last taken whole and borrowed: the list is the start of `all`.
   bool borrowed = true;
@@ -73,7 +74,10 @@ FormulaList FormulaList::joined(std::span<const CellKey> all, std::span<FormulaL
     for (const FormulaList& piece : pieces) out.own_cells_.insert(out.own_cells_.end(), piece.cells_.begin(), piece.cells_.end());
     out.cells_ = out.own_cells_;
   }
+  // A run a cell (groups side by side) is megabytes of runs: their pages are mapped on the
+  // workers rather than one by one as the copy below first writes them.
   out.runs_.reserve(runs);
+  detail::touch_pages(out.runs_.data(), out.runs_.capacity() * sizeof(Run), threads);
   std::size_t base = 0;
   for (const FormulaList& piece : pieces) {
     for (std::size_t r = 0; r < piece.runs_.size(); ++r) {

@@ -6,6 +6,13 @@
 
 namespace tabulon::calc {
 
+namespace {
+
+// Cells of a block the list starts with, at the least, for the block to be made apart.
+constexpr std::size_t kLeadingBlock = 1024;
+
+}  // namespace
+
 RecalcContext::KeyTable::KeyTable(std::span<const CellKey> formulas, FormulaList::Layout layout) {
   // Visit the cells in key order (a wave hands them over sorted already), so the rows of
   // each column arrive ascending; for a repeated cell the first slot wins.
@@ -16,7 +23,18 @@ RecalcContext::KeyTable::KeyTable(std::span<const CellKey> formulas, FormulaList
     fill_block(formulas.front(), layout.block_width, formulas.size() / layout.block_width);
     return;
   }
-  if (in_order && fill_rectangle(formulas)) return;
+  // A list starting with a block (a file's columns of fills, then a summary elsewhere) has
+  // the block's columns made at once and the rest looked at cell by cell; a cell of the rest
+  // in a column of the block has every cell looked at.
+  const std::size_t block = in_order ? leading_block(formulas) : 0;
+  if (block == formulas.size()) return;
+  if (block != 0 && fill_columns(formulas, true, static_cast<std::uint32_t>(block))) return;
+  sheets_.clear();
+  columns_.clear();
+  (void)fill_columns(formulas, in_order, 0);
+}
+
+bool RecalcContext::KeyTable::fill_columns(std::span<const CellKey> formulas, bool in_order, std::uint32_t from) {
   std::vector<std::uint32_t> order(in_order ? 0 : formulas.size());
   if (!in_order) {
     std::iota(order.begin(), order.end(), 0u);
@@ -27,31 +45,40 @@ RecalcContext::KeyTable::KeyTable(std::span<const CellKey> formulas, FormulaList
   }
   const auto each = [&](auto&& visit) {
     if (in_order) {
-      for (std::uint32_t idx = 0; idx < formulas.size(); ++idx) visit(idx);
+      for (std::uint32_t idx = from; idx < formulas.size(); ++idx) {
+        if (!visit(idx)) return false;
+      }
     } else {
-      for (const std::uint32_t idx : order) visit(idx);
+      for (const std::uint32_t idx : order) {
+        if (!visit(idx)) return false;
+      }
     }
+    return true;
   };
 
   // First pass: which columns, how many cells and which rows they span, and whether the
-  // rows follow one another with slots one step apart.
+  // rows follow one another with slots one step apart. The columns made before (`base` of
+  // them) are not met again.
   struct Extent {
     std::uint32_t first = 0, last = 0;
     std::size_t count = 0;
     std::uint32_t first_slot = 0, last_slot = 0, stride = 0;
     bool even = true;
   };
+  const auto base = static_cast<std::uint32_t>(columns_.size());
   std::vector<Extent> extents;
-  each([&](std::uint32_t idx) {
+  const bool apart = each([&](std::uint32_t idx) {
     const CellKey& k = formulas[idx];
     if (sheets_.size() <= k.sheet) sheets_.resize(k.sheet + 1);
     auto& cols = sheets_[k.sheet];
     if (cols.size() <= k.col) cols.resize(k.col + 1, kNone);
     if (cols[k.col] == kNone) {
-      cols[k.col] = static_cast<std::uint32_t>(extents.size());
+      cols[k.col] = base + static_cast<std::uint32_t>(extents.size());
       extents.push_back({k.row, k.row, 0, idx, idx, 0, true});
+    } else if (cols[k.col] < base) {
+      return false;
     }
-    Extent& e = extents[cols[k.col]];
+    Extent& e = extents[cols[k.col] - base];
     if (e.count > 0) {
       const bool next = in_order && k.row == e.last + 1 && idx > e.last_slot &&
                         (e.count == 1 || idx - e.last_slot == e.stride);
@@ -62,12 +89,14 @@ RecalcContext::KeyTable::KeyTable(std::span<const CellKey> formulas, FormulaList
     e.last = std::max(e.last, k.row);
     e.last_slot = idx;
     ++e.count;
+    return true;
   });
+  if (!apart) return false;
   // Dense when at least one row in four holds a formula.
-  columns_.resize(extents.size());
+  columns_.resize(base + extents.size());
   bool tables = false;
   for (std::size_t i = 0; i < extents.size(); ++i) {
-    Column& column = columns_[i];
+    Column& column = columns_[base + i];
     const Extent& e = extents[i];
     column.first_row = e.first;
     if (e.even && e.count > 1) {
@@ -86,11 +115,11 @@ RecalcContext::KeyTable::KeyTable(std::span<const CellKey> formulas, FormulaList
       column.slots.reserve(e.count);
     }
   }
-  if (!tables) return;
-  each([&](std::uint32_t idx) {
+  if (!tables) return true;
+  (void)each([&](std::uint32_t idx) {
     const CellKey& k = formulas[idx];
     Column& column = columns_[sheets_[k.sheet][k.col]];
-    if (column.stride != 0) return;
+    if (column.stride != 0) return true;
     if (column.dense) {
       std::uint32_t& slot = column.slots[k.row - column.first_row];
       if (slot == kNone) slot = idx;
@@ -98,28 +127,32 @@ RecalcContext::KeyTable::KeyTable(std::span<const CellKey> formulas, FormulaList
       column.rows.push_back(k.row);
       column.slots.push_back(idx);
     }
+    return true;
   });
+  return true;
 }
 
-bool RecalcContext::KeyTable::fill_rectangle(std::span<const CellKey> cells) {
+std::size_t RecalcContext::KeyTable::leading_block(std::span<const CellKey> cells) {
   // A block of formulas listed row by row, as a fill's wave is, is one stepping column per
   // column of the block: told by one look at each cell, without the general passes.
-  if (cells.size() < 2) return false;
+  if (cells.size() < 2) return 0;
   const CellKey first = cells.front();
   std::uint32_t width = 1;
   while (width < cells.size() && cells[width].sheet == first.sheet && cells[width].row == first.row &&
          cells[width].col == first.col + width) {
     ++width;
   }
-  if (cells.size() % width != 0) return false;
-  const std::size_t height = cells.size() / width;
-  for (std::size_t i = width; i < cells.size(); ++i) {
-    const CellKey& k = cells[i];
-    const CellKey& above = cells[i - width];
-    if (k.sheet != first.sheet || k.col != above.col || k.row != above.row + 1) return false;
+  std::size_t end = width;
+  for (; end < cells.size(); ++end) {
+    const CellKey& k = cells[end];
+    const CellKey& above = cells[end - width];
+    if (k.sheet != first.sheet || k.col != above.col || k.row != above.row + 1) break;
   }
-  fill_block(first, width, height);
-  return true;
+  end -= end % width;
+  // A short block is no faster than the general passes.
+  if (end != cells.size() && end < kLeadingBlock) return 0;
+  fill_block(first, width, end / width);
+  return end;
 }
 
 void RecalcContext::KeyTable::fill_block(const CellKey& first, std::uint32_t width, std::size_t height) {

@@ -506,7 +506,7 @@ bool RecalcContext::eval_column_on_threads(const MemberProgram& program, std::ui
 
 // A wave listed row by row over groups side by side (a file's columns of fills, each row
 // holding one member of each) has runs of one cell, so no run is looped. Each column of
-// such a block is one group: before the walk, the columns are computed down in turn where
+// such a block is one group or a few: before the walk, the columns are computed down in turn where
 // their order cannot change an answer. A column of a program goes as eval_members_in_order
 // goes, reading the wave's results and stopping at the first member that would read one
 // not computed yet; a column of a prepared call (a pure function of its arguments) whose
@@ -514,61 +514,86 @@ bool RecalcContext::eval_column_on_threads(const MemberProgram& program, std::ui
 // the general road, as it reads only stored cells. The walk takes whatever is left, in order.
 void RecalcContext::eval_block_columns(unsigned threads) {
   if (iterative_ || !spills_.empty() || levels_ != nullptr || depth_ != 0 || budget_.max_work < kMinWork) return;
+  // Blocks one after another in the list (a summary's few rows, then the data's columns
+  // on the next sheet): each block tall enough is looked at, the others passed over.
   const std::span<const CellKey> list = formulas_.cells();
-  std::uint32_t width = 1;
-  while (width < list.size() && width <= kMaxBlockColumns && list[width].sheet == list[0].sheet &&
-         list[width].row == list[0].row && list[width].col == list[width - 1].col + 1) {
-    ++width;
-  }
-  if (width < 2 || width > kMaxBlockColumns) return;
-  std::uint32_t end = width;
-  for (; end + width <= list.size(); end += width) {
-    bool below = true;
-    for (std::uint32_t i = end; i < end + width && below; ++i) {
-      below = list[i].sheet == list[i - width].sheet && list[i].col == list[i - width].col &&
-              list[i].row == list[i - width].row + 1;
+  for (std::uint32_t start = 0; start < list.size();) {
+    std::uint32_t width = 1;
+    while (start + width < list.size() && width <= kMaxBlockColumns && list[start + width].sheet == list[start].sheet &&
+           list[start + width].row == list[start].row && list[start + width].col == list[start + width - 1].col + 1) {
+      ++width;
     }
-    if (!below) break;
+    std::uint32_t end = start + width;
+    if (width >= 2 && width <= kMaxBlockColumns) {
+      for (; end + width <= list.size(); end += width) {
+        bool below = true;
+        for (std::uint32_t i = end; i < end + width && below; ++i) {
+          below = list[i].sheet == list[i - width].sheet && list[i].col == list[i - width].col &&
+                  list[i].row == list[i - width].row + 1;
+        }
+        if (!below) break;
+      }
+    }
+    if (width >= 2 && width <= kMaxBlockColumns && (end - start) / width >= kMinMembers) {
+      for (std::uint32_t column = 0; column < width; ++column) {
+        // A column is one group or a few stacked (a file's first row written apart, a group
+        // per piece of the sheet): each stretch whose members share the first one's tree and
+        // anchor is computed down alone; a short one is left to the walk.
+        for (std::uint32_t first = start + column; first < end;) {
+          const FormulaCell head = formulas_.at(first);
+          const std::int64_t anchor_row = std::int64_t{head.cell.row} - head.dr;
+          const std::int64_t anchor_col = std::int64_t{head.cell.col} - head.dc;
+          std::uint32_t stop = first + width;
+          for (; stop < end; stop += width) {
+            const FormulaCell fc = formulas_.at(stop);
+            if (fc.tree != head.tree || fc.array_range != head.array_range || fc.legacy != head.legacy ||
+                std::int64_t{fc.cell.row} - fc.dr != anchor_row || std::int64_t{fc.cell.col} - fc.dc != anchor_col) {
+              break;
+            }
+          }
+          eval_block_stretch(first, std::min(stop, end), width, threads);
+          first = stop;
+        }
+      }
+    }
+    start = end;
   }
-  const std::uint32_t height = end / width;
+}
+
+// One stretch of a block's column [first, end), `stride` apart, of one group. A legacy
+// formula shows one value of an array result: a program gives only single values, and a
+// call's members take what the general road gave a member with the same inputs.
+void RecalcContext::eval_block_stretch(std::uint32_t first, std::uint32_t end, std::uint32_t stride, unsigned threads) {
+  const std::uint32_t height = (end - first + stride - 1) / stride;
   if (height < kMinMembers) return;
-  for (std::uint32_t column = 0; column < width; ++column) {
-    // The column is one group: every member shares the first one's tree and anchor.
-    const FormulaCell head = formulas_.at(column);
-    if (head.array_range != nullptr || head.legacy) continue;
-    const std::int64_t anchor_row = std::int64_t{head.cell.row} - head.dr;
-    const std::int64_t anchor_col = std::int64_t{head.cell.col} - head.dc;
-    bool group = true;
-    for (std::uint32_t j = column + width; j < end && group; j += width) {
-      const FormulaCell fc = formulas_.at(j);
-      group = fc.tree == head.tree && fc.array_range == nullptr && !fc.legacy &&
-              std::int64_t{fc.cell.row} - fc.dr == anchor_row && std::int64_t{fc.cell.col} - fc.dc == anchor_col;
-    }
-    if (!group) continue;
-    const CompiledTree* compiled = compiled_of(*head.tree);
-    if (compiled == nullptr) continue;
-    const double t0 = detail::profile_clock();
-    if (compiled->program && !compiled->program->reads_areas()) {
-      std::uint32_t retry_at = 0;
-      const bool on_threads = threads > 1 && height >= kMinParallelMembers &&
-                              eval_column_on_threads(*compiled->program, column, end, width, threads);
-      if (!on_threads) (void)eval_members_in_order(column, end, *compiled->program, retry_at, width);
-      detail::profile_line("  block column %u of %u: program%s, %u rows %.1f ms", column, width,
-                           on_threads ? " on threads" : "", height, detail::profile_clock() - t0);
-      continue;
-    }
-    const std::optional<PreparedCall>& call = compiled->call;
-    if (!call || call->spec->is_volatile) continue;
-    std::vector<MemberProgram::CellRead> reads;
-    for (const PreparedCall::Arg& arg : call->args) {
-      if (arg.kind != PreparedCall::Arg::Kind::Literal) reads.push_back(arg.read);
-    }
-    const CellKey& last = formulas_.cell(end - width + column);
-    if (!reads_no_formula(*keys_, reads, head.cell, last, anchor_row, anchor_col)) continue;
-    const bool on_threads = eval_call_column(*call, column, end, width, threads);
-    detail::profile_line("  block column %u of %u: call%s, %u rows %.1f ms", column, width,
-                         on_threads ? " on threads" : "", height, detail::profile_clock() - t0);
+  const FormulaCell head = formulas_.at(first);
+  if (head.array_range != nullptr) return;
+  const std::int64_t anchor_row = std::int64_t{head.cell.row} - head.dr;
+  const std::int64_t anchor_col = std::int64_t{head.cell.col} - head.dc;
+  const CompiledTree* compiled = compiled_of(*head.tree);
+  if (compiled == nullptr) return;
+  const std::uint32_t column = head.cell.col;
+  const double t0 = detail::profile_clock();
+  if (compiled->program && !compiled->program->reads_areas()) {
+    std::uint32_t retry_at = 0;
+    const bool on_threads = threads > 1 && height >= kMinParallelMembers &&
+                            eval_column_on_threads(*compiled->program, first, end, stride, threads);
+    if (!on_threads) (void)eval_members_in_order(first, end, *compiled->program, retry_at, stride);
+    detail::profile_line("  block column %u: program%s, %u rows %.1f ms", column, on_threads ? " on threads" : "",
+                         height, detail::profile_clock() - t0);
+    return;
   }
+  const std::optional<PreparedCall>& call = compiled->call;
+  if (!call || call->spec->is_volatile) return;
+  std::vector<MemberProgram::CellRead> reads;
+  for (const PreparedCall::Arg& arg : call->args) {
+    if (arg.kind != PreparedCall::Arg::Kind::Literal) reads.push_back(arg.read);
+  }
+  const CellKey& last = formulas_.cell(first + (height - 1) * stride);
+  if (!reads_no_formula(*keys_, reads, head.cell, last, anchor_row, anchor_col)) return;
+  const bool on_threads = eval_call_column(*call, first, end, stride, threads);
+  detail::profile_line("  block column %u: call%s, %u rows %.1f ms", column, on_threads ? " on threads" : "", height,
+                       detail::profile_clock() - t0);
 }
 
 // A prepared call of a function that is not volatile is a pure function of its arguments'

@@ -92,6 +92,8 @@ constexpr std::size_t kStoreChunk = 1024;
 constexpr std::uint32_t kMaxPiece = 65536;
 // Formulas left after groups side by side that are looked at for one level at the most.
 constexpr std::size_t kMaxReadyRest = 4096;
+// Rounds of them at the most: each is one level of what the rounds before made ready.
+constexpr int kReadyRounds = 8;
 // A range over the wave's formulas of at least this many cells is read on the pool first.
 constexpr std::uint64_t kReadOnThreadsCells = 65'536;
 // A wave of at least this many formulas looks up its recorded reads for a plan on the workers.
@@ -229,7 +231,7 @@ void RecalcContext::eval_free_members(std::uint32_t idx, std::uint32_t end, unsi
 // After the columns of groups side by side, the formulas left (a summary's criteria
 // aggregates over those columns, say) are few but may each cost much. Those whose recorded
 // reads hold no formula still pending are pure functions of finished values: they go to the
-// pool as one level. A read the scan did not record sends its formula back to the walk, as
+// pool as one level, and those this makes ready as the next. A read the scan did not record sends its formula back to the walk, as
 // in any level, and so does every formula reading a volatile one, which is pending itself.
 void RecalcContext::eval_ready_rest(unsigned threads) {
   threads = std::min(threads, kMaxThreads);
@@ -239,78 +241,92 @@ void RecalcContext::eval_ready_rest(unsigned threads) {
   }
   const auto n = static_cast<std::uint32_t>(formulas_.size());
   const bool in_order = keys_->in_order();
-  // The pending formulas by sheet, column and row, so that an area finds those inside it.
+  // A round at a time: what one computes (the first row of a column, left to the walk) may
+  // make ready those reading it (a summary over the column), which go in the next round.
+  // The pending formulas by sheet, column and row, so that an area finds those inside it;
+  // found among all slots once, then kept less those each round computes.
   struct Pending {
     std::size_t sheet;
     std::uint32_t col, row, idx;
     auto operator<=>(const Pending&) const = default;
   };
   std::vector<Pending> pending;
-  for (std::uint32_t idx = 0; idx < n; ++idx) {
-    if (slots_[idx].state != SlotState::Pending) continue;
-    const CellKey& cell = formulas_.cell(idx);
-    if (in_order ? idx > 0 && formulas_.cell(idx - 1) == cell : find(cell) != idx) continue;  // never used
-    if (pending.size() == kMaxReadyRest) return;
-    pending.push_back({cell.sheet, cell.col, cell.row, idx});
-  }
-  if (pending.size() < kMinParallelLevel) return;
-  std::vector<std::uint32_t> ready;
-  ready.reserve(pending.size());
-  std::sort(pending.begin(), pending.end());
-  const auto holds_pending = [&](const Area& a) {
-    auto it = std::lower_bound(pending.begin(), pending.end(), Pending{a.sheet, a.start_col, a.start_row, 0});
-    while (it != pending.end() && it->sheet == a.sheet && it->col <= a.end_col) {
-      if (it->row >= a.start_row && it->row <= a.end_row) return true;
-      // Past the area's rows in this column: on to the next column's first row inside it.
-      const std::uint32_t col = it->row > a.end_row ? it->col + 1 : it->col;
-      if (col > a.end_col) return false;
-      it = std::lower_bound(it + 1, pending.end(), Pending{a.sheet, col, a.start_row, 0});
+  const auto round_of = [&](int round) {
+    if (round == 0) {
+      for (std::uint32_t idx = 0; idx < n; ++idx) {
+        if (slots_[idx].state != SlotState::Pending) continue;
+        const CellKey& cell = formulas_.cell(idx);
+        if (in_order ? idx > 0 && formulas_.cell(idx - 1) == cell : find(cell) != idx) continue;  // never used
+        if (pending.size() == kMaxReadyRest) return false;
+        pending.push_back({cell.sheet, cell.col, cell.row, idx});
+      }
+      std::sort(pending.begin(), pending.end());
+    } else {
+      std::erase_if(pending, [&](const Pending& p) { return slots_[p.idx].state != SlotState::Pending; });
     }
-    return false;
-  };
-  FormulaEntry entry;
-  for (const Pending& p : pending) {
-    if (!index_->read_entry(formulas_.cell(p.idx), entry) || entry.is_volatile) continue;
-    if (std::none_of(entry.precedents.begin(), entry.precedents.end(), holds_pending)) ready.push_back(p.idx);
-  }
-  if (ready.size() < kMinParallelLevel) return;
-  std::sort(ready.begin(), ready.end());
-  const double t0 = detail::profile_clock();
-  // The long ranges over the wave's formulas that they read, all finished, are read here in
-  // stretches on the pool, before the level: its workers would each wait for the one
-  // reading a range, and a range over the columns' results is long.
-  {
-    std::vector<std::pair<std::size_t, RangeRef>> areas;
-    for (const std::uint32_t idx : ready) {
-      if (!index_->read_entry(formulas_.cell(idx), entry)) continue;
-      for (const Area& a : entry.precedents) {
-        if (a.range().cell_count() >= kReadOnThreadsCells && keys_->any_in(a.sheet, a.range())) {
-          areas.emplace_back(a.sheet, a.range());
+    if (pending.size() < (round == 0 ? kMinParallelLevel : 1)) return false;
+    std::vector<std::uint32_t> ready;
+    ready.reserve(pending.size());
+    const auto holds_pending = [&](const Area& a) {
+      auto it = std::lower_bound(pending.begin(), pending.end(), Pending{a.sheet, a.start_col, a.start_row, 0});
+      while (it != pending.end() && it->sheet == a.sheet && it->col <= a.end_col) {
+        if (it->row >= a.start_row && it->row <= a.end_row) return true;
+        // Past the area's rows in this column: on to the next column's first row inside it.
+        const std::uint32_t col = it->row > a.end_row ? it->col + 1 : it->col;
+        if (col > a.end_col) return false;
+        it = std::lower_bound(it + 1, pending.end(), Pending{a.sheet, col, a.start_row, 0});
+      }
+      return false;
+    };
+    FormulaEntry entry;
+    for (const Pending& p : pending) {
+      if (!index_->read_entry(formulas_.cell(p.idx), entry) || entry.is_volatile) continue;
+      if (std::none_of(entry.precedents.begin(), entry.precedents.end(), holds_pending)) ready.push_back(p.idx);
+    }
+    if (ready.size() < (round == 0 ? kMinParallelLevel : 1)) return false;
+    std::sort(ready.begin(), ready.end());
+    const double t0 = detail::profile_clock();
+    // The long ranges they read (over the columns' results, all finished, or over stored
+    // cells) are read here as kept ranges in stretches on the pool, before the level: its
+    // workers would each wait for the one reading a range, and a range over a column is long.
+    // Asked twice, as a range is kept from its second read.
+    {
+      std::vector<std::pair<std::size_t, RangeRef>> areas;
+      for (const std::uint32_t idx : ready) {
+        if (!index_->read_entry(formulas_.cell(idx), entry)) continue;
+        for (const Area& a : entry.precedents) {
+          if (a.range().cell_count() >= kReadOnThreadsCells) areas.emplace_back(a.sheet, a.range());
         }
       }
+      std::sort(areas.begin(), areas.end(), [](const auto& x, const auto& y) {
+        return x.first != y.first ? x.first < y.first : std::pair{x.second.start, x.second.end} < std::pair{y.second.start, y.second.end};
+      });
+      areas.erase(std::unique(areas.begin(), areas.end()), areas.end());
+      read_threads_ = threads;
+      struct Reset {
+        unsigned& threads;
+        ~Reset() { threads = 1; }
+      } reset{read_threads_};
+      for (const auto& [sheet, rect] : areas) {
+        if (!kept_range(sheet, rect)) (void)kept_range(sheet, rect);
+      }
     }
-    std::sort(areas.begin(), areas.end(), [](const auto& x, const auto& y) {
-      return x.first != y.first ? x.first < y.first : std::pair{x.second.start, x.second.end} < std::pair{y.second.start, y.second.end};
-    });
-    areas.erase(std::unique(areas.begin(), areas.end()), areas.end());
-    read_threads_ = threads;
-    struct Reset {
-      unsigned& threads;
-      ~Reset() { threads = 1; }
-    } reset{read_threads_};
-    for (const auto& [sheet, rect] : areas) (void)kept_range(sheet, rect);
+    ParallelPlan plan;
+    plan.level = std::move(free_levels_);
+    plan.level.resize(n, kOrdered);
+    for (const std::uint32_t idx : ready) plan.level[idx] = 0;
+    plan.levels.push_back(ready);
+    const std::size_t before = result_count_;
+    eval_levels(plan, threads, 0);
+    detail::profile_line("  %zu of %zu formulas left ready, on %u threads %.1f ms, %zu computed", ready.size(),
+                         pending.size(), threads, detail::profile_clock() - t0, result_count_ - before);
+    for (const std::uint32_t idx : plan.levels.front()) plan.level[idx] = kOrdered;
+    free_levels_ = std::move(plan.level);
+    return result_count_ > before;
+  };
+  for (int round = 0; round < kReadyRounds;) {
+    if (!round_of(round++)) break;
   }
-  ParallelPlan plan;
-  plan.level = std::move(free_levels_);
-  plan.level.resize(n, kOrdered);
-  for (const std::uint32_t idx : ready) plan.level[idx] = 0;
-  plan.levels.push_back(ready);
-  const std::size_t before = result_count_;
-  eval_levels(plan, threads, 0);
-  detail::profile_line("  %zu of %zu formulas left ready, on %u threads %.1f ms, %zu computed", ready.size(),
-                       pending.size(), threads, detail::profile_clock() - t0, result_count_ - before);
-  for (const std::uint32_t idx : plan.levels.front()) plan.level[idx] = kOrdered;
-  free_levels_ = std::move(plan.level);
 }
 
 std::vector<Value> RecalcContext::range_values_on_threads(std::size_t sheet, const RangeRef& rect, unsigned threads) {

@@ -163,9 +163,10 @@ class FormulaList {
   void finish();
   /// The lists built apart for consecutive stretches of `all`, the i-th from the stretch
   /// starting at `starts[i]`, as one list built from `all` (not finished): a run going on
-  /// from one stretch into the next is one run.
+  /// from one stretch into the next is one run. `threads` may map the memory of a long
+  /// list's runs before it is filled.
   static FormulaList joined(std::span<const CellKey> all, std::span<FormulaList> pieces,
-                            std::span<const std::size_t> starts);
+                            std::span<const std::size_t> starts, unsigned threads = 1);
 
  private:
   // 32 bytes: a wave without groups costs what a list of formula cells did.
@@ -352,6 +353,7 @@ class RecalcContext final : public EvalContext {
   [[nodiscard]] std::uint32_t eval_members_in_order(std::uint32_t idx, std::uint32_t end, const MemberProgram& program,
                                                    std::uint32_t& retry_at, std::uint32_t stride = 1);
   void eval_block_columns(unsigned threads);
+  void eval_block_stretch(std::uint32_t first, std::uint32_t end, std::uint32_t stride, unsigned threads);
   /// Which of the program's references, moved over members idx, idx + stride, ... below
   /// end, meet no formula of the wave.
   [[nodiscard]] std::vector<std::uint8_t> stored_only_reads(const MemberProgram& program, std::uint32_t idx,

@@ -62,9 +62,12 @@ class RecalcContext::KeyTable {
 
  private:
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-  // Builds the table of a list that is one block listed row by row; false, nothing built,
-  // for any other list.
-  bool fill_rectangle(std::span<const CellKey> cells);
+  // Builds the table of the block listed row by row that the list starts with and returns
+  // its cells; 0, nothing built, when the list starts with none (or a short one).
+  std::size_t leading_block(std::span<const CellKey> cells);
+  // The columns of the cells from `from` on, looked at cell by cell (in key order unless
+  // `in_order` is false, then `from` is 0); false when a cell falls in a column made before.
+  bool fill_columns(std::span<const CellKey> formulas, bool in_order, std::uint32_t from);
   // The table of a block `width` cells wide listed row by row from `first`.
   void fill_block(const CellKey& first, std::uint32_t width, std::size_t height);
   struct Column {

@@ -279,7 +279,7 @@ WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<Cell
       out.parsed_now.insert(out.parsed_now.end(), std::make_move_iterator(piece.parsed_now.begin()),
                             std::make_move_iterator(piece.parsed_now.end()));
     }
-    out.cells = FormulaList::joined(all, lists, starts);
+    out.cells = FormulaList::joined(all, lists, starts, threads);
     if (!block.load()) width = 0;
   }
   // The shape found is the list's, so it is the formula list's only while that is all of it.

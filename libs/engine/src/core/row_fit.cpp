@@ -1,7 +1,9 @@
 #include "core/row_fit.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <span>
 
 #include "tabulon/engine/appearance.hpp"
@@ -46,6 +48,25 @@ float text_size(const model::Style& style, const model::RichText* rich) noexcept
 bool has_line_break(const core::Value& value) noexcept {
   return value.is_text() && value.as_text().find('\n') != std::string_view::npos;
 }
+
+// As has_line_break, for a walk over many texts that repeat (a file's shared strings are one
+// text object each): the last texts found without a break, by where their characters lie,
+// are not searched again. The workbook does not change during the walk.
+class BreakFinder {
+ public:
+  bool has_line_break(const core::Value& value) noexcept {
+    if (!value.is_text()) return false;
+    const std::string_view text = value.as_text();
+    const char*& known = plain_[(reinterpret_cast<std::uintptr_t>(text.data()) >> 4) % plain_.size()];
+    if (known == text.data() && known != nullptr) return false;
+    if (text.find('\n') != std::string_view::npos) return true;
+    known = text.data();
+    return false;
+  }
+
+ private:
+  std::array<const char*, 64> plain_{};
+};
 
 // Read straight from the row's band, without making cells: edits that restyle many rows
 // ask this of every one of them.
@@ -179,6 +200,7 @@ std::vector<std::uint32_t> rows_needing_fit(const model::Workbook& workbook, con
     // larger runs. They are read straight from the blocks that hold texts, so the numbers and
     // formulas of a large sheet cost nothing.
     const std::span<const model::BandSlot> slots = sheet.cells.bands();
+    BreakFinder breaks;
     for (std::size_t slot_idx = 0; slot_idx < slots.size(); ++slot_idx) {
       ask_ahead(slots, slot_idx);
       const model::BandSlot& slot = slots[slot_idx];
@@ -188,14 +210,14 @@ std::vector<std::uint32_t> rows_needing_fit(const model::Workbook& workbook, con
         std::size_t at = 0;
         for (model::RowMask left = in.others; left != 0; left &= left - 1, ++at) {
           const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
-          if (has_line_break(in.other_data[at]) ||
+          if (breaks.has_line_break(in.other_data[at]) ||
               (((in.rich >> offset) & 1) != 0 && tall_runs(*in.rich_data[model::rank(in.rich, offset)])))
             rows.push_back(base + offset);
         }
         if (!column.results) continue;
         at = 0;
         for (model::RowMask left = column.results->others; left != 0; left &= left - 1, ++at) {
-          if (has_line_break(column.results->other_values[at]))
+          if (breaks.has_line_break(column.results->other_values[at]))
             rows.push_back(base + static_cast<std::uint32_t>(std::countr_zero(left)));
         }
       }
