@@ -24,6 +24,7 @@
 #include "workbook/feature_bags.hpp"
 #include "workbook/formula_convert.hpp"
 #include "workbook/rich_runs.hpp"
+#include "workbook/shared_strings_scan.hpp"
 #include "workbook/read_pool.hpp"
 #include "workbook/reader_helpers.hpp"
 #include "workbook/styles_reader.hpp"
@@ -79,18 +80,27 @@ XlsxStatus read_shared_strings(WorkbookReadContext& ctx, const std::string& targ
     SharedStringTable& table;
     ~Finish() { table.finish(); }
   } finish{ctx.shared_strings};
+  // Read beside the sheets (`stop` given), the part is never held whole: the sheets' texts
+  // are held at the same time, and the table's reader is no slower in slices.
+  const std::uint64_t whole_below = stop != nullptr ? 0 : ctx.options.stream_bytes;
+  const StringsScanEnd scanned = scan_shared_strings(ctx, target, warnings, stop, kMaxPartBytes, whole_below);
+  if (scanned.how == StringsScan::Read) return {};
+  if (scanned.how == StringsScan::Stopped) return std::unexpected(XlsxError::xml("stopped"));
+  // The tree reads the part, passing over the strings the scan gave (the same as its first).
+  std::size_t given = scanned.given;
   static constexpr std::string_view kIntercepted[] = {"si"};
   const auto take = [&](XmlElement&& si) -> XlsxStatus {
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) return std::unexpected(XlsxError::xml("stopped"));
+    if (given != 0) {
+      --given;
+      return {};
+    }
     ctx.shared_strings.push({ctx.cell_text(string_item_text(si), warnings), string_item_runs(si)});
     return {};
   };
   // Read while inflated, so a large part is never held whole beside its strings.
   XmlStreamParser parser(kIntercepted, take);
-  // Read beside the sheets (`stop` given), the part is never held whole: the sheets' texts
-  // are held at the same time, and the table's reader is no slower in slices.
-  StreamedPart streamed =
-      stream_part_xml(ctx.package, target, kMaxPartBytes, parser, 0, stop != nullptr ? 0 : ctx.options.stream_bytes);
+  StreamedPart streamed = stream_part_xml(ctx.package, target, kMaxPartBytes, parser, scanned.counted, whole_below);
   if (!streamed.read) return std::unexpected(streamed.read.error());
   if (!*streamed.read) {
     add_warning(warnings, "missing part " + target);
