@@ -118,6 +118,12 @@ ReadStrings read_strings(const std::string& book, int cells, unsigned threads) {
   return out;
 }
 
+bool same_text(const model::Cell& a, const model::Cell& b) {
+  if (a.value != b.value) return false;
+  if (!a.rich || !b.rich) return !a.rich && !b.rich;
+  return *a.rich == *b.rich;
+}
+
 // Byte positions in warnings moved back by `by` bytes.
 std::vector<std::string> moved_back(std::vector<std::string> warnings, std::size_t by) {
   constexpr std::string_view kAt = "byte index ";
@@ -148,13 +154,11 @@ TEST(SharedStringsScan, ReadsEveryShapeAsTheTreeDoes) {
         const ReadStrings scanned = read_strings(book_with(part, cells), cells, threads);
         const ReadStrings tree = read_strings(book_with(tree_part, cells), cells, threads);
         ASSERT_EQ(scanned.cells.size(), tree.cells.size());
-        for (std::size_t k = 0; k < tree.cells.size(); ++k) {
-          SCOPED_TRACE(k);
-          ASSERT_EQ(scanned.cells[k].value, tree.cells[k].value);
-          const bool both_plain = !scanned.cells[k].rich && !tree.cells[k].rich;
-          ASSERT_TRUE(both_plain || (scanned.cells[k].rich && tree.cells[k].rich &&
-                                     *scanned.cells[k].rich == *tree.cells[k].rich));
-        }
+        std::size_t first_difference = 0;
+        while (first_difference < tree.cells.size() && same_text(scanned.cells[first_difference], tree.cells[first_difference]))
+          ++first_difference;
+        EXPECT_EQ(first_difference, tree.cells.size())
+            << (first_difference < tree.cells.size() ? tree.cells[first_difference].value.to_display_text().substr(0, 80) : "");
         EXPECT_EQ(scanned.warnings, moved_back(tree.warnings, kTreeOnly.size()));
       }
     }
