@@ -131,6 +131,25 @@ XlsxStatus read_shared_strings(WorkbookReadContext& ctx, const std::string& targ
   return {};
 }
 
+// The strings of a large table let go on every reading thread once the sheets are read: each
+// costs a cache miss (its text is shared with the cells), and one by one they would hold up
+// the end of the read (950,000 strings: about 20 ms).
+constexpr std::size_t kSpreadReleaseFrom = 65'536;
+void release_shared_strings(WorkbookReadContext& ctx) {
+  SharedStringTable& table = ctx.shared_strings;
+  const std::size_t count = table.size();
+  if (ctx.pool == nullptr || count < kSpreadReleaseFrom) return;
+  const std::size_t parts = ctx.pool->threads();
+  std::atomic<std::size_t> left = parts;
+  for (std::size_t part = 0; part < parts; ++part)
+    ctx.pool->add_job([&table, &left, first = count * part / parts, last = count * (part + 1) / parts] {
+      table.destroy_strings(first, last);
+      left.fetch_sub(1, std::memory_order_acq_rel);
+    });
+  ctx.pool->help_until([&] { return left.load(std::memory_order_acquire) == 0; });
+  table.release();
+}
+
 // The shared strings read on the pool while the parts before the sheets and the sheets' rows
 // are read; a cell waits only for the string it names. Their warnings and failure are held
 // until `join`, where one pass would meet them.
@@ -525,6 +544,7 @@ XlsxResult<ImportedWorkbook> read_package(std::string_view bytes, const ReadOpti
     wb.passthrough = std::move(record);
   }
 
+  release_shared_strings(ctx);
   wb.rewrite_all_formulas();
   expanded = package->expanded_bytes();
   return ImportedWorkbook{std::move(wb), std::move(ctx.warnings)};
