@@ -193,7 +193,7 @@ class Pieces {
  public:
   Pieces(WorkbookReadContext& ctx, std::vector<std::string>& warnings)
       : ctx_(ctx), warnings_(warnings), pool_(ctx.pool != nullptr && ctx.pool->threads() > 1 ? ctx.pool : nullptr),
-        most_waiting_(pool_ != nullptr ? 2 * pool_->threads() : 0) {}
+        most_waiting_(pool_ != nullptr ? pool_->threads() + 2 : 0) {}
   Pieces(const Pieces&) = delete;
   Pieces& operator=(const Pieces&) = delete;
   // Pieces not handed over are passed over; the ones being scanned are waited for.
