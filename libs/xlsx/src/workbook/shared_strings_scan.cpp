@@ -55,16 +55,31 @@ std::size_t name_end(std::string_view in, std::size_t p) {
 
 bool is_utf8_text(std::string_view chunk) { return core::utf8_invalid_at(chunk) == npos; }
 
-// The text of a `t` element as the tree gives it, then as a shared string's text.
-SharedString plain_string(std::string_view chunk, WorkbookReadContext& ctx, std::vector<std::string>& warnings) {
+// Whether a text is ASCII without references or carriage returns, which the tree keeps as it
+// stands: most texts are, and one pass settles it.
+bool is_ascii_as_written(std::string_view chunk) {
+  unsigned char high = 0;
+  bool special = false;
+  for (const char c : chunk) {
+    high |= static_cast<unsigned char>(c);
+    special |= c == '&' || c == '\r';
+  }
+  return high < 0x80 && !special;
+}
+
+// The text of a `t` element as the tree gives it, then as a shared string's text; nothing
+// when it is not UTF-8 (the tree refuses the part there).
+std::optional<SharedString> plain_string(std::string_view chunk, WorkbookReadContext& ctx,
+                                         std::vector<std::string>& warnings) {
   std::string text;
-  if (std::memchr(chunk.data(), '&', chunk.size()) == nullptr && std::memchr(chunk.data(), '\r', chunk.size()) == nullptr) {
-    text.assign(chunk);
+  if (is_ascii_as_written(chunk)) {
+    text = std::string(chunk);
   } else {
+    if (!is_utf8_text(chunk)) return std::nullopt;
     detail::append_character_data(text, chunk);
   }
   if (text.find("_x") != std::string::npos) text = decode_xstring_escapes(text);
-  return {ctx.cell_text(std::move(text), warnings), nullptr};
+  return SharedString{ctx.cell_text(std::move(text), warnings), nullptr};
 }
 
 // Past the end of the start tag at `at` (its "<"): the name's end in `name`, whether the tag
@@ -260,6 +275,7 @@ bool scan_string_items(std::string_view items, WorkbookReadContext& ctx, std::ve
   static constexpr std::string_view kPlain = "<si><t>";
   static constexpr std::string_view kKept = "<si><t xml:space=\"preserve\">";
   static constexpr std::string_view kClose = "</t></si>";
+  out.reserve(out.size() + items.size() / 32);  // about the shortest items' size
   std::size_t p = 0;
   for (;;) {
     p = skip_space(items, p);
@@ -274,9 +290,9 @@ bool scan_string_items(std::string_view items, WorkbookReadContext& ctx, std::ve
       const void* lt = std::memchr(items.data() + body, '<', items.size() - body);
       const std::size_t end = lt != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lt) - items.data()) : npos;
       if (end != npos && starts_at(items, end, kClose)) {
-        const std::string_view chunk = items.substr(body, end - body);
-        if (!is_utf8_text(chunk)) return false;
-        out.push_back(plain_string(chunk, ctx, warnings));
+        std::optional<SharedString> text = plain_string(items.substr(body, end - body), ctx, warnings);
+        if (!text) return false;
+        out.push_back(std::move(*text));
         p = end + kClose.size();
         continue;
       }
