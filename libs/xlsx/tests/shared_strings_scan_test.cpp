@@ -202,28 +202,28 @@ TEST(SharedStringsScan, ReadsTheUsualShapesItself) {
   }
 }
 
+// Where a part's items start (past the declaration and the start tag) and end (at the end tag,
+// nothing but white space after it); nothing for a part of another shape.
 TEST(SharedStringsScan, FindsWhereTheItemsStartAndEnd) {
-  struct Case {
-    std::string_view text;
-    std::optional<std::size_t> start;
+  struct Bounds {
+    std::string_view part;
+    std::optional<std::size_t> first, last;
   };
-  const Case kStarts[] = {
-      {"<?xml version=\"1.0\"?>\r\n<sst count=\"1\" a='>'><si>", 44},
-      {"<sst>", 5},
-      {"  <sst\n>", 8},
-      {"<sst/>", std::nullopt},
-      {"<!-- c --><sst>", std::nullopt},
-      {"<x:sst>", std::nullopt},
-      {"<sstx>", std::nullopt},
-      {"<sst count=\"1\"", std::nullopt},
+  const Bounds kParts[] = {
+      {"<?xml version=\"1.0\"?>\r\n<sst count=\"1\" a='>'><si><t>a</t></si></sst>\r\n", 44, 61},
+      {"<sst></sst>", 5, 5},
+      {"  <sst\n><si/></sst><x/>", 8, std::nullopt},
+      {"<sst/>", std::nullopt, std::nullopt},
+      {"<!-- c --><sst></sst>", std::nullopt, 15},
+      {"<x:sst></x:sst>", std::nullopt, std::nullopt},
+      {"<sstx><si/>", std::nullopt, std::nullopt},
+      {"<sst count=\"1\"", std::nullopt, std::nullopt},
   };
-  for (const Case& c : kStarts) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(string_items_start(c.text), c.start);
+  for (const Bounds& b : kParts) {
+    SCOPED_TRACE(b.part);
+    EXPECT_EQ(string_items_start(b.part), b.first);
+    EXPECT_EQ(string_items_end(b.part), b.last);
   }
-  EXPECT_EQ(string_items_end("<si><t>a</t></si></sst>\r\n"), 17u);
-  EXPECT_EQ(string_items_end("<si><t>a</t></si></sst><x/>"), std::nullopt);
-  EXPECT_EQ(string_items_end("<si><t>a</t></si>"), std::nullopt);
 }
 
 }  // namespace
