@@ -55,29 +55,15 @@ std::size_t name_end(std::string_view in, std::size_t p) {
 
 bool is_utf8_text(std::string_view chunk) { return core::utf8_invalid_at(chunk) == npos; }
 
-// Whether a text is ASCII without references or carriage returns, which the tree keeps as it
-// stands: most texts are, and one pass settles it.
-bool is_ascii_as_written(std::string_view chunk) {
-  unsigned char high = 0;
-  bool special = false;
-  for (const char c : chunk) {
-    high |= static_cast<unsigned char>(c);
-    special |= c == '&' || c == '\r';
-  }
-  return high < 0x80 && !special;
-}
-
 // The text of a `t` element as the tree gives it, then as a shared string's text; nothing
 // when it is not UTF-8 (the tree refuses the part there).
 std::optional<SharedString> plain_string(std::string_view chunk, WorkbookReadContext& ctx,
                                          std::vector<std::string>& warnings) {
-  std::string text;
-  if (is_ascii_as_written(chunk)) {
-    text = std::string(chunk);
-  } else {
-    if (!is_utf8_text(chunk)) return std::nullopt;
-    detail::append_character_data(text, chunk);
-  }
+  if (!is_utf8_text(chunk)) return std::nullopt;
+  const bool as_written = std::memchr(chunk.data(), '&', chunk.size()) == nullptr &&
+                          std::memchr(chunk.data(), '\r', chunk.size()) == nullptr;
+  std::string text = as_written ? std::string(chunk) : std::string();
+  if (!as_written) detail::append_character_data(text, chunk);
   if (text.find("_x") != std::string::npos) text = decode_xstring_escapes(text);
   return SharedString{ctx.cell_text(std::move(text), warnings), nullptr};
 }
