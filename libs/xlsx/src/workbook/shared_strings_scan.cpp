@@ -318,7 +318,6 @@ StringsScanEnd scan_shared_strings(WorkbookReadContext& ctx, const std::string& 
   Pieces pieces(ctx, warnings);
   std::string pending;  // bytes not yet given as a piece
   bool started = false, unread = false, stopped = false;
-  std::uint64_t inflated = 0;
   // The first bytes show the encoding and hold the part's start tag.
   const auto start = [&] {
     started = true;
@@ -331,7 +330,6 @@ StringsScanEnd scan_shared_strings(WorkbookReadContext& ctx, const std::string& 
   const auto read = read_part_stream(
       ctx.package, target, limit,
       [&](std::string_view slice) {
-        inflated += slice.size();
         if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
           stopped = true;
           return false;
@@ -359,7 +357,11 @@ StringsScanEnd scan_shared_strings(WorkbookReadContext& ctx, const std::string& 
     out.how = StringsScan::Stopped;
     return out;
   }
-  if (!read && !unread) out.counted = inflated;  // damage: the charge is kept
+  if (!read && !unread) {
+    out.how = StringsScan::Failed;
+    out.failure = read.error();
+    return out;
+  }
   if (!unread && read && *read) {
     out.counted = **read;
     if (started || start()) {

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tabulon/xlsx/error.hpp"
 #include "workbook/shared_string_table.hpp"
 
 namespace tabulon::xlsx {
@@ -40,6 +41,7 @@ enum class StringsScan {
   Read,     // every string is in the table
   Stopped,  // `stop` was set
   Unread,   // the rest is for the tree to read (see `given`)
+  Failed,   // the part could not be inflated (see `failure`): the tree would fail the same
 };
 
 struct StringsScanEnd {
@@ -48,10 +50,11 @@ struct StringsScanEnd {
   std::size_t given = 0;
   /// Bytes of the part the budget was charged for and kept: a second reading refunds them.
   std::uint64_t counted = 0;
+  std::optional<XlsxError> failure;
 };
 
 /// Reads the shared strings at `target` into `ctx.shared_strings` (without finishing it),
-/// warning into `warnings`. `limit` and `whole_below` as for `read_part_stream`. A missing, damaged or
+/// warning into `warnings`. `limit` and `whole_below` as for `read_part_stream`. A missing or
 /// unusual part, or one not in UTF-8, ends `Unread` for the tree to read and report.
 [[nodiscard]] StringsScanEnd scan_shared_strings(WorkbookReadContext& ctx, const std::string& target,
                                                  std::vector<std::string>& warnings,

@@ -86,6 +86,7 @@ XlsxStatus read_shared_strings(WorkbookReadContext& ctx, const std::string& targ
   const StringsScanEnd scanned = scan_shared_strings(ctx, target, warnings, stop, kMaxPartBytes, whole_below);
   if (scanned.how == StringsScan::Read) return {};
   if (scanned.how == StringsScan::Stopped) return std::unexpected(XlsxError::xml("stopped"));
+  if (scanned.how == StringsScan::Failed) return std::unexpected(*scanned.failure);
   // The tree reads the part, passing over the strings the scan gave (the same as its first).
   std::size_t given = scanned.given;
   static constexpr std::string_view kIntercepted[] = {"si"};
