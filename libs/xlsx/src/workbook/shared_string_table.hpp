@@ -35,12 +35,26 @@ class SharedStringTable {
   SharedStringTable(const SharedStringTable&) = delete;
   SharedStringTable& operator=(const SharedStringTable&) = delete;
   ~SharedStringTable() {
-    for (std::size_t index = 0; index < count_; ++index) {
+    destroy_strings(0, count_);
+    release();
+  }
+
+  /// Destroys the strings from `first` to before `last` of a finished table nothing reads any
+  /// more; threads may each take a range of their own. `release` then empties the table.
+  void destroy_strings(std::size_t first, std::size_t last) {
+    for (std::size_t index = first; index < last; ++index) {
       const auto [chunk, offset] = locate(index);
       std::destroy_at(chunks_[chunk] + offset);
     }
-    for (unsigned chunk = 0; chunk < kChunks; ++chunk)
+  }
+  /// Frees the table's storage once `destroy_strings` has taken every string: it is empty.
+  void release() {
+    for (unsigned chunk = 0; chunk < kChunks; ++chunk) {
       if (chunks_[chunk] != nullptr) std::allocator<SharedString>().deallocate(chunks_[chunk], chunk_size(chunk));
+      chunks_[chunk] = nullptr;
+    }
+    count_ = 0;
+    published_.store(0, std::memory_order_relaxed);
   }
 
   /// Adds the next string; only the table's reader calls it.

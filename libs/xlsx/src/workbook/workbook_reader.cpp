@@ -24,6 +24,7 @@
 #include "workbook/feature_bags.hpp"
 #include "workbook/formula_convert.hpp"
 #include "workbook/rich_runs.hpp"
+#include "workbook/shared_strings_scan.hpp"
 #include "workbook/read_pool.hpp"
 #include "workbook/reader_helpers.hpp"
 #include "workbook/styles_reader.hpp"
@@ -79,18 +80,28 @@ XlsxStatus read_shared_strings(WorkbookReadContext& ctx, const std::string& targ
     SharedStringTable& table;
     ~Finish() { table.finish(); }
   } finish{ctx.shared_strings};
+  // Read beside the sheets (`stop` given), the part is never held whole: the sheets' texts
+  // are held at the same time, and the table's reader is no slower in slices.
+  const std::uint64_t whole_below = stop != nullptr ? 0 : ctx.options.stream_bytes;
+  const StringsScanEnd scanned = scan_shared_strings(ctx, target, warnings, stop, kMaxPartBytes, whole_below);
+  if (scanned.how == StringsScan::Read) return {};
+  if (scanned.how == StringsScan::Stopped) return std::unexpected(XlsxError::xml("stopped"));
+  if (scanned.how == StringsScan::Failed) return std::unexpected(*scanned.failure);
+  // The tree reads the part, passing over the strings the scan gave (the same as its first).
+  std::size_t given = scanned.given;
   static constexpr std::string_view kIntercepted[] = {"si"};
   const auto take = [&](XmlElement&& si) -> XlsxStatus {
     if (stop != nullptr && stop->load(std::memory_order_relaxed)) return std::unexpected(XlsxError::xml("stopped"));
+    if (given != 0) {
+      --given;
+      return {};
+    }
     ctx.shared_strings.push({ctx.cell_text(string_item_text(si), warnings), string_item_runs(si)});
     return {};
   };
   // Read while inflated, so a large part is never held whole beside its strings.
   XmlStreamParser parser(kIntercepted, take);
-  // Read beside the sheets (`stop` given), the part is never held whole: the sheets' texts
-  // are held at the same time, and the table's reader is no slower in slices.
-  StreamedPart streamed =
-      stream_part_xml(ctx.package, target, kMaxPartBytes, parser, 0, stop != nullptr ? 0 : ctx.options.stream_bytes);
+  StreamedPart streamed = stream_part_xml(ctx.package, target, kMaxPartBytes, parser, scanned.counted, whole_below);
   if (!streamed.read) return std::unexpected(streamed.read.error());
   if (!*streamed.read) {
     add_warning(warnings, "missing part " + target);
@@ -119,6 +130,25 @@ XlsxStatus read_shared_strings(WorkbookReadContext& ctx, const std::string& targ
                               std::to_string(ctx.shared_strings.size()) + " strings");
   }
   return {};
+}
+
+// The strings of a large table let go on every reading thread once the sheets are read: each
+// costs a cache miss (its text is shared with the cells), and one by one they would hold up
+// the end of the read (950,000 strings: about 20 ms).
+constexpr std::size_t kSpreadReleaseFrom = 65'536;
+void release_shared_strings(WorkbookReadContext& ctx) {
+  SharedStringTable& table = ctx.shared_strings;
+  const std::size_t count = table.size();
+  if (ctx.pool == nullptr || count < kSpreadReleaseFrom) return;
+  const std::size_t parts = ctx.pool->threads();
+  std::atomic<std::size_t> left = parts;
+  for (std::size_t part = 0; part < parts; ++part)
+    ctx.pool->add_job([&table, &left, first = count * part / parts, last = count * (part + 1) / parts] {
+      table.destroy_strings(first, last);
+      left.fetch_sub(1, std::memory_order_acq_rel);
+    });
+  ctx.pool->help_until([&] { return left.load(std::memory_order_acquire) == 0; });
+  table.release();
 }
 
 // The shared strings read on the pool while the parts before the sheets and the sheets' rows
@@ -515,6 +545,7 @@ XlsxResult<ImportedWorkbook> read_package(std::string_view bytes, const ReadOpti
     wb.passthrough = std::move(record);
   }
 
+  release_shared_strings(ctx);
   wb.rewrite_all_formulas();
   expanded = package->expanded_bytes();
   return ImportedWorkbook{std::move(wb), std::move(ctx.warnings)};
