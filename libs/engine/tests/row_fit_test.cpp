@@ -168,14 +168,15 @@ TEST(RowFit, RowsNeedingFitAreThoseThatCanGrow) {
 }
 
 // Texts shared by many cells (a file's shared strings) are found with a line break wherever
-// they stand, among many that hold none, and a text like another one but its own object too.
+// they stand, among many that hold none, and a text like another one but its own object too;
+// the sheet is long enough to be searched in slices side by side.
 TEST(RowFit, RowsNeedingFitAmongSharedTexts) {
   model::Workbook workbook;
   model::Sheet& sheet = model::sheet_make_mut(workbook.sheets[0]);
   const core::Value plain = core::Value::text_from_str("plain");
   const core::Value broken = core::Value::text_from_str("two\nlines");
   std::vector<std::uint32_t> expected;
-  for (std::uint32_t row = 0; row < 600; ++row) {
+  for (std::uint32_t row = 0; row < 40'000; ++row) {
     for (std::uint32_t col = 0; col < 3; ++col) {
       const bool breaks = (row * 3 + col) % 97 == 5;
       sheet.put_value(row, col, breaks ? broken : row % 50 == 7 ? core::Value::text_from_str("plain\n") : plain);

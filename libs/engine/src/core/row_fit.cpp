@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "tabulon/core/pieces.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/model/formula.hpp"
 
@@ -52,6 +53,9 @@ bool has_line_break(const core::Value& value) noexcept {
 // As has_line_break, for a walk over many texts that repeat (a file's shared strings are one
 // text object each): the last texts found without a break, by where their characters lie,
 // are not searched again. The workbook does not change during the walk.
+// Bands (of 64 rows) a thread searches at least: a sheet of a few thousand rows starts none.
+constexpr std::uint64_t kSlotsPerPiece = 128;
+
 class BreakFinder {
  public:
   bool has_line_break(const core::Value& value) noexcept {
@@ -200,28 +204,36 @@ std::vector<std::uint32_t> rows_needing_fit(const model::Workbook& workbook, con
     // larger runs. They are read straight from the blocks that hold texts, so the numbers and
     // formulas of a large sheet cost nothing.
     const std::span<const model::BandSlot> slots = sheet.cells.bands();
-    BreakFinder breaks;
-    for (std::size_t slot_idx = 0; slot_idx < slots.size(); ++slot_idx) {
-      ask_ahead(slots, slot_idx);
-      const model::BandSlot& slot = slots[slot_idx];
-      const std::uint32_t base = slot.index * model::kBandRows;
-      for (const model::BandColumn& column : slot.band->columns()) {
-        const model::ColumnInputs& in = *column.inputs;
-        std::size_t at = 0;
-        for (model::RowMask left = in.others; left != 0; left &= left - 1, ++at) {
-          const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
-          if (breaks.has_line_break(in.other_data[at]) ||
-              (((in.rich >> offset) & 1) != 0 && tall_runs(*in.rich_data[model::rank(in.rich, offset)])))
-            rows.push_back(base + offset);
-        }
-        if (!column.results) continue;
-        at = 0;
-        for (model::RowMask left = column.results->others; left != 0; left &= left - 1, ++at) {
-          if (breaks.has_line_break(column.results->other_values[at]))
-            rows.push_back(base + static_cast<std::uint32_t>(std::countr_zero(left)));
+    // A sheet of a million texts takes tens of milliseconds to search for line breaks, all
+    // of it waited for at the open: long sheets are searched in slices side by side.
+    const unsigned pieces = core::piece_count(slots.size(), kSlotsPerPiece, 8);
+    std::vector<std::vector<std::uint32_t>> found(pieces);
+    core::run_in_pieces(pieces, slots.size(), [&](unsigned piece, std::uint64_t from, std::uint64_t to) {
+      std::vector<std::uint32_t>& out = found[piece];
+      BreakFinder breaks;
+      for (std::size_t slot_idx = from; slot_idx < to; ++slot_idx) {
+        ask_ahead(slots.first(to), slot_idx);
+        const model::BandSlot& slot = slots[slot_idx];
+        const std::uint32_t base = slot.index * model::kBandRows;
+        for (const model::BandColumn& column : slot.band->columns()) {
+          const model::ColumnInputs& in = *column.inputs;
+          std::size_t at = 0;
+          for (model::RowMask left = in.others; left != 0; left &= left - 1, ++at) {
+            const auto offset = static_cast<std::uint32_t>(std::countr_zero(left));
+            if (breaks.has_line_break(in.other_data[at]) ||
+                (((in.rich >> offset) & 1) != 0 && tall_runs(*in.rich_data[model::rank(in.rich, offset)])))
+              out.push_back(base + offset);
+          }
+          if (!column.results) continue;
+          at = 0;
+          for (model::RowMask left = column.results->others; left != 0; left &= left - 1, ++at) {
+            if (breaks.has_line_break(column.results->other_values[at]))
+              out.push_back(base + static_cast<std::uint32_t>(std::countr_zero(left)));
+          }
         }
       }
-    }
+    });
+    for (std::vector<std::uint32_t>& piece : found) rows.insert(rows.end(), piece.begin(), piece.end());
     std::ranges::sort(rows);
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
