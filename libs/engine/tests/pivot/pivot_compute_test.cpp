@@ -2,6 +2,10 @@
 // order, show-values-as modes, number formats, limits and calculated value fields.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+#include <vector>
+
 #include "cmd/pivot/pivot_compute.hpp"
 #include "pivot/pivot_fixture.hpp"
 #include "tabulon/core/ascii.hpp"
@@ -105,6 +109,59 @@ TEST(PivotCompute, SummaryFunctionsOverMixedGroups) {
       } else {
         EXPECT_EQ(got, test.expected[k]);
       }
+    }
+  }
+}
+
+// Nested row and column fields: every cell, leaf, subtotal or grand total, holds the sum and
+// the count of exactly the records under both of its paths, whatever order the paths are met in.
+TEST(PivotCompute, NestedPathsAddUpTheirRecordsAtEveryLevel) {
+  Rows data = {{"A", "B", "C", "D", "V"}};
+  std::vector<std::array<std::string, 4>> labels;
+  for (int i = 0; i < 400; ++i) {
+    const int mixed = (i * 7919) % 401;  // revisits the same pairs out of order
+    std::array<std::string, 4> record = {"a" + std::to_string(mixed % 3), "b" + std::to_string(mixed % 4),
+                                         "c" + std::to_string(mixed % 2), "d" + std::to_string(mixed % 5)};
+    data.push_back({record[0].c_str(), record[1].c_str(), record[2].c_str(), record[3].c_str(), mixed});
+    labels.push_back(record);
+  }
+  model::PivotTable pivot = pivot_over("A1:E401", {"A", "B"}, {"C", "D"});
+  add_value(pivot, "V", PivotFunc::Sum);
+  add_value(pivot, "V", PivotFunc::Count);
+  const Computed c = compute_rows(data, pivot);
+
+  const auto under = [](const std::array<std::string, 4>& record, std::size_t first,
+                        const std::vector<std::string_view>& path) {
+    for (std::size_t level = 0; level < path.size(); ++level) {
+      if (record[first + level] != path[level]) return false;
+    }
+    return true;
+  };
+  std::vector<std::vector<std::string_view>> row_paths{{}}, col_paths{{}};
+  for (const std::string_view a : {"a0", "a1", "a2"}) {
+    row_paths.push_back({a});
+    for (const std::string_view b : {"b0", "b1", "b2", "b3"}) row_paths.push_back({a, b});
+  }
+  for (const std::string_view cl : {"c0", "c1"}) {
+    col_paths.push_back({cl});
+    for (const std::string_view d : {"d0", "d1", "d2", "d3", "d4"}) col_paths.push_back({cl, d});
+  }
+  for (const auto& row : row_paths) {
+    for (const auto& col : col_paths) {
+      double sum = 0;
+      double count = 0;
+      for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (!under(labels[i], 0, row) || !under(labels[i], 2, col)) continue;
+        sum += data[i + 1][4].value.as_number();
+        ++count;
+      }
+      SCOPED_TRACE(::testing::PrintToString(row) + " x " + ::testing::PrintToString(col));
+      if (count == 0) {
+        EXPECT_EQ(c.at(row, col, 0), Value());
+        continue;
+      }
+      EXPECT_EQ(c.at(row, col, 0), Value::number(sum));
+      EXPECT_EQ(c.at(row, col, 1), Value::number(count));
     }
   }
 }

@@ -155,16 +155,12 @@ class Scanner {
     walk_path(summary_.rows, record, ordinal, row_path_);
     walk_path(summary_.columns, record, ordinal, col_path_);
     const std::size_t slots = summary_.slots();
-    for (const std::uint32_t row_node : row_path_) {
-      for (const std::uint32_t col_node : col_path_) {
-        const auto fresh = static_cast<std::uint32_t>(summary_.cells.size());
-        const std::uint32_t cell = summary_.cells.find_or_insert(row_node, col_node, fresh);
-        if (cell == fresh) summary_.accumulators.resize(summary_.accumulators.size() + slots);
-        PivotAccumulator* acc = summary_.accumulators.data() + std::size_t{cell} * slots;
-        for (const Add& add : adds_) {
-          if (add.column < record.size()) acc[add.slot].add(record[add.column], add.spread);
-        }
-      }
+    const std::span<const std::uint32_t> cells = cells_of_leaves(slots);
+    for (const Add& add : adds_) {
+      if (add.column >= record.size()) continue;
+      const Value& value = record[add.column];
+      PivotAccumulator* acc = summary_.accumulators.data() + add.slot;
+      for (const std::uint32_t cell : cells) acc[std::size_t{cell} * slots].add(value, add.spread);
     }
     if (!summary_.columns.fields.empty()) {
       // Without collapsed items every column path is visible.
@@ -226,6 +222,26 @@ class Scanner {
     return true;
   }
 
+  // The cells a record adds to, one per (row path node, column path node), outermost first.
+  // A leaf pair stands for its whole paths, so its cells are found once, when the pair is
+  // first met, and then read from a list; they are made in the order the pairs are walked.
+  std::span<const std::uint32_t> cells_of_leaves(std::size_t slots) {
+    const std::size_t per_pair = row_path_.size() * col_path_.size();
+    const auto fresh_pair = static_cast<std::uint32_t>(pair_cells_.size() / per_pair);
+    const std::uint32_t pair = leaf_pairs_.find_or_insert(row_path_.back(), col_path_.back(), fresh_pair);
+    if (pair == fresh_pair) {
+      for (const std::uint32_t row_node : row_path_) {
+        for (const std::uint32_t col_node : col_path_) {
+          const auto fresh = static_cast<std::uint32_t>(summary_.cells.size());
+          const std::uint32_t cell = summary_.cells.find_or_insert(row_node, col_node, fresh);
+          if (cell == fresh) summary_.accumulators.resize(summary_.accumulators.size() + slots);
+          pair_cells_.push_back(cell);
+        }
+      }
+    }
+    return {pair_cells_.data() + std::size_t{pair} * per_pair, per_pair};
+  }
+
   // The column path's depth once cut after its first collapsed item.
   std::size_t visible_depth() {
     for (std::size_t level = 0; level + 1 < col_path_.size(); ++level) {
@@ -248,6 +264,8 @@ class Scanner {
   std::vector<std::uint32_t> row_path_, col_path_;
   bool any_collapsed_ = false;
   PairIndex visible_columns_;
+  CellIndex leaf_pairs_;                  // (row leaf, column leaf) -> its run in `pair_cells_`
+  std::vector<std::uint32_t> pair_cells_;
   std::vector<std::vector<bool>> collapsed_;
 };
 
