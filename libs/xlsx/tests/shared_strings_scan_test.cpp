@@ -3,7 +3,9 @@
 // of the part to the tree, in one pass and on several threads.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tabulon/core/cell_ref.hpp"
@@ -224,6 +226,65 @@ TEST(SharedStringsScan, FindsWhereTheItemsStartAndEnd) {
     EXPECT_EQ(string_items_start(b.part), b.first);
     EXPECT_EQ(string_items_end(b.part), b.last);
   }
+}
+
+// A lookup that would wait does the help first, on its own thread, as long as the help finds
+// work; an offer wakes it to try again; it ends with its string, and no help runs once unset.
+TEST(SharedStringTable, AWaitingLookupHelpsUntilItsStringComes) {
+  SharedStringTable table;
+  table.open();
+  std::atomic<int> calls = 0, with_work = 3;
+  std::atomic<std::thread::id> helper;
+  table.set_help(std::make_shared<const SharedStringTable::Help>([&] {
+    helper = std::this_thread::get_id();
+    calls.fetch_add(1);
+    return with_work.fetch_sub(1) > 0;
+  }));
+  std::thread::id finder;
+  std::string found;
+  std::thread lookup([&] {
+    finder = std::this_thread::get_id();
+    const SharedString* text = table.find(0);
+    found = text != nullptr ? text->text.as_text() : "(none)";
+  });
+  const auto wait_for_calls = [&](int count) {
+    while (calls.load() < count) std::this_thread::yield();
+  };
+  wait_for_calls(4);  // three with work, then one that found none: the lookup sleeps
+  with_work = 1;
+  table.offer_help();
+  wait_for_calls(6);
+  table.push({core::Value::text_from_string("first"), nullptr});
+  table.finish();
+  lookup.join();
+  EXPECT_EQ(found, "first");
+  EXPECT_EQ(helper.load(), finder);
+  EXPECT_EQ(calls.load(), 6);
+
+  SharedStringTable unhelped;
+  unhelped.open();
+  unhelped.set_help(std::make_shared<const SharedStringTable::Help>([&] { return calls.fetch_add(1) < 0; }));
+  unhelped.set_help(nullptr);
+  std::thread late([&] { EXPECT_EQ(unhelped.find(1), nullptr); });
+  unhelped.push({core::Value::text_from_string("only"), nullptr});
+  unhelped.finish();
+  late.join();
+  EXPECT_EQ(calls.load(), 6);
+}
+
+// A large table read beside a sheet whose cells wait for its strings, on many threads: the
+// waiting threads scan pieces of the table, and every cell names the same string as in one pass.
+TEST(SharedStringsScan, ManyThreadsReadALargeTableAsOneDoes) {
+  constexpr int kItems = 120'000;  // a few megabytes: several pieces per thread
+  const std::string part = std::string(kHead) + numbered_items(0, kItems) + "</sst>";
+  const std::string book = book_with(part, kItems);
+  const ReadStrings one = read_strings(book, kItems, 1);
+  const ReadStrings many = read_strings(book, kItems, 12);
+  ASSERT_EQ(one.cells.size(), static_cast<std::size_t>(kItems));
+  ASSERT_EQ(many.cells.size(), one.cells.size());
+  EXPECT_EQ(one.cells.back().value.as_text(), "item " + std::to_string(kItems - 1) + " of the list");
+  for (std::size_t k = 0; k < one.cells.size(); ++k) ASSERT_TRUE(same_text(many.cells[k], one.cells[k])) << k;
+  EXPECT_EQ(many.warnings, one.warnings);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 //
 //   SharedStringTable table;            // the table's reader:   table.push({text, runs}); ...; table.finish();
 //   const SharedString* s = table.find(7);     // a sheet's reader: waits for string 7 or the end
+//   table.set_help(help); table.offer_help();  // the table's reader: work a waiting lookup does first
 #pragma once
 
 #include <array>
@@ -11,6 +12,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -74,6 +76,21 @@ class SharedStringTable {
   /// No more strings: lookups past the end stop waiting and find nothing.
   void finish() { publish(true); }
 
+  /// Work the strings still wait for, which a lookup that would wait does first: true when it
+  /// did some. It must wait for nothing.
+  using Help = std::function<bool()>;
+  /// Sets (or, with null, ends) the help a waiting lookup gives; in-flight help holds its own.
+  void set_help(std::shared_ptr<const Help> help) {
+    std::lock_guard lock(mutex_);
+    help_ = std::move(help);
+    wake_all();
+  }
+  /// New work for the help: waiting lookups try it again.
+  void offer_help() {
+    std::lock_guard lock(mutex_);
+    if (help_ != nullptr) wake_all();
+  }
+
   /// The string at `index`, waiting while the table may still reach it; null past the end of
   /// the finished table.
   const SharedString* find(std::uint32_t index) {
@@ -84,7 +101,20 @@ class SharedStringTable {
         std::unique_lock lock(mutex_);
         std::condition_variable there;
         waiting_.push_back({index, &there});
-        there.wait(lock, [&] { return index < published_.load(std::memory_order_relaxed) || finished_.load(); });
+        std::uint64_t tried = offers_ - 1;  // the help not yet tried since the last offer
+        while (index >= published_.load(std::memory_order_relaxed) && !finished_.load()) {
+          if (help_ != nullptr && tried != offers_) {
+            // Scanning the strings here beats sleeping while the few threads left do it.
+            tried = offers_;
+            const std::shared_ptr<const Help> help = help_;
+            lock.unlock();
+            const bool helped = (*help)();
+            lock.lock();
+            if (helped) tried = offers_ - 1;
+            continue;
+          }
+          there.wait(lock);
+        }
         std::erase_if(waiting_, [&](const Waiter& waiter) { return waiter.there == &there; });
       }
       if (index >= published_.load(std::memory_order_acquire)) return nullptr;
@@ -109,6 +139,11 @@ class SharedStringTable {
     return {chunk, shifted - chunk_size(chunk)};
   }
 
+  void wake_all() {  // under mutex_
+    ++offers_;
+    for (const Waiter& waiter : waiting_) waiter.there->notify_one();
+  }
+
   void publish(bool finished) {
     std::lock_guard lock(mutex_);
     published_.store(count_, std::memory_order_release);
@@ -127,6 +162,8 @@ class SharedStringTable {
     std::condition_variable* there;
   };
   std::vector<Waiter> waiting_;  // under mutex_
+  std::shared_ptr<const Help> help_;  // under mutex_
+  std::uint64_t offers_ = 0;          // under mutex_: help set or offered
 };
 
 }  // namespace tabulon::xlsx

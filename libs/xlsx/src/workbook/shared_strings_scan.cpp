@@ -9,7 +9,8 @@
 //
 // The part is cut into pieces at item starts while it is inflated and the pieces are scanned
 // on the reading threads; the reader hands their strings to the table in order, so the
-// sheets read beside wait only for the strings they name.
+// sheets read beside wait only for the strings they name, and a sheet's thread that would wait
+// scans a piece nobody has taken yet.
 #include "workbook/shared_strings_scan.hpp"
 
 #include <array>
@@ -17,6 +18,7 @@
 #include <deque>
 #include <exception>
 #include <memory>
+#include <mutex>
 
 #include "tabulon/core/utf8.hpp"
 #include "tabulon/xlsx/package.hpp"
@@ -187,18 +189,56 @@ struct Piece {
   }
 };
 
-// The pieces given and not yet handed to the table, in order. A worker scanning a piece waits
+// The pieces not yet taken, oldest first, for the threads whose sheets wait for strings: they
+// scan one instead of sleeping (a sheet's pool work waits there, so the pool's own jobs for
+// the pieces may wait behind it while the reader alone scans).
+class Helpers {
+ public:
+  explicit Helpers(WorkbookReadContext& ctx) : ctx_(ctx) {}
+  void add(std::shared_ptr<Piece> piece) {
+    std::lock_guard lock(mutex_);
+    waiting_.push_back(std::move(piece));
+  }
+  // Scans the oldest piece nobody has taken; false when there is none.
+  bool help() {
+    std::shared_ptr<Piece> piece;
+    {
+      std::lock_guard lock(mutex_);
+      while (piece == nullptr && !waiting_.empty()) {
+        if (waiting_.front()->take()) piece = waiting_.front();
+        waiting_.pop_front();
+      }
+    }
+    if (piece == nullptr) return false;
+    piece->scan(ctx_);
+    return true;
+  }
+
+ private:
+  WorkbookReadContext& ctx_;
+  std::mutex mutex_;
+  std::deque<std::shared_ptr<Piece>> waiting_;  // under mutex_
+};
+
+// The pieces given and not yet handed to the table, in order. A thread scanning a piece waits
 // for nothing, so waiting for a piece taken always ends; a piece nobody has taken the reader
 // scans itself (it never runs other pool work, which may be a sheet waiting for its strings).
 class Pieces {
  public:
   Pieces(WorkbookReadContext& ctx, std::vector<std::string>& warnings)
       : ctx_(ctx), warnings_(warnings), pool_(ctx.pool != nullptr && ctx.pool->threads() > 1 ? ctx.pool : nullptr),
-        most_waiting_(pool_ != nullptr ? pool_->threads() + 2 : 0) {}
+        most_waiting_(pool_ != nullptr ? pool_->threads() + 2 : 0),
+        helpers_(pool_ != nullptr ? std::make_shared<Helpers>(ctx) : nullptr) {
+    if (helpers_ != nullptr)
+      ctx_.shared_strings.set_help(std::make_shared<const SharedStringTable::Help>([helpers = helpers_] {
+        return helpers->help();
+      }));
+  }
   Pieces(const Pieces&) = delete;
   Pieces& operator=(const Pieces&) = delete;
   // Pieces not handed over are passed over; the ones being scanned are waited for.
   ~Pieces() {
+    if (helpers_ != nullptr) ctx_.shared_strings.set_help(nullptr);
     for (const auto& piece : pieces_) {
       if (piece->take()) {
         piece->end();
@@ -213,9 +253,11 @@ class Pieces {
     piece->bytes = std::move(bytes);
     pieces_.push_back(piece);
     if (pool_ != nullptr) {
+      helpers_->add(piece);
       pool_->add_job([piece, &ctx = ctx_] {
         if (piece->take()) piece->scan(ctx);
       });
+      ctx_.shared_strings.offer_help();
     }
   }
 
@@ -250,6 +292,7 @@ class Pieces {
   std::vector<std::string>& warnings_;
   ReadPool* const pool_;
   const std::size_t most_waiting_;
+  const std::shared_ptr<Helpers> helpers_;
   std::deque<std::shared_ptr<Piece>> pieces_;
   std::size_t given_ = 0;
 };
