@@ -178,6 +178,52 @@ void place(BandColumn& column, ColumnInputs& in, std::uint32_t offset, Cell cell
   }
 }
 
+// Stores the cell below every row the column holds, as a file's rows arrive: each block then
+// grows at its end, and the row's style (0 there, as for every row that stores nothing) can
+// only extend or open the last run, so neither ranks nor a search of the runs are needed.
+void place_below(BandColumn& column, ColumnInputs& in, std::uint32_t offset, Cell&& cell) {
+  const RowMask bit = bit_of(offset);
+  if (cell.style != 0) {
+    std::vector<StyleRun>& runs = in.styles;
+    if (!runs.empty() && runs.back().last + 1u == offset && runs.back().style == cell.style) {
+      runs.back().last = static_cast<std::uint8_t>(offset);
+    } else {
+      runs.push_back({static_cast<std::uint8_t>(offset), static_cast<std::uint8_t>(offset), cell.style});
+    }
+  }
+  if (cell.formula) {
+    in.formula_data.push_back(std::move(cell.formula));
+    append_result(results_mut(column), bit, std::move(cell.value));
+    in.formulas |= bit;
+    return;
+  }
+  switch (cell.value.kind()) {
+    case core::ValueKind::Number:
+      in.number_data.push_back(cell.value.as_number());
+      in.numbers |= bit;
+      break;
+    case core::ValueKind::Bool:
+      in.bools |= bit;
+      if (cell.value.as_bool()) in.trues |= bit;
+      break;
+    case core::ValueKind::Error:
+      in.error_data.push_back(cell.value.as_error().code());
+      in.errors |= bit;
+      break;
+    case core::ValueKind::Empty:
+      in.styled |= bit;
+      break;
+    default:
+      if (cell.runs_fit()) {
+        in.rich_data.push_back(std::move(cell.rich));
+        in.rich |= bit;
+      }
+      in.other_data.push_back(std::move(cell.value));
+      in.others |= bit;
+      break;
+  }
+}
+
 }  // namespace
 
 std::uint32_t ColumnInputs::style_at(std::uint32_t offset) const noexcept {
@@ -325,7 +371,7 @@ bool Band::append(std::uint32_t row, std::uint32_t col, Cell& cell) {
   if ((column.inputs->stored() >> offset) != 0) return false;
   ColumnInputs& in = column.inputs.make_mut();
   reserve_rest(column, in, offset, cell);
-  place(column, in, offset, std::move(cell));
+  place_below(column, in, offset, std::move(cell));
   append_cursor_ = static_cast<std::uint32_t>(c);
   return true;
 }
