@@ -141,6 +141,37 @@ void clear_row(BandColumn& column, ColumnInputs& in, std::uint32_t offset) {
   set_style(in, offset, 0);
 }
 
+// Stores the value of a cell without a formula in an empty row: `add(block, mask, item)`
+// puts the item where the row's rank in the mask places it.
+template <class Add>
+void place_value(ColumnInputs& in, RowMask bit, Cell&& cell, Add&& add) {
+  switch (cell.value.kind()) {
+    case core::ValueKind::Number:
+      add(in.number_data, in.numbers, cell.value.as_number());
+      in.numbers |= bit;
+      break;
+    case core::ValueKind::Bool:
+      in.bools |= bit;
+      if (cell.value.as_bool()) in.trues |= bit;
+      break;
+    case core::ValueKind::Error:
+      add(in.error_data, in.errors, cell.value.as_error().code());
+      in.errors |= bit;
+      break;
+    case core::ValueKind::Empty:
+      in.styled |= bit;
+      break;
+    default:
+      if (cell.runs_fit()) {
+        add(in.rich_data, in.rich, std::move(cell.rich));
+        in.rich |= bit;
+      }
+      add(in.other_data, in.others, std::move(cell.value));
+      in.others |= bit;
+      break;
+  }
+}
+
 // Stores the cell in an empty row.
 void place(BandColumn& column, ColumnInputs& in, std::uint32_t offset, Cell cell) {
   const RowMask bit = bit_of(offset);
@@ -151,31 +182,9 @@ void place(BandColumn& column, ColumnInputs& in, std::uint32_t offset, Cell cell
     in.formulas |= bit;
     return;
   }
-  switch (cell.value.kind()) {
-    case core::ValueKind::Number:
-      insert_at(in.number_data, rank(in.numbers, offset), cell.value.as_number());
-      in.numbers |= bit;
-      break;
-    case core::ValueKind::Bool:
-      in.bools |= bit;
-      if (cell.value.as_bool()) in.trues |= bit;
-      break;
-    case core::ValueKind::Error:
-      insert_at(in.error_data, rank(in.errors, offset), cell.value.as_error().code());
-      in.errors |= bit;
-      break;
-    case core::ValueKind::Empty:
-      in.styled |= bit;
-      break;
-    default:
-      if (cell.runs_fit()) {
-        insert_at(in.rich_data, rank(in.rich, offset), std::move(cell.rich));
-        in.rich |= bit;
-      }
-      insert_at(in.other_data, rank(in.others, offset), std::move(cell.value));
-      in.others |= bit;
-      break;
-  }
+  place_value(in, bit, std::move(cell), [offset](auto& block, RowMask mask, auto item) {
+    insert_at(block, rank(mask, offset), std::move(item));
+  });
 }
 
 // Stores the cell below every row the column holds, as a file's rows arrive: each block then
@@ -197,31 +206,7 @@ void place_below(BandColumn& column, ColumnInputs& in, std::uint32_t offset, Cel
     in.formulas |= bit;
     return;
   }
-  switch (cell.value.kind()) {
-    case core::ValueKind::Number:
-      in.number_data.push_back(cell.value.as_number());
-      in.numbers |= bit;
-      break;
-    case core::ValueKind::Bool:
-      in.bools |= bit;
-      if (cell.value.as_bool()) in.trues |= bit;
-      break;
-    case core::ValueKind::Error:
-      in.error_data.push_back(cell.value.as_error().code());
-      in.errors |= bit;
-      break;
-    case core::ValueKind::Empty:
-      in.styled |= bit;
-      break;
-    default:
-      if (cell.runs_fit()) {
-        in.rich_data.push_back(std::move(cell.rich));
-        in.rich |= bit;
-      }
-      in.other_data.push_back(std::move(cell.value));
-      in.others |= bit;
-      break;
-  }
+  place_value(in, bit, std::move(cell), [](auto& block, RowMask, auto item) { block.push_back(std::move(item)); });
 }
 
 }  // namespace
