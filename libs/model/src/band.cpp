@@ -141,6 +141,37 @@ void clear_row(BandColumn& column, ColumnInputs& in, std::uint32_t offset) {
   set_style(in, offset, 0);
 }
 
+// Stores the value of a cell without a formula in an empty row: `add(block, mask, item)`
+// puts the item where the row's rank in the mask places it.
+template <class Add>
+void place_value(ColumnInputs& in, RowMask bit, Cell&& cell, Add&& add) {
+  switch (cell.value.kind()) {
+    case core::ValueKind::Number:
+      add(in.number_data, in.numbers, cell.value.as_number());
+      in.numbers |= bit;
+      break;
+    case core::ValueKind::Bool:
+      in.bools |= bit;
+      if (cell.value.as_bool()) in.trues |= bit;
+      break;
+    case core::ValueKind::Error:
+      add(in.error_data, in.errors, cell.value.as_error().code());
+      in.errors |= bit;
+      break;
+    case core::ValueKind::Empty:
+      in.styled |= bit;
+      break;
+    default:
+      if (cell.runs_fit()) {
+        add(in.rich_data, in.rich, std::move(cell.rich));
+        in.rich |= bit;
+      }
+      add(in.other_data, in.others, std::move(cell.value));
+      in.others |= bit;
+      break;
+  }
+}
+
 // Stores the cell in an empty row.
 void place(BandColumn& column, ColumnInputs& in, std::uint32_t offset, Cell cell) {
   const RowMask bit = bit_of(offset);
@@ -151,31 +182,31 @@ void place(BandColumn& column, ColumnInputs& in, std::uint32_t offset, Cell cell
     in.formulas |= bit;
     return;
   }
-  switch (cell.value.kind()) {
-    case core::ValueKind::Number:
-      insert_at(in.number_data, rank(in.numbers, offset), cell.value.as_number());
-      in.numbers |= bit;
-      break;
-    case core::ValueKind::Bool:
-      in.bools |= bit;
-      if (cell.value.as_bool()) in.trues |= bit;
-      break;
-    case core::ValueKind::Error:
-      insert_at(in.error_data, rank(in.errors, offset), cell.value.as_error().code());
-      in.errors |= bit;
-      break;
-    case core::ValueKind::Empty:
-      in.styled |= bit;
-      break;
-    default:
-      if (cell.runs_fit()) {
-        insert_at(in.rich_data, rank(in.rich, offset), std::move(cell.rich));
-        in.rich |= bit;
-      }
-      insert_at(in.other_data, rank(in.others, offset), std::move(cell.value));
-      in.others |= bit;
-      break;
+  place_value(in, bit, std::move(cell), [offset](auto& block, RowMask mask, auto item) {
+    insert_at(block, rank(mask, offset), std::move(item));
+  });
+}
+
+// Stores the cell below every row the column holds, as a file's rows arrive: each block then
+// grows at its end, and the row's style (0 there, as for every row that stores nothing) can
+// only extend or open the last run, so neither ranks nor a search of the runs are needed.
+void place_below(BandColumn& column, ColumnInputs& in, std::uint32_t offset, Cell&& cell) {
+  const RowMask bit = bit_of(offset);
+  if (cell.style != 0) {
+    std::vector<StyleRun>& runs = in.styles;
+    if (!runs.empty() && runs.back().last + 1u == offset && runs.back().style == cell.style) {
+      runs.back().last = static_cast<std::uint8_t>(offset);
+    } else {
+      runs.push_back({static_cast<std::uint8_t>(offset), static_cast<std::uint8_t>(offset), cell.style});
+    }
   }
+  if (cell.formula) {
+    in.formula_data.push_back(std::move(cell.formula));
+    append_result(results_mut(column), bit, std::move(cell.value));
+    in.formulas |= bit;
+    return;
+  }
+  place_value(in, bit, std::move(cell), [](auto& block, RowMask, auto item) { block.push_back(std::move(item)); });
 }
 
 }  // namespace
@@ -325,7 +356,7 @@ bool Band::append(std::uint32_t row, std::uint32_t col, Cell& cell) {
   if ((column.inputs->stored() >> offset) != 0) return false;
   ColumnInputs& in = column.inputs.make_mut();
   reserve_rest(column, in, offset, cell);
-  place(column, in, offset, std::move(cell));
+  place_below(column, in, offset, std::move(cell));
   append_cursor_ = static_cast<std::uint32_t>(c);
   return true;
 }

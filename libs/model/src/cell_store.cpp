@@ -473,7 +473,7 @@ void CellStore::fill_rect(core::RangeRef rect, const Cell& cell) {
   }
 }
 
-void CellStore::append(std::uint32_t row, std::uint32_t col, Cell cell) {
+void CellStore::append(std::uint32_t row, std::uint32_t col, Cell&& cell) {
   const std::uint32_t index = row / kBandRows;
   if (on_sheet(row, col) && !cell.is_blank() && (bands_.empty() || bands_.back().index <= index)) {
     if (bands_.empty() || bands_.back().index < index) {

@@ -477,17 +477,28 @@ TEST(CellStore, AppendAgreesWithSet) {
       {70, 1, number(7)},  // replaces
       {3, 3, number(8)},   // above the last band
       {71, 0, Cell{Value::boolean(true), nullptr, 2}}, {71, 0, Cell{}}, {72, 4, Cell{Value{}, nullptr, 9}},
-      {80, 0, Cell{Value::error(core::CellError::Div0), nullptr, 0}}, {75, 0, number(9)}};
+      {80, 0, Cell{Value::error(core::CellError::Div0), nullptr, 0}}, {75, 0, number(9)},
+      // Rows below a column's last: styles that extend a run, open one, skip a row or end
+      // with none, and formulas whose results are not numbers.
+      {90, 6, number(1, 3)}, {91, 6, number(2, 3)}, {92, 6, Cell{Value::text_from_str("u"), nullptr, 3}},
+      {93, 6, number(3, 4)}, {95, 6, number(4, 4)}, {96, 6, number(5)}, {97, 6, Cell{Value{}, nullptr, 4}},
+      {90, 7, Cell{Value::text_from_str("r"), formula, 0}}, {91, 7, Cell{Value{}, formula, 5}},
+      {92, 7, Cell{Value::error(core::CellError::Ref), formula, 5}}, {93, 7, Cell{Value::number(2), formula, 0}},
+      {94, 7, Cell{Value::boolean(false), formula, 0}}, {95, 7, Cell{Value::boolean(false), nullptr, 0}}};
   CellStore by_set;
   CellStore by_append;
   for (const PlacedCell& placed : kCells) {
     by_set.set(placed.row, placed.col, placed.cell);
-    by_append.append(placed.row, placed.col, placed.cell);
+    by_append.append(placed.row, placed.col, Cell(placed.cell));
   }
   expect_invariants(by_append);
   EXPECT_EQ(by_append.size(), by_set.size());
   EXPECT_TRUE(by_append.changed_cells(by_set).empty());
   EXPECT_EQ(positions(by_append.iter()), positions(by_set.iter()));
+  for (const PlacedCell& placed : kCells) {
+    SCOPED_TRACE(testing::Message() << placed.row << "," << placed.col);
+    EXPECT_EQ(by_append.get(placed.row, placed.col), by_set.get(placed.row, placed.col));
+  }
 }
 
 // Appending makes room for a band's rest at once; a band the rows moved past keeps only what

@@ -165,7 +165,10 @@ TEST(ReadFinite, AgreesWithTheFullParser) {
       EXPECT_EQ(std::signbit(*quick), std::signbit(*expected));
     }
   }
-  EXPECT_EQ(read_finite(" +2.5 "), 2.5);  // trimmed, plus sign allowed
+  // Trimmed at either end alone too, plus sign allowed.
+  const std::pair<std::string_view, std::optional<double>> kTrimmed[] = {
+      {" +2.5 ", 2.5}, {" 7", 7.0}, {"7\t", 7.0}, {"\n-1.25\r", -1.25}, {" ", std::nullopt}, {"+", std::nullopt}};
+  for (const auto& [text, expected] : kTrimmed) EXPECT_EQ(read_finite(text), expected) << text;
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ void OdsReader::store_cells(model::CellStore& cells, std::uint64_t first, std::u
         if (last_row && c + 1 == end_col) {
           cells.append(rr, cc, std::move(entry.cell));
         } else {
-          cells.append(rr, cc, entry.cell);
+          cells.append(rr, cc, model::Cell(entry.cell));
         }
       }
     }

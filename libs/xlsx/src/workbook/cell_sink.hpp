@@ -14,7 +14,7 @@ class CellSink {
   explicit CellSink(model::Sheet& sheet) : sheet_(sheet) {}
 
   /// Stores a cell read from the file; a blank cell stores nothing.
-  void put(std::uint32_t row, std::uint32_t col, model::Cell cell) {
+  void put(std::uint32_t row, std::uint32_t col, model::Cell&& cell) {
     if (cell.is_blank()) return;
     sheet_.cells.append(row, col, std::move(cell));
   }

@@ -71,7 +71,10 @@ namespace detail {
 
 /// Trimmed decimal floating point with an optional sign; nothing unless finite.
 [[nodiscard]] inline std::optional<double> read_finite(std::string_view text) noexcept {
-  text = core::trim_white_space(text);
+  // A value that begins and ends in a printable ASCII character (as a cell's number does, and
+  // no white space is) has nothing to trim: the call is left for the rest.
+  const auto printable = [](char c) { return c > ' ' && c < '\x7f'; };
+  if (text.empty() || !printable(text.front()) || !printable(text.back())) text = core::trim_white_space(text);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return std::nullopt;
   if (auto quick = detail::read_short_decimal(text)) return quick;

@@ -194,8 +194,9 @@ class CellStore {
   /// Stores the cell; a blank cell removes whatever is there instead.
   void set(std::uint32_t row, std::uint32_t col, Cell cell);
   /// Stores the cell as `set` does, at memory speed while cells arrive in row-major order
-  /// (the file readers' bulk path); out of order it falls back to `set`.
-  void append(std::uint32_t row, std::uint32_t col, Cell cell);
+  /// (the file readers' bulk path); out of order it falls back to `set`. Taken as it is
+  /// moved in: readers hand over a cell a call, where each copy of one shows.
+  void append(std::uint32_t row, std::uint32_t col, Cell&& cell);
   /// Gives back the room `append` set aside in the last band for rows that never came: for a
   /// store that is kept (say in the edit history) once the appending is done.
   void fit_appended();
