@@ -94,6 +94,33 @@ class SliceQueue {
     ready_.notify_one();
     return true;
   }
+  // Where the fast inflater writes the next slice: a string the walk is done with (fresh
+  // pages cost more), its bytes past the room. Handed over by `push_filled` with no copy.
+  // Asked for and filled on the inflating thread only.
+  std::span<char> room() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!spare_.empty()) {
+        filling_ = std::move(spare_.back());
+        spare_.pop_back();
+      }
+    }
+    // Every byte past the room is written by the inflater before the walk reads it.
+    filling_.resize_and_overwrite(kRoom + kJoinedBytes, [](char*, std::size_t n) { return n; });
+    return {filling_.data() + kRoom, kJoinedBytes};
+  }
+  // A slice the fast inflater wrote into the last room: queued where it lies.
+  bool push_in_room(std::string_view slice) {
+    if (filling_.empty() || slice.data() != filling_.data() + kRoom) return push(slice);
+    filling_.resize(kRoom + slice.size());
+    std::unique_lock lock(mutex_);
+    room_.wait(lock, [&] { return slices_.size() < kMostAhead || stopped_; });
+    if (stopped_) return false;
+    slices_.push_back(std::move(filling_));
+    filling_ = std::string();
+    ready_.notify_one();
+    return true;
+  }
   // A string the walk is done with, for its room.
   void recycle(std::string slice) {
     std::lock_guard lock(mutex_);
@@ -128,6 +155,7 @@ class SliceQueue {
   std::condition_variable ready_, room_;
   std::deque<std::string> slices_;
   std::vector<std::string> spare_;
+  std::string filling_;  // the room given to the inflater, until its slice is queued
   bool closed_ = false, stopped_ = false;
 };
 
@@ -178,12 +206,13 @@ XlsxResult<ImportedWorkbook> read_ods(std::string_view bytes, const OdsWalkOptio
     std::exception_ptr inflate_failure;
     std::jthread inflater([&] {
       try {
-        streamed = read_part_stream(package, "content.xml", kPartCap,
-                                    [&](std::string_view slice) {
-                                      inflated();
-                                      return queue.push(slice);
-                                    },
-                                    0, 0);
+        streamed = read_part_stream(
+            package, "content.xml", kPartCap,
+            [&](std::string_view slice) {
+              inflated();
+              return queue.push_in_room(slice);
+            },
+            0, 0, [&] { return queue.room(); });
       } catch (...) {
         inflate_failure = std::current_exception();
       }
