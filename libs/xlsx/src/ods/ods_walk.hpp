@@ -434,7 +434,7 @@ class OdsReader {
   static constexpr std::size_t kPlainParagraphs = 16;
   static constexpr std::size_t kPieceBytes = 64 * 1024;
   static constexpr std::size_t kMostPieces = 64;
-  static constexpr unsigned kMostThreads = 8;
+  static constexpr unsigned kMostThreads = 16;
   static constexpr std::uint64_t kPieceWaste = 8 * 1024 * 1024;
   static constexpr std::uint64_t kJobCells = 512;  // the least a store job takes
 
