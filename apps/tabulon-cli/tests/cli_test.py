@@ -618,7 +618,7 @@ with tempfile.TemporaryDirectory() as tmp:
 
 # The samples saved to a package and to the JSON form: each reopens with the same sheets,
 # tables and charts, and the check's recalculation agrees with the values the save cached.
-expect(["run", "--sample", "Budget"], 1, "", "tabulon-cli: invalid parameters for `file.new`: unknown sample `Budget` "
+expect(["run", "--sample", "Budget"], 1, "", "tabulon-cli: invalid parameters for `file.new`: unknown sample \"Budget\" "
        "(the samples: budget, sales, grades)\n")
 _, err = expect(["functions", "--category", "Nope"], 1, "")
 check("functions --category unknown", err.startswith("tabulon-cli: unknown category `Nope` (the categories: ")

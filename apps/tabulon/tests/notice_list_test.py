@@ -75,7 +75,7 @@ with window_session(EXE, CLI, LEGACY) as send:
 
 with window_session(EXE, CLI, None, ["--sample", "nosuch"]) as send:
     message = wait_for(lambda: send("ui.inspect").get("message"), 30)
-    check("a missing sample is said", message and "unknown sample `nosuch`" in message["text"], message)
+    check("a missing sample is said", message and 'unknown sample "nosuch"' in message["text"], message)
 
 finish()
 print("notice list: all checks passed")

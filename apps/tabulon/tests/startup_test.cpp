@@ -178,7 +178,7 @@ TEST_F(StartupTest, TheAppIsBuiltBeforeTheWindow) {
     EXPECT_TRUE(slot.app->widgets.message_box.has_value());
     if (slot.app->widgets.message_box) {
       EXPECT_EQ(slot.app->widgets.message_box->text,
-                "unknown sample `nosuch` (the samples: budget, sales, grades)\n\nmissing.xlsx: No such file or directory");
+                "unknown sample \"nosuch\" (the samples: budget, sales, grades)\n\nmissing.xlsx: No such file or directory");
     }
     EXPECT_EQ(slot.app->ui.language, ui::Language::English);
     EXPECT_FALSE(slot.app->ui.system_theme);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <type_traits>
 
 #include "i18n/translations.hpp"
@@ -380,7 +381,11 @@ void App::note_recent_file(const std::optional<std::string>& path, const engine:
   show_open_warnings(result, doc && (*doc)->workbook->vba_project.has_value());
 }
 
-void App::remember_recent_file(const std::string& path) {
+void App::remember_recent_file(const std::string& given) {
+  // The list outlives the working folder a relative name was given in.
+  std::error_code failed;
+  const std::filesystem::path full = std::filesystem::absolute(given, failed).lexically_normal();
+  const std::string path = failed || full.empty() ? given : full.string();
   std::erase(ui.recent, path);
   ui.recent.insert(ui.recent.begin(), path);
   if (ui.recent.size() > kMaxRecentFiles) ui.recent.resize(kMaxRecentFiles);

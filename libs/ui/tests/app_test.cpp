@@ -133,6 +133,17 @@ TEST_F(AppTest, RecentFilesKeepTheTwentyLatestOnce) {
   EXPECT_FALSE(app_.widgets.message_box.has_value());
 }
 
+TEST_F(AppTest, RecentFilesKeepAFullPathForARelativeName) {
+  // A name given relative to the working folder still finds its file after the folder changes.
+  const std::string full = csv_file("relative.csv");
+  const fs::path before = fs::current_path();
+  fs::current_path(folder_);
+  app_.open_workbook_path("relative.csv");
+  app_.open_workbook_path("./relative.csv");
+  fs::current_path(before);
+  EXPECT_EQ(app_.ui.recent, (std::vector<std::string>{full}));
+}
+
 TEST_F(AppTest, FailedOpenShowsTheReasonAndKeepsTheBook) {
   app_.backstage = Backstage{};
   app_.open_workbook_path((folder_ / "missing.xlsx").string());

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <imgui_internal.h>
+
 #include "blank_book.hpp"
 #include "grid/grid_state.hpp"
 #include "panes/popup_lists.hpp"
@@ -363,6 +365,24 @@ TEST_F(RulerTest, AClickWithoutMovingSendsNothingAndAHundredthSendsThatMarginOnl
   ASSERT_EQ(page_setups().size(), 1u);
   EXPECT_EQ(page_setups()[0], (JsonValue{{"sheet", 0}, {"margins", {{"left", static_cast<double>(0.71f)}}}}));
   EXPECT_NEAR(print().margins[0], 0.71f, 1e-6);
+}
+
+TEST_F(RulerTest, TheTipLeavesWithTheDragAndReturnsWhenThePointerMoves) {
+  const auto tip_shown = [] {
+    const ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+    return tip != nullptr && tip->Active;
+  };
+  const ImVec2 from = left_margin_handle();
+  platform_.inject(PointerMoved{from.x, from.y});
+  frames(2);
+  EXPECT_TRUE(tip_shown());  // hovering the line names it
+  drag(from, 30);
+  ASSERT_EQ(page_setups().size(), 1u);
+  EXPECT_FALSE(tip_shown());
+  const ImVec2 moved = left_margin_handle();
+  platform_.inject(PointerMoved{moved.x + 1, moved.y});
+  frames(2);
+  EXPECT_TRUE(tip_shown());
 }
 
 TEST_F(RulerTest, EscapeMidDragRestoresThePages) {

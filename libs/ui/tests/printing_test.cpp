@@ -175,6 +175,8 @@ TEST_F(PrintingTest, AJobCarriesTheSettingsAndEachOutcomeIsReportedOnce) {
   EXPECT_EQ(sent.copies, 2u);
   EXPECT_TRUE(sent.grayscale);
   EXPECT_EQ(sent.duplex, print::Duplex::LongEdge);
+  EXPECT_EQ(sent.title, app_.engine.active_document().value()->display_name());  // the book's name, never the program's
+  EXPECT_NE(sent.title, print::PrintJob{}.title);
   // The decoded PDF's bytes, not the base64 text's.
   EXPECT_EQ(*submitted, (JsonValue{{"bytes", fake_->jobs[0].first}, {"pending", true}, {"printing", true}}));
   frames(1);

@@ -84,6 +84,14 @@ std::optional<Candidate> candidate_at(const grid::GridGeometry& g, bool horizont
   return best;
 }
 
+// A drag just ended where the pointer still rests: its tip is not drawn again until it moves.
+bool tip_waits(App& app, ImVec2 pointer) {
+  std::optional<std::pair<float, float>>& quiet = app.paper_view.tip_quiet_at;
+  if (quiet && quiet->first == pointer.x && quiet->second == pointer.y) return true;
+  quiet.reset();
+  return false;
+}
+
 void show_tip(const App& app, MarginKind kind, float inches) {
   const std::string text = margin_tip_text(metric(app), tr(kMarginLabels[static_cast<int>(kind)]), inches);
   ImGui::SetTooltip("%s", text.c_str());
@@ -240,7 +248,7 @@ void paper_view_rulers_input(App& app, Platform& platform, const grid::GridGeome
         const double grab = line - (horizontal ? g.paper_x(at.x) : g.paper_y(at.y));
         drag = MarginDrag{sheet_index, hit->page, stored, stored, hit->kind, 0.0f, nullptr, grab};
       }
-      else
+      else if (!tip_waits(app, io.MousePos))
         show_tip(app, hit->kind, stored);
       break;
     }
@@ -274,6 +282,7 @@ void paper_view_rulers_input(App& app, Platform& platform, const grid::GridGeome
   }
   const MarginDrag done = *drag;
   drag.reset();
+  app.paper_view.tip_quiet_at = std::pair{io.MousePos.x, io.MousePos.y};
   if (std::fabs(done.current - done.start) > kUnchanged) {
     sent::send(app, sent::page_margin(done.sheet, margin_json_key(done.kind), static_cast<double>(done.current)));
   }

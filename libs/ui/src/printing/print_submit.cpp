@@ -55,7 +55,10 @@ std::expected<JsonValue, std::string> App::submit_print_job(JsonValue params) {
   const std::size_t bytes = pdf->size();
   if (host.submit_print) {
     // has_selected_printer held above, so no job is pending and the receiver is kept.
-    (void)print.dialog.attach_job(host.submit_print(std::move(*pdf), print.dialog.job()));
+    // The spooler lists the job under the workbook's name, as the person knows it.
+    print::PrintJob job = print.dialog.job();
+    job.title = display_name_or_book1(engine);
+    (void)print.dialog.attach_job(host.submit_print(std::move(*pdf), std::move(job)));
     print.last_reported.reset();
   } else if (host.print_via_host) {
     host.print_via_host(*pdf);

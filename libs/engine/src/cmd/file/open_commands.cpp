@@ -87,7 +87,7 @@ EngineResult<JsonValue> run_new(Engine& engine, const JsonValue& params) {
       std::string list;
       for (const std::string_view name : sample::names()) list += (list.empty() ? "" : ", ") + std::string(name);
       return std::unexpected(
-          EngineError::invalid_params_here("unknown sample `" + *p.sample + "` (the samples: " + list + ")"));
+          EngineError::invalid_params_here("unknown sample \"" + *p.sample + "\" (the samples: " + list + ")"));
     }
     engine.add_document(Document(std::move(*built), std::nullopt, sample::title(*p.sample), engine.recalc_budget));
   } else {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "tabulon/page/paper_layout.hpp"
 
@@ -75,6 +76,8 @@ struct PaperViewState {
   std::optional<HeaderFooterEdit> edit;
   bool edit_requested = false;  ///< the next frame of the view opens page 1's centre header
   std::optional<MarginDrag> drag;
+  /// Where the pointer let go of a margin: the line's tip waits there until the pointer moves.
+  std::optional<std::pair<float, float>> tip_quiet_at;
   /// Where this frame drew each page's paper in the window, content pages numbered.
   struct ShownPage {
     std::size_t page_row = 0, page_col = 0;
