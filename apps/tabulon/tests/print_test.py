@@ -118,7 +118,8 @@ try:
             check("one job to Front_Desk with three collated copies",
                   args[:6] == ["-d", "Front_Desk", "-n", "3", "-o", "collate=true"], args)
             check("printed two-sided on the long edge", "sides=two-sided-long-edge" in args, args)
-            check("the PDF comes on standard input", args[-3:] == ["-t", "Merrow Tessel document", "-"], args)
+            check("the job is named after its workbook and the PDF comes on standard input",
+                  args[-3:] == ["-t", "grid_sample.xlsx", "-"], args)
             with open(os.path.join(work, "calls")) as calls:
                 check("lp ran once", calls.read().split("\n").count("lp") == 1, "")
             checked = subprocess.run(["qpdf", "--check", os.path.join(work, "lp.input")],
