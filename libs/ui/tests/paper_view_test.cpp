@@ -130,6 +130,24 @@ TEST_F(PaperViewTest, PagesBeyondThePrintRangeAreVeiledWithTheirPlaceholder) {
     EXPECT_EQ(page.number != 0, page.page_row == 0 && page.page_col == 0);
 }
 
+TEST_F(PaperViewTest, TheViewOpensOnTheFirstPrintedPage) {
+  // A print range starting at row 60 leaves rows 1 to 59 a page of their own that prints nothing.
+  run("view.normal", JsonValue::object());
+  run("cell.set", {{"cell", "A60"}, {"value", "x"}});
+  run("pageLayout.printArea", {{"range", "A60:D80"}});
+  frames(2);
+  run("view.pageLayout", JsonValue::object());
+  frames(3);
+  ASSERT_FALSE(app_.paper_view.shown_pages.empty());
+  const PaperViewState::ShownPage& top = app_.paper_view.shown_pages.front();
+  EXPECT_EQ(top.number, 1u);
+  EXPECT_GE(top.top, geometry().cells.top - 1.0f);  // whole in view, not below a page of nothing
+  // Scrolling back up still shows the rows before the range, veiled.
+  *app_.scroll_state_mut() = ScrollOffset{0, 0};
+  frames(2);
+  EXPECT_EQ(app_.paper_view.shown_pages.front().number, 0u);
+}
+
 TEST_F(PaperViewTest, HoveringAnEmptyBandOffersToAddIt) {
   *app_.scroll_state_mut() = ScrollOffset{0, 600};
   frames(2);

@@ -278,6 +278,14 @@ ViewPlace place_view(App& app, const engine::Document& doc, std::size_t sheet_in
   }
   if (view.paper) {
     const page::PaperLayout& paper = *view.paper;
+    const std::pair<std::uint64_t, std::size_t> here{doc.id, sheet_index};
+    if (app.paper_view.placed != here) {
+      // The view opens on the first page that prints: pages before a print range that starts
+      // further down or right print nothing.
+      app.paper_view.placed = here;
+      offset.x = std::max(offset.x, static_cast<float>(static_cast<double>(paper.first_col_page) * (paper.page_width + paper.gap)));
+      offset.y = std::max(offset.y, static_cast<float>(static_cast<double>(paper.first_row_page) * (paper.page_height + paper.gap)));
+    }
     const float zoom = paper_zoom(shown.zoom, paper.scale);
     offset.x = std::clamp(offset.x, 0.0f, static_cast<float>(paper_scroll_limit(paper, false, area.width() - view.inset, zoom)));
     offset.y = std::clamp(offset.y, 0.0f, static_cast<float>(paper_scroll_limit(paper, true, area.height() - view.inset, zoom)));

@@ -189,7 +189,10 @@ void paper_view_leave(App& app) {
   const bool in_view = book && book->active_sheet < book->sheets.size() &&
                        book->sheets[book->active_sheet]->view == model::ViewMode::PageLayout;
   // A drag left behind by the view would be released, and stored, on its return.
-  if (!in_view) app.paper_view.drag.reset();
+  if (!in_view) {
+    app.paper_view.drag.reset();
+    app.paper_view.placed.reset();
+  }
   if (app.paper_view.edit && !(in_view && book->active_sheet == app.paper_view.edit->sheet)) header_footer_command(app);
 }
 

@@ -76,6 +76,8 @@ struct PaperViewState {
   std::optional<HeaderFooterEdit> edit;
   bool edit_requested = false;  ///< the next frame of the view opens page 1's centre header
   std::optional<MarginDrag> drag;
+  /// The (document id, sheet) whose view has been opened on its first printed page, until it is left.
+  std::optional<std::pair<std::uint64_t, std::size_t>> placed;
   /// Where the pointer let go of a margin: the line's tip waits there until the pointer moves.
   std::optional<std::pair<float, float>> tip_quiet_at;
   /// Where this frame drew each page's paper in the window, content pages numbered.
