@@ -2,6 +2,7 @@
 // and footer editing on the page, the presets and Use in Formula, and the margin rulers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <imgui_internal.h>
@@ -146,6 +147,24 @@ TEST_F(PaperViewTest, TheViewOpensOnTheFirstPrintedPage) {
   *app_.scroll_state_mut() = ScrollOffset{0, 0};
   frames(2);
   EXPECT_EQ(app_.paper_view.shown_pages.front().number, 0u);
+}
+
+TEST_F(PaperViewTest, AnObjectIsCutAtTheCellsOfEachPage) {
+  // A rectangle from row 40 running 600 pixels down reaches past the first page's cells.
+  run("insert.shape", {{"kind", "rectangle"}, {"at", "B40"}, {"width", 150}, {"height", 600}, {"fill", "#FF0000"}});
+  *app_.scroll_state_mut() = ScrollOffset{0, 500};
+  frames(2);
+  ASSERT_GE(app_.grid->panes.size(), 2u);  // two pages of cells in view
+  int drawn = 0;
+  for (const paint::Shape& s : app_.grid->paint.shapes) {
+    if ((s.color & 0x00FFFFFFu) != IM_COL32(255, 0, 0, 0)) continue;
+    ++drawn;
+    const bool inside_a_page = std::ranges::any_of(app_.grid->panes, [&](const grid::Pane& page) {
+      return s.clip.top >= page.clip.top - 0.5f && s.clip.bottom <= page.clip.bottom + 0.5f;
+    });
+    EXPECT_TRUE(inside_a_page) << s.clip.top << ".." << s.clip.bottom;
+  }
+  EXPECT_GE(drawn, 2);  // on each page it reaches
 }
 
 TEST_F(PaperViewTest, HoveringAnEmptyBandOffersToAddIt) {

@@ -373,7 +373,19 @@ void paint_objects(App& app, GridState& state, paint::Painter& painter, const Gr
   const ObjectMarks marks{app.grid_panel.selected_chart,
                           app.editing.text_box_edit ? std::optional(app.editing.text_box_edit->shape_id) : std::nullopt,
                           &paint::UiPalette::current(), &state.ink_paths};
-  const std::vector<ObjectRange> drawn = draw_objects(objects_painter, marks, g, *doc.workbook, sheet_index);
+  std::vector<ObjectRange> drawn;
+  if (g.paper) {
+    // Page by page, each cut at its own cells as the printed page cuts it.
+    for (const Pane& page : state.panes) {
+      const RectF clip = g.right_to_left ? RectF{g.mirror_x(page.clip.right), page.clip.top, g.mirror_x(page.clip.left), page.clip.bottom}
+                                         : page.clip;
+      paint::Painter page_painter = objects_painter.clipped(clip);
+      std::vector<ObjectRange> on_page = draw_objects(page_painter, marks, g, *doc.workbook, sheet_index, &page);
+      drawn.insert(drawn.end(), on_page.begin(), on_page.end());
+    }
+  } else {
+    drawn = draw_objects(objects_painter, marks, g, *doc.workbook, sheet_index);
+  }
   // Each chart's texts as drawn, for control clients that check what a person reads.
   for (ObjectFrame& frame : state.objects) {
     if (frame.type != "chart") continue;

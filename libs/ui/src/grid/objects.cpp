@@ -6,6 +6,7 @@
 
 #include "cells/pictures.hpp"
 #include "fonts/text_wrap.hpp"
+#include "grid/grid_state.hpp"
 #include "icons/icons.hpp"
 #include "paint/chart_view.hpp"
 #include "tabulon/chart/chart.hpp"
@@ -312,8 +313,21 @@ void chart_preview(paint::Painter& painter, RectF target, const model::Workbook&
   paint::chart_view(clipped, origin, scene, scale);
 }
 
+// An object's rectangle as one page of paper places it: from a cell of that page, so that an
+// object reaching past the page's cells is cut there (the page's clip) instead of being drawn
+// over the gap and into the next page.
+RectF anchor_page_rect(const GridGeometry& g, const model::Anchor& anchor, const Pane& page) {
+  const float x0 = g.col_x(page.first_col) +
+                   static_cast<float>(g.col_offset(anchor.cell.col) - g.col_offset(page.first_col)) * g.scale +
+                   anchor.dx * g.scale;
+  const float y0 = g.row_y(page.first_row) +
+                   static_cast<float>(g.row_offset(anchor.cell.row) - g.row_offset(page.first_row)) * g.scale +
+                   anchor.dy * g.scale;
+  return RectF{x0, y0, x0 + anchor.width * g.scale, y0 + std::max(anchor.height, 1.0f) * g.scale};
+}
+
 std::vector<ObjectRange> draw_objects(paint::Painter& painter, const ObjectMarks& marks, const GridGeometry& g,
-                                      const model::Workbook& workbook, std::size_t sheet_index) {
+                                      const model::Workbook& workbook, std::size_t sheet_index, const Pane* page) {
   std::vector<ObjectRange> drawn;
   if (sheet_index >= workbook.sheets.size()) return drawn;
   const model::Sheet& sheet = *workbook.sheets[sheet_index];
@@ -325,12 +339,13 @@ std::vector<ObjectRange> draw_objects(paint::Painter& painter, const ObjectMarks
   // Objects off screen are skipped before any layout or decoding.
   const auto one = [&](const auto& object, auto&& draw, bool framed) {
     if (hidden(object)) return;
-    const RectF r = shown(g, anchor_screen_rect(g, sheet, object.anchor));
-    if (!overlaps(r, visible)) return;
+    const RectF frame = shown(g, anchor_screen_rect(g, sheet, object.anchor));
+    const RectF r = page != nullptr ? shown(g, anchor_page_rect(g, object.anchor, *page)) : frame;
+    if (!overlaps(r, page != nullptr ? shown(g, page->clip) : visible)) return;
     const std::size_t first = painter.marker();
     draw(object, r);
     if (marks.selected == object.id && framed) draw_selection_frame(painter, r, palette);
-    drawn.push_back(ObjectRange{first, painter.marker(), r});
+    drawn.push_back(ObjectRange{first, painter.marker(), frame});
   };
   // In the sheet's stacking order, backmost first; slicers above them all.
   for (const model::StackedObject object : model::stacking_order(sheet)) {

@@ -24,6 +24,8 @@
 
 namespace tabulon::ui::grid {
 
+struct Pane;
+
 /// An anchor's rectangle on screen: its cell's corner plus the offsets, sized by the anchor at
 /// the grid's scale; at least one sheet unit tall, the width as stored.
 [[nodiscard]] RectF anchor_screen_rect(const GridGeometry& g, const model::Sheet& sheet, const model::Anchor& anchor);
@@ -68,9 +70,11 @@ struct ObjectRange {
 };
 
 /// Draws the sheet's objects that meet the cell area, in drawing order; the painter should
-/// be clipped to the visible cell area.
+/// be clipped to the visible cell area. With a page (on paper), each object is placed from that
+/// page's own cells, as it prints there, and the painter should be clipped to the page's cells;
+/// the ranges then carry each object's rectangle on the page of its anchor cell.
 std::vector<ObjectRange> draw_objects(paint::Painter& painter, const ObjectMarks& marks, const GridGeometry& g,
-                                      const model::Workbook& workbook, std::size_t sheet);
+                                      const model::Workbook& workbook, std::size_t sheet, const Pane* page = nullptr);
 
 /// The object under a point: slicers, then charts, pictures and shapes, each from the last
 /// drawn; a chart is hit 4 points around its edges and a shape 3, only inside the cell area.
