@@ -206,7 +206,7 @@ void arc_points(float cx, float cy, float r, float a0, float a1, std::uint32_t n
 }
 
 void draw_text(PdfPage& page, float x, float y, float size, int font_index, std::uint32_t color,
-               std::string_view utf8, float angle) {
+               std::string_view utf8, float angle, float stretch_by) {
   if (utf8.empty() || !finite(x) || !finite(y) || !finite(size) || size <= 0 || !room(page)) return;
   if (font_index < 0 || font_index > 11) font_index = 0;
   float s = 0, c = 1;
@@ -221,12 +221,23 @@ void draw_text(PdfPage& page, float x, float y, float size, int font_index, std:
   if (!embedded) page.fonts_used[static_cast<std::size_t>(font_index)] = true;
   out += "BT\n";
   append_color(out, color, false);
+  // The standard face stretched to the width the text was measured with (see text_width).
+  float stretch = 100.0f * (finite(stretch_by) && stretch_by > 0 ? std::min(stretch_by, 10.0f) : 1.0f);
   if (!embedded) {
     static constexpr std::string_view kNames[] = {"\n/F1 ", "\n/F2 ", "\n/F3 ", "\n/F4 ",  "\n/F5 ",  "\n/F6 ",
                                                   "\n/F7 ", "\n/F8 ", "\n/F9 ", "\n/F10 ", "\n/F11 ", "\n/F12 "};
     out += kNames[font_index];
     append_number(out, size);
     out += " Tf";
+    if (const std::optional<float> measured = sheet_text_width(font_index, size, utf8)) {
+      const float standard = standard_text_width(font_index, size, utf8);
+      if (standard > 0 && *measured > 0) stretch *= *measured / standard;
+    }
+  }
+  if (std::fabs(stretch - 100.0f) >= 0.05f) {
+    out += ' ';
+    append_number(out, stretch);
+    out += " Tz";
   }
   out += '\n';
   append_nums(out, {c, -s, s, c, x, page.height - y});
@@ -237,6 +248,8 @@ void draw_text(PdfPage& page, float x, float y, float size, int font_index, std:
     append_literal_string(out, utf8);
     out += " Tj";
   }
+  // The scaling is text state, which outlives the text object.
+  if (std::fabs(stretch - 100.0f) >= 0.05f) out += "\n100 Tz";
   out += "\nET\n";
 }
 

@@ -69,7 +69,9 @@ FaceSet& face_set() {
   return set;
 }
 
-std::optional<std::string> read_whole(const std::filesystem::path& path) {
+}  // namespace
+
+std::optional<std::string> read_face_file(const std::filesystem::path& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return std::nullopt;
   const auto size = std::filesystem::file_size(path, ec);
@@ -80,13 +82,15 @@ std::optional<std::string> read_whole(const std::filesystem::path& path) {
   return bytes;
 }
 
+namespace {
+
 bool has_glyf(FT_Face face) {
   FT_ULong length = 0;
   return FT_Load_Sfnt_Table(face, FT_MAKE_TAG('g', 'l', 'y', 'f'), 0, nullptr, &length) == 0 && length > 0;
 }
 
 bool open_face(FaceSet& set, Face& face, const std::filesystem::path& path) {
-  auto bytes = read_whole(path);
+  auto bytes = read_face_file(path);
   if (!bytes) return false;
   face.bytes = std::move(*bytes);
   FT_Face ft = nullptr;
@@ -331,6 +335,7 @@ void set_font_root(const std::filesystem::path& root) {
   std::lock_guard lock(set.mutex);
   set.drop();
   set.root = root;
+  reset_sheet_metrics(root);
 }
 
 }  // namespace tabulon::pdf

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -33,5 +34,14 @@ void write_embedded_fonts(const std::map<int, std::map<std::uint16_t, char32_t>>
 
 /// The standard fonts' width of a text.
 float standard_text_width(int font_index, float size, std::string_view utf8);
+
+/// A face file's bytes; none when it is missing, not a regular file or too large for a face.
+std::optional<std::string> read_face_file(const std::filesystem::path& path);
+
+/// The width of WinAnsi text in the face the window draws the sans style with (font indexes 0
+/// to 3); none for the other families or when no such face is installed.
+std::optional<float> sheet_text_width(int font_index, float size, std::string_view utf8);
+/// Forgets the measured faces; they are read again under `root` on next use.
+void reset_sheet_metrics(const std::filesystem::path& root);
 
 }  // namespace tabulon::pdf

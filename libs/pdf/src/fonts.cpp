@@ -114,8 +114,11 @@ float standard_text_width(int index, float size, std::string_view utf8) {
 }
 
 float text_width(int index, float size, std::string_view utf8) {
-  if (!fits_winansi(utf8))
+  if (!fits_winansi(utf8)) {
     if (const auto width = embedded_text_width(index, size, utf8)) return *width;
+  } else if (const auto width = sheet_text_width(index, size, utf8)) {
+    return *width;
+  }
   return standard_text_width(index, size, utf8);
 }
 

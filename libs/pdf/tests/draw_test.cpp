@@ -3,6 +3,7 @@
 #include <functional>
 #include <numbers>
 
+#include "font_root.hpp"
 #include "tabulon/pdf/pdf.hpp"
 
 namespace tabulon::pdf {
@@ -36,6 +37,7 @@ TEST(PdfDraw, PageSizesAreClamped) {
 
 // Each operation's line on a fresh Letter page; an empty line means nothing is appended.
 TEST(PdfDraw, OperationLines) {
+  const NoInstalledFaces standard_only;
   const float dash_nan[] = {3, NAN}, dash_zero[] = {0, 0}, dash_negative[] = {-2, 3};
   const float dash_ten[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
   const Point two[] = {{10, 10}, {200, 10}}, one[] = {{1, 1}}, bad[] = {{1, 1}, {NAN, 2}};

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "font_root.hpp"
 #include "pdf_tools.hpp"
 #include "tabulon/pdf/pdf.hpp"
 
@@ -84,6 +85,7 @@ TEST_F(PdfEmbeddedText, OtherScriptsAreEmbeddedSearchableAndDrawn) {
 }
 
 TEST_F(PdfEmbeddedText, StandardTextEmbedsNothing) {
+  const NoInstalledFaces standard_only;
   PdfDocument doc;
   PdfPage& page = add_page(doc, 612, 792);
   draw_text(page, 10, 20, 12, 0, 0, "Caf\xC3\xA9 \xE2\x82\xAC 5 \x01");
@@ -125,7 +127,6 @@ TEST_F(PdfEmbeddedText, WidthsFollowTheFaceDrawn) {
   const float embedded = text_width(0, 10, macron);
   EXPECT_GT(embedded, 0);
   EXPECT_NE(embedded, 5.56f);
-  EXPECT_FLOAT_EQ(text_width(0, 10, "Hello"), 22.78f);  // standard text keeps its metrics
 
   // With no face installed the standard fonts measure and print it, as "?".
   const auto empty = std::filesystem::temp_directory_path() / "tabulon-pdf-no-fonts";
@@ -133,6 +134,7 @@ TEST_F(PdfEmbeddedText, WidthsFollowTheFaceDrawn) {
   set_font_root(empty);
   EXPECT_FLOAT_EQ(text_width(0, 10, macron), 5.56f);
   EXPECT_FLOAT_EQ(text_width(4, 10, macron), 5.0f);
+  EXPECT_FLOAT_EQ(text_width(0, 10, "Hello"), 22.78f);
   PdfDocument doc;
   PdfPage& page = add_page(doc, 612, 792);
   draw_text(page, 10, 20, 12, 0, 0, macron);

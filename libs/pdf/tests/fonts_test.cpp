@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
+#include "font_root.hpp"
+#include "tabulon/pdf/face_candidates.hpp"
 #include "tabulon/pdf/pdf.hpp"
 
 namespace tabulon::pdf {
@@ -25,8 +30,9 @@ TEST(PdfFonts, FamilyNames) {
   EXPECT_EQ(font_index(FontFamily::Times, true, true), 7);
 }
 
-// Widths of texts the standard fonts show: the built-in metrics, whatever faces are installed.
+// Widths of texts the standard fonts show: the built-in metrics, where no face is installed.
 TEST(PdfFonts, StandardWidths) {
+  const NoInstalledFaces standard_only;
   struct Case {
     int font;
     std::string_view text;
@@ -46,6 +52,44 @@ TEST(PdfFonts, StandardWidths) {
   }
   EXPECT_EQ(width_proxy(U'\u00DF'), 'b');
   EXPECT_EQ(width_proxy(U'\u0100'), std::nullopt);
+}
+
+// Sans text measures as the window's cell face draws it, and the page shows the standard sans
+// face stretched run by run to that width, so what fits a column on screen fits it on paper.
+TEST(PdfFonts, SansTextMeasuresInTheFaceTheWindowDraws) {
+  const auto installed = [](std::string_view family) {
+    return std::ranges::any_of(family_candidates(family), [](const FaceCandidate& c) {
+      std::error_code ignored;
+      return std::filesystem::is_regular_file(c.path, ignored);
+    });
+  };
+  if (!installed("cell")) GTEST_SKIP() << "no face of the cell family is installed";
+  float standard = 0;
+  {
+    const NoInstalledFaces standard_only;
+    standard = text_width(0, 11, "$1,234.50");
+  }
+  const float measured = text_width(0, 11, "$1,234.50");
+  if (std::filesystem::exists("/usr/share/fonts/truetype/crosextra/Carlito-Regular.ttf")) {
+    EXPECT_LT(measured, standard * 0.95f);  // the usual sheet font's twin is narrower
+  }
+  PdfDocument doc;
+  PdfPage& page = add_page(doc, 612, 792);
+  draw_text(page, 10, 20, 11, 0, 0, "$1,234.50");
+  const std::size_t tf = page.content.find(" Tf ");
+  if (measured == standard) {
+    EXPECT_EQ(page.content.find(" Tz"), std::string::npos) << page.content;
+  } else {
+    ASSERT_NE(tf, std::string::npos) << page.content;
+    const float stretch = std::stof(page.content.substr(tf + 4));
+    EXPECT_NEAR(standard * stretch / 100.0f, measured, 0.01f) << page.content;
+    EXPECT_NE(page.content.find("Tj\n100 Tz\nET"), std::string::npos) << page.content;  // state put back
+  }
+  // Serif and fixed-pitch text keeps the standard metrics.
+  const NoInstalledFaces standard_only;
+  const float times = text_width(4, 11, "$1,234.50");
+  set_font_root("/");
+  EXPECT_FLOAT_EQ(text_width(4, 11, "$1,234.50"), times);
 }
 
 }  // namespace

@@ -435,8 +435,9 @@ TEST(PageRenderer, MergedAreasHideInnerGridlinesAndHiddenColumnsCollapse) {
 float text_x(std::string_view content, std::string_view text) {
   const auto shown = content.find("(" + std::string(text) + ") Tj");
   if (shown == std::string_view::npos) return -1;
-  const auto line = content.rfind("BT\n", shown);
-  std::istringstream matrix(std::string(content.substr(content.find("Tf\n", line) + 3)));
+  const auto tm = content.rfind(" Tm\n", shown);
+  if (tm == std::string_view::npos) return -1;
+  std::istringstream matrix(std::string(content.substr(content.rfind('\n', tm) + 1)));
   float a, b, c, d, x;
   matrix >> a >> b >> c >> d >> x;
   return x;
@@ -537,10 +538,10 @@ TEST(PrintedCellText, NumbersFitOrFillTextRunsOver) {
   model::Workbook book;
   model::Sheet& sheet = *book.sheet_mut(0);
   // Six "0" widths of Calibri 11 (drawn sans-serif) inside the 1.5-point pads hold "1E+13";
-  // five do not, and the number prints as "#" signs filling the width.
+  // four do not, and the number prints as "#" signs filling the width.
   const float zero = pdf::text_width(0, 11, "0");
   sheet.cols[0].size = (6 * zero + 3.0f) / 0.75f;
-  sheet.cols[4].size = (5 * zero + 3.0f) / 0.75f;
+  sheet.cols[4].size = (4 * zero + 3.0f) / 0.75f;
   put(book, 0, 0, core::Value::number(12345678901234.0));
   put(book, 0, 4, core::Value::number(12345678901234.0));
   put(book, 1, 0, core::Value::text_from_str("a long text that runs on"));
@@ -554,6 +555,37 @@ TEST(PrintedCellText, NumbersFitOrFillTextRunsOver) {
   EXPECT_NE(content.find("(a long text that runs on)"), std::string::npos);
   EXPECT_NE(content.find("(0) Tj"), std::string::npos);
   EXPECT_EQ(count(content, "(0) Tj"), 1u);  // the number zero is hidden, the text prints
+}
+
+// A sheet of tight columns as a budget is laid out on screen: amounts and day numbers each
+// in a column a few digits wide. Columns count digits of the normal font (7 sheet units a
+// digit), so every value that fits its column there prints whole, never as "#".
+TEST(PrintedCellText, ValuesThatFitTheirColumnOnScreenPrintWhole) {
+  model::Workbook book;
+  model::Sheet& sheet = *book.sheet_mut(0);
+  const std::uint32_t money = intern(book, [](model::Style& s) { s.num_fmt = model::make_format_code("\\$#,##0"); });
+  const std::uint32_t day = intern(book, [](model::Style& s) { s.num_fmt = model::make_format_code("d"); });
+  struct Column {
+    float width;  // sheet units: the digits shown plus the cell's 2-unit pads
+    core::Value value;
+    std::uint32_t style;
+    std::string_view shown;
+  };
+  const Column kColumns[] = {
+      {3 * 7 + 5, core::Value::number(33), money, "$33"},       {3 * 7 + 5, core::Value::number(81), money, "$81"},
+      {4 * 7 + 5, core::Value::number(2005), 0, "2005"},        {6 * 7 + 5, core::Value::number(1205), money, "$1,205"},
+      {1 * 7 + 5, core::Value::number(45296), day, "5"},        {2 * 7 + 5, core::Value::number(45307), day, "16"},
+  };
+  for (std::uint32_t col = 0; col < std::size(kColumns); ++col) {
+    sheet.cols[col].size = kColumns[col].width;
+    put(book, 0, col, kColumns[col].value, kColumns[col].style);
+  }
+  const std::string content = draw(book).pages.at(0).content;
+  for (const Column& c : kColumns) EXPECT_NE(content.find("(" + std::string(c.shown) + ") Tj"), std::string::npos) << c.shown;
+  EXPECT_EQ(content.find("(#"), std::string::npos) << content;
+  // A digit less and the value no longer fits, on screen as on paper.
+  sheet.cols[0].size = 2 * 7 + 5;
+  EXPECT_NE(draw(book).pages.at(0).content.find("(##) Tj"), std::string::npos);
 }
 
 // --- objects ---
@@ -696,8 +728,7 @@ TEST(PageObjects, ShapesPlaceTextAndArrowsPointAlong) {
   EXPECT_NE(page.content.find(note_at), std::string::npos) << page.content;
   // Rectangle: centred both ways.
   const float mid_w = pdf::text_width(0, 11, "Mid");
-  const std::string mid_x = pdf::number_text(left + (200 * px - mid_w) / 2) + " ";
-  EXPECT_NE(page.content.find(mid_x), std::string::npos);
+  EXPECT_NEAR(text_x(page.content, "Mid"), left + (200 * px - mid_w) / 2, 0.002f) << page.content;
   // Arrow of height 0: the head's corners lie behind the tip, one above and one below.
   const float tip_x = left + 100 * px, tip_y = page.height - (54 + 400 * px);
   const float back = 8 * px * std::cos(0.4f), side = 8 * px * std::sin(0.4f);

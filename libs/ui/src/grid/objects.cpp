@@ -339,13 +339,13 @@ std::vector<ObjectRange> draw_objects(paint::Painter& painter, const ObjectMarks
   // Objects off screen are skipped before any layout or decoding.
   const auto one = [&](const auto& object, auto&& draw, bool framed) {
     if (hidden(object)) return;
-    const RectF frame = shown(g, anchor_screen_rect(g, sheet, object.anchor));
-    const RectF r = page != nullptr ? shown(g, anchor_page_rect(g, object.anchor, *page)) : frame;
+    const RectF anchored = shown(g, anchor_screen_rect(g, sheet, object.anchor));
+    const RectF r = page != nullptr ? shown(g, anchor_page_rect(g, object.anchor, *page)) : anchored;
     if (!overlaps(r, page != nullptr ? shown(g, page->clip) : visible)) return;
     const std::size_t first = painter.marker();
     draw(object, r);
     if (marks.selected == object.id && framed) draw_selection_frame(painter, r, palette);
-    drawn.push_back(ObjectRange{first, painter.marker(), frame});
+    drawn.push_back(ObjectRange{first, painter.marker(), anchored});
   };
   // In the sheet's stacking order, backmost first; slicers above them all.
   for (const model::StackedObject object : model::stacking_order(sheet)) {

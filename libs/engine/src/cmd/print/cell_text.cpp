@@ -104,10 +104,20 @@ float run_over(const model::Sheet& sheet, std::span<const core::RangeRef> merges
 
 }  // namespace
 
-std::vector<std::string> wrap_cell_text(std::string_view text, int font_index, float size, float max_width) {
+float print_digit_scale(const model::Workbook& book, const PageBlock& block) {
+  const model::Font& normal = book.styles.get(0).font;
+  const int font = pdf::font_index(pdf::map_font_family(normal.name), false, false);
+  const float points = normal.size > 0 && std::isfinite(normal.size) ? std::min(normal.size, 409.0f) : 11.0f;
+  const float measured = pdf::text_width(font, points * block.scale, "0");
+  if (!(measured > 0)) return 1;
+  return std::clamp(7.0f * block.pt_per_px / measured, 0.5f, 2.0f);
+}
+
+std::vector<std::string> wrap_cell_text(std::string_view text, int font_index, float size, float max_width,
+                                        float x_scale) {
   constexpr std::size_t kMaxLines = 2000;
   std::vector<std::string> lines;
-  const auto width = [&](std::string_view s) { return pdf::text_width(font_index, size, s); };
+  const auto width = [&](std::string_view s) { return pdf::text_width(font_index, size, s) * x_scale; };
   for (std::string_view paragraph : paragraphs(text)) {
     std::string current;
     std::size_t start = 0;
@@ -162,6 +172,8 @@ void draw_cell_text(pdf::PdfPage& page, const CellTextContext& context, const Ce
   float size = std::min(std::max(style.font.size, 1.0f), 409.0f) * block.scale;
   if (!std::isfinite(size)) return;
   const int font = pdf::font_index(pdf::map_font_family(style.font.name), style.font.bold, style.font.italic);
+  const float xs = context.digit_scale;
+  const auto measure = [&](std::string_view s) { return pdf::text_width(font, size, s) * xs; };
   const float available = std::max(0.0f, cell.w - 2 * pad - indent);
   const bool wrap = align.wrap;
   const std::string_view code = style.number_format();
@@ -171,7 +183,7 @@ void draw_cell_text(pdf::PdfPage& page, const CellTextContext& context, const Ce
   if (sheet.show_formulas) {
     text = display::shown_text(book, sheet, record.row, record.col);
   } else if (code == "General" && value.is_number()) {
-    const float zero = std::max(pdf::text_width(font, size, "0"), 0.1f);
+    const float zero = std::max(measure("0"), 0.1f);
     const double chars = std::max(1.0, std::floor(static_cast<double>(available) / zero));
     const unsigned width = static_cast<unsigned>(std::min(chars, 11.0));
     if (auto fitted = numfmt::format_general_to_width(value.as_number(), width)) text = *std::move(fitted);
@@ -188,14 +200,14 @@ void draw_cell_text(pdf::PdfPage& page, const CellTextContext& context, const Ce
   if (format_color && !(record.conditional && record.sets_font_color && !style.font.color.is_auto()))
     color = rrggbb_pdf(section_color(*format_color));
 
-  float text_w = pdf::text_width(font, size, text);
+  float text_w = measure(text);
   if (!wrap && align.shrink && available < text_w && text_w > 0) {
     size = std::max(1.0f, available * size / text_w);
-    text_w = pdf::text_width(font, size, text);
+    text_w = measure(text);
   }
   if (value.is_number() && !wrap && !sheet.show_formulas && available + 0.01f < text_w) {
-    text = repeated('#', available, pdf::text_width(font, size, "#"), 255);
-    text_w = pdf::text_width(font, size, text);
+    text = repeated('#', available, measure("#"), 255);
+    text_w = measure(text);
   }
 
   using H = model::HAlign;
@@ -213,8 +225,8 @@ void draw_cell_text(pdf::PdfPage& page, const CellTextContext& context, const Ce
   const float lh = 1.2f * size;
   std::vector<std::string> lines;
   if (!wrap) lines.push_back(text);
-  else if (rotation == 0 || rotation == 255) lines = wrap_cell_text(text, font, size, std::max(available, size));
-  else if (rotation == 90 || rotation == -90) lines = wrap_cell_text(text, font, size, std::max(cell.h - 2 * pad, size));
+  else if (rotation == 0 || rotation == 255) lines = wrap_cell_text(text, font, size, std::max(available, size), xs);
+  else if (rotation == 90 || rotation == -90) lines = wrap_cell_text(text, font, size, std::max(cell.h - 2 * pad, size), xs);
   else lines.emplace_back(paragraphs(text).front());
   const float n = static_cast<float>(lines.size());
 
@@ -266,9 +278,9 @@ void draw_cell_text(pdf::PdfPage& page, const CellTextContext& context, const Ce
       const float baseline = first_baseline + static_cast<float>(k) * lh;
       if (baseline < cell.y - lh || baseline - size > bottom) continue;
       // Unwrapped, the one line is the text already measured.
-      const float w = wrap ? pdf::text_width(font, size, lines[k]) : text_w;
+      const float w = wrap ? measure(lines[k]) : text_w;
       const float x = line_x(w);
-      pdf::draw_text(page, x, baseline, size, font, color, lines[k]);
+      pdf::draw_text(page, x, baseline, size, font, color, lines[k], 0, xs);
       using U = model::Underline;
       if (style.font.underline != U::None) pdf::line(page, x, baseline + 0.12f * size, x + w, baseline + 0.12f * size, stroke, color);
       if (style.font.underline == U::Double || style.font.underline == U::DoubleAccounting)
@@ -282,8 +294,8 @@ void draw_cell_text(pdf::PdfPage& page, const CellTextContext& context, const Ce
     float baseline = cell.y + pad + 0.8f * size;
     for (std::size_t i = 0; i < chars.size() && i < 500; ++i, baseline += lh) {
       if (baseline > bottom + lh) break;
-      const float w = pdf::text_width(font, size, chars[i]);
-      pdf::draw_text(page, cell.x + (cell.w - w) / 2, baseline, size, font, color, chars[i]);
+      const float w = measure(chars[i]);
+      pdf::draw_text(page, cell.x + (cell.w - w) / 2, baseline, size, font, color, chars[i], 0, xs);
     }
   } else {
     const float angle = static_cast<float>(std::clamp<int>(rotation, -90, 90)) * std::numbers::pi_v<float> / 180;
@@ -292,7 +304,7 @@ void draw_cell_text(pdf::PdfPage& page, const CellTextContext& context, const Ce
       const float x = angle > 0 ? cell.x + pad + std::sin(angle) * 0.8f * size + kf * lh
                                 : cell.x + pad + lh * (n - 1 - kf);
       const float y = angle > 0 ? bottom - pad : cell.y + pad + 0.8f * size;
-      pdf::draw_text(page, x, y, size, font, color, lines[k], -angle);
+      pdf::draw_text(page, x, y, size, font, color, lines[k], -angle, xs);
     }
   }
   pdf::restore_state(page);

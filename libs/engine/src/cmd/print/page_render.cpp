@@ -235,7 +235,7 @@ void draw_block(pdf::PdfPage& page, const model::Workbook& book, const page::Pri
     draw_border_line(page, book, b.diag_down, r.x, r.y, r.x + r.w, r.y + r.h, px);
     draw_border_line(page, book, b.diag_up, r.x, r.y + r.h, r.x + r.w, r.y, px);
   }
-  const CellTextContext text_context{&book, &block, merges};
+  const CellTextContext text_context{&book, &block, merges, print_digit_scale(book, block)};
   for (const CellRecord& record : records) {
     const Rect r = rect_of(record);
     if (!(r.w > 0) || !(r.h > 0)) continue;

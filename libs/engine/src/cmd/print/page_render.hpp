@@ -95,13 +95,18 @@ struct CellTextContext {
   const model::Workbook* book = nullptr;
   const PageBlock* block = nullptr;
   std::span<const core::RangeRef> merges;  ///< those meeting the block
+  float digit_scale = 1;                   ///< `print_digit_scale` of the book and block
 };
+/// Column widths count digits of the workbook's normal font, 7 sheet units each at its size.
+/// Cell text is measured and drawn with its advances scaled by the factor that makes such a
+/// digit that wide, as the grid does, so that what fits a column on screen fits it on paper.
+[[nodiscard]] float print_digit_scale(const model::Workbook& book, const PageBlock& block);
 void draw_cell_text(pdf::PdfPage& page, const CellTextContext& context, const CellRecord& record, Rect cell);
 /// A conditional format's icon at the left of the cell, as the grid draws it.
 void draw_cf_icon(pdf::PdfPage& page, const CfIcon& icon, Rect cell, float pt_per_px);
 /// Greedy word wrap; a carriage return ends a line like a line feed (CR LF once).
 [[nodiscard]] std::vector<std::string> wrap_cell_text(std::string_view text, int font_index, float size,
-                                                      float max_width);
+                                                      float max_width, float x_scale = 1);
 
 // --- objects (page_objects.cpp) ---
 struct SceneTransform {

@@ -125,9 +125,10 @@ void circle(PdfPage& page, float cx, float cy, float r, std::optional<std::uint3
 void arc_points(float cx, float cy, float r, float a0, float a1, std::uint32_t n, std::uint32_t first,
                 std::uint32_t last, std::vector<Point>& out);
 /// y is the baseline; the angle is in radians. Text outside the standard fonts' character set
-/// is drawn in an embedded face (see `page.embedded_glyphs`).
+/// is drawn in an embedded face (see `page.embedded_glyphs`). `stretch` widens (above 1) or
+/// narrows the run along its line: it is then `stretch` times `text_width` long.
 void draw_text(PdfPage& page, float x, float y, float size, int font_index, std::uint32_t color,
-               std::string_view utf8, float angle = 0);
+               std::string_view utf8, float angle = 0, float stretch = 1);
 void draw_image(PdfPage& page, float x, float y, float w, float h, std::span<const std::uint8_t> rgba,
                 std::uint32_t pixel_width, std::uint32_t pixel_height);
 

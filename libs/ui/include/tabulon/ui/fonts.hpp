@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "tabulon/pdf/face_candidates.hpp"
 #include "tabulon/ui/language.hpp"
 
 struct ImFont;
@@ -58,24 +59,12 @@ struct FontDefinitions {
   std::vector<std::string> monospace;     ///< the toolkit's default fixed-pitch family
 };
 
-/// One place to look for a face: a full path as the system writes it and the face's index.
-struct FontCandidate {
-  std::string path;
-  std::uint32_t index = 0;
-  bool operator==(const FontCandidate&) const = default;
-};
+/// Where the families and scripts look for their faces: one list, read by the printed page too.
+using FontCandidate = pdf::FaceCandidate;
+using ScriptFallback = pdf::ScriptFallback;
+using pdf::family_candidates;
+using pdf::find_system_fonts;
 
-/// The faces tried for one script ("sys-cjk-han-ja", "sys-thai", ...).
-struct ScriptFallback {
-  std::string name;
-  std::vector<FontCandidate> candidates;
-};
-
-/// The seven script fallbacks in fallback order; Japanese Han first only for a Japanese
-/// interface. Reads nothing.
-[[nodiscard]] std::vector<ScriptFallback> find_system_fonts(bool non_japanese);
-/// Where a fixed family looks for its face, in order; empty for other names.
-[[nodiscard]] std::vector<FontCandidate> family_candidates(std::string_view family);
 /// The first candidate that reads and parses, its path taken under `root`. A missing file is
 /// passed over silently, one that does not parse with a warning.
 [[nodiscard]] std::optional<FontData> load_first_font(const std::vector<FontCandidate>& candidates,

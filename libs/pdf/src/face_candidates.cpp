@@ -1,12 +1,13 @@
 // Where each font family and each script fallback looks for a face, in the order tried. The
 // lists name the usual files of the three desktop systems; a list is rebuilt on every call
 // because the folders depend on the environment.
+#include "tabulon/pdf/face_candidates.hpp"
+
 #include <cstdlib>
 
 #include "tabulon/core/utf8.hpp"
-#include "tabulon/ui/fonts.hpp"
 
-namespace tabulon::ui {
+namespace tabulon::pdf {
 namespace {
 
 constexpr std::string_view kSystemFonts = "/System/Library/Fonts";
@@ -56,17 +57,17 @@ class Candidates {
     return *this;
   }
   template <std::size_t N>
-  Candidates& each(const std::string_view (&folders)[N], std::initializer_list<FontCandidate> files) {
+  Candidates& each(const std::string_view (&folders)[N], std::initializer_list<FaceCandidate> files) {
     for (std::string_view folder : folders)
-      for (const FontCandidate& file : files) at(folder, file.path, file.index);
+      for (const FaceCandidate& file : files) at(folder, file.path, file.index);
     return *this;
   }
-  std::vector<FontCandidate> take() { return std::move(list_); }
+  std::vector<FaceCandidate> take() { return std::move(list_); }
 
  private:
   std::string windows_ = windows_fonts();
   std::string home_ = environment_text("HOME");
-  std::vector<FontCandidate> list_;
+  std::vector<FaceCandidate> list_;
 };
 
 // The four cell families share one pattern: the primary face under its two system names, its
@@ -95,7 +96,7 @@ constexpr CellFiles kCellFiles[] = {
      "DejaVuSansCondensed-BoldOblique.ttf"},
 };
 
-std::vector<FontCandidate> cell_candidates(const CellFiles& f) {
+std::vector<FaceCandidate> cell_candidates(const CellFiles& f) {
   Candidates c;
   c.at("/Library/Fonts", f.primary_mac).user(f.primary_mac).windows(f.primary_windows);
   for (std::string_view folder : kLinuxFolders)
@@ -163,7 +164,7 @@ std::vector<ScriptFallback> find_system_fonts(bool non_japanese) {
   return scripts;
 }
 
-std::vector<FontCandidate> family_candidates(std::string_view family) {
+std::vector<FaceCandidate> family_candidates(std::string_view family) {
   for (const CellFiles& files : kCellFiles)
     if (files.family == family) return cell_candidates(files);
   Candidates c;
@@ -201,4 +202,4 @@ std::vector<FontCandidate> family_candidates(std::string_view family) {
   return c.take();
 }
 
-}  // namespace tabulon::ui
+}  // namespace tabulon::pdf
