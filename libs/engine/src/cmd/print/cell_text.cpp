@@ -206,7 +206,7 @@ void draw_cell_text(pdf::PdfPage& page, const CellTextContext& context, const Ce
     text_w = measure(text);
   }
   if (value.is_number() && !wrap && !sheet.show_formulas && available + 0.01f < text_w) {
-    text = repeated('#', available, measure("#"), 255);
+    text = repeated('#', available, measure("0"), 255);  // as many as digits fit, as on screen
     text_w = measure(text);
   }
 
