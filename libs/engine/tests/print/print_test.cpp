@@ -218,6 +218,24 @@ TEST(PrintCommands, ACancelledExportWritesNoFile) {
   ASSERT_FALSE(cancelled);
   EXPECT_EQ(cancelled.error().text(), "The PDF export was cancelled; nothing was written.");
   EXPECT_TRUE(std::filesystem::is_empty(dir));
+
+  // A cancel that comes once the file is in place is too late: the reply, also that of a
+  // command that ran the export, says it was written.
+  static std::atomic<bool> late{false};
+  register_extra_commands({{"test.exportThenCancel", "Export Then Cancel", {}, "{path}", always_enabled,
+                            [](Engine& e, const JsonValue& params) {
+                              auto done = e.execute("file.exportPdf", params);
+                              late = true;
+                              return done;
+                            },
+                            false, false}});
+  late = false;
+  engine.recalc_budget.cancel = &late;
+  const auto finished = engine.execute("test.exportThenCancel", {{"path", (dir / "out.pdf").string()}});
+  engine.recalc_budget.cancel = nullptr;
+  ASSERT_TRUE(finished) << finished.error().text();
+  EXPECT_EQ((*finished)["pages"], 1);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "out.pdf"));
   std::filesystem::remove_all(dir);
 }
 

@@ -218,8 +218,11 @@ EngineResult<JsonValue> run_file_export_pdf(Engine& engine, const JsonValue& par
   TB_TRY(PrintParams p, read_params<PrintParams>(params));
   if (p.path && !p.path->empty()) {
     TB_TRY(const PdfExportJob job, take_pdf_export(engine, params));
-    // The caller's cancel stops the export itself: once it is said cancelled, nothing may follow.
-    return run_pdf_export(job, engine.recalc_budget.cancel);
+    // The caller's cancel stops the export itself; one that comes once the file is in place
+    // is too late, and the reply says it was written.
+    auto done = run_pdf_export(job, engine.recalc_budget.cancel);
+    if (done) engine.finished_past_cancel();
+    return done;
   }
   TB_TRY(const PrintedPdf printed, print_to_pdf(engine, p, "file.exportPdf"));
   return pdf_result(printed);
