@@ -188,7 +188,8 @@ TEST(PrintCommands, AnExportOntoAFullDiskStopsDrawingAndLeavesNothing) {
   rlimit small = old;
   small.rlim_cur = rlim_t{3} << 20;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from now
+  // The peak starts again from now, where the system lets it.
+  const bool peak_reset = static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5" << std::flush);
   const std::uint64_t before = resident("VmRSS:");
   auto full = run_pdf_export(*job);
   const std::uint64_t peak = resident("VmHWM:");
@@ -196,7 +197,7 @@ TEST(PrintCommands, AnExportOntoAFullDiskStopsDrawingAndLeavesNothing) {
   std::signal(SIGXFSZ, old_handler);
   ASSERT_FALSE(full);
   EXPECT_EQ(full.error().text(), job->path + ": File too large");
-  EXPECT_LT(peak - std::min(peak, before), size / 4) << "of " << size;
+  if (peak_reset) EXPECT_LT(peak - std::min(peak, before), size / 4) << "of " << size;
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) left.push_back(entry.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"whole.pdf"});
