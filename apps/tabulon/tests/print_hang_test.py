@@ -2,10 +2,10 @@
 """A print spooler that never answers, in the real window, through stand-in `lp` and `lpstat`
 scripts first on PATH (spooler_stubs) that sleep for an hour: a job whose `lp` hangs is ended at
 its time limit and the settings are free again; a second submit meanwhile says a job is already
-being submitted; closing the window with a job on its way asks, and Close Anyway closes it;
-a forced quit quits at once; a hanging `lpstat` gives up within the discovery's limit, printing
-works after a refresh, and no spooler client outlives the program. Arguments: the tabulon and
-tabulon-cli executables and a workbook to start on."""
+being submitted; closing the window with a job on its way asks, the question goes when the job
+ends, and Close Anyway closes it; a forced quit quits at once; a hanging `lpstat` gives up within
+the discovery's limit, printing works after a refresh, and no spooler client outlives the
+program. Arguments: the tabulon and tabulon-cli executables and a workbook to start on."""
 import os
 import shutil
 import signal
@@ -131,6 +131,20 @@ try:
         check("the hanging lp was ended", not running(lp_pid), lp_pid)
         freed = settings(send, {"copies": 2})
         check("the settings are free again", freed.get("copies") == 2, freed)
+        send("ui.message.dismiss")
+
+        # A question about a job that ends meanwhile is withdrawn: there is nothing left to stop.
+        check("lp has the job asked about", print_with_hanging_lp(send), os.listdir(work))
+        send.process.send_signal(signal.SIGTERM)
+        asked = wait_for(lambda: settled_dialog(send, "printPending"), 15)
+        check("closing asks about the job", asked, send("ui.inspect").get("dialog"))
+        with open(lp_pid) as f:
+            os.killpg(int(f.read()), signal.SIGKILL)  # lp and its sleep: the job ends
+        ended = wait_for(lambda: not settings(send)["busy"], 15)
+        check("the job ends with its lp", ended, settings(send))
+        withdrawn = wait_for(lambda: (send("ui.inspect").get("dialog") or {}).get("name") != "printPending", 5)
+        check("the question about the ended job is withdrawn", withdrawn, send("ui.inspect").get("dialog"))
+        check("and the window stays", send.process.poll() is None, "closed")
         send("ui.message.dismiss")
 
         # Closing while a job is on its way asks; Close Anyway closes and ends lp.

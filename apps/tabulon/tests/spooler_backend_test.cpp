@@ -50,7 +50,8 @@ class SpoolerBackendTest : public ::testing::Test {
   void TearDown() override {
     ::setenv("PATH", old_path_.c_str(), 1);
     for (const char* name : {"SPOOLER_STUB_DIR", "SPOOLER_STUB_LPSTAT_EXIT", "SPOOLER_STUB_LP_ANSWER",
-                             "SPOOLER_STUB_LP_ERROR", "SPOOLER_STUB_LP_EXIT", "SPOOLER_STUB_LPSTAT_SLEEP"})
+                             "SPOOLER_STUB_LP_ERROR", "SPOOLER_STUB_LP_EXIT", "SPOOLER_STUB_LPSTAT_SLEEP",
+                             "SPOOLER_STUB_LP_FLOOD"})
       ::unsetenv(name);
     fs::remove_all(dir_);
   }
@@ -126,6 +127,25 @@ TEST_F(SpoolerBackendTest, FailuresGiveTheirTexts) {
   const print::PrintOutcome missing = spooler_backend()->print(pdf_of(612, 792), job);
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error(), "the print spooler is not available: No such file or directory");
+}
+
+// A client that floods its standard error and fails: its last words are the job's message,
+// and of the flood only a short tail is ever held.
+TEST_F(SpoolerBackendTest, AFloodOfOutputKeepsOnlyItsEnd) {
+  print::PrintJob job;
+  job.printer = "Front_Desk";
+  ::setenv("SPOOLER_STUB_LP_FLOOD", "20000000", 1);
+  ::setenv("SPOOLER_STUB_LP_ERROR", "lp: Error - the printer is out of paper\n", 1);
+  ::setenv("SPOOLER_STUB_LP_EXIT", "1", 1);
+  const print::PrintOutcome failed = spooler_backend()->print(pdf_of(612, 792), job);
+  ASSERT_FALSE(failed);
+  EXPECT_LE(failed.error().size(), print::kSpoolerMessageTail + 3);
+  EXPECT_TRUE(failed.error().ends_with("==lp: Error - the printer is out of paper")) << failed.error().substr(0, 40);
+  const print::ProcessRun run =
+      run_child({"sh", "-c", "head -c 20000000 /dev/zero >&2; echo last >&2; head -c 4000 /dev/zero; echo first"});
+  EXPECT_LE(run.err.size(), kChildErrorTail);
+  EXPECT_TRUE(run.err.ends_with(std::string(10, '\0') + "last\n"));
+  EXPECT_EQ(run.out, std::string(4000, '\0') + "first\n");  // an answer read whole
 }
 
 TEST_F(SpoolerBackendTest, AChildThatStopsReadingEndsTheRun) {

@@ -52,6 +52,14 @@ std::vector<std::string> choices_of(std::string_view line) {
   return choices;
 }
 
+// The text's last `kSpoolerMessageTail` bytes, from a character's first byte, after "…".
+std::string message_tail(std::string text) {
+  if (text.size() <= kSpoolerMessageTail) return text;
+  std::size_t from = text.size() - kSpoolerMessageTail;
+  while (from < text.size() && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) ++from;
+  return "\u2026" + text.substr(from);
+}
+
 // The option's key: the text before the first "/" or ":".
 std::string_view key_of(std::string_view line) { return line.substr(0, line.find_first_of("/:")); }
 
@@ -94,9 +102,9 @@ PrintOutcome lp_outcome(const ProcessRun& run) {
   if (run.timed_out)
     return std::unexpected("the print spooler did not answer within " + std::to_string(kSpoolerJobLimit.count()) +
                            " seconds; the job was stopped");
-  if (run.exit_code == 0) return trimmed_output(run.out);
+  if (run.exit_code == 0) return message_tail(trimmed_output(run.out));
   for (const std::string* stream : {&run.err, &run.out})
-    if (std::string text = trimmed_output(*stream); !text.empty()) return std::unexpected(std::move(text));
+    if (std::string text = trimmed_output(*stream); !text.empty()) return std::unexpected(message_tail(std::move(text)));
   return std::unexpected(std::string("the print job was refused"));
 }
 

@@ -73,6 +73,22 @@ TEST(Spooler, RunsGiveTheirTexts) {
   }
 }
 
+// A client that says a great deal gives only the end of it, where its reason is: whole it
+// would become the status line and the toast. The cut never splits a character.
+TEST(Spooler, ALongAnswerKeepsItsEnd) {
+  std::string accents;
+  for (int i = 0; i < 3000; ++i) accents += "\u00e9";
+  std::string kept;
+  for (int i = 0; i < 2045; ++i) kept += "\u00e9";
+  const PrintOutcome failed = lp_outcome(ran("", 1, accents + "\nends\n"));
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "\u2026" + kept + "\nends");
+  const PrintOutcome receipt = lp_outcome(ran(std::string(100'000, 'r') + "\nrequest id is Front_Desk-7\n"));
+  ASSERT_TRUE(receipt);
+  EXPECT_LE(receipt->size(), kSpoolerMessageTail + 3);
+  EXPECT_TRUE(receipt->ends_with("rrr\nrequest id is Front_Desk-7")) << receipt->substr(0, 20);
+}
+
 TEST(Spooler, PrinterListsFromLpstat) {
   const ProcessRun names = ran("Front_Desk\r\n\nLab_Printer\nFront_Desk_2\n");
   const std::vector<PrinterInfo> listed = printers_from_lpstat(names, ran("system default destination: Front_Desk\n"));

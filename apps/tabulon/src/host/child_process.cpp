@@ -85,12 +85,26 @@ class SigpipeBlocked {
   sigset_t pipe_{}, old_{};
 };
 
-void append_read(int fd, std::string& into, bool& open) {
+// What is read next from the stream: a head keeps what came first, up to `kMaxChildOutput`;
+// a tail keeps the last `kChildErrorTail` bytes, what came before let go as it is passed.
+enum class Keep : std::uint8_t { Head, Tail };
+
+void append_read(int fd, std::string& into, bool& open, Keep keep) {
   char buffer[65536];
   const ssize_t got = ::read(fd, buffer, sizeof buffer);
   if (got > 0) {
+    const auto size = static_cast<std::size_t>(got);
+    if (keep == Keep::Tail) {
+      if (size >= kChildErrorTail) {
+        into.assign(buffer + size - kChildErrorTail, kChildErrorTail);
+      } else {
+        into.append(buffer, size);
+        if (into.size() > kChildErrorTail) into.erase(0, into.size() - kChildErrorTail);
+      }
+      return;
+    }
     const std::size_t room = kMaxChildOutput - std::min(kMaxChildOutput, into.size());
-    into.append(buffer, std::min(room, static_cast<std::size_t>(got)));
+    into.append(buffer, std::min(room, size));
   } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
     open = false;
   }
@@ -228,8 +242,8 @@ print::ProcessRun run_child(const std::vector<std::string>& args, std::span<cons
     }
     for (nfds_t i = 0; i < count; ++i) {
       if (fds[i].revents == 0) continue;
-      if (fds[i].fd == out.fd[0]) append_read(out.fd[0], run.out, out_open);
-      else if (fds[i].fd == err.fd[0]) append_read(err.fd[0], run.err, err_open);
+      if (fds[i].fd == out.fd[0]) append_read(out.fd[0], run.out, out_open, Keep::Head);
+      else if (fds[i].fd == err.fd[0]) append_read(err.fd[0], run.err, err_open, Keep::Tail);
       else {
         const ssize_t sent = ::write(in.fd[1], input.data() + written, input.size() - written);
         if (sent > 0) written += static_cast<std::size_t>(sent);

@@ -1,6 +1,7 @@
 // A child process run to its end or its time limit: started by `posix_spawnp` with an argument
 // list (never a shell) in a process group of its own, fed bytes on its standard input, its two
-// output streams collected; every one still running is ended when the window goes.
+// output streams collected (of standard error, its end); every one still running is ended
+// when the window goes.
 //
 //   print::ProcessRun run = run_child({"lp", "-d", "Office", "-"}, pdf_bytes, 30s);
 //   if (run.start_error) …;           // the system's reason it could not start
@@ -20,8 +21,11 @@
 
 namespace tabulon::shell {
 
-/// Each output stream keeps at most this much; the rest is read and dropped.
+/// Standard output, an answer read line by line, keeps at most its first this much; the rest
+/// is read and dropped.
 inline constexpr std::size_t kMaxChildOutput = 1 << 20;
+/// Standard error is only ever a message, whose reason comes last: it keeps its last this much.
+inline constexpr std::size_t kChildErrorTail = 2 * print::kSpoolerMessageTail;
 
 /// How long an ended child (and what it started) has to go after SIGTERM before SIGKILL.
 inline constexpr std::chrono::milliseconds kChildGrace{1000};

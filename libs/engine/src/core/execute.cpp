@@ -214,12 +214,15 @@ struct Engine::CommandRun {
     }
     keep_steps = engine.keep_steps_depth_ == engine.depth_;
     if (keep_steps) engine.keep_steps_depth_ = 0;
+    // Work done past undoing is so for the command that ran this one too.
+    const bool finished = engine.finished_depth_ == engine.depth_;
+    if (finished) engine.finished_depth_ = engine.depth_ - 1;
     --engine.depth_;
     if (!script_command) --engine.opaque_depth_;
     // A caller that raised the cancel flag wants the command gone, not half done: the formulas
     // it cut short would otherwise be kept as errors.
     const auto& budget = engine.recalc_budget;
-    if (result && engine.depth_ == 0 && budget.cancel != nullptr && budget.cancel->load()) {
+    if (result && !finished && engine.depth_ == 0 && budget.cancel != nullptr && budget.cancel->load()) {
       result = std::unexpected(failed_error_from_str("`" + std::string(id) +
                                                      "` was cancelled; the workbook was kept as it was."));
     }

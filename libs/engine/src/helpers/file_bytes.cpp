@@ -318,7 +318,15 @@ EngineResult<std::uint64_t> write_file_atomic(std::string_view path, const ByteS
       }
       return true;
     };
-    if (!source(sink)) return fail(write_error != 0 ? write_error : EIO);
+    bool made = false;
+    try {
+      made = source(sink);
+    } catch (...) {
+      // A maker that throws (out of memory) leaves no half-written temporary file behind.
+      ::unlink(temp.c_str());
+      throw;
+    }
+    if (!made) return fail(write_error != 0 ? write_error : EIO);
     if (replacing) {
       // A change of owner may clear set-id bits, so the mode comes after it.
       if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {

@@ -50,7 +50,8 @@ using ByteSink = std::function<bool(std::string_view)>;
 /// Makes a file's bytes into a sink; false when the sink refused a piece.
 using ByteSource = std::function<bool(const ByteSink&)>;
 /// As above, the bytes written to the temporary file piece by piece as `source` makes them,
-/// so they are never held whole. The number of bytes written.
+/// so they are never held whole. The number of bytes written. An exception from `source`
+/// goes on to the caller, the temporary file removed.
 [[nodiscard]] EngineResult<std::uint64_t> write_file_atomic(std::string_view path, const ByteSource& source,
                                                             std::optional<std::uint32_t> mode,
                                                             WriteFault fault = WriteFault::None);

@@ -129,6 +129,18 @@ TEST_F(FileBytes, StreamedWriteIsAtomicAndTakesAGivenMode) {
   }
 }
 
+// A maker that throws part way (out of memory) takes its temporary file with it.
+TEST_F(FileBytes, StreamedWriteWhoseMakerThrowsLeavesNoTemporaryFile) {
+  ASSERT_TRUE(write_file_atomic(path("book.pdf"), "old"));
+  const ByteSource throws = [](const ByteSink& sink) -> bool {
+    (void)sink("partial");
+    throw std::bad_alloc();
+  };
+  EXPECT_THROW((void)write_file_atomic(path("book.pdf"), throws, std::nullopt), std::bad_alloc);
+  EXPECT_EQ(slurp(path("book.pdf")), "old");
+  EXPECT_EQ(entries(), std::vector<std::string>{"book.pdf"});
+}
+
 TEST_F(FileBytes, WriteIntoAMissingOrReadOnlyFolderFails) {
   const auto missing = write_file_atomic(path("nope/out.csv"), "x");
   ASSERT_FALSE(missing);

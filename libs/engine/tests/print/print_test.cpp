@@ -1,7 +1,10 @@
 // The print pipeline through its commands, the page renderer on built workbooks (read back
 // from the drawn operators), printed cell text, and objects on pages.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <atomic>
@@ -148,6 +151,92 @@ TEST(PrintCommands, AnExportTakenDrawsItsSnapshotAndStopsWhenAsked) {
   EXPECT_FALSE(std::filesystem::exists(stopped));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 2);
   EXPECT_FALSE(take_pdf_export(engine, {{"sheets", "all"}}));  // no path
+  std::filesystem::remove_all(dir);
+}
+
+// The peak resident size since it was last reset, and now, in bytes (Linux's own counters).
+std::uint64_t resident(std::string_view field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with(field)) return std::stoull(line.substr(field.size() + 1)) * 1024;
+  return 0;
+}
+
+// A disk that fills part way through an export (here a file size limit: each write past it
+// fails as on a full disk) stops the drawing: the pages are not drawn on into memory for a
+// file that will not be written, the error names the cause and no temporary file is left.
+TEST(PrintCommands, AnExportOntoAFullDiskStopsDrawingAndLeavesNothing) {
+  Engine engine;
+  engine.new_workbook();
+  for (int c = 0; c < 16; ++c)
+    run(engine, "cell.set", {{"cell", core::column_letters(static_cast<std::uint32_t>(c)) + "1"},
+                             {"value", 1234567.25 + c}});
+  run(engine, "edit.fillDown", {{"range", "A1:P30000"}});
+  const auto dir = std::filesystem::temp_directory_path() / ("tabulon_print_full_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto job = take_pdf_export(engine, {{"path", (dir / "whole.pdf").string()}});
+  ASSERT_TRUE(job);
+  auto whole = run_pdf_export(*job);
+  ASSERT_TRUE(whole) << whole.error().text();
+  const std::uint64_t size = (*whole)["bytes"].get<std::uint64_t>();
+  ASSERT_GT(size, std::uint64_t{24} << 20);  // many times what drawing a page holds
+
+  job->path = (dir / "full.pdf").string();
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = rlim_t{3} << 20;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  // The peak starts again from now, where the system lets it.
+  const bool peak_reset = static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5" << std::flush);
+  const std::uint64_t before = resident("VmRSS:");
+  auto full = run_pdf_export(*job);
+  const std::uint64_t peak = resident("VmHWM:");
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+  std::signal(SIGXFSZ, old_handler);
+  ASSERT_FALSE(full);
+  EXPECT_EQ(full.error().text(), job->path + ": File too large");
+  if (peak_reset) EXPECT_LT(peak - std::min(peak, before), size / 4) << "of " << size;
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"whole.pdf"});
+  std::filesystem::remove_all(dir);
+}
+
+// A caller's cancel (another control connection's `engine.cancel`) stops an export into a
+// file: the reply says it was cancelled, and then no file is written.
+TEST(PrintCommands, ACancelledExportWritesNoFile) {
+  Engine engine;
+  engine.new_workbook();
+  run(engine, "cell.set", {{"cell", "A1"}, {"value", "Total"}});
+  const auto dir = std::filesystem::temp_directory_path() / ("tabulon_print_cancel_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::atomic<bool> cancel{true};
+  engine.recalc_budget.cancel = &cancel;
+  const auto cancelled = engine.execute("file.exportPdf", {{"path", (dir / "out.pdf").string()}});
+  engine.recalc_budget.cancel = nullptr;
+  ASSERT_FALSE(cancelled);
+  EXPECT_EQ(cancelled.error().text(), "The PDF export was cancelled; nothing was written.");
+  EXPECT_TRUE(std::filesystem::is_empty(dir));
+
+  // A cancel that comes once the file is in place is too late: the reply, also that of a
+  // command that ran the export, says it was written.
+  static std::atomic<bool> late{false};
+  register_extra_commands({{"test.exportThenCancel", "Export Then Cancel", {}, "{path}", always_enabled,
+                            [](Engine& e, const JsonValue& params) {
+                              auto done = e.execute("file.exportPdf", params);
+                              late = true;
+                              return done;
+                            },
+                            false, false}});
+  late = false;
+  engine.recalc_budget.cancel = &late;
+  const auto finished = engine.execute("test.exportThenCancel", {{"path", (dir / "out.pdf").string()}});
+  engine.recalc_budget.cancel = nullptr;
+  ASSERT_TRUE(finished) << finished.error().text();
+  EXPECT_EQ((*finished)["pages"], 1);
+  EXPECT_TRUE(std::filesystem::is_regular_file(dir / "out.pdf"));
   std::filesystem::remove_all(dir);
 }
 

@@ -30,13 +30,24 @@ void App::close_leaving_print_job() {
 void App::logic_window_close(Platform& platform) {
   if (std::exchange(close_next_frame_, false)) platform.close();
   if (!print.dialog.job_pending()) leave_print_job_ = false;
+  // The close's question about a job that has since ended is withdrawn: nothing is left for it
+  // to stop. (One opened bare, with no job, stays until answered.)
+  const bool asking_print = dialog && dialog->name == "printPending";
+  if (asking_print && asked_print_job_ && !print.dialog.job_pending()) {
+    dialog.reset();
+    platform.request_repaint();
+  }
+  asked_print_job_ = asked_print_job_ && asking_print && dialog.has_value();
   if (platform.close_requested()) {
     if (std::exchange(quit_unasked_, false)) return;
     platform.cancel_close();
     if (print.dialog.job_pending() && !leave_print_job_) {
       // The spooler may never answer, so a job on its way never keeps the window: the user is
       // asked whether to stop it and close.
-      if (!(dialog && dialog->name == "printPending")) open_dialog("printPending", engine::JsonValue::object());
+      if (!(dialog && dialog->name == "printPending")) {
+        open_dialog("printPending", engine::JsonValue::object());
+        asked_print_job_ = dialog && dialog->name == "printPending";
+      }
       return;
     }
     if (!window.closing) {

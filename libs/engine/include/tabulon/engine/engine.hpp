@@ -199,6 +199,10 @@ class Engine {
   /// steps did (their snapshots, undo entries and log records) stays instead of being rolled
   /// back. Only the running command is affected.
   void keep_finished_steps_on_failure() noexcept { keep_steps_depth_ = depth_; }
+  /// Called by a handler whose work is done past undoing (a file written into place): a cancel
+  /// raised since comes too late, and its result (and that of the commands running it) stands
+  /// instead of being called cancelled.
+  void finished_past_cancel() noexcept { finished_depth_ = depth_; }
 
   /// Runs an editing body on a working copy of the active workbook; on success checks,
   /// recalculates, fits rows and stores the copy as the new snapshot in one step.
@@ -227,6 +231,7 @@ class Engine {
 
   std::size_t depth_ = 0;  ///< commands running, nested ones included
   std::size_t keep_steps_depth_ = 0;  ///< the depth whose failure keeps its steps; 0: none
+  std::size_t finished_depth_ = 0;    ///< the depth whose result no cancel undoes; 0: none
   std::size_t opaque_depth_ = 0;      ///< running commands other than script commands
   std::vector<HistoryBackup> history_journal_;
   /// Hands a recalculation to a thread of its own; false when this edit cannot.

@@ -41,6 +41,8 @@ struct PdfExportJob {
 /// Writes the job's pages into its file, through a temporary beside it, and answers as
 /// `file.exportPdf` does ({pages, bytes, path, warnings}). With `stop` raised it ends at the
 /// next page, writes nothing and fails with "The PDF export was cancelled; nothing was written."
+/// A file that refuses a write (a full disk) ends the drawing too. Never throws: running out
+/// of memory is an error like the others, and no temporary file is left after a failure.
 [[nodiscard]] EngineResult<JsonValue> run_pdf_export(const PdfExportJob& job,
                                                      const std::atomic<bool>* stop = nullptr);
 

@@ -2,7 +2,6 @@
 // contents and headings; the objects over the page's own cells; the header and footer last.
 #include "cmd/print/page_render.hpp"
 
-#include <atomic>
 #include <functional>
 
 #include <algorithm>
@@ -340,7 +339,7 @@ void draw_border_line(pdf::PdfPage& page, const model::Workbook& book, const mod
 
 void render_each_page(const model::Workbook& book, std::span<const page::PrintLayout> layouts,
                       std::string_view file_name, std::string_view path, PicturesLeftOut* left_out,
-                      const std::function<void(pdf::PdfPage)>& done, const std::atomic<bool>* stop = nullptr) {
+                      const std::function<void(pdf::PdfPage)>& done, const std::function<bool()>& stopped = {}) {
   std::uint64_t total = 0;
   for (const page::PrintLayout& layout : layouts) total += layout.pages.size();
   const page::HeaderFooterTimes times = page::hf_date_time_text(book);
@@ -350,7 +349,7 @@ void render_each_page(const model::Workbook& book, std::span<const page::PrintLa
     const model::Sheet& sheet = *book.sheets[layout.sheet];
     const float px = 0.75f * layout.scale;
     for (std::size_t index = 0; index < layout.pages.size(); ++index) {
-      if (stop != nullptr && stop->load(std::memory_order_relaxed)) return;
+      if (stopped && stopped()) return;
       const auto [row_band, col_band] = layout.pages[index];
       const std::uint64_t number = ++counter;
       if (row_band >= layout.row_bands.size() || col_band >= layout.col_bands.size()) continue;
@@ -418,7 +417,7 @@ pdf::PdfDocument render_pages(const model::Workbook& book, std::span<const page:
 
 RenderedPdf render_pages_pdf_to(const model::Workbook& book, std::span<const page::PrintLayout> layouts,
                                 std::string_view file_name, std::string_view path,
-                                const pdf::PdfStreamWriter::Sink& sink, const std::atomic<bool>* stop) {
+                                const pdf::PdfStreamWriter::Sink& sink, const std::function<bool()>& stopped) {
   RenderedPdf out;
   pdf::PdfStreamWriter writer(sink);
   render_each_page(
@@ -427,7 +426,7 @@ RenderedPdf render_pages_pdf_to(const model::Workbook& book, std::span<const pag
         out.missing_characters += page.missing_characters;
         writer.add_page(std::move(page));
       },
-      stop);
+      stopped);
   out.pages = writer.pages();
   out.size = writer.finish(book.props.title.empty() ? file_name : std::string_view(book.props.title), book.props.author);
   return out;

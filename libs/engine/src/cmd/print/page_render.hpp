@@ -6,9 +6,9 @@
 //   RenderedPdf pdf = render_pages_pdf(book, job.layouts, "Book1.xlsx", "/tmp/Book1.xlsx");
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <span>
 #include <string>
@@ -84,11 +84,11 @@ struct RenderedPdf {
 [[nodiscard]] RenderedPdf render_pages_pdf(const model::Workbook& book, std::span<const page::PrintLayout> layouts,
                                            std::string_view file_name, std::string_view path);
 /// As above, the file handed to `sink` as each page is drawn, so no more than one page is held;
-/// with `stop` raised no page is drawn after the one being drawn.
+/// once `stopped` says so (asked before each page) no further page is drawn.
 [[nodiscard]] RenderedPdf render_pages_pdf_to(const model::Workbook& book, std::span<const page::PrintLayout> layouts,
                                               std::string_view file_name, std::string_view path,
                                               const pdf::PdfStreamWriter::Sink& sink,
-                                              const std::atomic<bool>* stop = nullptr);
+                                              const std::function<bool()>& stopped = {});
 
 // --- cell text (cell_text.cpp) ---
 struct CellTextContext {

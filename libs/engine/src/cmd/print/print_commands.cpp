@@ -151,9 +151,13 @@ EngineResult<PdfExportJob> take_pdf_export(Engine& engine, const JsonValue& para
                       (*doc)->path.value_or(""), (*doc)->decrypted_mode};
 }
 
+namespace {
+
 // Into a file, the pages go to it as they are drawn, a mebibyte at a time: however many
-// pages, the export holds one page and the piece being written.
-EngineResult<JsonValue> run_pdf_export(const PdfExportJob& job, const std::atomic<bool>* stop) {
+// pages, the export holds one page and the piece being written. A piece the file refused (a
+// full disk) ends the drawing: what would follow has nowhere to go, and kept it would grow to
+// the whole rest of the file.
+EngineResult<JsonValue> export_pdf_into_file(const PdfExportJob& job, const std::atomic<bool>* stop) {
   using namespace print;  // NOLINT(google-build-using-namespace): this file's own helpers
   auto options = page::parse_print_options(job.sheets, job.range, job.fit_to_page);
   if (!options) return std::unexpected(EngineError::invalid_params("file.exportPdf", options.error()));
@@ -165,24 +169,44 @@ EngineResult<JsonValue> run_pdf_export(const PdfExportJob& job, const std::atomi
     std::string piece;
     bool ok = true;
     const pdf::PdfStreamWriter::Sink sink = [&](std::string_view bytes) {
+      if (!ok) return;
       piece += bytes;
-      if (ok && piece.size() >= (std::size_t{1} << 20)) {
+      if (piece.size() >= (std::size_t{1} << 20)) {
         ok = write(piece);
         piece.clear();
       }
     };
     if (stopped()) return false;
-    pdf = render_pages_pdf_to(*job.book, paged.layouts, job.title, job.source, sink, stop);
+    pdf = render_pages_pdf_to(*job.book, paged.layouts, job.title, job.source, sink,
+                              [&] { return !ok || stopped(); });
     if (stopped()) return false;
     return ok && (piece.empty() || write(piece));
   };
+  // A stop that comes once the file is in place is too late: the export says it finished.
   auto written = write_file_atomic(job.path, source, job.mode);
-  if (stopped()) return std::unexpected(failed_error_from_str("The PDF export was cancelled; nothing was written."));
+  if (!written && stopped())
+    return std::unexpected(failed_error_from_str("The PDF export was cancelled; nothing was written."));
   if (!written) return std::unexpected(written.error());
   return JsonValue{{"pages", pdf.pages},
                    {"bytes", pdf.size},
                    {"path", job.path},
                    {"warnings", job_warnings(*job.book, paged, pdf.missing_characters, pdf.pictures_left_out)}};
+}
+
+}  // namespace
+
+// Run on a thread of its own, nothing may escape it: a failure is an answer, and the
+// temporary file has gone with it.
+EngineResult<JsonValue> run_pdf_export(const PdfExportJob& job, const std::atomic<bool>* stop) {
+  try {
+    return export_pdf_into_file(job, stop);
+  } catch (const std::bad_alloc&) {
+    return std::unexpected(failed_error_from_str("There isn't enough memory to export the PDF; nothing was written."));
+  } catch (const std::exception& e) {
+    return std::unexpected(EngineError::internal("file.exportPdf", e.what()));
+  } catch (...) {
+    return std::unexpected(EngineError::internal("file.exportPdf", "panic"));
+  }
 }
 
 }  // namespace tabulon::engine
@@ -194,7 +218,11 @@ EngineResult<JsonValue> run_file_export_pdf(Engine& engine, const JsonValue& par
   TB_TRY(PrintParams p, read_params<PrintParams>(params));
   if (p.path && !p.path->empty()) {
     TB_TRY(const PdfExportJob job, take_pdf_export(engine, params));
-    return run_pdf_export(job);
+    // The caller's cancel stops the export itself; one that comes once the file is in place
+    // is too late, and the reply says it was written.
+    auto done = run_pdf_export(job, engine.recalc_budget.cancel);
+    if (done) engine.finished_past_cancel();
+    return done;
   }
   TB_TRY(const PrintedPdf printed, print_to_pdf(engine, p, "file.exportPdf"));
   return pdf_result(printed);

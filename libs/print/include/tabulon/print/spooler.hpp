@@ -8,6 +8,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,10 +47,15 @@ inline constexpr std::chrono::seconds kDiscoveryLimit{15};
 /// a query's own limit, at most what is left, never below zero (zero: do not start it).
 [[nodiscard]] std::chrono::milliseconds spooler_time_limit(std::string_view program, std::chrono::milliseconds left);
 
+/// How much of a client's message is kept: its last few KiB, where its reason is. A client may
+/// write without end; the rest is read and let go.
+inline constexpr std::size_t kSpoolerMessageTail = 4096;
+
 /// A print run's outcome: its output, trimmed, on exit code 0; "the print spooler is not
 /// available: " and the reason when it could not run; that it did not answer within its limit
 /// when it was ended; else standard error, else standard output (both trimmed), else "the
-/// print job was refused".
+/// print job was refused". A text longer than `kSpoolerMessageTail` keeps its last bytes (whole
+/// characters), after "…".
 [[nodiscard]] PrintOutcome lp_outcome(const ProcessRun& run);
 
 /// The printers of `lpstat -e` (one name a line) with the default of `lpstat -d` marked; an

@@ -473,6 +473,7 @@ class App {
   bool quit_unasked_ = false;  // the next close request skips the questions
   bool close_next_frame_ = false;  // a close asked where it could not be taken up: the next frame's logic asks
   bool leave_print_job_ = false;   // "close anyway" was the answer about the pending print job
+  bool asked_print_job_ = false;   // the open "printPending" question is the close's, about the pending job
   std::optional<std::uint64_t> asked_document_;  // the workbook the last question was about
 
   bool fonts_ready_ = false;
