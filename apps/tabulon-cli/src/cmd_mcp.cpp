@@ -53,7 +53,7 @@ Outcome cmd_mcp(Args args) {
   } else {
     std::optional<Engine> engine;
     if (const auto in = parsed->option("in")) {
-      auto opened = open_input_workbook(*in, *parsed, true, false);
+      auto opened = open_input_workbook(*in, *parsed, {.password_from_stdin = false});
       if (!opened) return fail(opened.error());
       engine = std::move(*opened);
     } else if (const auto sample = parsed->option("sample")) {

@@ -170,7 +170,7 @@ const Decryptor* set_decryptor(const Decryptor* decryptor) {
 EngineError decryption_error_text(std::string_view name, const DecryptFailure& failure) {
   const std::string n(name);
   if (std::holds_alternative<WrongPassword>(failure))
-    return fail("The password is incorrect. Check that Caps Lock is off and try again.");
+    return fail(std::string(kWrongPassword));
   if (const auto* unsupported = std::get_if<UnsupportedEncryption>(&failure))
     return fail("'" + n + "' uses " + unsupported->description +
                 " encryption, which Merrow Tessel can't open yet. Remove the password in the program that made it "
