@@ -47,9 +47,9 @@ def from_palette(send, query, entry):
     item = wait_for(lambda: [c for c in controls(send, "list item") if c["label"].startswith(entry)])
     check(f"the palette lists {entry}", item, [c["label"] for c in controls(send, "list item")])
     if item:
+        # A click runs the entry: an Enter after it would land in the dialog it opens.
         x, y, w, h = item[0]["rect"]
         send("ui.click", {"x": x + w / 2, "y": y + h / 2})
-        send("ui.key", {"key": "Enter"})
 
 
 with window_session(EXE, CLI, BOOK) as send:
