@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """A close request is never lost, wherever it lands in a frame: with every frame made slow (a
-test-only setting, 300 ms, half after the frame's logic and half after drawing), a cell is
-changed, which starts a frame, and SIGTERM or `app.quit` follows at steps through that frame and
-just past it; each time the Save Changes question comes and is drawn where it stays, and its
+test-only setting, 150 ms, half after the frame's logic and half after drawing), a cell is
+changed, which starts a frame, and SIGTERM or `app.quit` follows at eight steps through that
+frame and just past it; each time the Save Changes question comes and is drawn where it stays, and its
 Cancel keeps the window.
 Arguments: the tabulon and tabulon-cli executables (the workbook given after them is not used)."""
 import os
@@ -13,7 +13,10 @@ import time
 from window_session import check, finish, wait_for, window_session
 
 EXE, CLI = sys.argv[1:3]
-SLOW_FRAME_MS = 300
+# Long enough that the steps fall in both halves of a frame even on a loaded machine, and no
+# longer: every wait of the test is a few frames.
+SLOW_FRAME_MS = 150
+STEP_MS = SLOW_FRAME_MS // 6
 os.environ["TABULON_TEST_SLOW_FRAME_MS"] = str(SLOW_FRAME_MS)
 
 
@@ -27,7 +30,7 @@ def placed_question(send):
     first = send("ui.inspect").get("dialog") or {}
     if first.get("name") != "saveChanges" or not first.get("buttons"):
         return None
-    time.sleep(0.2)
+    time.sleep(SLOW_FRAME_MS * 1.5 / 1000)  # a frame drawn between the two
     second = send("ui.inspect").get("dialog") or {}
     return second if second.get("buttons") == first.get("buttons") else None
 
@@ -36,7 +39,7 @@ with window_session(EXE, CLI, None) as send:
     wait_for(lambda: send("ui.inspect").get("grid"), 60)
     value = 0
     for how in ("SIGTERM", "app.quit"):
-        for offset_ms in range(0, SLOW_FRAME_MS + 100, 50):
+        for offset_ms in range(0, SLOW_FRAME_MS + 2 * STEP_MS, STEP_MS):
             value += 1
             send("cell.set", {"cell": "A1", "value": value})  # answered between frames; a frame follows at once
             time.sleep(offset_ms / 1000)
