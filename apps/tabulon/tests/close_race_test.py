@@ -10,7 +10,7 @@ import signal
 import sys
 import time
 
-from window_session import check, finish, wait_for, window_session
+from window_session import check, finish, settled, wait_for, window_session
 
 EXE, CLI = sys.argv[1:3]
 # Long enough that the steps fall in both halves of a frame even on a loaded machine, and no
@@ -26,13 +26,11 @@ def dialog_name(send):
 
 def placed_question(send):
     """The Save Changes question once it is drawn where it stays: its buttons listed, and the
-    same in two snapshots (reads draw no frame, so this is what a person would see)."""
-    first = send("ui.inspect").get("dialog") or {}
-    if first.get("name") != "saveChanges" or not first.get("buttons"):
-        return None
-    time.sleep(SLOW_FRAME_MS * 1.5 / 1000)  # a frame drawn between the two
-    second = send("ui.inspect").get("dialog") or {}
-    return second if second.get("buttons") == first.get("buttons") else None
+    same before and after a frame (reads draw no frame, so this is what a person would see)."""
+    def question():
+        shown = send("ui.inspect").get("dialog") or {}
+        return shown if shown.get("name") == "saveChanges" and shown.get("buttons") else None
+    return settled(send, question, 1.0)
 
 
 with window_session(EXE, CLI, None) as send:

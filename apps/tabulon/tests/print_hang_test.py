@@ -14,7 +14,7 @@ import sys
 import tempfile
 import time
 
-from window_session import check, finish, wait_for, window_session
+from window_session import check, finish, settled, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 JOB_LIMIT_S = 30  # the spooler's `lp` limit, as its message names it
@@ -85,12 +85,10 @@ def print_with_hanging_lp(send):
 
 def settled_dialog(send, name):
     """The dialog once two snapshots agree on where its buttons are (its first frame places it)."""
-    first = send("ui.inspect").get("dialog") or {}
-    if first.get("name") != name:
-        return None
-    time.sleep(0.2)
-    second = send("ui.inspect").get("dialog") or {}
-    return second if second.get("buttons") == first.get("buttons") else None
+    def shown():
+        dialog = send("ui.inspect").get("dialog") or {}
+        return dialog if dialog.get("name") == name else None
+    return settled(send, shown, 1.0)
 
 
 def force_quit(send, what):

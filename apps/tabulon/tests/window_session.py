@@ -104,6 +104,25 @@ def wait_for(probe, timeout=10.0):
     return value
 
 
+def settled(send, probe, timeout=10.0):
+    """The probe's value once the window has drawn it where it stays: the same before and after
+    the next frame (a window placing itself, a list shrinking to its matches, moves over its first
+    frames), or with no frame coming, the window having nothing left to draw."""
+    def frames():
+        return send("ui.inspect")["perf"]["frames"]["count"]
+
+    def once():
+        count = frames()
+        before = probe()
+        if not before:
+            return None
+        wait_for(lambda: frames() > count, 1.0)
+        after = probe()
+        return after if after == before else None
+
+    return wait_for(once, timeout)
+
+
 _failures = []
 
 
