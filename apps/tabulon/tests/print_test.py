@@ -13,6 +13,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 from window_session import check, finish, near, screenshot, settled, wait_for, window_session
 
@@ -37,6 +38,7 @@ try:
         def click(c, count=1):
             x, y, w, h = c["rect"]
             send("ui.click", {"x": x + w / 2, "y": y + h / 2, "count": count})
+            time.sleep(0.3)  # a field clicked takes the keyboard a frame later
 
         def settings():
             return send("command", {"command": "ui.printSettings", "params": {}})
