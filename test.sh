@@ -8,6 +8,28 @@
 # the same name with "-sanitize" added. TABULON_JOBS sets how many compile and test jobs run at
 # once (default: one per processor).
 set -euo pipefail
+usage() {
+  cat <<'TEXT'
+usage: ./test.sh
+Installs what is missing, builds everything and runs every test, then builds
+again with AddressSanitizer and UBSan and runs the tests there too: about half
+an hour on a fresh clone.
+environment:
+  TABULON_BUILD_DIR   the build folder (default build/; the sanitizer build's
+                      name adds "-sanitize")
+  TABULON_JOBS        compile and test jobs at once (default: one per processor)
+TEXT
+}
+# It takes no argument: one that asks for help, or one it does not know, must not start the run.
+if [[ $# -gt 0 ]]; then
+  if [[ "$1" == --help || "$1" == -h ]]; then
+    usage
+    exit 0
+  fi
+  echo "test.sh: unknown argument $1" >&2
+  usage >&2
+  exit 2
+fi
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 source scripts/ccache-env.sh

@@ -4,7 +4,8 @@ it runs the tool in the caller's folder, and its standard output is the tool's, 
 
 Usage: run_script_test.py RUN_SH TABULON_CLI BUILD_DIR WORKBOOK
 A `cmake` of the test's own on PATH stands in for the build, so nothing is built: it says what
-a build would say, and the test checks where that goes.
+a build would say, and the test checks where that goes. Once the real cmake builds the folder,
+which is built already, and must say nothing.
 """
 import os
 import shutil
@@ -69,6 +70,26 @@ with tempfile.TemporaryDirectory() as home:
     check("failed build [status]", status, 1)
     check("failed build [stdout]", out, b"")
     check("failed build [stderr]", err, b"FAILED: x.o\n")
+
+    # The real build, once: on the built folder it has nothing to do and says nothing at all. A
+    # stand-in passes the build to the real cmake and leaves the configuring out, since the tests
+    # run from this folder; the setup stamp run.sh may write is put back as it was.
+    real_cmake = shutil.which("cmake")
+    with open(os.path.join(fake_bin, "cmake"), "w") as script:
+        script.write(f'#!/bin/sh\nfor arg in "$@"; do [ "$arg" = --build ] && exec "{real_cmake}" "$@"; done\n')
+    os.chmod(os.path.join(fake_bin, "cmake"), 0o755)
+    stamp = os.path.join(BUILD_DIR, ".setup-stamp")
+    kept = open(stamp, "rb").read() if os.path.exists(stamp) else None
+    try:
+        env = dict(os.environ, PATH=fake_bin + os.pathsep + os.environ["PATH"], TABULON_BUILD_DIR=BUILD_DIR)
+        check("real build, nothing to do", run([run_sh, "cli", "version"], env), run([CLI, "version"], os.environ))
+    finally:
+        if kept is None:
+            if os.path.exists(stamp):
+                os.remove(stamp)
+        else:
+            with open(stamp, "wb") as f:
+                f.write(kept)
 
     # A relative build folder is the checkout's, wherever the caller is.
     relative = os.path.relpath(BUILD_DIR, os.path.dirname(RUN_SH))

@@ -169,7 +169,8 @@ Outcome cmd_cat_args(Args args) {
   auto parsed = parse_checked(args, kOptions, kFlags, kRequired, 1);
   if (!parsed) return fail(parsed.error());
   // Formula texts need no computed value.
-  auto engine = open_input_workbook(parsed->positionals[0], *parsed, !parsed->flag("formulas"));
+  auto engine = open_input_workbook(parsed->positionals[0], *parsed,
+                                    {.recalculate = !parsed->flag("formulas"), .may_save = false});
   if (!engine) return fail(engine.error());
   return cmd_cat(*engine, parsed->option("range"), parsed->option("sheet"),
                  parsed->flag("formulas"), parsed->flag("csv"));

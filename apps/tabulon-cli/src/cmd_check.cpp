@@ -45,7 +45,7 @@ int cmd_check(Args args) {
   std::vector<std::string> empty_folders;
   for (const std::string& path : check::collect_check_paths(parsed->positionals, &not_checked, &empty_folders)) {
     results.push_back(check::check_path(path, options));
-    if (results.back().error) results.back().error = with_password_options(*results.back().error);
+    if (results.back().error) results.back().error = with_password_source(with_password_options(*results.back().error), *parsed);
   }
   const check::CheckTotals totals = check::sum_check_totals(results);
   if (parsed->flag("json")) {

@@ -55,7 +55,7 @@ Outcome cmd_eval(Args args) {
   auto parsed = parse_checked(args, kOptions, kFlags, kRequired, 1);
   if (!parsed) return fail(parsed.error());
   std::expected<Engine, std::string> engine =
-      parsed->option("in") ? open_input_workbook(*parsed->option("in"), *parsed) : new_workbook_engine();
+      parsed->option("in") ? open_input_workbook(*parsed->option("in"), *parsed, {.may_save = false}) : new_workbook_engine();
   if (!engine) return fail(engine.error());
   if (auto done = activate_sheet_option(*engine, parsed->option("sheet")); !done) return done;
   const std::string& text = parsed->positionals[0];

@@ -17,7 +17,7 @@ Outcome cmd_info(Args args) {
   if (!parsed) return fail(parsed.error());
   const std::string& path = parsed->positionals[0];
   // The structure needs no computed value.
-  auto engine = open_input_workbook(path, *parsed, false);
+  auto engine = open_input_workbook(path, *parsed, {.recalculate = false, .may_save = false});
   if (!engine) return fail(engine.error());
   auto result = cli_execute(*engine, "document.inspect", JsonValue::object());
   if (!result) return fail(result.error());

@@ -53,7 +53,7 @@ Outcome cmd_mcp(Args args) {
   } else {
     std::optional<Engine> engine;
     if (const auto in = parsed->option("in")) {
-      auto opened = open_input_workbook(*in, *parsed, true, false);
+      auto opened = open_input_workbook(*in, *parsed, {.password_from_stdin = false});
       if (!opened) return fail(opened.error());
       engine = std::move(*opened);
     } else if (const auto sample = parsed->option("sample")) {
@@ -91,7 +91,8 @@ const Subcommand kMcpCommand{
     "  --sample NAME          a sample workbook instead\n"
     "  --root DIR             a folder whose files the tools may open and save\n"
     "                         (repeatable; default: the folder of --in, else the\n"
-    "                         working folder)\n"
+    "                         working folder); a relative name in a tool call is\n"
+    "                         a file in the first\n"
     "  --password-file FILE   an encrypted workbook's password: FILE's first line\n"
     "example:\n"
     "  tabulon-cli mcp --in book.xlsx\n",

@@ -24,6 +24,15 @@ struct ScriptStep {
   std::string source;
 };
 
+// A print's result as a person reads it: the job (the document it prints) and its pages, not
+// the whole document in base64, which the file given by "path" holds.
+void told_as_print_job(Engine& engine, JsonValue& result) {
+  if (!result.is_object() || !result.contains("base64")) return;
+  result.erase("base64");
+  auto inspected = cli_execute(engine, "document.inspect", JsonValue::object());
+  if (inspected && inspected->is_object() && inspected->contains("title")) result["job"] = (*inspected)["title"];
+}
+
 // The workbook is made in `engine`, which the caller holds: it is never freed (see cmd_run).
 Outcome run_steps(const ParsedArgs& parsed, std::optional<Engine>& engine) {
   const auto in = parsed.option("in");
@@ -76,8 +85,10 @@ Outcome run_steps(const ParsedArgs& parsed, std::optional<Engine>& engine) {
         return fail("step " + std::to_string(step_number) + " (" + step.source + ", " + shown_id +
                     "): " + result.error());
       }
-      if (!result->is_null() && !quiet) {
-        // Built by hand so "command" comes before "result".
+      if (!quiet) {
+        if (step.id == "file.print") told_as_print_job(*engine, *result);
+        // Built by hand so "command" comes before "result"; a command without a result still
+        // gets its line, so each step can be seen done.
         out_line("{\"command\":" + jsonbook::json_text(JsonValue(step.id)) + ",\"result\":" + jsonbook::json_text(*result) +
                  "}");
       }

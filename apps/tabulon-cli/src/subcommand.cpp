@@ -109,12 +109,27 @@ std::expected<JsonValue, std::string> cli_execute(Engine& engine, std::string_vi
 
 unsigned g_recalc_threads = 0;
 
+std::string with_password_source(std::string text, const ParsedArgs& parsed) {
+  if (!engine::is_wrong_password(text)) return text;
+  if (const auto path = parsed.option(kPasswordFile))
+    return "The password in " + *path + " is incorrect (its first line is the password).";
+  if (parsed.flag(kPasswordStdin)) return "The password given on standard input is incorrect.";
+  return text;
+}
+
 std::expected<Engine, std::string> open_input_workbook(const std::string& path, const ParsedArgs& parsed,
-                                                       bool recalculate, bool password_from_stdin) {
+                                                       InputUse use) {
   auto password = password_option(parsed);
   if (!password) return fail(password.error());
-  auto opened = engine::open_input_workbook(path, print_warning, recalculate, *password, g_recalc_threads);
-  if (!opened) return fail(with_password_options(std::move(opened).error(), password_from_stdin));
+  // "Saves it without the password" would say what does not happen where nothing is saved.
+  const engine::WarningSink warn = [&use](std::string_view warning) {
+    if (use.may_save || !engine::is_password_note(warning)) print_warning(warning);
+  };
+  auto opened = engine::open_input_workbook(path, warn, use.recalculate, *password, g_recalc_threads);
+  if (!opened) {
+    return fail(with_password_source(with_password_options(std::move(opened).error(), use.password_from_stdin),
+                                     parsed));
+  }
   return opened;
 }
 

@@ -98,10 +98,18 @@ std::string with_password_options(std::string text, bool from_stdin = true);
 /// Threads that compute formulas, as `--threads N` gives them (0: one per hardware thread).
 extern unsigned g_recalc_threads;
 
+/// What a subcommand does with the workbook it opens.
+struct InputUse {
+  bool recalculate = true;          ///< its formulas are computed
+  bool password_from_stdin = true;  ///< the subcommand takes `--password-stdin`
+  bool may_save = true;             ///< it may write the workbook out (else the password note is not told)
+};
+
 [[nodiscard]] std::expected<Engine, std::string> open_input_workbook(const std::string& path,
-                                                                     const ParsedArgs& parsed,
-                                                                     bool recalculate = true,
-                                                                     bool password_from_stdin = true);
+                                                                     const ParsedArgs& parsed, InputUse use = {});
+
+/// A wrong password told as the options gave it: a password file has no Caps Lock to check.
+std::string with_password_source(std::string text, const ParsedArgs& parsed);
 
 Outcome activate_sheet_option(Engine& engine, const std::optional<std::string>& value);
 

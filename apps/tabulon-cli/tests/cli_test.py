@@ -329,6 +329,28 @@ with tempfile.TemporaryDirectory() as tmp:
     expect(["eval", "=1/4", "--in", "percent.xlsx", "--cell", "B2"], 0, "25%\n", "", cwd=tmp)
     expect(["eval", "=1/4", "--in", "percent.xlsx", "--cell", "B2", "--json"], 0, "0.25\n", "", cwd=tmp)
 
+    # Every step gets its line, one without a result too; a print's line names its job and pages
+    # and leaves the document itself in the file it wrote.
+    out, _ = expect(["run", "--cmd", "window.activate {\"index\":0}", "--cmd", 'file.print {"path":"p.pdf"}'],
+                    0, None, "", cwd=tmp)
+    check("run prints each step", out.splitlines(), [
+        '{"command":"window.activate","result":null}',
+        '{"command":"file.print","result":{"bytes":%d,"job":"Book1","pages":1,"path":"p.pdf","warnings":[]}}'
+        % os.path.getsize(os.path.join(tmp, "p.pdf"))])
+
+    # A file that is no workbook is refused with its kind named, by every subcommand that opens one;
+    # text under a workbook's name is read, and said to be.
+    with open(os.path.join(tmp, "picture.png"), "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR" + bytes(32))
+    refused = "tabulon-cli: 'picture.png' is a PNG image, not a workbook. Merrow Tessel can't open it.\n"
+    for args in [["info", "picture.png"], ["convert", "picture.png", "picture.csv"], ["cat", "picture.png"]]:
+        expect(args, 1, "", refused, cwd=tmp)
+    check("nothing written from a picture", os.path.exists(os.path.join(tmp, "picture.csv")), False)
+    with open(os.path.join(tmp, "old.xls"), "w") as f:
+        f.write("a,b\n1,2\n")
+    expect(["cat", "old.xls"], 0, None, "Warning: 'old.xls' is not a workbook package; it was read as text.\n",
+           cwd=tmp)
+
     # Opening warnings go to standard error and do not stop the run.
     with open(os.path.join(tmp, "wide.csv"), "w") as f:
         f.write("1," * 16390 + "1\n")
@@ -453,14 +475,15 @@ with tempfile.TemporaryDirectory() as tmp:
 
     opened = f"Warning: {NOTICE}\n"
     cat_source, _ = expect(["cat", source], 0)
-    expect_secret(["cat", book, "--password-file", pw], 0, cat_source, opened)
-    expect_secret(["cat", book, "--password-stdin"], 0, cat_source, opened, stdin=SECRET + "\n")
+    # Only a subcommand that may write the workbook out says it is saved without the password.
+    expect_secret(["cat", book, "--password-file", pw], 0, cat_source, "")
+    expect_secret(["cat", book, "--password-stdin"], 0, cat_source, "", stdin=SECRET + "\n")
     expect_secret(["run", "--in", book, "--password-file=" + pw, "--print", "used"], 0, source_cells, opened)
     expect_secret(["run", "--in", book, "--password-stdin", "--quiet", "--print", "used"], 0, source_cells,
                   opened, stdin=SECRET)
-    info, _ = expect_secret(["info", "--password-file", pw, book], 0, stderr=opened)
+    info, _ = expect_secret(["info", "--password-file", pw, book], 0, stderr="")
     check("info of an encrypted book", info.splitlines()[:1], ["secret.xlsx"])
-    expect_secret(["eval", "=1+1", "--in", book, "--password-file", pw], 0, "2\n", opened)
+    expect_secret(["eval", "=1+1", "--in", book, "--password-file", pw], 0, "2\n", "")
     expect_secret(["mcp", "--in", book, "--password-file", pw], 0, "",
                   opened + "tabulon-cli: MCP server on stdio (headless (in-process engine, no window))\n", stdin="")
     out, _ = expect_secret(["check", book, "--password-file", pw], 0, stderr="")
@@ -478,7 +501,7 @@ with tempfile.TemporaryDirectory() as tmp:
     marked = os.path.join(tmp, "marked.txt")
     with open(marked, "w", encoding="utf-8-sig") as f:
         f.write(SECRET + "\n")
-    expect_secret(["cat", book, "--password-file", marked], 0, cat_source, opened)
+    expect_secret(["cat", book, "--password-file", marked], 0, cat_source, "")
     for name in ["plain.xlsx", "plain.csv", "plain.json", "plain.html", "plain.pdf"]:
         expect_secret(["convert", book, name, "--password-file", pw], 0)
         check(name + " mode", mode_of(os.path.join(tmp, name)), "0o600")
@@ -491,14 +514,16 @@ with tempfile.TemporaryDirectory() as tmp:
                    "--cmd", 'file.print {"path": "printed.pdf"}'], 0)
     for name in ["plain.xlsx", "exported.csv", "exported.pdf", "printed.pdf"]:
         check(name + " mode after a save", mode_of(os.path.join(tmp, name)), "0o600")
-    incorrect = "tabulon-cli: The password is incorrect. Check that Caps Lock is off and try again.\n"
+    # A wrong password is told as it was given: a file or a pipe has no Caps Lock.
+    incorrect = f"tabulon-cli: The password in {wrong} is incorrect (its first line is the password).\n"
     for args in [["cat", book, "--password-file", wrong], ["info", book, "--password-file", wrong],
                  ["convert", book, "x.csv", "--password-file", wrong],
                  ["run", "--in", book, "--password-file", wrong]]:
         expect_secret(args, 1, "", incorrect)
-    expect_secret(["cat", book, "--password-stdin"], 1, "", incorrect, stdin="Pässwörd2\n")
+    expect_secret(["cat", book, "--password-stdin"], 1, "",
+                  "tabulon-cli: The password given on standard input is incorrect.\n", stdin="Pässwörd2\n")
     out, _ = expect_secret(["check", book, "--password-file", wrong], 1, stderr="")
-    check("check with a wrong password", "The password is incorrect." in out, True)
+    check("check with a wrong password", incorrect.removeprefix("tabulon-cli: ").strip() in out, True)
     expect_secret(["cat", book, "--password-file", "nosuch.txt"], 1, "",
                   "tabulon-cli: can't read the password file nosuch.txt: No such file or directory\n")
     expect_secret(["check", book, "--password-file", "nosuch.txt"], 2, "",

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """A close request is never lost, wherever it lands in a frame: with every frame made slow (a
-test-only setting, 300 ms, half after the frame's logic and half after drawing), a cell is
-changed, which starts a frame, and SIGTERM or `app.quit` follows at steps through that frame and
-just past it; each time the Save Changes question comes and is drawn where it stays, and its
+test-only setting, 150 ms, half after the frame's logic and half after drawing), a cell is
+changed, which starts a frame, and SIGTERM or `app.quit` follows at eight steps through that
+frame and just past it; each time the Save Changes question comes and is drawn where it stays, and its
 Cancel keeps the window.
 Arguments: the tabulon and tabulon-cli executables (the workbook given after them is not used)."""
 import os
@@ -10,10 +10,13 @@ import signal
 import sys
 import time
 
-from window_session import check, finish, wait_for, window_session
+from window_session import check, finish, settled, wait_for, window_session
 
 EXE, CLI = sys.argv[1:3]
-SLOW_FRAME_MS = 300
+# Long enough that the steps fall in both halves of a frame even on a loaded machine, and no
+# longer: every wait of the test is a few frames.
+SLOW_FRAME_MS = 150
+STEP_MS = SLOW_FRAME_MS // 6
 os.environ["TABULON_TEST_SLOW_FRAME_MS"] = str(SLOW_FRAME_MS)
 
 
@@ -23,20 +26,18 @@ def dialog_name(send):
 
 def placed_question(send):
     """The Save Changes question once it is drawn where it stays: its buttons listed, and the
-    same in two snapshots (reads draw no frame, so this is what a person would see)."""
-    first = send("ui.inspect").get("dialog") or {}
-    if first.get("name") != "saveChanges" or not first.get("buttons"):
-        return None
-    time.sleep(0.2)
-    second = send("ui.inspect").get("dialog") or {}
-    return second if second.get("buttons") == first.get("buttons") else None
+    same before and after a frame (reads draw no frame, so this is what a person would see)."""
+    def question():
+        shown = send("ui.inspect").get("dialog") or {}
+        return shown if shown.get("name") == "saveChanges" and shown.get("buttons") else None
+    return settled(send, question, 1.0)
 
 
 with window_session(EXE, CLI, None) as send:
     wait_for(lambda: send("ui.inspect").get("grid"), 60)
     value = 0
     for how in ("SIGTERM", "app.quit"):
-        for offset_ms in range(0, SLOW_FRAME_MS + 100, 50):
+        for offset_ms in range(0, SLOW_FRAME_MS + 2 * STEP_MS, STEP_MS):
             value += 1
             send("cell.set", {"cell": "A1", "value": value})  # answered between frames; a frame follows at once
             time.sleep(offset_ms / 1000)

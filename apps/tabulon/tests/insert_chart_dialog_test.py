@@ -44,11 +44,11 @@ def from_palette(send, query, entry):
     choose(send, "button", "Search commands")
     check("the palette", wait_for(lambda: (dialog(send) or {}).get("name") == "commandSearch"), dialog(send))
     send("ui.text", {"text": query})
-    item = wait_for(lambda: [c for c in controls(send, "list item") if c["label"].startswith(entry)])
-    check(f"the palette lists {entry}", item, [c["label"] for c in controls(send, "list item")])
+    # The entry highlighted, then Enter, as a person types a command and runs it. (A click's
+    # target moves while the palette shrinks to its matches over its next frames.)
+    item = wait_for(lambda: [c for c in controls(send, "list item") if c["label"].startswith(entry) and c.get("checked")])
+    check(f"the palette highlights {entry}", item, [c["label"] for c in controls(send, "list item")])
     if item:
-        x, y, w, h = item[0]["rect"]
-        send("ui.click", {"x": x + w / 2, "y": y + h / 2})
         send("ui.key", {"key": "Enter"})
 
 

@@ -3,9 +3,12 @@
 while it is up the control channel still answers (`ui.inspect` names the dialog, other requests
 are refused with its name), keys pressed on the X server reach no cell, SIGTERM closes the
 dialog and asks the Save Changes question, `ui.dialog.cancel` cancels it as its Cancel does,
-`app.quit` closes it and asks, and `app.quit` forced closes it and quits. Arguments: the tabulon and tabulon-cli executables,
+`app.quit` closes it and asks, and `app.quit` forced closes it and quits. The program runs as on a
+desktop without a session's settings service, whose warnings the dialog's library writes into
+the log file, not into the terminal. Arguments: the tabulon and tabulon-cli executables,
 a workbook to start on, and a path where a screenshot of the question is kept for a person."""
 import json
+import re
 import signal
 import subprocess
 import sys
@@ -28,7 +31,11 @@ def send_within(send, seconds, method, params=None):
         return str(error)
 
 
-with window_session(EXE, CLI, BOOK) as send:
+# No settings service to reach: the dialog's library warns at each setting it cannot keep, and
+# nothing is written into the settings of whoever runs the test.
+NO_SETTINGS_SERVICE = {"GSETTINGS_BACKEND": None, "DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent"}
+
+with window_session(EXE, CLI, BOOK, environment=NO_SETTINGS_SERVICE) as send:
     wait_for(lambda: send("ui.inspect").get("grid"), 30)
     send("command", {"command": "file.new"})
     time.sleep(0.3)
@@ -116,6 +123,15 @@ with window_session(EXE, CLI, BOOK) as send:
     except subprocess.TimeoutExpired:
         pass
     check("a forced app.quit quits through the dialog", send.process.poll() is not None, "still running")
+
+    # What the system's libraries said is in the log, once a text, and none of it on the terminal.
+    noise = [line for line in send.stderr if re.match(r"\(tabulon:\d+\)|.*-(WARNING|CRITICAL) \*\*", line)]
+    check("the dialog's library writes nothing on standard error", not noise, noise[:3])
+    found = re.search(r"log file (\S+)", send.stderr[0] if send.stderr else "")
+    logged = open(found.group(1), encoding="utf-8").read().splitlines() if found else []
+    from_library = [line for line in logged if " gtk::" in line]
+    check("the library's texts are logged once each", len(from_library) == len(set(l.split(": ", 1)[-1] for l in from_library)),
+          from_library[:4])
 
 finish()
 print("native dialog: all checks passed")

@@ -14,11 +14,16 @@ import sys
 import tempfile
 import time
 
-from window_session import check, finish, wait_for, window_session
+from window_session import check, finish, settled, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
-JOB_LIMIT_S = 30  # the spooler's `lp` limit
-DISCOVERY_LIMIT_S = 15
+JOB_LIMIT_S = 30  # the spooler's `lp` limit, as its message names it
+# The program's spooler limits, shortened for this test alone: what is shown is the same, the
+# waiting for a limit is not.
+TIME_SCALE = 0.3
+os.environ["TABULON_TEST_TIME_SCALE"] = str(TIME_SCALE)
+JOB_WAIT_S = JOB_LIMIT_S * TIME_SCALE
+DISCOVERY_WAIT_S = 15 * TIME_SCALE
 
 work = tempfile.mkdtemp(prefix="tabulon_print_hang_")
 stubs = os.path.join(os.path.dirname(os.path.abspath(__file__)), "spooler_stubs")
@@ -52,7 +57,7 @@ def print_page(send):
     wait_for(lambda: send("ui.inspect").get("grid"), 60)
     send("command", {"command": "ui.backstage", "params": {"page": "print"}})
     wait_for(lambda: send("ui.inspect").get("backstage") == "print")
-    return wait_for(lambda: (s := settings(send)) and not s["discovering"] and s, DISCOVERY_LIMIT_S + 15)
+    return wait_for(lambda: (s := settings(send)) and not s["discovering"] and s, DISCOVERY_WAIT_S + 15)
 
 
 def settings(send, params=None):
@@ -80,12 +85,10 @@ def print_with_hanging_lp(send):
 
 def settled_dialog(send, name):
     """The dialog once two snapshots agree on where its buttons are (its first frame places it)."""
-    first = send("ui.inspect").get("dialog") or {}
-    if first.get("name") != name:
-        return None
-    time.sleep(0.2)
-    second = send("ui.inspect").get("dialog") or {}
-    return second if second.get("buttons") == first.get("buttons") else None
+    def shown():
+        dialog = send("ui.inspect").get("dialog") or {}
+        return dialog if dialog.get("name") == name else None
+    return settled(send, shown, 1.0)
 
 
 def force_quit(send, what):
@@ -124,7 +127,7 @@ try:
               again and "A print job is already being submitted." in again, again)
         locked = error_of(send, "command", {"command": "ui.printSettings", "params": {"copies": 2}})
         check("the settings wait for the job", locked and "wait for the active print submission" in locked, locked)
-        ended = wait_for(lambda: (s := settings(send)) and not s["busy"] and s, JOB_LIMIT_S + 20)
+        ended = wait_for(lambda: (s := settings(send)) and not s["busy"] and s, JOB_WAIT_S + 20)
         check("the job ends at the spooler's time limit",
               ended and ended["status"] == "failed" and f"did not answer within {JOB_LIMIT_S} seconds" in ended["detail"],
               ended)
@@ -180,7 +183,7 @@ try:
         wait_for(lambda: send("ui.inspect").get("grid"), 60)
         send("command", {"command": "ui.backstage", "params": {"page": "print"}})
         check("lpstat hangs", wait_for(lambda: running(lpstat_pid), 15), os.listdir(work))
-        gave_up = wait_for(lambda: not settings(send)["discovering"], DISCOVERY_LIMIT_S + 10)
+        gave_up = wait_for(lambda: not settings(send)["discovering"], DISCOVERY_WAIT_S + 10)
         check("the discovery gives up within its limit", gave_up, settings(send))
         hang("lpstat", False)
         settings(send, {"refresh": True})

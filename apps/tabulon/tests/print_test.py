@@ -15,7 +15,7 @@ import sys
 import tempfile
 import time
 
-from window_session import check, finish, near, screenshot, wait_for, window_session
+from window_session import check, finish, near, screenshot, settled, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -38,7 +38,7 @@ try:
         def click(c, count=1):
             x, y, w, h = c["rect"]
             send("ui.click", {"x": x + w / 2, "y": y + h / 2, "count": count})
-            time.sleep(0.3)
+            time.sleep(0.3)  # a field clicked takes the keyboard a frame later
 
         def settings():
             return send("command", {"command": "ui.printSettings", "params": {}})
@@ -54,12 +54,13 @@ try:
         printer = wait_for(lambda: control("combo box", "Printer"))
         if printer:
             click(printer)
-            time.sleep(0.3)
-            entries = [c["label"] for c in send("ui.controls") if c["role"] == "list item"]
+            # A pop-up is aimed at once it stands where it is drawn: its first frame measures it.
+            entries = settled(send, lambda: [c["label"] for c in send("ui.controls") if c["role"] == "list item"]) or []
             check("the printer list shows both", "Front_Desk" in entries and "Lab_Printer" in entries, entries)
-            front = control("list item", "Front_Desk")
+            front = settled(send, lambda: control("list item", "Front_Desk"))
             if front:
                 click(front)
+                wait_for(lambda: control("list item", "Lab_Printer") is None)
 
         # Copies: a click in the field, Ctrl+A and "3", as in any field; then two-sided on the long edge.
         copies = control("number field", "Copies")
@@ -69,16 +70,15 @@ try:
             send("ui.key", {"key": "a", "ctrl": True})
             send("ui.text", {"text": "3"})
             send("ui.key", {"key": "Enter"})
-            time.sleep(0.3)
+            wait_for(lambda: settings()["copies"] == 3)
         sides = control("combo box", "Two-sided printing")
         if sides:
             click(sides)
-            time.sleep(0.3)  # a pop-up is placed once it has been measured
-            long_edge = wait_for(lambda: control("list item", "Two-sided: long edge"))
+            long_edge = settled(send, lambda: control("list item", "Two-sided: long edge"))
             check("the two-sided choices are listed", long_edge, send("ui.controls"))
             if long_edge:
                 click(long_edge)
-        state = settings()
+        state = wait_for(lambda: (s := settings())["duplex"] == "longEdge" and s) or settings()
         check("the panel's choices reach the settings", state["copies"] == 3 and state["duplex"] == "longEdge", state)
 
         # The screenshot: the preview's paper on the page.
@@ -102,7 +102,7 @@ try:
         def status_lines():
             return [c["label"] for c in send("ui.controls") if c["role"] == "text" and "Print job" in c["label"]]
 
-        before = places()
+        before = settled(send, lambda: places()[0] and places()[1] and places())
         tile = control("button", "Print")
         check("the Print tile is enabled", tile and tile["enabled"], tile)
         if tile:
@@ -139,7 +139,7 @@ try:
         send("ui.key", {"key": "P", "ctrl": True})
         check("Ctrl+P opens the Print page", wait_for(lambda: send("ui.inspect").get("backstage") == "print"),
               send("ui.inspect").get("backstage"))
-        wait_for(lambda: places()[0] and places()[1])
+        settled(send, lambda: places()[0] and places()[1] and places())
         check("the old job's status line is gone", not status_lines(), status_lines())
         check("the Print tile and the preview stand where they stood", places() == before, f"{before} -> {places()}")
 

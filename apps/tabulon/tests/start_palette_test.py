@@ -6,9 +6,8 @@ palette's window over the grid. Arguments: the tabulon executable, the tabulon-c
 and optionally a path where the screenshot is kept for a person."""
 import subprocess
 import sys
-import time
 
-from window_session import check, finish, screenshot, wait_for, window_session
+from window_session import check, finish, screenshot, settled, wait_for, window_session
 
 EXE, CLI = sys.argv[1:3]
 KEEP_SHOT = sys.argv[3] if len(sys.argv) > 3 else None
@@ -28,10 +27,8 @@ with window_session(EXE, CLI, None) as send:
     wait_for(lambda: send("ui.inspect").get("grid"), 60)
     opened = send("ui.dialog", {"name": "start"})
     check("start opened", opened == {"dialog": "start"}, opened)
-    dialog = wait_for(lambda: send("ui.inspect")["dialog"])
     # The window settles where it is centred before a click aims at a button.
-    time.sleep(0.3)
-    buttons = send("ui.inspect")["dialog"]["buttons"]
+    buttons = settled(send, lambda: (send("ui.inspect")["dialog"] or {}).get("buttons")) or []
     sales = [b for b in buttons if b["label"] == "Quarterly Sales Dashboard"]
     check("sales button", sales, buttons)
     if sales:
@@ -52,8 +49,7 @@ with window_session(EXE, CLI, None) as send:
     send("ui.text", {"text": "freeze"})
     items = wait_for(lambda: [c for c in send("ui.controls") if c["role"] == "list item" and "Freeze" in c["label"]])
     check("freeze matches", items, [c for c in send("ui.controls") if c["role"] == "list item"])
-    time.sleep(0.3)
-    palette = [c for c in send("ui.controls") if c["role"] == "dialog"]
+    palette = settled(send, lambda: [c for c in send("ui.controls") if c["role"] == "dialog"]) or []
     grid = send("ui.inspect")["grid"]
     check("palette listed", palette, send("ui.controls"))
     if palette and grid:

@@ -20,20 +20,29 @@ from png_read import png_pixels
 
 
 @contextlib.contextmanager
-def window_session(exe, cli, book, launch=None, prefs=None):
+def window_session(exe, cli, book, launch=None, prefs=None, environment=None):
     """`launch`, when given, takes the place of the workbook on the command line; `prefs`, when
-    given, is the preference folder (kept, so a second session starts from what the first left)."""
+    given, is the preference folder (kept, so a second session starts from what the first left);
+    `environment` sets variables for the program (None: starts it without one). What the program
+    writes on standard error is kept in `send.stderr`, a list of lines."""
     with (contextlib.nullcontext(prefs) if prefs else tempfile.TemporaryDirectory()) as appdata:
         env = {k: v for k, v in os.environ.items()
                if k not in ("TABULON_NO_PREFS", "TABULON_LOG", "TABULON_CONTROL_PORT")}
         env["APPDATA"] = appdata
+        for name, value in (environment or {}).items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
         proc = subprocess.Popen([exe, "--control", "0", *(launch or ([book] if book else []))], env=env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.PIPE, text=True)
         port = []
+        said = []
         ready = threading.Event()
 
         def read_stderr():
             for line in proc.stderr:
+                said.append(line.rstrip("\n"))
                 found = re.search(r"listening on 127\.0\.0\.1:(\d+)", line)
                 if found:
                     port.append(int(found.group(1)))
@@ -54,6 +63,7 @@ def window_session(exe, cli, book, launch=None, prefs=None):
             return json.loads(done.stdout)
 
         send.process = proc  # for a test that signals the program
+        send.stderr = said
         try:
             yield send
             if proc.poll() is None:  # a test may have closed the window itself
@@ -92,6 +102,25 @@ def wait_for(probe, timeout=10.0):
         time.sleep(0.05)
         value = probe()
     return value
+
+
+def settled(send, probe, timeout=10.0):
+    """The probe's value once the window has drawn it where it stays: the same before and after
+    the next frame (a window placing itself, a list shrinking to its matches, moves over its first
+    frames), or with no frame coming, the window having nothing left to draw."""
+    def frames():
+        return send("ui.inspect")["perf"]["frames"]["count"]
+
+    def once():
+        count = frames()
+        before = probe()
+        if not before:
+            return None
+        wait_for(lambda: frames() > count, 1.0)
+        after = probe()
+        return after if after == before else None
+
+    return wait_for(once, timeout)
 
 
 _failures = []

@@ -1,5 +1,6 @@
-// The folders a server may open and save in: every path a tool hands on is made absolute,
-// its links resolved, and refused unless it lies inside one of them.
+// The folders a server may open and save in: every path a tool hands on is made absolute (a
+// relative one against the first folder), its links resolved, and refused unless it lies inside
+// one of them.
 #include <system_error>
 
 #include "tabulon/mcp/backend.hpp"
@@ -39,7 +40,11 @@ std::expected<std::string, std::string> path_within_roots(const Backend& backend
   if (backend.roots().empty()) return std::string(path);
   if (path.empty() || path.find('\0') != std::string_view::npos)
     return std::unexpected(std::string("`path` must name a file"));
-  const std::filesystem::path full = resolved(std::filesystem::path(std::string(path)));
+  // A host starts the server in a folder of its own: a relative name means a file in the first
+  // root, not in that folder. Resolving it there still leaves ".." and links to be judged.
+  std::filesystem::path asked(std::string{path});
+  if (asked.is_relative()) asked = backend.roots().front() / asked;
+  const std::filesystem::path full = resolved(asked);
   for (const std::filesystem::path& root : backend.roots()) {
     if (inside(full, root)) return full.string();
   }

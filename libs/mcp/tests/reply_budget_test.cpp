@@ -309,6 +309,12 @@ TEST_F(RootsTest, OnlyPathsInsideTheFoldersAreUsed) {
       {"execute_command",
        {{"command", "file.export"}, {"params", {{"path", root + "/a.pdf"}}}},
        root + "/a.pdf"},
+      // A relative name is a file in the root, whatever folder the server was started in.
+      {"open_workbook", {{"path", "book.xlsx"}}, root + "/book.xlsx"},
+      {"save_workbook", {{"path", "inner/../new.xlsx"}}, root + "/new.xlsx"},
+      {"execute_command", {{"command", "file.save"}, {"params", {{"path", "inner/a.csv"}}}}, root + "/inner/a.csv"},
+      {"open_workbook", {{"path", "../elsewhere/book.xlsx"}}, ""},
+      {"save_workbook", {{"path", "link/book.xlsx"}}, ""},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.tool + " " + c.arguments.dump());
@@ -327,6 +333,18 @@ TEST_F(RootsTest, OnlyPathsInsideTheFoldersAreUsed) {
       EXPECT_EQ(backend_.calls[0].params["params"]["path"], c.sent_path);
     }
   }
+}
+
+TEST_F(RootsTest, ARelativeNameIsInTheFirstRootAndARefusalNamesThemAll) {
+  backend_.set_roots({base_ / "root", base_ / "elsewhere"});
+  ASSERT_FALSE(mcp_call_tool(backend_, "open_workbook", {{"path", "book.xlsx"}}).is_error);
+  ASSERT_EQ(backend_.calls.size(), 1U);
+  EXPECT_EQ(backend_.calls[0].params["params"]["path"], (base_ / "root" / "book.xlsx").string());
+  const ToolResult refused = mcp_call_tool(backend_, "open_workbook", {{"path", "../../book.xlsx"}});
+  EXPECT_TRUE(refused.is_error);
+  EXPECT_NE(refused.text.find("(" + (base_ / "root").string() + ", " + (base_ / "elsewhere").string() + ")"),
+            std::string::npos)
+      << refused.text;
 }
 
 TEST(ReopenTest, ChangedFileIsSaidAndCanBeReloaded) {

@@ -77,6 +77,37 @@ TEST(DetectFileKind, AsksTheFormatProbes) {
   EXPECT_EQ(detect_file_kind(cfb, probes), FileKind::EncryptedOoxml);
 }
 
+TEST(ForeignFileKind, NamesWellKnownFormatsAndNothingElse) {
+  std::string tar(512, '\0');
+  tar.replace(0, 8, "data.csv");
+  tar.replace(257, 6, std::string("ustar\0", 6));
+  const std::pair<std::string, std::optional<std::string_view>> kCases[] = {
+      {bytes({0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0x0D, 'I', 'H', 'D', 'R'}), "a PNG image"},
+      {bytes({0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10, 'J', 'F', 'I', 'F'}), "a JPEG image"},
+      {"GIF89a\x01\x00" + std::string(1, '\0'), "a GIF image"},
+      {std::string("RIFF\x10\0\0\0WEBPVP8 ", 16), "a WebP image"},
+      // A PDF's start is mostly text, which must not hide what it is.
+      {"%PDF-1.7\n%\xE2\xE3\xCF\xD3\n1 0 obj\n<< /Type /Catalog >>\nendobj\n", "a PDF document"},
+      {bytes({0x1F, 0x8B, 0x08, 0x00, 0, 0, 0, 0}), "a gzip archive"},
+      {tar, "a tar archive"},
+      {bytes({0x7F, 'E', 'L', 'F', 2, 1, 1, 0, 0, 0}), "an ELF executable"},
+      {std::string("MZ\x90\0\x03\0\0\0", 8), "a PE executable"},
+      {std::string("BM\x36\0\0\0\0\0", 8), "a BMP image"},
+      // Text whose first letters happen to be a two-letter mark is text.
+      {"MZ,total\nBM,12\n", std::nullopt},
+      {"BMI,height\n22.5,180\n", std::nullopt},
+      {"name,amount\nPNG,3\n", std::nullopt},
+      {"", std::nullopt},
+      // Packages and compound files are for the workbook readers to judge.
+      {testing::make_zip({{"readme.txt", "hello"}}), std::nullopt},
+      {bytes({0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1}) + std::string(504, '\0'), std::nullopt},
+  };
+  for (const auto& [input, kind] : kCases) {
+    SCOPED_TRACE(input.substr(0, 12));
+    EXPECT_EQ(foreign_file_kind(input), kind);
+  }
+}
+
 TEST(XlsxVariant, FromTheFinalPathComponent) {
   struct Case {
     std::string_view path;

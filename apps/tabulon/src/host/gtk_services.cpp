@@ -1,7 +1,11 @@
 // The pickers and the clipboard over GTK 3, on the interface thread.
 #include <gtk/gtk.h>
 
+#include <mutex>
+#include <set>
+
 #include "host/desktop_host.hpp"
+#include "shell/log.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/utf8.hpp"
 
@@ -90,11 +94,43 @@ std::optional<std::string> html_from_selection(GtkSelectionData* selection) {
   return core::is_valid_utf8(out) ? std::optional(out) : std::nullopt;
 }
 
+// What GTK and the libraries under it say (a file dialog without a session's settings service
+// warns at every setting it cannot keep, a dozen times a dialog) goes to the log file, each text
+// once, and not to the terminal.
+GLogWriterOutput write_to_log(GLogLevelFlags flags, const GLogField* fields, gsize count, gpointer) {
+  std::string_view domain = "glib", message;
+  for (gsize i = 0; i < count; ++i) {
+    const std::string_view key = fields[i].key;
+    if (fields[i].length < 0 && fields[i].value) {
+      if (key == "MESSAGE") message = static_cast<const char*>(fields[i].value);
+      if (key == "GLIB_DOMAIN") domain = static_cast<const char*>(fields[i].value);
+    }
+  }
+  shell::LogLevel level = shell::LogLevel::Debug;
+  if (flags & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING))
+    level = shell::LogLevel::Warn;
+  else if (flags & (G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO))
+    level = shell::LogLevel::Info;
+  const std::string target = "gtk::" + std::string(domain);
+  {
+    constexpr std::size_t kMaxRemembered = 256;
+    static std::mutex mutex;
+    static std::set<std::string> seen;
+    std::lock_guard lock(mutex);
+    std::string key = target + '\n' + std::string(message);
+    if (seen.contains(key)) return G_LOG_WRITER_HANDLED;
+    if (seen.size() < kMaxRemembered) seen.insert(std::move(key));
+  }
+  shell::log_to_file(level, target, message);
+  return G_LOG_WRITER_HANDLED;
+}
+
 }  // namespace
 
 std::shared_ptr<GtkServices> GtkServices::start() {
   // GTK initialises once per process, on the interface thread.
   static const bool started = [] {
+    g_log_set_writer_func(&write_to_log, nullptr, nullptr);
     gtk_disable_setlocale();  // number parsing and formatting must not follow the user's locale
     return gtk_init_check(nullptr, nullptr) == TRUE;
   }();

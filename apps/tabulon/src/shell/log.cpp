@@ -160,10 +160,10 @@ Logger::~Logger() {
   close_file_locked();
 }
 
-void Logger::write(LogLevel level, std::string_view target, std::string_view message) {
+void Logger::write(LogLevel level, std::string_view target, std::string_view message, bool echo) {
   if (!enabled(level, target)) return;
   const std::string line = format_log_line(std::chrono::system_clock::now(), level, thread_name(), target, message);
-  if (echo_) (void)write_all(STDERR_FILENO, line);
+  if (echo_ && echo) (void)write_all(STDERR_FILENO, line);
   std::lock_guard lock(mutex_);
   if (fd_ >= 0) {
     write_line_locked(line);
@@ -263,6 +263,10 @@ bool log_enabled(LogLevel level, std::string_view target) {
 
 void log(LogLevel level, std::string_view target, std::string_view message) {
   if (Logger* logger = installed_logger()) logger->write(level, target, message);
+}
+
+void log_to_file(LogLevel level, std::string_view target, std::string_view message) {
+  if (Logger* logger = installed_logger()) logger->write(level, target, message, false);
 }
 
 }  // namespace tabulon::shell

@@ -78,8 +78,9 @@ class Logger {
   [[nodiscard]] bool enabled(LogLevel level, std::string_view target) const {
     return filter_.enabled(level, target);
   }
-  /// Formats and writes one record when the filter lets it pass.
-  void write(LogLevel level, std::string_view target, std::string_view message);
+  /// Formats and writes one record when the filter lets it pass; `echo` false keeps it off
+  /// standard error whatever the logger does with other records.
+  void write(LogLevel level, std::string_view target, std::string_view message, bool echo = true);
   /// Rotates the logs in `folder`, opens a fresh tabulon.log and writes the lines held back;
   /// returns its path, or "folder: system error".
   [[nodiscard]] std::expected<std::filesystem::path, std::string> open_log_file(const std::filesystem::path& folder);
@@ -110,5 +111,8 @@ Logger* init_logging();
 [[nodiscard]] bool log_enabled(LogLevel level, std::string_view target);
 /// Writes a record through the installed logger; nothing without one.
 void log(LogLevel level, std::string_view target, std::string_view message);
+/// The same, into the log file only: for what the system's libraries say, which is no concern
+/// of the terminal the program was started from.
+void log_to_file(LogLevel level, std::string_view target, std::string_view message);
 
 }  // namespace tabulon::shell

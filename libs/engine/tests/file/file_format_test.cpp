@@ -473,7 +473,25 @@ TEST(OpenWorkbookBytes, TextByNameAndSheetNamedAfterTheFile) {
   auto named = open_workbook_bytes("dir/sheet.xlsx", "a,b\n", std::nullopt);
   ASSERT_TRUE(named);
   EXPECT_EQ(named->warnings, std::vector<std::string>{"'sheet.xlsx' is not a workbook package; it was read as text."});
+  auto legacy = open_workbook_bytes("old.xls", "a,b\n", std::nullopt);
+  ASSERT_TRUE(legacy);
+  EXPECT_EQ(legacy->warnings, std::vector<std::string>{"'old.xls' is not a workbook package; it was read as text."});
   EXPECT_TRUE(open_workbook_bytes("sheet.csv", "a,b\n", std::nullopt)->warnings.empty());
+}
+
+TEST(OpenWorkbookBytes, PicturesDocumentsAndProgramsAreRefusedWhateverTheirName) {
+  const std::string png("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
+  const std::string pdf = "%PDF-1.4\n1 0 obj\n<< >>\nendobj\n";
+  const std::pair<std::string_view, std::string_view> kCases[] = {
+      {"dir/picture.png", png}, {"picture.xlsx", png}, {"scan.csv", pdf}, {"report.pdf.json", pdf},
+  };
+  for (const auto& [name, bytes] : kCases) {
+    auto opened = open_workbook_bytes(name, bytes, std::nullopt);
+    ASSERT_FALSE(opened) << name;
+    const std::string kind = bytes == png ? "a PNG image" : "a PDF document";
+    EXPECT_EQ(opened.error().text(), "'" + std::string(file_name_part(name)) + "' is " + kind +
+                                         ", not a workbook. Merrow Tessel can't open it.");
+  }
 }
 
 }  // namespace

@@ -65,6 +65,52 @@ FileKind detect_file_kind(std::string_view bytes, const FileKindProbes& probes) 
   return looks_like_text(bytes) ? FileKind::Text : FileKind::Unknown;
 }
 
+std::optional<std::string_view> foreign_file_kind(std::string_view bytes) {
+  struct Mark {
+    std::size_t offset;
+    std::string_view bytes;
+    // Two letters may as well begin a line of text: such a mark counts only on bytes that are
+    // not text.
+    bool binary_only;
+    std::string_view kind;
+  };
+  using namespace std::string_view_literals;
+  static constexpr Mark kMarks[] = {
+      {0, "\x89PNG\r\n\x1A\n"sv, false, "a PNG image"},
+      {0, "\xFF\xD8\xFF"sv, false, "a JPEG image"},
+      {0, "GIF87a"sv, false, "a GIF image"},
+      {0, "GIF89a"sv, false, "a GIF image"},
+      {0, "II*\0"sv, false, "a TIFF image"},
+      {0, "MM\0*"sv, false, "a TIFF image"},
+      {0, "BM"sv, true, "a BMP image"},
+      {0, "%PDF-"sv, false, "a PDF document"},
+      {0, "\x1F\x8B"sv, false, "a gzip archive"},
+      {0, "BZh"sv, true, "a bzip2 archive"},
+      {0, "\xFD" "7zXZ\0"sv, false, "an xz archive"},
+      {0, "7z\xBC\xAF\x27\x1C"sv, false, "a 7z archive"},
+      {0, "Rar!\x1A\x07"sv, false, "a RAR archive"},
+      {0, "\x28\xB5\x2F\xFD"sv, false, "a zstd archive"},
+      {257, "ustar"sv, false, "a tar archive"},
+      {0, "\x7F" "ELF"sv, false, "an ELF executable"},
+      {0, "MZ"sv, true, "a PE executable"},
+      {0, "\xFE\xED\xFA\xCE"sv, false, "a Mach-O executable"},
+      {0, "\xFE\xED\xFA\xCF"sv, false, "a Mach-O executable"},
+      {0, "\xCE\xFA\xED\xFE"sv, false, "a Mach-O executable"},
+      {0, "\xCF\xFA\xED\xFE"sv, false, "a Mach-O executable"},
+  };
+  static constexpr FileKindProbes kNoProbes{};
+  const FileKind kind = detect_file_kind(bytes, kNoProbes);
+  if (kind != FileKind::Text && kind != FileKind::Unknown) return std::nullopt;
+  // A WebP image is a RIFF container whose form names it.
+  if (bytes.size() >= 12 && bytes.starts_with("RIFF") && bytes.substr(8, 4) == "WEBP") return "a WebP image";
+  for (const Mark& mark : kMarks) {
+    if (mark.binary_only && kind == FileKind::Text) continue;
+    if (bytes.size() >= mark.offset + mark.bytes.size() && bytes.substr(mark.offset, mark.bytes.size()) == mark.bytes)
+      return mark.kind;
+  }
+  return std::nullopt;
+}
+
 XlsxVariant xlsx_variant_from_path(std::string_view path) {
   // Trailing separators do not make a component: "dir/Book.xlsm/" names Book.xlsm.
   while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.remove_suffix(1);

@@ -36,6 +36,11 @@ using WarningSink = std::function<void(std::string_view)>;
 [[nodiscard]] std::expected<Engine, std::string> open_input_workbook(
     const std::string& path, const WarningSink& warn, bool recalculate = true,
     const std::optional<std::string>& password = std::nullopt, unsigned threads = 0);
+/// Whether an opening's warning is the note that the workbook opened with a password is saved
+/// without one, and whether its failure is a wrong password: a tool that saves nothing, or
+/// reads the password from a file, tells them in its own words.
+[[nodiscard]] bool is_password_note(std::string_view warning);
+[[nodiscard]] bool is_wrong_password(std::string_view failure);
 /// Saves the active workbook to the path in the format of its extension, as "file.save" does;
 /// what the format could not carry goes to `warn`. The number of bytes written.
 [[nodiscard]] std::expected<std::uint64_t, std::string> save_output_file(Engine& engine, const std::string& path,

@@ -170,7 +170,7 @@ const Decryptor* set_decryptor(const Decryptor* decryptor) {
 EngineError decryption_error_text(std::string_view name, const DecryptFailure& failure) {
   const std::string n(name);
   if (std::holds_alternative<WrongPassword>(failure))
-    return fail("The password is incorrect. Check that Caps Lock is off and try again.");
+    return fail(std::string(kWrongPassword));
   if (const auto* unsupported = std::get_if<UnsupportedEncryption>(&failure))
     return fail("'" + n + "' uses " + unsupported->description +
                 " encryption, which Merrow Tessel can't open yet. Remove the password in the program that made it "
@@ -339,8 +339,14 @@ EngineResult<OpenedWorkbook> import_workbook_bytes(std::string_view name, std::s
                                   "' is a legacy binary file but not a BIFF8 workbook (no workbook stream). "
                                   "Merrow Tessel can't open it."));
     case FileKind::Text:
-    case FileKind::EncryptedOoxml:
-    case FileKind::Unknown: break;
+    case FileKind::Unknown:
+      // Read as text, a picture or a program would fill a sheet with its bytes.
+      if (const auto foreign = xlsx::foreign_file_kind(bytes)) {
+        return std::unexpected(fail("'" + std::string(file_name_part(name)) + "' is " + std::string(*foreign) +
+                                    ", not a workbook. Merrow Tessel can't open it."));
+      }
+      break;
+    case FileKind::EncryptedOoxml: break;
   }
   const auto format = file_format_from_path(name);
   // A name that asks for a binary or OpenDocument workbook gets that reader's own refusal.
@@ -350,7 +356,7 @@ EngineResult<OpenedWorkbook> import_workbook_bytes(std::string_view name, std::s
   if (format == FileFormat::Json) return read_json_workbook(bytes);
   auto opened = read_delimited(name, bytes, format == FileFormat::Tsv ? '\t' : 0);
   // A workbook's name on plain text: say so rather than show the text as if it were the book.
-  if (opened && format == FileFormat::Xlsx) {
+  if (opened && (format == FileFormat::Xlsx || format == FileFormat::Xls)) {
     opened->warnings.insert(opened->warnings.begin(),
                             "'" + std::string(file_name_part(name)) + "' is not a workbook package; it was read as text.");
   }

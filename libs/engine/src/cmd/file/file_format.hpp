@@ -44,6 +44,8 @@ struct OpenedWorkbook {
 
 inline constexpr std::string_view kPasswordNote =
     "This workbook was password-protected. Merrow Tessel saves it without the password.";
+/// What a wrong password gets, typed in a dialog.
+inline constexpr std::string_view kWrongPassword = "The password is incorrect. Check that Caps Lock is off and try again.";
 
 /// Why a decryption failed.
 struct WrongPassword {};

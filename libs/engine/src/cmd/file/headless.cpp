@@ -75,6 +75,9 @@ std::expected<Engine, std::string> open_input_workbook(const std::string& path, 
   return engine;
 }
 
+bool is_password_note(std::string_view warning) { return warning == kPasswordNote; }
+bool is_wrong_password(std::string_view failure) { return failure == kWrongPassword; }
+
 std::expected<std::uint64_t, std::string> save_output_file(Engine& engine, const std::string& path,
                                                           const WarningSink& warn) {
   auto saved = cli_execute(engine, "file.save", JsonValue{{"path", path}}, warn);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,6 +43,11 @@ struct FileKindProbes {
 /// Classifies the whole file content. Never fails.
 [[nodiscard]] FileKind detect_file_kind(std::string_view bytes,
                                         const FileKindProbes& probes = default_file_kind_probes());
+
+/// What bytes that are neither a package nor a compound file are when their start is the mark of
+/// a well-known format no workbook reader takes (an image, a document, an archive, a program):
+/// its name with an article, as "a PNG image"; otherwise nothing. Never fails.
+[[nodiscard]] std::optional<std::string_view> foreign_file_kind(std::string_view bytes);
 
 /// The package flavour written on save.
 enum class XlsxVariant : std::uint8_t { Xlsx = 0, Xlsm = 1, Xltx = 2, Xltm = 3 };
