@@ -309,9 +309,7 @@ constexpr RecordTable kChartRecord("Chart", {
     left_out_when_default<&Chart::x_title_look>(field<&Chart::x_title_look>("x_title_look", D)),
     left_out_when_default<&Chart::y_title_look>(field<&Chart::y_title_look>("y_title_look", D)),
     left_out_when_default<&Chart::hidden>(field<&Chart::hidden>("hidden", D)),
-    left_out_when_default<&Chart::stack>(field<&Chart::stack>("stack", D)),
-    left_out_when_empty<&Chart::name>(field<&Chart::name>("name", D)),
-    left_out_when_default<&Chart::drawing_id>(field<&Chart::drawing_id>("drawing_id", D))}, false, true);
+    left_out_when_default<&Chart::stack>(field<&Chart::stack>("stack", D))}, false, true);
 constexpr RecordTable kChartTextSizesRecord("ChartTextSizes", {
     left_out_when_empty<&ChartTextSizes::base>(field<&ChartTextSizes::base>("base", O)),
     left_out_when_empty<&ChartTextSizes::title>(field<&ChartTextSizes::title>("title", O)),
@@ -371,9 +369,7 @@ constexpr RecordTable kImageRecord("Image", {
     field<&Image::mime>("mime"),
     field<&Image::alt>("alt"),
     left_out_when_default<&Image::hidden>(field<&Image::hidden>("hidden", D)),
-    left_out_when_default<&Image::stack>(field<&Image::stack>("stack", D)),
-    left_out_when_empty<&Image::name>(field<&Image::name>("name", D)),
-    left_out_when_default<&Image::drawing_id>(field<&Image::drawing_id>("drawing_id", D))});
+    left_out_when_default<&Image::stack>(field<&Image::stack>("stack", D))});
 constexpr RecordTable kShapeRecord("Shape", {
     field<&Shape::id>("id"),
     field<&Shape::kind>("kind"),
@@ -385,8 +381,7 @@ constexpr RecordTable kShapeRecord("Shape", {
     field<&Shape::name>("name", D),
     field<&Shape::link>("link", D),
     left_out_when_default<&Shape::hidden>(field<&Shape::hidden>("hidden", D)),
-    left_out_when_default<&Shape::stack>(field<&Shape::stack>("stack", D)),
-    left_out_when_default<&Shape::drawing_id>(field<&Shape::drawing_id>("drawing_id", D))});
+    left_out_when_default<&Shape::stack>(field<&Shape::stack>("stack", D))});
 constexpr RecordTable kShapeFormatRecord("ShapeFormat", {
     field<&ShapeFormat::no_line>("no_line"),
     field<&ShapeFormat::font_size>("font_size"),

@@ -232,7 +232,7 @@ TEST(KeyTables, MatchExactlyAndNameTheirLengths) {
     std::size_t keys;
   };
   const Count kCounts[] = {{&kPrintSettingsKeys, 26}, {&kSheetProtectionKeys, 13}, {&kTableKeys, 15},
-                           {&kValidationKeys, 14},    {&kChartKeys, 22},           {&kPivotTableKeys, 19},
+                           {&kValidationKeys, 14},    {&kChartKeys, 20},           {&kPivotTableKeys, 19},
                            {&kTrendlineKeys, 10},     {&kWorkbookKeys, 14},        {&kScenarioKeys, 5}};
   for (const auto& c : kCounts) {
     SCOPED_TRACE(c.table->name);

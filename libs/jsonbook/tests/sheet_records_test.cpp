@@ -86,7 +86,7 @@ TEST(SheetRecords, ShortArraysCountThePositionOfTheFirstRequiredElement) {
       {R"(["Region", "None"])", "invalid length 2, expected struct TableColumn with 6 elements at line 1 column 18"},
       {R"([[0, 0], 1, 2, 3])", "invalid length 4, expected struct Anchor with 6 elements at line 1 column 17"},
       {R"([7, "Pie", [[0, 0], 0, 0, 100, 80], null, [], "None", false, true, 3, null, null, null])",
-       "invalid length 12, expected struct Chart with 22 elements at line 1 column 87"},
+       "invalid length 12, expected struct Chart with 20 elements at line 1 column 87"},
       {R"(["Linear", null, 1, 0, null, false, false, null, null])",
        "invalid length 9, expected struct Trendline with 10 elements at line 1 column 54"},
       {R"([null, null, "B1:B3", null, null, false])",

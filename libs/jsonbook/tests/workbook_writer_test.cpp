@@ -247,8 +247,6 @@ TEST(WorkbookWriter, ChartsWriteWhatTheyHold) {
                                       .values = "Sheet1!$B$2:$B$9", .bubble_sizes = "Sheet1!$D$2:$D$9",
                                       .color = model::Color::theme(4, 0), .secondary = true,
                                       .kind = model::ChartKind::Line, .smooth = true, .trendlines = {line}});
-  full.name = "Chart 4";
-  full.drawing_id = 5;
   sheet.charts.push_back(full);
 
   const std::string text = serialize_workbook_json(book);

@@ -40,6 +40,7 @@ struct Image {
   bool hidden = false;  ///< kept, listed and saved, but neither drawn nor printed
   std::uint32_t stack = 0;  ///< place in the sheet's stacking order (see `stacking_order`)
   /// The name a file gave it, written back as read; empty: "Picture n" by its place.
+  /// Like `drawing_id`, a fact of the package, left out of the JSON form.
   std::string name;
   /// The id its drawing part gave it, written back as read while no other object of the
   /// drawing has it; 0: numbered on save.
