@@ -6,6 +6,7 @@
 
 #include "package_internal.hpp"
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/core/unicode.hpp"
 #include "tabulon/core/utf8.hpp"
 
 namespace tabulon::check {
@@ -215,6 +216,9 @@ CheckResult<std::vector<std::string>> check_package(std::string_view bytes) {
       const std::string id(tag.attr("Id").value_or(""));
       if (!ids.insert(id).second) problems.push_back(name + ": duplicate relationship id " + id);
       if (auto mode = tag.attr("TargetMode"); mode && core::eq_ignore_ascii_case(*mode, "External")) continue;
+      // A target that is only a fragment names a place inside the document (a hyperlink to a
+      // cell), not a part.
+      if (core::trim_white_space(tag.attr("Target").value_or("")).starts_with('#')) continue;
       const std::string resolved = resolve_relationship_target(source->folder, tag.attr("Target").value_or(""));
       if (!keys.contains(core::ascii_lower(resolved)))
         problems.push_back(name + ": " + id + " (" + short_type(tag) + ") targets missing part " + resolved);

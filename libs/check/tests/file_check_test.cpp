@@ -85,6 +85,19 @@ TEST(FileCheck, StaleCacheAndFailuresToOpen) {
   EXPECT_TRUE(bomb.round_trip.categories.empty());
 }
 
+// VLOOKUP and HLOOKUP read their index and table as the producer does: each formula of the
+// book recalculates to the value saved with it (a logical or whole-number text index, an error
+// index, a number, logical or text in place of the table).
+TEST(FileCheck, LookupArgumentsGiveTheirSavedValues) {
+  const FileCheck r = check_file("lookup_args.xlsx", data_file(TABULON_TEST_DATA_DIR, "lookup_args.xlsx"), 1e-9, 50);
+  ASSERT_FALSE(r.error) << *r.error;
+  EXPECT_EQ(r.checked, 16U);
+  for (const Mismatch& m : r.mismatches) {
+    ADD_FAILURE() << m.cell << " " << m.formula << ": saved " << m.expected.to_display_text() << ", got "
+                  << m.actual.to_display_text();
+  }
+}
+
 bool any_difference(const RoundTripResult& round_trip) {
   return std::ranges::any_of(round_trip.categories, [](const RoundTripCategory& c) { return c.diffs > 0; });
 }

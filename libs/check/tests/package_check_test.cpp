@@ -50,10 +50,15 @@ TEST(CheckPackage, SoundPackageHasNoProblems) {
       R"(<Types><Default Extension="rels" ContentType="x"/><Default Extension="XML" ContentType="y"/></Types>)";
   const std::string rels =
       R"(<Relationships><Relationship Id="rId1" Type="a/officeDocument" Target="xl/Workbook.xml"/></Relationships>)";
-  auto problems =
-      check_package(make_zip({{"[Content_Types].xml", types}, {"_rels/.rels", rels}, {"XL/workbook.xml", "<w/>"}}));
+  // A link to a place inside the document is a fragment, not a part.
+  const std::string book_rels =
+      R"(<Relationships><Relationship Id="rId1" Type="a/hyperlink" Target="#Notes!B2"/></Relationships>)";
+  auto problems = check_package(make_zip({{"[Content_Types].xml", types},
+                                          {"_rels/.rels", rels},
+                                          {"XL/workbook.xml", "<w/>"},
+                                          {"xl/_rels/workbook.xml.rels", book_rels}}));
   ASSERT_TRUE(problems.has_value()) << problems.error();
-  EXPECT_TRUE(problems->empty());
+  EXPECT_TRUE(problems->empty()) << (*problems)[0];
 }
 
 TEST(ResolveRelationshipTarget, Table) {

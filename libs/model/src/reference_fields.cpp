@@ -230,7 +230,8 @@ void charts(V& v, Records& records) {
   for (std::size_t i = 0; i < records.size(); ++i) {
     // The anchor places the chart; the titles are literal text.
     [[maybe_unused]] auto& [id, kind, anchor, title, series, legend, data_labels, gridlines, style, x_title, y_title,
-                            source, by_rows, pivot, text_sizes, title_look, x_title_look, y_title_look, hidden, stack] =
+                            source, by_rows, pivot, text_sizes, title_look, x_title_look, y_title_look, hidden, stack,
+                            frame_name, drawing_id] =
         records[i];
     for (std::size_t s = 0; s < series.size(); ++s) {
       [[maybe_unused]] auto& [name, categories, values, bubble_sizes, color, secondary, series_kind, smooth,

@@ -1248,8 +1248,45 @@ TEST(SheetRecords, ShapeNamesOrderAndLinksAsRead) {
   EXPECT_NE(drawing.find(R"(tooltip="Open the site"/>)"), std::string::npos);
   const std::string& rels = saved.part("xl/drawings/_rels/drawing1.xml.rels");
   EXPECT_NE(rels.find(R"(/hyperlink" Target="https://example.com/plan" TargetMode="External"/>)"), std::string::npos) << rels;
-  EXPECT_NE(rels.find(R"(/hyperlink" Target="#Notes!B2" TargetMode="External"/>)"), std::string::npos) << rels;
+  // A place in the workbook is a link inside the document, not an address outside it.
+  EXPECT_NE(rels.find(R"(/hyperlink" Target="#Notes!B2"/>)"), std::string::npos) << rels;
   EXPECT_EQ(summary(*read_bytes_ok(saved.bytes).workbook.sheets[0]), expected);
+}
+
+// A chart, a shape and a picture keep the names and ids their file gave them through a save
+// and a second reading; an object of ours, or a copy holding an id already written, takes an
+// id no object of the drawing keeps.
+TEST(SheetRecords, ObjectNamesAndIdsAsRead) {
+  const ImportedWorkbook book = read_bytes_ok(read_fixture("object_names.xlsx"));
+  const auto summary = [](const model::Sheet& sheet) {
+    std::vector<std::string> out;
+    for (const model::Chart& chart : sheet.charts) out.push_back(chart.name + " #" + std::to_string(chart.drawing_id));
+    for (const model::Shape& shape : sheet.shapes) out.push_back(shape.name + " #" + std::to_string(shape.drawing_id));
+    for (const model::Image& image : sheet.images) out.push_back(image.name + " #" + std::to_string(image.drawing_id));
+    return out;
+  };
+  const std::vector<std::string> expected{"Chart 4 #5", "Oval 6 #7", "Picture 2 #3"};
+  ASSERT_EQ(summary(*book.workbook.sheets[0]), expected);
+
+  const testing::SavedPackage saved = save(book.workbook);
+  const std::string& drawing = saved.part("xl/drawings/drawing1.xml");
+  for (const char* written : {R"(<xdr:cNvPr id="5" name="Chart 4"/>)", R"(<xdr:cNvPr id="7" name="Oval 6"/>)",
+                              R"(<xdr:cNvPr id="3" name="Picture 2" descr="a dot"/>)"})
+    EXPECT_NE(drawing.find(written), std::string::npos) << written << "\n" << drawing;
+  EXPECT_EQ(summary(*read_bytes_ok(saved.bytes).workbook.sheets[0]), expected);
+
+  model::Workbook changed = book.workbook;
+  model::Sheet& sheet = testing::first_sheet(changed);
+  model::Shape ours;
+  ours.id = 40;
+  sheet.shapes.push_back(ours);
+  sheet.images.push_back(sheet.images[0]);
+  const std::string& again = save(changed).part("xl/drawings/drawing1.xml");
+  std::vector<std::string> ids;
+  for (std::size_t at = again.find("<xdr:cNvPr id=\""); at != std::string::npos; at = again.find("<xdr:cNvPr id=\"", at + 1))
+    ids.push_back(again.substr(at + 15, again.find('"', at + 15) - at - 15));
+  std::ranges::sort(ids);
+  EXPECT_EQ(ids, (std::vector<std::string>{"2", "3", "4", "5", "7"})) << again;
 }
 
 // Shapes without a name of their own are named by their id, so one moved in the stack keeps

@@ -62,8 +62,9 @@ EvalResult pick_in_array(const Value& source, const Pick& p) {
   }
   if (r > rows || c > cols) return EvalResult::error(CellError::Ref);
   if (r != 0 && c != 0) return a.at(r - 1, c - 1);
-  if (r != 0) return Value::from_array(array_row(a, r - 1));
-  if (c != 0) return Value::from_array(array_column(a, c - 1));
+  // The row of a single column, or the column of a single row, is that cell's value.
+  if (r != 0) return cols == 1 ? EvalResult(a.at(r - 1, 0)) : Value::from_array(array_row(a, r - 1));
+  if (c != 0) return rows == 1 ? EvalResult(a.at(0, c - 1)) : Value::from_array(array_column(a, c - 1));
   return source;
 }
 

@@ -12,6 +12,7 @@
 #include "tabulon/model/cell_store.hpp"
 #include "tabulon/functions/args.hpp"
 #include "tabulon/functions/sorted_search.hpp"
+#include "tabulon/functions/wildcard.hpp"
 
 namespace tabulon::calc::detail {
 
@@ -62,9 +63,8 @@ class ProbedLine {
 };
 
 // The search's hit, nothing for no hit, or no answer at all when the budget ran out.
-std::optional<std::optional<std::size_t>> search(const Value& lookup, const ProbedLine& line, bool descending,
-                                                 bool wildcards = false) {
-  const std::optional<std::size_t> found = functions::find_sorted_in(lookup, line, descending, wildcards);
+std::optional<std::optional<std::size_t>> search(const Value& lookup, const ProbedLine& line, bool descending) {
+  const std::optional<std::size_t> found = functions::find_sorted_in(lookup, line, descending);
   if (line.over_budget()) return std::nullopt;
   return found;
 }
@@ -134,9 +134,11 @@ std::optional<Value> probe_sorted_search(Evaluator& ev, SortedSearch kind, const
       if (rows * cols < kProbeFromCells) return std::nullopt;
       const auto match_type = functions::arg_number_or(slots, 2, 1.0);
       if (!match_type || *match_type == 0) return std::nullopt;
+      // A wildcard pattern is sought from the first item on, by the function.
+      if (lookup.is_text() && functions::has_wildcards(lookup.as_text())) return std::nullopt;
       if (!probes_alone(ev, sheet, rect)) return std::nullopt;
       const ProbedLine line(store, rect.start, rows * cols, rows == 1);
-      const auto found = search(lookup, line, *match_type < 0, true);
+      const auto found = search(lookup, line, *match_type < 0);
       if (!found) return std::nullopt;
       if (!*found) return Value::error(CellError::NA);
       return Value::number(static_cast<double>(**found + 1));

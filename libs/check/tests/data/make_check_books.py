@@ -115,6 +115,33 @@ book("oracle.xlsx", [
 
 # A stale cache: the producer asked for a full recalculation; the root relationship names the
 # workbook part with a leading "/" and other letter case.
+# VLOOKUP and HLOOKUP's index and table arguments as the producer reads them, each formula
+# with the value it saved: F1:H3 is the table, J1 holds the text "3".
+LOOKUP_ARGS = [
+    ("VLOOKUP(1,{1,2;3,4},TRUE,FALSE)", 1, None),             # a logical index is its number
+    ("VLOOKUP(2,F1:H3,TRUE)", 2, None),
+    ("HLOOKUP(1,F1:H3,TRUE)", 1, None),
+    ("VLOOKUP(2,F1:H3,FALSE)", "#VALUE!", "e"),               # FALSE is column 0
+    ('VLOOKUP(2,F1:H3,"2")', 20, None),                       # a text reading as a whole number
+    ('HLOOKUP(1,F1:H3,"3")', 3, None),
+    ("VLOOKUP(2,F1:H3,J1)", 200, None),
+    ('VLOOKUP(2,F1:H3,"TRUE")', "#REF!", "e"),                # any other text points nowhere
+    ('VLOOKUP(2,F1:H3,"29.9e-1")', "#REF!", "e"),
+    ("VLOOKUP(2,F1:H3,1/0)", "#DIV/0!", "e"),                 # an error index is the result
+    ("HLOOKUP(1,F1:H3,1/0)", "#DIV/0!", "e"),
+    ("VLOOKUP(2,F1:H3,#N/A,FALSE)", "#N/A", "e"),
+    ("VLOOKUP(2,3,1)", "#N/A", "e"),                          # a number or logical as the table
+    ("VLOOKUP(2,TRUE,1)", "#N/A", "e"),
+    ("HLOOKUP(1,1,1)", "#N/A", "e"),
+    ('VLOOKUP(2,"Nothing",1)', "#VALUE!", "e"),               # only a text there is #VALUE!
+]
+book("lookup_args.xlsx", [("Sheet1", sheet(
+    *[(row, ([cell(f"A{row}", f.replace('"', "&quot;"), v, k)]
+             + ([cell(f"F{row}", value=row), cell(f"G{row}", value=row * 10), cell(f"H{row}", value=row * 100)]
+                if row <= 3 else [])
+             + (['<c r="J1" t="inlineStr"><is><t>3</t></is></c>'] if row == 1 else [])))
+      for row, (f, v, k) in enumerate(LOOKUP_ARGS, 1)]))])
+
 book("stale.xlsx", [("Sheet1", sheet((1, [cell("A1", value=1), cell("B1", "A1+1", 99)])))],
      calc_pr='<calcPr calcId="191029" fullCalcOnLoad="TRUE"/>', root_target="/XL/Workbook.xml")
 

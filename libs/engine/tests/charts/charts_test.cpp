@@ -807,7 +807,14 @@ TEST(ChartJson, ManyFramesOfOneChartStayNearThePackageSize) {
   EXPECT_LT(json.size(), 14 * resaved->bytes.size()) << json.size() << " bytes, saved " << resaved->bytes.size();
   auto back = jsonbook::parse_workbook_json(json);
   ASSERT_TRUE(back) << back.error().text();
-  EXPECT_EQ(back->sheets[0]->charts, opened->workbook.sheets[0]->charts);
+  // The frames' names and ids are the package's own, which the JSON form leaves out.
+  std::vector<model::Chart> expected = opened->workbook.sheets[0]->charts;
+  for (model::Chart& chart : expected) {
+    EXPECT_EQ(chart.name, "Chart 1");
+    chart.name.clear();
+    chart.drawing_id = 0;
+  }
+  EXPECT_EQ(back->sheets[0]->charts, expected);
 }
 
 }  // namespace

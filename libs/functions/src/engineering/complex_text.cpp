@@ -69,11 +69,11 @@ ArgResult<ComplexValue> parse_complex_text(std::string_view s) {
 }
 
 // Most decimals a part written out in full may need.
-constexpr std::size_t kMaxPartDecimals = 17;
+constexpr std::size_t kMaxPartDecimals = 20;
 
 // A part of at most 15 significant digits: the General text, except that a part too small
-// for its fixed form there is still written in full while that takes at most 17 decimals
-// ("0.00000000000000001", but "1.22464679914735E-16").
+// for its fixed form there is still written in full while that takes at most 20 decimals
+// ("0.000000000000000001", but "1.22464679914735E-16"), as saved workbooks hold them.
 std::string part_text(double x) {
   if (x == 0.0 || std::fabs(x) >= 1e-9) return core::format_general_number(x);
   std::array<char, 400> buf{};

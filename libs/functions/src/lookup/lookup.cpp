@@ -36,17 +36,25 @@ FnResult table_lookup(std::span<const FunctionArg> args, Direction direction, Fu
   const Value lookup_value = legacy_lookup_value(args[0].value);
   const Value& table_value = args[1].value;
   if (table_value.is_error()) return std::unexpected(table_value.as_error());
-  // A text or number written in place of the table is no table at all.
-  if (!table_value.is_array() && !args[1].from_ref) return std::unexpected(CellError::Value);
+  // A text written in place of the table is #VALUE!; a number or a logical there is a table
+  // that holds nothing to find.
+  if (!table_value.is_array() && !args[1].from_ref) {
+    return std::unexpected(table_value.is_text() ? CellError::Value : CellError::NA);
+  }
   const ArrayView table(table_value);
-  // An index that is no number (a text, a logical, an error) points nowhere: #REF!, unless the
-  // value sought or the range_lookup is an error, which then finds nothing.
+  // The index: an error is the result, a logical is its number, a text counts only when it
+  // reads as a whole number; any other text points nowhere (#REF!), unless the value sought or
+  // the range_lookup is an error, which then finds nothing.
   const Value& index_value = args[2].value;
-  if (!index_value.is_number() && !index_value.is_empty()) {
+  if (index_value.is_error()) return std::unexpected(index_value.as_error());
+  const auto index_points_nowhere = [&]() -> FnResult {
     const bool range_error = args.size() > 3 && args[3].value.is_error();
     return std::unexpected(lookup_value.is_error() || range_error ? CellError::NA : CellError::Ref);
-  }
-  TB_TRY(const double raw_index, arg_number(args, 2));
+  };
+  const auto read_index = arg_number(args, 2);
+  if (!read_index) return index_points_nowhere();
+  if (index_value.is_text() && *read_index != std::trunc(*read_index)) return index_points_nowhere();
+  const double raw_index = *read_index;
   if (raw_index < 1) return std::unexpected(CellError::Value);
   const double index = std::trunc(raw_index);
   TB_TRY(const bool sorted, arg_bool_or(args, 3, true));
@@ -111,8 +119,11 @@ FnResult match_position(std::span<const FunctionArg> args, FunctionContext& ctx)
   TB_TRY(const double match_type, arg_number_or(args, 2, 1.0));
   const ValueVector items = view_cells(searched);
   const bool across = searched.rows() == 1 && searched.cols() > 1;
-  const auto found = match_type == 0 ? find_exact_in(lookup_value, items, args[1].value, 0, across, ctx)
-                                     : find_sorted(lookup_value, items, match_type < 0, true);
+  // A wildcard pattern has no place in an order: saved workbooks give the first item it
+  // matches whatever the match type.
+  const bool pattern = lookup_value.is_text() && has_wildcards(lookup_value.as_text());
+  const auto found = match_type == 0 || pattern ? find_exact_in(lookup_value, items, args[1].value, 0, across, ctx)
+                                                : find_sorted(lookup_value, items, match_type < 0);
   if (!found) return std::unexpected(CellError::NA);
   return Value::number(static_cast<double>(*found + 1));
 }

@@ -122,9 +122,8 @@ std::optional<std::size_t> find_exact(const Value& lookup, const ValueVector& it
   return std::nullopt;
 }
 
-std::optional<std::size_t> find_sorted(const Value& lookup, const ValueVector& items,
-                                       bool descending, bool wildcards) {
-  return find_sorted_in(lookup, items, descending, wildcards);
+std::optional<std::size_t> find_sorted(const Value& lookup, const ValueVector& items, bool descending) {
+  return find_sorted_in(lookup, items, descending);
 }
 
 ArgResult<std::optional<std::size_t>> xlookup_search(const Value& lookup, const ValueVector& items,

@@ -46,9 +46,8 @@ class LookupKey {
 [[nodiscard]] std::optional<std::size_t> find_exact(const Value& lookup, const ValueVector& items);
 /// Binary search among the items of the lookup value's kind for the last one at or below it
 /// (at or above it when descending); an exact hit gives the last of its run of equal items.
-/// `wildcards`: a text pattern equals the texts it matches (MATCH only).
 [[nodiscard]] std::optional<std::size_t> find_sorted(const Value& lookup, const ValueVector& items,
-                                                     bool descending, bool wildcards = false);
+                                                     bool descending);
 
 /// The value the legacy lookups (VLOOKUP, HLOOKUP, LOOKUP, MATCH) search for: a blank reads
 /// as the number 0, so it never finds an empty cell or an empty text.

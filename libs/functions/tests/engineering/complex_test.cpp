@@ -68,7 +68,7 @@ TEST(ComplexText, WritesTexts) {
       {"COMPLEX(3, 4, )", {num(3), num(4), empty()}, text("3+4i")},
       {"COMPLEX(3, 4, \"k\")", {num(3), num(4), text("k")}, kValue},
       {"COMPLEX(3, 4, \"J\")", {num(3), num(4), text("J")}, kValue},
-      {"COMPLEX(1e20, 1e-20)", {num(1e20), num(1e-20)}, text("1E+20+1E-20i")},
+      {"COMPLEX(1e20, 1e-21)", {num(1e20), num(1e-21)}, text("1E+20+1E-21i")},
       {"COMPLEX(0.1 + 0.2, 1/3) rounds to 15 digits", {num(0.1 + 0.2), num(1.0 / 3.0)},
        text("0.3+0.333333333333333i")},
       {"COMPLEX(\"a\", 1)", {text("a"), num(1)}, kValue},

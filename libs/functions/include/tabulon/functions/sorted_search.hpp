@@ -64,25 +64,18 @@ std::optional<std::size_t> find_sorted_by(core::ValueKind kind, const Items& ite
 /// Binary search among the items of the lookup value's kind (numbers, texts or logicals;
 /// another kind finds nothing) for the last one at or below it (at or above it when
 /// descending); an exact hit gives the last of its run of equal items. Items of other kinds
-/// are invisible, so unsorted or mixed lines give a fixed, if arbitrary, answer. With
-/// `wildcards` (MATCH's approximate search) a text lookup value with wildcards equals the texts
-/// it matches wherever the search probes; without (VLOOKUP, HLOOKUP, LOOKUP) texts compare as
-/// texts. `Items` has size() and operator[](i) giving a Value or a reference to one.
+/// are invisible, so unsorted or mixed lines give a fixed, if arbitrary, answer. Texts compare
+/// as texts, wildcards or not. `Items` has size() and operator[](i) giving a Value or a
+/// reference to one.
 template <class Items>
 [[nodiscard]] std::optional<std::size_t> find_sorted_in(const core::Value& lookup, const Items& items,
-                                                        bool descending, bool wildcards) {
+                                                        bool descending) {
   using core::Ordering;
   using core::Value;
   using core::ValueKind;
   const ValueKind kind = lookup.kind();
   const bool searchable = kind == ValueKind::Number || kind == ValueKind::Text || kind == ValueKind::Bool;
   if (!searchable || items.size() == 0) return std::nullopt;
-  if (wildcards && kind == ValueKind::Text && has_wildcards(lookup.as_text())) {
-    const WildcardPattern pattern(lookup.as_text());
-    return detail::find_sorted_by(kind, items, descending, [&](const Value& item) {
-      return pattern.matches(item.as_text()) ? Ordering::Equal : Value::compare(item, lookup);
-    });
-  }
   return detail::find_sorted_by(kind, items, descending,
                                 [&](const Value& item) { return Value::compare(item, lookup); });
 }

@@ -123,6 +123,8 @@ struct Chart {
   ChartTextLook y_title_look;
   bool hidden = false;                ///< kept, listed and saved, but neither drawn nor printed
   std::uint32_t stack = 0;            ///< place in the sheet's stacking order (see `stacking_order`)
+  std::string name;                   ///< the frame's name a file gave it; empty: "Chart n"
+  std::uint32_t drawing_id = 0;       ///< the id its drawing part gave it, as for `Image`
   friend bool operator==(const Chart&, const Chart&) = default;
 };
 

@@ -39,6 +39,12 @@ struct Image {
   std::string alt;
   bool hidden = false;  ///< kept, listed and saved, but neither drawn nor printed
   std::uint32_t stack = 0;  ///< place in the sheet's stacking order (see `stacking_order`)
+  /// The name a file gave it, written back as read; empty: "Picture n" by its place.
+  /// Like `drawing_id`, a fact of the package, left out of the JSON form.
+  std::string name;
+  /// The id its drawing part gave it, written back as read while no other object of the
+  /// drawing has it; 0: numbered on save.
+  std::uint32_t drawing_id = 0;
   friend bool operator==(const Image&, const Image&) = default;
 };
 
@@ -76,6 +82,7 @@ struct Shape {
   std::optional<Hyperlink> link;  ///< followed when the shape is clicked
   bool hidden = false;            ///< kept, listed and saved, but neither drawn nor printed
   std::uint32_t stack = 0;        ///< place in the sheet's stacking order (see `stacking_order`)
+  std::uint32_t drawing_id = 0;   ///< the id its drawing part gave it, as for `Image`
 
   /// An ink stroke's points, relative to the anchor's corner: its text read by `parse_ink_path`.
   [[nodiscard]] std::vector<std::pair<float, float>> ink_points() const { return parse_ink_path(text); }

@@ -10,6 +10,7 @@
 
 #include "workbook/records/chart_parts.hpp"
 #include "workbook/records/sheet_records.hpp"
+#include "xml/text_numbers.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
 
@@ -31,6 +32,12 @@ std::optional<std::int64_t> read_i64(std::string_view text) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
   return value;
+}
+
+// The id an object's cNvPr gives it; 0 (numbered on save) for none or one that is no id.
+std::uint32_t drawing_id_of(const XmlElement& props) {
+  const auto id = props.attr_raw("id");
+  return id ? read_plain_unsigned<std::uint32_t>(core::trim_white_space(*id)).value_or(0) : 0;
 }
 
 std::int64_t child_i64(const XmlElement& el, std::string_view name) {
@@ -160,8 +167,13 @@ void read_picture(WorkbookReadContext& ctx, const XmlElement& pic, std::span<con
   image.anchor = anchor;
   image.data.assign((*bytes)->begin(), (*bytes)->end());
   image.mime = mime_from_part_name(rel->target);
-  if (const XmlElement* nv = pic.child("nvPicPr"))
-    if (const XmlElement* c = nv->child("cNvPr")) image.alt = text_attr(*c, "descr");
+  if (const XmlElement* nv = pic.child("nvPicPr")) {
+    if (const XmlElement* c = nv->child("cNvPr")) {
+      image.alt = text_attr(*c, "descr");
+      image.name = text_attr(*c, "name");
+      image.drawing_id = drawing_id_of(*c);
+    }
+  }
   sheet.images.push_back(std::move(image));
 }
 
@@ -194,6 +206,12 @@ XlsxStatus read_chart_frame(WorkbookReadContext& ctx, const XmlElement& frame, s
     return {};
   }
   chart->anchor = anchor;
+  if (const XmlElement* nv = frame.child("nvGraphicFramePr")) {
+    if (const XmlElement* c = nv->child("cNvPr")) {
+      chart->name = text_attr(*c, "name");
+      chart->drawing_id = drawing_id_of(*c);
+    }
+  }
   chart->id = ctx.next_object_id;
   if (ctx.next_object_id != UINT32_MAX) ++ctx.next_object_id;
   ctx.object_parts.emplace_back(chart->id, rel->target);
@@ -209,6 +227,7 @@ void read_shape_identity(const XmlElement& sp, std::span<const Relationship> rel
   const XmlElement* props = nv != nullptr ? nv->child("cNvPr") : nullptr;
   if (props == nullptr) return;
   shape.name = text_attr(*props, "name");
+  shape.drawing_id = drawing_id_of(*props);
   const XmlElement* click = props->child("hlinkClick");
   const auto id = click != nullptr ? click->attr_raw("id") : std::nullopt;
   if (!id || id->empty()) return;

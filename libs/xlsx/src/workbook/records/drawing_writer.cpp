@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -66,7 +67,8 @@ std::string xfrm_xml(const model::Anchor& anchor) {
 // The frame that places a chart; an extended chart is offered to programs that know it, with a
 // plain box for the others.
 std::string chart_frame(const model::Chart& chart, const std::string& rel, std::size_t id, const std::string& number) {
-  const std::string nv = "<xdr:cNvPr id=\"" + std::to_string(id) + "\" name=\"Chart " + number + "\"" +
+  const std::string name = chart.name.empty() ? "Chart " + number : xml_escape_attr(chart.name);
+  const std::string nv = "<xdr:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name + "\"" +
                          hidden_attribute(chart.hidden) + "/>";
   const std::string ext = "<a:off x=\"0\" y=\"0\"/><a:ext cx=\"" + emu(chart.anchor.width) + "\" cy=\"" +
                           emu(chart.anchor.height) + "\"/>";
@@ -162,8 +164,10 @@ std::string shape_link_relationship(const model::Shape& shape, Relationships& dr
   std::string_view target = core::trim_white_space(shape.link->target);
   if (target.empty()) return {};
   if (shape.link->external || looks_external(target)) return drawing_rels.add_external_kind("hyperlink", target);
+  // A place in the workbook stays inside the document: marked external, readers would turn it
+  // into a link to the file on disk.
   while (target.starts_with('#')) target.remove_prefix(1);
-  return drawing_rels.add_external_kind("hyperlink", "#" + std::string(target));
+  return drawing_rels.add_kind("hyperlink", "#" + std::string(target));
 }
 
 }  // namespace
@@ -208,6 +212,20 @@ void write_drawing(const model::Workbook& workbook, std::size_t sheet_index, con
           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
           "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">";
   std::size_t p = 0;
+  // Each object keeps the id the file gave it while no earlier one of this drawing took it;
+  // the others get the lowest ids from 2 up that no object keeps.
+  std::set<std::uint32_t> kept_ids;
+  for (const model::Image& image : sheet.images) kept_ids.insert(image.drawing_id);
+  for (const model::Chart& chart : sheet.charts) kept_ids.insert(chart.drawing_id);
+  for (const model::Shape& shape : sheet.shapes) kept_ids.insert(shape.drawing_id);
+  std::set<std::uint32_t> taken;
+  std::uint32_t next_free = 2;
+  const auto take_id = [&](std::uint32_t kept) -> std::size_t {
+    if (kept != 0 && taken.insert(kept).second) return kept;
+    while (kept_ids.contains(next_free) || taken.contains(next_free)) ++next_free;
+    taken.insert(next_free);
+    return next_free++;
+  };
   const auto write_image = [&](const model::Image& image) {
     if (image.data.empty()) return;
     const std::string_view bytes(reinterpret_cast<const char*>(image.data.data()), image.data.size());
@@ -217,8 +235,10 @@ void write_drawing(const model::Workbook& workbook, std::size_t sheet_index, con
     package.add_part("xl/media/" + file, std::nullopt, std::string(bytes));
     const std::string rel = drawing_rels.add_kind("image", "../media/" + file);
     text += two_cell_anchor_open(sheet, image.anchor);
-    text += "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"" + std::to_string(p + 2) + "\" name=\"Picture " +
-            std::to_string(p + 1) + "\" descr=\"" + xml_escape_attr(image.alt) + "\"" +
+    const std::size_t id = take_id(image.drawing_id);
+    const std::string name = image.name.empty() ? "Picture " + std::to_string(p + 1) : xml_escape_attr(image.name);
+    text += "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"" + std::to_string(id) + "\" name=\"" + name +
+            "\" descr=\"" + xml_escape_attr(image.alt) + "\"" +
             hidden_attribute(image.hidden) + "/><xdr:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></xdr:cNvPicPr></xdr:nvPicPr>"
             "<xdr:blipFill><a:blip r:embed=\"" + rel + "\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill>"
             "<xdr:spPr>" + xfrm_xml(image.anchor) + "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
@@ -237,14 +257,15 @@ void write_drawing(const model::Workbook& workbook, std::size_t sheet_index, con
       rel = add_chart_parts(workbook, sheet_index, chart, n, package, drawing_rels, kept);
       shared_charts.add(chart, rel, n);
     }
-    text += two_cell_anchor_open(sheet, chart.anchor) + chart_frame(chart, rel, p + 2, n) +
+    text += two_cell_anchor_open(sheet, chart.anchor) + chart_frame(chart, rel, take_id(chart.drawing_id), n) +
             "<xdr:clientData/></xdr:twoCellAnchor>";
     ++p;
   };
   const auto write_shape = [&](const model::Shape& shape) {
     const std::string xfrm = xfrm_xml(shape.anchor);
-    std::string element = write_ink_shape(shape, theme, p + 2, xfrm);
-    if (element.empty()) element = write_preset_shape(shape, theme, p + 2, shape_link_relationship(shape, drawing_rels), xfrm);
+    const std::size_t id = take_id(shape.drawing_id);
+    std::string element = write_ink_shape(shape, theme, id, xfrm);
+    if (element.empty()) element = write_preset_shape(shape, theme, id, shape_link_relationship(shape, drawing_rels), xfrm);
     text += two_cell_anchor_open(sheet, shape.anchor) + element + "<xdr:clientData/></xdr:twoCellAnchor>";
     ++p;
   };
@@ -269,7 +290,7 @@ void write_drawing(const model::Workbook& workbook, std::size_t sheet_index, con
                         "Requires=\"sle15\">"
                       : "<mc:Choice xmlns:a14=\"http://schemas.microsoft.com/office/drawing/2010/main\" "
                         "Requires=\"a14\">") +
-            "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"" + std::to_string(p + 2) +
+            "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"" + std::to_string(take_id(0)) +
             "\" name=\"" + name + "\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr>"
             "<xdr:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"0\" cy=\"0\"/></xdr:xfrm><a:graphic>"
             "<a:graphicData uri=\"http://schemas.microsoft.com/office/drawing/2010/slicer\">"

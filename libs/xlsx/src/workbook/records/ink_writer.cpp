@@ -63,7 +63,8 @@ std::string write_ink_shape(const model::Shape& shape, const model::Theme& theme
   const std::string cx = std::to_string(std::max<std::int64_t>(std::llround(double{a.width} * 9525), 1));
   const std::string cy = std::to_string(std::max<std::int64_t>(std::llround(double{a.height} * 9525), 1));
   const std::string d = std::to_string(id);
-  std::string out = "<xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"" + d + "\" name=\"Ink " + d + "\"" +
+  const std::string name = shape.name.empty() ? "Ink " + d : xml_escape_attr(shape.name);
+  std::string out = "<xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"" + d + "\" name=\"" + name + "\"" +
                     hidden_attribute(shape.hidden) + "/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr>" + xfrm +
                     "<a:custGeom><a:avLst/><a:gdLst/><a:ahLst/><a:cxnLst/><a:pathLst><a:path w=\"" + cx + "\" h=\"" + cy +
                     "\" fill=\"none\">";
