@@ -101,6 +101,7 @@ JsonValue page_layout_json(const App& app) {
                    {"dragging", app.paper_view.drag.has_value()},
                    {"editing", edit ? JsonValue{{"footer", edit->footer},
                                                 {"section", edit->section},
+                                                {"typing", edit->active},
                                                 {"text", edit->sections[edit->section]}}
                                     : JsonValue()}};
 }
