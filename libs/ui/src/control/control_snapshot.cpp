@@ -222,6 +222,7 @@ JsonValue control_state_snapshot(const App& app, const Platform& platform) {
   snapshot["message"] =
       app.widgets.message_box ? JsonValue{{"text", app.widgets.message_box->text}, {"title", app.widgets.message_box->title}} : JsonValue();
   snapshot["selectedChart"] = selected_chart_index(app);
+  snapshot["inkTool"] = app.engine.ink.tool.empty() ? JsonValue() : JsonValue(app.engine.ink.tool);
   snapshot["pageLayout"] = page_layout_json(app);
   snapshot["mode"] = std::string(mode_name(app.editing.entry_mode));
   // The file a PDF export running beside the window writes, the status bar's "Exporting PDF…".

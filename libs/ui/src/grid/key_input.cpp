@@ -217,6 +217,17 @@ void delete_key(App& app, const model::Sheet& sheet) {
   app.dispatch("edit.clearContents");
 }
 
+// Escape puts away the armed Format Painter or ink tool; false when none was armed.
+bool put_away_tool(App& app) {
+  if (app.engine.format_pick) {
+    app.engine.format_pick.reset();
+    return true;
+  }
+  if (app.engine.ink.tool.empty()) return false;
+  app.engine.ink.tool.clear();
+  return true;
+}
+
 // The chords that do not act on the selected cells, so they also run while an object is
 // selected: the file, the view, the sheets, undo and recalculation.
 bool leaves_cells(const ShortcutResult& r) {
@@ -255,10 +266,7 @@ void object_key(App& app, Platform& platform, const KeyEvent& key, const GridGeo
       if (app.grid_panel.popups.object_menu || app.grid_panel.popups.cell_menu ||
           ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
         return;
-      if (app.engine.format_pick)
-        app.engine.format_pick.reset();
-      else
-        app.grid_panel.selected_chart.reset();
+      if (!put_away_tool(app)) app.grid_panel.selected_chart.reset();
       return;
     case Key::Delete: case Key::Backspace:
       if (hit.kind != "slicer") delete_key(app, sheet);
@@ -326,10 +334,8 @@ bool plain_key(App& app, const KeyEvent& key, const GridGeometry& g, const model
       return true;
     }
     case Key::Escape:
-      // An armed Format Painter goes first, as a click on its button would switch it off.
-      if (app.engine.format_pick)
-        app.engine.format_pick.reset();
-      else if (marquee_shown(app)) app.dispatch("edit.clearClipboard");
+      // An armed tool goes first, as a click on its button would put it away.
+      if (!put_away_tool(app) && marquee_shown(app)) app.dispatch("edit.clearClipboard");
       return true;
     case Key::Tab: app.move_after_commit(0, m.shift ? -1 : 1); return true;
     case Key::Enter: case Key::KeypadEnter:
