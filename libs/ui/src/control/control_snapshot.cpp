@@ -211,6 +211,7 @@ JsonValue control_state_snapshot(const App& app, const Platform& platform) {
                                   {"rect", JsonValue::array({number_or_null(button.x), number_or_null(button.y),
                                                              number_or_null(button.width), number_or_null(button.height)})}});
     snapshot["dialog"] = JsonValue{{"buttons", std::move(buttons)},
+                                   {"keyboard", app.dialog->keyboard_placed},
                                    {"name", app.dialog->name},
                                    {"tab", app.dialog->tab},
                                    {"title", app.dialog->title},
