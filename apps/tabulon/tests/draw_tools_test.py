@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The Draw tab's tools in the real window: a pen taken up is put away by Escape, by another
-ribbon tab and by a new book, so it is armed only where the Draw tab shows it; with a pen or the
+ribbon tab and by a new book, so it is armed only where the Draw tab shows it, which a pen
+taken up from elsewhere brings forward; with a pen or the
 eraser armed a click on a cell selects it and what is typed next goes into that cell; a drag with
 the pen still draws a stroke. Arguments: the tabulon and tabulon-cli executables, a workbook to
 start on, and where the screenshot is kept."""
@@ -34,6 +35,14 @@ with window_session(EXE, CLI, BOOK) as send:
     check("the eraser is taken up", take("Eraser", "eraser"), tool())
     send("ui.key", {"key": "N", "ctrl": True})
     check("a new book puts it away", wait_for(lambda: tool() is None), tool())
+    # Taken up by a command from another tab, the tool brings the Draw tab forward.
+    choose(send, "tab", "Home")
+    send("command", {"command": "draw.pen", "params": {"on": True}})
+    check("a pen taken up elsewhere shows the Draw tab",
+          wait_for(lambda: send("ui.inspect")["ui"]["ribbonTab"] == "Draw"), send("ui.inspect")["ui"]["ribbonTab"])
+    check("and stays armed there", tool() == "pen", tool())
+    send("ui.key", {"key": "Escape"})
+    wait_for(lambda: tool() is None)
 
     # With a tool armed, a click on a cell selects it and the typing goes there.
     send("ui.cell.click", {"cell": "A1"})

@@ -728,7 +728,8 @@ InkOutcome eraser_input(App& app, const GridGeometry& g, const model::Sheet& she
 }
 
 // An ink tool is armed where it was taken up: on the Draw tab, which outlines it, in one book.
-// Leaving either puts it away, so no tool takes the pointer where nothing shows it.
+// Leaving either puts it away, so no tool takes the pointer where nothing shows it; a tool
+// taken up from elsewhere (a command search, the control channel) brings the Draw tab forward.
 void put_away_ink_elsewhere(App& app) {
   GridPanelState& panel = app.grid_panel;
   auto doc = app.engine.active_document();
@@ -736,7 +737,11 @@ void put_away_ink_elsewhere(App& app) {
     panel.ink_armed_in.reset();
     return;
   }
-  if (!panel.ink_armed_in) panel.ink_armed_in = (*doc)->id;
+  if (!panel.ink_armed_in) {
+    panel.ink_armed_in = (*doc)->id;
+    app.ui.ribbon_tab = "Draw";
+    return;
+  }
   if (app.ui.ribbon_tab == "Draw" && *panel.ink_armed_in == (*doc)->id) return;
   app.engine.ink.tool.clear();
   panel.ink_armed_in.reset();
