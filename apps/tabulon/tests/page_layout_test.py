@@ -3,7 +3,8 @@
 to the view; in the screenshot a point inside page 1's paper is white and a point in the gap
 left of it has the desk's colour; a click on page 1's header band, typed text and a click on
 the cells store the header in code form; dragging the left margin line one inch along the ruler
-stores a margin one inch wider; every preset of the Header & Footer tab's Header and Footer menus,
+stores a margin one inch wider; a short and a 60,000-character field inserted into the open
+section are taken whole and typing goes on after them; every preset of the Header & Footer tab's Header and Footer menus,
 chosen while page 1's header is edited, stores its codes and shows them when the band is opened
 again. Arguments: the tabulon executable, the tabulon-cli executable,
 and optionally a path where the screenshot is kept."""
@@ -82,6 +83,36 @@ with window_session(EXE, CLI, None) as send:
     # The header rendered with its page number and the wider margin, for a person to look at.
     page_layout(send)
     screenshot(send, KEEP_SHOT and KEEP_SHOT.replace(".png", "_after.png"))
+
+    # Fields inserted from the ribbon into the open section: a short one, then one far longer
+    # than the editor's buffer held; the editor takes the whole text and typing goes on after it.
+    hx, hy, hw, hh = first_page(page_layout(send))["centreHeader"]
+    send("ui.click", {"x": hx + hw / 2, "y": hy + hh / 2})
+    view = page_layout(send, lambda v: v["editing"] is not None)
+    start = view["editing"]["text"]
+    command(send, "ui.headerFooter.field", {"field": "&&"})
+    page_layout(send, lambda v: v["editing"] and v["editing"]["text"] == start + "&&")
+    long_field = "x" * 60000
+    command(send, "ui.headerFooter.field", {"field": long_field})
+    view = page_layout(send, lambda v: v["editing"] and v["editing"]["text"] == start + "&&" + long_field)
+    check("a long field goes in whole", view["editing"]["text"] == start + "&&" + long_field,
+          f"{len(view['editing']['text'])} characters")
+    page_layout(send, lambda v: v["editing"] and v["editing"]["typing"])
+    send("ui.text", {"text": "!"})
+    view = page_layout(send, lambda v: v["editing"] and v["editing"]["text"].endswith("!"))
+    check("typing goes on after the long field", view["editing"]["text"] == start + "&&" + long_field + "!",
+          f"{len(view['editing']['text'])} characters, ending {view['editing']['text'][-8:]!r}")
+    # Another section, then back: each shows its own text.
+    lx, ly, lw, lh = first_page(page_layout(send))["centreHeader"]
+    send("ui.click", {"x": lx - lw / 2, "y": ly + lh / 2})
+    view = page_layout(send, lambda v: v["editing"] and v["editing"]["section"] == 0)
+    command(send, "ui.headerFooter.field", {"field": long_field})
+    view = page_layout(send, lambda v: v["editing"] and v["editing"]["text"] == long_field)
+    check("the left section takes the long field", view["editing"]["text"] == long_field,
+          f"{len(view['editing']['text'])} characters")
+    send("ui.key", {"key": "Escape"})
+    page_layout(send, lambda v: v["editing"] is None)
+    check("the window lives", send("ui.inspect") is not None)
 
     # The presets: page 1's header band opened (the footer through Go to Footer), the tab's
     # Header or Footer menu, a preset clicked; the band opened again shows its fields.

@@ -2,6 +2,8 @@
 """An entry refused on a protected sheet, in the real window: Review > Protect Sheet > OK, click
 B3 (locked, holding 20), type 99, Enter. The message box says why and the edit is over: no
 editor, the indicator at Ready. OK, Escape, Review > Unprotect Sheet, click A3: B3 still holds 20.
+Protected with a password, Unprotect Sheet, a wrong one and OK: after the message the keyboard is
+back in the password field, and the right one typed there unprotects the sheet.
 Arguments: the tabulon executable, the tabulon-cli executable, a workbook, and optionally a path
 where the screenshot is kept."""
 import sys
@@ -54,6 +56,29 @@ with window_session(EXE, CLI, BOOK) as send:
     send("ui.cell.click", {"cell": "A3"})
     check("on A3", wait_for(lambda: send("cell.get", {}).get("cell") == "A3"), send("cell.get", {}))
     check("B3 still 20 after Unprotect", cell_value(send, "B3") == 20, cell_value(send, "B3"))
+
+    # A password: a wrong one refused, then the keyboard back in the field for the right one.
+    send("command", {"command": "review.protectSheet", "params": {"password": "pw"}})
+    check("protected with a password", wait_for(protected), protected())
+    choose(send, "button", "Unprotect Sheet")
+    check("the password form", wait_for(lambda: (inspect()["dialog"] or {}).get("name") == "unprotectSheet"),
+          inspect()["dialog"])
+    wait_for(lambda: inspect()["dialog"]["keyboard"])
+    send("ui.text", {"text": "wrong"})
+    wait_for(lambda: inspect()["dialog"]["values"].get("password") == "wrong")
+    choose(send, "button", "OK")
+    message = wait_for(lambda: inspect().get("message"))
+    check("a wrong password is refused", message is not None, inspect()["dialog"])
+    send("ui.key", {"key": "Enter"})
+    check("the message closed", wait_for(lambda: not inspect().get("message")), inspect().get("message"))
+    check("the keyboard is back in the password field", wait_for(lambda: inspect()["dialog"]["keyboard"]),
+          inspect()["dialog"])
+    send("ui.key", {"key": "A", "ctrl": True})
+    send("ui.text", {"text": "pw"})
+    check("the right password is typed into it",
+          wait_for(lambda: inspect()["dialog"]["values"].get("password") == "pw"), inspect()["dialog"])
+    send("ui.key", {"key": "Enter"})
+    check("and unprotects the sheet", wait_for(lambda: not protected()), protected())
 
 finish()
 print("protected_entry: all checks passed")

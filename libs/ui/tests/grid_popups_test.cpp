@@ -253,21 +253,35 @@ TEST_F(FilterDropdownTest, TextsStayEnglishUnderAnotherLanguage) {
   EXPECT_TRUE(control("check box", "(Select All)"));
 }
 
-TEST_F(FilterDropdownTest, ATableHeaderWithoutAnAutoFilterGetsOne) {
+// Opening a table header's drop-down lists the table's values and changes nothing; the sheet
+// gets its AutoFilter once a filter is set.
+TEST_F(FilterDropdownTest, ATableHeaderListsItsValuesAndOnlyAFilterSetChangesTheBook) {
   edit_sheet().autofilter.reset();
   run("insert.table", {{"range", "D1:D7"}, {"header", true}});
   frames();
   ASSERT_TRUE(grid::filter_button_hit(sheet(), g(), g().cell_rect(0, 3).right - 6.0f, (g().cell_rect(0, 3).top + g().cell_rect(0, 3).bottom) / 2));
+  const std::size_t steps = (*app_.engine.active_document())->undo.size();
   open();
   ASSERT_TRUE(is_open());
-  EXPECT_TRUE(sheet().autofilter);
+  EXPECT_FALSE(sheet().autofilter);
   EXPECT_EQ(items().size(), 5u);
   key(Key::Escape);
+  EXPECT_EQ((*app_.engine.active_document())->undo.size(), steps);
+  EXPECT_FALSE(sheet().autofilter);
   // The keys are the grid's again.
   run("selection.set", {{"cell", "C3"}});
   type("7");
   key(Key::Enter);
   EXPECT_EQ(sheet().value_at(2, 2).as_number(), 7.0);
+
+  // A value unticked and applied, with the active cell outside the table: the filter is the table's.
+  open();
+  const std::vector<std::string> listed = items();
+  ASSERT_FALSE(listed.empty());
+  click_control("check box", listed.front());
+  click_control("button", "Apply");
+  ASSERT_TRUE(sheet().autofilter);
+  EXPECT_EQ(sheet().autofilter->range.to_a1(), "D1:D7");
 }
 
 // ---- Context menus and the list drop-down -------------------------------------------------------

@@ -300,6 +300,17 @@ std::vector<std::uint8_t> decide_rows(const model::Workbook& workbook, const mod
 
 }  // namespace
 
+std::uint32_t autofilter_last_data_row(const model::Sheet& sheet) {
+  const core::RangeRef range = sheet.autofilter->range.normalized();
+  for (const model::Table& table : sheet.tables) {
+    const core::RangeRef t = table.range.normalized();
+    if (table.totals_row && table.header_row && t.start.row == range.start.row && t.end.row == range.end.row &&
+        t.end.row > t.start.row + 1 && range.start.col <= t.end.col && t.start.col <= range.end.col)
+      return range.end.row - 1;
+  }
+  return range.end.row;
+}
+
 void apply_autofilter(model::Workbook& workbook, std::size_t sheet_index) {
   if (sheet_index >= workbook.sheets.size()) return;
   const model::Sheet& sheet = *workbook.sheets[sheet_index];
@@ -314,9 +325,10 @@ void apply_autofilter(model::Workbook& workbook, std::size_t sheet_index) {
   if (sheet.autofilter) {
     const core::RangeRef range = sheet.autofilter->range.normalized();
     sheet_range = range;
-    if (range.end.row > range.start.row) {
-      passes.push_back({range.start.row + 1, range.end.row,
-                        decide_rows(workbook, sheet, range.start.col, range.start.row + 1, range.end.row,
+    const std::uint32_t last = autofilter_last_data_row(sheet);
+    if (last > range.start.row) {
+      passes.push_back({range.start.row + 1, last,
+                        decide_rows(workbook, sheet, range.start.col, range.start.row + 1, last,
                                     sheet.autofilter->criteria)});
     }
   }

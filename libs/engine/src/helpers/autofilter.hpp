@@ -24,6 +24,11 @@ namespace tabulon::engine {
 /// hidden. No filter, or no such sheet: nothing changes.
 void apply_autofilter(model::Workbook& workbook, std::size_t sheet_index);
 
+/// The last data row of the sheet's AutoFilter: its range's last row, less a table's totals
+/// row when the filter lies over that table from its header down (a total is no data).
+/// The sheet must have an AutoFilter.
+[[nodiscard]] std::uint32_t autofilter_last_data_row(const model::Sheet& sheet);
+
 /// One condition of a custom criterion: the cell's value kind, its number, the text it
 /// shows, the operator ("=", "<>", ">", "<", ">=", "<=", "beginsWith", "endsWith",
 /// "contains", "notContains"; any other holds always) and the condition's value text,

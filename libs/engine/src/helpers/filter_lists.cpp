@@ -84,17 +84,15 @@ class SeenProbes {
   std::vector<std::string> probes_;
 };
 
-}  // namespace
-
-std::vector<FilterItem> autofilter_column_items(const model::Workbook& workbook, std::size_t sheet_index,
-                                                std::uint32_t col) {
-  if (sheet_index >= workbook.sheets.size()) return {};
-  const model::Sheet& sheet = *workbook.sheets[sheet_index];
-  if (!sheet.autofilter) return {};
-  const core::RangeRef range = sheet.autofilter->range.normalized();
+// The distinct values of a column over the rows below `header` down to `last_row`, checked
+// as the criteria (counted from the filter's column `first_col`) select them.
+std::vector<FilterItem> column_items(const model::Workbook& workbook, const model::Sheet& sheet, std::uint32_t header,
+                                     std::uint32_t last_row, std::uint32_t first_col,
+                                     const std::vector<model::ColumnCriterion>& criteria, std::uint32_t col) {
+  const core::RangeRef range{{header, first_col}, {last_row, first_col}};
   const std::uint32_t offset = col >= range.start.col ? col - range.start.col : 0;
   const model::FilterCriterion::Values* values = nullptr;
-  for (const auto& [at, criterion] : sheet.autofilter->criteria) {
+  for (const auto& [at, criterion] : criteria) {
     if (at != offset) continue;
     values = std::get_if<model::FilterCriterion::Values>(&criterion.kind);
     break;
@@ -148,6 +146,32 @@ std::vector<FilterItem> autofilter_column_items(const model::Workbook& workbook,
   out.reserve(items.size());
   for (auto& [key, selected] : items) out.push_back({std::get<3>(key), selected});
   return out;
+}
+
+}  // namespace
+
+std::vector<FilterItem> autofilter_column_items(const model::Workbook& workbook, std::size_t sheet_index,
+                                                std::uint32_t col) {
+  if (sheet_index >= workbook.sheets.size()) return {};
+  const model::Sheet& sheet = *workbook.sheets[sheet_index];
+  if (!sheet.autofilter) return {};
+  const core::RangeRef range = sheet.autofilter->range.normalized();
+  return column_items(workbook, sheet, range.start.row, autofilter_last_data_row(sheet), range.start.col,
+                      sheet.autofilter->criteria, col);
+}
+
+std::vector<FilterItem> header_filter_items(const model::Workbook& workbook, std::size_t sheet_index,
+                                            std::uint32_t header_row, std::uint32_t col) {
+  if (sheet_index >= workbook.sheets.size()) return {};
+  const model::Sheet& sheet = *workbook.sheets[sheet_index];
+  if (sheet.autofilter) return autofilter_column_items(workbook, sheet_index, col);
+  for (const model::Table& table : sheet.tables) {
+    const core::RangeRef range = table.range.normalized();
+    if (!table.header_row || range.start.row != header_row || col < range.start.col || col > range.end.col) continue;
+    const std::uint32_t last = range.end.row - (table.totals_row && range.end.row > range.start.row ? 1 : 0);
+    return column_items(workbook, sheet, range.start.row, last, range.start.col, table.filter, col);
+  }
+  return {};
 }
 
 std::vector<std::string> slicer_items(const model::Workbook& workbook, std::size_t sheet_index,

@@ -255,6 +255,37 @@ TEST(TableFilter, SwitchingTheButtonsOffShowsTheRowsTheyHid) {
   EXPECT_TRUE(first_sheet(engine).tables[0].filter_button);
 }
 
+// A table's totals row is no data: neither the drop-down's list nor a filter over the table
+// takes it, whether the sheet's AutoFilter reaches down to it or the table has none.
+TEST(TableFilter, TheTotalsRowIsNeitherListedNorFiltered) {
+  Engine engine = engine_with_workbook();
+  prepare_book(engine, [](model::Workbook&, model::Sheet& sheet) {
+    const char* fruit[] = {"Fruit", "pear", "apple", "plum", "Total"};
+    for (std::uint32_t row = 0; row < 5; ++row) sheet.put_value(row, 0, core::Value::text_from_str(fruit[row]));
+    model::Table table = sales_table("Fruit", *core::RangeRef::parse_a1("A1:A5"), {"Fruit"});
+    table.totals_row = true;
+    table.filter_button = true;
+    sheet.tables.push_back(table);
+  });
+  const auto texts = [&](const std::vector<FilterItem>& items) {
+    std::vector<std::string> out;
+    for (const FilterItem& item : items) out.push_back(item.text);
+    return out;
+  };
+  const std::vector<std::string> data{"apple", "pear", "plum"};
+  EXPECT_EQ(texts(header_filter_items(*active_doc(engine).workbook, 0, 0, 0)), data) << "the table alone";
+  EXPECT_TRUE(header_filter_items(*active_doc(engine).workbook, 0, 1, 0).empty()) << "no header there";
+
+  // An AutoFilter over the whole table, its totals row included, set from outside the table.
+  run(engine, "selection.set", R"({"range":"D1"})");
+  run(engine, "data.filter", R"({"range":"A1:A5"})");
+  EXPECT_EQ(texts(autofilter_column_items(*active_doc(engine).workbook, 0, 0)), data) << "the sheet's filter";
+  EXPECT_EQ(texts(header_filter_items(*active_doc(engine).workbook, 0, 0, 0)), data);
+  run(engine, "data.filterBy", R"({"column":"A","values":["pear","apple"]})");
+  EXPECT_TRUE(first_sheet(engine).row_hidden(3)) << "plum";
+  EXPECT_FALSE(first_sheet(engine).row_hidden(4)) << "the totals row stays shown";
+}
+
 TEST(Slicers, InsertAnchorsBesideTheTableWithClampedSizes) {
   struct Case {
     std::string_view range;

@@ -101,6 +101,7 @@ JsonValue page_layout_json(const App& app) {
                    {"dragging", app.paper_view.drag.has_value()},
                    {"editing", edit ? JsonValue{{"footer", edit->footer},
                                                 {"section", edit->section},
+                                                {"typing", edit->active},
                                                 {"text", edit->sections[edit->section]}}
                                     : JsonValue()}};
 }
@@ -210,6 +211,7 @@ JsonValue control_state_snapshot(const App& app, const Platform& platform) {
                                   {"rect", JsonValue::array({number_or_null(button.x), number_or_null(button.y),
                                                              number_or_null(button.width), number_or_null(button.height)})}});
     snapshot["dialog"] = JsonValue{{"buttons", std::move(buttons)},
+                                   {"keyboard", app.dialog->keyboard_placed},
                                    {"name", app.dialog->name},
                                    {"tab", app.dialog->tab},
                                    {"title", app.dialog->title},
@@ -221,6 +223,7 @@ JsonValue control_state_snapshot(const App& app, const Platform& platform) {
   snapshot["message"] =
       app.widgets.message_box ? JsonValue{{"text", app.widgets.message_box->text}, {"title", app.widgets.message_box->title}} : JsonValue();
   snapshot["selectedChart"] = selected_chart_index(app);
+  snapshot["inkTool"] = app.engine.ink.tool.empty() ? JsonValue() : JsonValue(app.engine.ink.tool);
   snapshot["pageLayout"] = page_layout_json(app);
   snapshot["mode"] = std::string(mode_name(app.editing.entry_mode));
   // The file a PDF export running beside the window writes, the status bar's "Exporting PDF…".

@@ -37,6 +37,7 @@ void submit(App& app, DialogState& dialog, DialogFrame& frame) {
   }
   if (row && row->refused && row->refused(dialog, done.error())) return;
   app.widgets.message_box = MessageBox{dialog.title, error_detail(done.error())};
+  dialog.keyboard_after_message = true;
 }
 
 }  // namespace
@@ -90,6 +91,10 @@ void dialogs_show(App& app) {
   // dialog, which then takes the slot.
   DialogState current = std::move(*app.dialog);
   app.dialog.reset();
+  if (current.keyboard_after_message && !app.widgets.message_box) {
+    current.keyboard_after_message = false;
+    current.keyboard_placed = false;
+  }
   const DialogRow* row = find_dialog_row(current.name);
   if (row && row->keys) row->keys(app, current);
   DialogFrame frame;

@@ -25,26 +25,17 @@ constexpr float kMinWidth = 230.0f;
 constexpr float kListMaxHeight = 220.0f;
 constexpr const char* kBlanks = "(Blanks)";
 
-// An open table's header without an AutoFilter of the sheet gets one, so that the list below
-// has a filter range to read.
-void prepare_table_header(App& app, std::uint32_t header_row, std::uint32_t col) {
-  engine::Document* doc = active_doc(app);
-  if (!doc) return;
-  const std::size_t index = doc->workbook->active_sheet;
-  const model::Sheet& sheet = *doc->workbook->sheets[index];
-  if (sheet.autofilter) return;
-  const auto table = std::ranges::find_if(sheet.tables, [&](const model::Table& t) {
-    return t.header_row && t.range.start.row == header_row && col >= t.range.start.col && col <= t.range.end.col;
-  });
-  if (table == sheet.tables.end()) return;
-  const core::RangeRef range = table->range;
-  for (int i = 0; i < 2; ++i) {
-    SentCommand toggle = sent::toggle_filter(range);
-    (void)app.engine.run(toggle.id, std::move(toggle.params));
-  }
-  doc = active_doc(app);
-  if (!doc || index >= doc->workbook->sheets.size() || doc->workbook->sheets[index]->autofilter) return;
-  doc->workbook.make_mut().sheets[index].make_mut().autofilter = model::AutoFilter{range, {}};
+// A filter set from a table's header on a sheet without an AutoFilter gives the sheet one
+// over the table the active cell is in: the header cell is made active first. Opening the
+// drop-down changes nothing; only a filter set does.
+void activate_table_header(App& app, std::uint32_t header_row, std::uint32_t col) {
+  const engine::Document* doc = active_doc(app);
+  if (!doc || doc->workbook->active_sheet >= doc->workbook->sheets.size()) return;
+  const model::Sheet& sheet = *doc->workbook->sheets[doc->workbook->active_sheet];
+  if (sheet.autofilter || !sheet.filter_button_at(header_row, col)) return;
+  const model::Table* table = sheet.table_at(header_row, col);
+  if (table == nullptr || table == sheet.table_at(doc->selection.active.row, doc->selection.active.col)) return;
+  app.run_quietly(sent::select_cell(core::CellRef{header_row, col}));
 }
 
 // What the drop-down's sorts reorder: the table whose header holds the button, its totals row
@@ -165,15 +156,19 @@ BodyResult draw_body(App& app, FilterMemory& memory, std::uint32_t header_row, I
   ImGui::Separator();
   const float half = (width - ImGui::GetStyle().ItemSpacing.x) / 2.0f;
   if (described_button("Clear Filter", FilterButton::Clear, memory, half) ||
-      (enter_on && memory.focus == FilterButton::Clear))
+      (enter_on && memory.focus == FilterButton::Clear)) {
+    activate_table_header(app, header_row, memory.col);
     run_and_close(app, result.close, sent::clear_filter(letters));
+  }
   ImGui::SameLine();
   const bool any_checked = std::ranges::any_of(memory.items, [](const engine::FilterItem& i) { return i.selected; });
   const bool apply = described_button("Apply", FilterButton::Apply, memory, half) ||
                      (enter_on && memory.focus == FilterButton::Apply) ||
                      (enter && memory.focus == FilterButton::None && any_checked);
-  if (apply && !result.close)
+  if (apply && !result.close) {
+    activate_table_header(app, header_row, memory.col);
     run_and_close(app, result.close, filter_apply_params(memory.items, memory.col));
+  }
   result.area = end_popup_area();
   return result;
 }
@@ -244,11 +239,11 @@ void filter_dropdown_frame(App& app, GridState& state) {
   // Another workbook or sheet brought forward leaves nothing for the drop-down to filter.
   if (book.filter_sheet != where) return close();
   if (!book.window_focused || frame_key_pressed(app, Key::Escape)) return close();
-  prepare_table_header(app, header_row, col);
-  engine::Document* doc = active_doc(app);
+  const engine::Document* doc = active_doc(app);
   if (!doc) return close();
   if (!state.filter_memory || state.filter_memory->col != col)
-    state.filter_memory = FilterMemory::of(col, engine::autofilter_column_items(*doc->workbook, doc->workbook->active_sheet, col));
+    state.filter_memory =
+        FilterMemory::of(col, engine::header_filter_items(*doc->workbook, doc->workbook->active_sheet, header_row, col));
   FilterMemory& memory = *state.filter_memory;
 
   bool shift = false;

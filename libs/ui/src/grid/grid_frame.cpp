@@ -506,7 +506,7 @@ void grid_ui(App& app, Platform& platform, RectF region) {
   vertical_scrollbar(app, platform, g, placed.strip);
   paint::replay(state.paint, draw);
   in_cell_editor(app, *doc.workbook, shown, g);
-  paper_view_editor_field(app, g);
+  paper_view_editor_field(app, platform, g);
   text_box_editor(app, g, shown);
 
   // The tips, then the pop-ups the input asked for; their commands may replace the snapshot.

@@ -217,6 +217,78 @@ void delete_key(App& app, const model::Sheet& sheet) {
   app.dispatch("edit.clearContents");
 }
 
+// Escape puts away the armed Format Painter or ink tool; false when none was armed.
+bool put_away_tool(App& app) {
+  if (app.engine.format_pick) {
+    app.engine.format_pick.reset();
+    return true;
+  }
+  if (app.engine.ink.tool.empty()) return false;
+  app.engine.ink.tool.clear();
+  return true;
+}
+
+// The chords that do not act on the selected cells, so they also run while an object is
+// selected: the file, the view, the sheets, undo and recalculation.
+bool leaves_cells(const ShortcutResult& r) {
+  const std::string_view id = r.target.id;
+  switch (r.action) {
+    case ShortcutAction::Command:
+      return id.starts_with("file.") || id.starts_with("view.") || id.starts_with("sheet.") || id == "edit.undo" ||
+             id == "edit.redo" || id == "home.insertSheet" || id.starts_with("formulas.calculate") ||
+             id == "formulas.showFormulas";
+    case ShortcutAction::Dialog: return id == "find" || id == "nameManager";
+    case ShortcutAction::ContextMenu: case ShortcutAction::Zoom: return true;
+    default: return false;
+  }
+}
+
+// One step of an arrow key: the object's top-left moved by a point, kept on the sheet.
+void nudge_object(App& app, const GridGeometry& g, const ObjectHit& hit, double dx, double dy) {
+  if (hit.kind == "slicer" || hit.anchor == nullptr) return;
+  const model::Anchor& a = *hit.anchor;
+  const double left = std::max(0.0, g.col_offset(a.cell.col) + a.dx + dx);
+  const double top = std::max(0.0, g.row_offset(a.cell.row) + a.dy + dy);
+  const core::CellRef at{g.lines->rows.index_at(top), g.lines->cols.index_at(left)};
+  sent::send(app, sent::move_object(hit.kind, hit.id, at, left - g.col_offset(at.col), top - g.row_offset(at.row)));
+}
+
+// A key while a chart, picture or shape is selected: the object's own keys act on it, the
+// chords that leave the cells run, and the rest do nothing, as the cells they would act on are
+// not the ones the person sees selected.
+void object_key(App& app, Platform& platform, const KeyEvent& key, const GridGeometry& g, const model::Sheet& sheet,
+                const ObjectHit& hit, bool frame_has_text) {
+  const Modifiers& m = key.modifiers;
+  const double lr = g.right_to_left ? -1.0 : 1.0;
+  switch (key.key) {
+    case Key::Escape:
+      // An open menu is closed by this Escape, and the object stays selected.
+      if (app.grid_panel.popups.object_menu || app.grid_panel.popups.cell_menu ||
+          ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel))
+        return;
+      if (!put_away_tool(app)) app.grid_panel.selected_chart.reset();
+      return;
+    case Key::Delete: case Key::Backspace:
+      if (hit.kind != "slicer") delete_key(app, sheet);
+      return;
+    case Key::Left: nudge_object(app, g, hit, -lr, 0); return;
+    case Key::Right: nudge_object(app, g, hit, lr, 0); return;
+    case Key::Up: nudge_object(app, g, hit, 0, -1); return;
+    case Key::Down: nudge_object(app, g, hit, 0, 1); return;
+    default: break;
+  }
+  if (m.ctrl && m.alt && frame_has_text) return;
+  ShortcutResult r = shortcut_command(key.key, key.position, m, false);
+  if (r.action == ShortcutAction::None && (m.command || m.ctrl))
+    r = ctrl_chord_after_plain_keys(key.key, key.position, m.shift);
+  if (!leaves_cells(r)) return;
+  switch (r.action) {
+    case ShortcutAction::Command: dispatch_and_reveal(app, r.target); return;
+    case ShortcutAction::Dialog: app.open_dialog(std::string(r.target.id), r.target.make_params()); return;
+    default: run_action(app, platform, r, g, sheet, m.shift); return;
+  }
+}
+
 // The keys without a chord of their own. False when the key is none of them.
 bool plain_key(App& app, const KeyEvent& key, const GridGeometry& g, const model::Sheet& sheet) {
   const Modifiers& m = key.modifiers;
@@ -262,10 +334,8 @@ bool plain_key(App& app, const KeyEvent& key, const GridGeometry& g, const model
       return true;
     }
     case Key::Escape:
-      // An armed Format Painter goes first, as a click on its button would switch it off.
-      if (app.engine.format_pick)
-        app.engine.format_pick.reset();
-      else if (marquee_shown(app)) app.dispatch("edit.clearClipboard");
+      // An armed tool goes first, as a click on its button would put it away.
+      if (!put_away_tool(app) && marquee_shown(app)) app.dispatch("edit.clearClipboard");
       return true;
     case Key::Tab: app.move_after_commit(0, m.shift ? -1 : 1); return true;
     case Key::Enter: case Key::KeypadEnter:
@@ -319,6 +389,13 @@ void grid_key_input(App& app, Platform& platform, const GridGeometry& g, const m
   }
   for (std::size_t i = 0; i < events.size(); ++i) {
     const RawEvent& event = events[i];
+    // A selected object shown on this sheet takes the keys (its id may name one gone or hidden).
+    const std::optional<std::uint32_t> selected = app.grid_panel.selected_chart;
+    if (const std::optional<ObjectHit> hit = selected ? object_with_id(g, sheet, *selected) : std::nullopt) {
+      if (const auto* key = std::get_if<KeyEvent>(&event); key && key->pressed)
+        object_key(app, platform, *key, g, sheet, *hit, frame_has_text);
+      continue;  // no copy, cut, paste or entry of the cells behind it
+    }
     if (app.editing.cell_edit) {
       // An entry began: the rest of the frame is its text box's, typed characters and all.
       app.editing.cell_edit->frame_events_used = i;

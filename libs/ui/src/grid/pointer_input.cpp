@@ -650,19 +650,28 @@ std::string row_height_tip(double height) {
   return "Height: " + std::string(points) + " (" + number_text(pixels) + " pixels)";
 }
 
+// What an ink tool made of the pointer: nothing (no tool, or the press was not on the cells),
+// taken (a stroke drawn or erased, or being so), or a click that is no stroke, which selects as
+// a click without the tool does.
+enum class InkOutcome : std::uint8_t { None, Taken, Click };
+
+// A press and release that did not move farther than a click may.
+bool ink_click(const ImGuiIO& io) {
+  return io.MouseDragMaxDistanceSqr[0] < io.MouseDragThreshold * io.MouseDragThreshold;
+}
+
 // The pen: a primary drag over the cells gathers the pointer's path in sheet units, shown while
-// drawn; on release a path of two points or more is stored as one ink stroke. True while the
-// pen takes the pointer, so the press selects nothing.
-bool pen_input(App& app, const GridGeometry& g, const Pointer& p, bool hovered) {
+// drawn; on release a path of two points or more is stored as one ink stroke.
+InkOutcome pen_input(App& app, const GridGeometry& g, const Pointer& p, bool hovered) {
   GridPanelState& panel = app.grid_panel;
   if (app.engine.ink.tool != "pen") {
     panel.ink_points.clear();
     if (app.engine.ink.tool != "eraser") panel.inking = false;
-    return false;
+    return InkOutcome::None;
   }
   const ImGuiIO& io = ImGui::GetIO();
   if (!panel.inking) {
-    if (!(hovered && io.MouseClicked[0] && in_cells(g, p.x, p.y))) return false;
+    if (!(hovered && io.MouseClicked[0] && in_cells(g, p.x, p.y))) return InkOutcome::None;
     panel.inking = true;
     panel.ink_points.clear();
   }
@@ -683,35 +692,61 @@ bool pen_input(App& app, const GridGeometry& g, const Pointer& p, bool hovered) 
     if (line.size() >= 2)
       ImGui::GetWindowDrawList()->AddPolyline(line.data(), static_cast<int>(line.size()), IM_COL32(0x1F, 0x5F, 0xC9, 0xFF),
                                               ImDrawFlags_None, 2.0f * g.scale);
-    return true;
+    return InkOutcome::Taken;
   }
   panel.inking = false;
   std::vector<std::pair<double, double>> points = std::exchange(panel.ink_points, {});
-  if (points.size() < 2) return true;
-  sent::send(app, sent::ink_stroke(points));
-  return true;
+  if (ink_click(io)) return InkOutcome::Click;
+  if (points.size() >= 2) sent::send(app, sent::ink_stroke(points));
+  return InkOutcome::Taken;
 }
 
 // The eraser: a primary click, and every frame of a primary drag, deletes the ink stroke under
-// the pointer; other objects stay. True while the eraser takes the pointer.
-bool eraser_input(App& app, const GridGeometry& g, const model::Sheet& sheet, const Pointer& p, bool hovered) {
+// the pointer; other objects stay. A click that erased nothing selects.
+InkOutcome eraser_input(App& app, const GridGeometry& g, const model::Sheet& sheet, const Pointer& p, bool hovered) {
   GridPanelState& panel = app.grid_panel;
-  if (app.engine.ink.tool != "eraser") return false;
+  if (app.engine.ink.tool != "eraser") return InkOutcome::None;
   const ImGuiIO& io = ImGui::GetIO();
   if (!panel.inking) {
-    if (!(hovered && io.MouseClicked[0] && in_cells(g, p.x, p.y))) return false;
+    if (!(hovered && io.MouseClicked[0] && in_cells(g, p.x, p.y))) return InkOutcome::None;
     panel.inking = true;
+    panel.ink_erased = false;
   }
   if (!io.MouseDown[0]) {
     panel.inking = false;
-    return true;
+    return ink_click(io) && !panel.ink_erased ? InkOutcome::Click : InkOutcome::Taken;
   }
   const std::optional<ObjectHit> hit = object_at(g, sheet, p.x, p.y);
-  if (!hit || hit->kind != "shape") return true;
+  if (!hit || hit->kind != "shape") return InkOutcome::Taken;
   const bool ink = std::ranges::any_of(
       sheet.shapes, [&](const model::Shape& shape) { return shape.id == hit->id && shape.kind == model::ShapeKind::Ink; });
-  if (ink) sent::send(app, sent::delete_object("shape", hit->id));
-  return true;
+  if (ink) {
+    sent::send(app, sent::delete_object("shape", hit->id));
+    panel.ink_erased = true;
+  }
+  return InkOutcome::Taken;
+}
+
+// An ink tool is armed where it was taken up: on the Draw tab, which outlines it, in one book.
+// Leaving either puts it away, so no tool takes the pointer where nothing shows it; a tool
+// taken up from elsewhere (a command search, the control channel) brings the Draw tab forward.
+void put_away_ink_elsewhere(App& app) {
+  GridPanelState& panel = app.grid_panel;
+  auto doc = app.engine.active_document();
+  if (app.engine.ink.tool.empty() || !doc) {
+    panel.ink_armed_in.reset();
+    return;
+  }
+  if (!panel.ink_armed_in) {
+    panel.ink_armed_in = (*doc)->id;
+    app.ui.ribbon_tab = "Draw";
+    return;
+  }
+  if (app.ui.ribbon_tab == "Draw" && *panel.ink_armed_in == (*doc)->id) return;
+  app.engine.ink.tool.clear();
+  panel.ink_armed_in.reset();
+  panel.inking = false;
+  panel.ink_points.clear();
 }
 
 void grid_pointer_input(App& app, Platform& platform, const GridGeometry& g, const model::Sheet& sheet, bool hovered) {
@@ -739,9 +774,16 @@ void grid_pointer_input(App& app, Platform& platform, const GridGeometry& g, con
     panel.hovered_cell.reset();
     hover(app, g, sheet, p);
   }
-  if (panel.drag.kind == DragKind::None && (pen_input(app, g, p, hovered) || eraser_input(app, g, sheet, p, hovered)))
-    return;
-  if (panel.drag.kind == DragKind::None && hovered && io.MouseClicked[0]) {
+  put_away_ink_elsewhere(app);
+  InkOutcome ink = InkOutcome::None;
+  if (panel.drag.kind == DragKind::None) {
+    ink = pen_input(app, g, p, hovered);
+    if (ink == InkOutcome::None) ink = eraser_input(app, g, sheet, p, hovered);
+  }
+  if (ink == InkOutcome::Taken) return;
+  if (ink == InkOutcome::Click || (panel.drag.kind == DragKind::None && hovered && io.MouseClicked[0])) {
+    // A tool's click is pressed and let go by now: the press is taken as it came, and the
+    // drag it began ends below.
     handle_press(app, platform, g, sheet, pointer_at(io.MouseClickedPos[0].x, io.MouseClickedPos[0].y));
   } else if (panel.drag.kind == DragKind::None && hovered && io.MouseClicked[1]) {
     secondary_press(app, g, sheet, p, screen_x);

@@ -89,6 +89,7 @@ void begin_header_footer_edit(App& app, std::size_t sheet_index, const model::Sh
       open->section = section;
       open->cursor = char_count(open->sections[section]);
       open->pending_cursor = open->cursor;
+      open->generation = ++app.paper_view.editor_generation;
     }
     open->focus = true;
     return;
@@ -118,6 +119,7 @@ void begin_header_footer_edit(App& app, std::size_t sheet_index, const model::Sh
   edit.focus = true;
   edit.cursor = char_count(edit.sections[section]);
   edit.pending_cursor = edit.cursor;
+  edit.generation = ++app.paper_view.editor_generation;
   app.paper_view.edit = std::move(edit);
   app.ui.ribbon_tab = std::string(kHeaderFooterTab);
 }
@@ -152,6 +154,7 @@ void insert_header_footer_field(App& app, std::string_view field) {
   edit->cursor = std::min(edit->cursor, char_count(text) - char_count(field)) + char_count(field);
   edit->pending_cursor = edit->cursor;
   edit->focus = true;
+  edit->generation = ++app.paper_view.editor_generation;
 }
 
 void set_header_footer_option(App& app, std::string_view key, bool value) {

@@ -56,7 +56,7 @@ void paper_view_rulers_input(App& app, Platform& platform, const grid::GridGeome
 /// The open band's section boxes, the other sections' texts.
 void paper_view_editor(App& app, paint::Painter& painter, const grid::GridGeometry& g);
 /// The open band's text field and the other sections' click areas, over the painted grid.
-void paper_view_editor_field(App& app, const grid::GridGeometry& g);
+void paper_view_editor_field(App& app, Platform& platform, const grid::GridGeometry& g);
 /// Ends an edit whose sheet is gone from view (another sheet, another view); called each
 /// frame before the grid draws.
 void paper_view_leave(App& app);

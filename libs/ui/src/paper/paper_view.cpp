@@ -66,15 +66,12 @@ int edit_callback(ImGuiInputTextCallbackData* data) {
     return 0;
   }
   if (edit->pending_cursor) {
-    // A field inserted from the ribbon changed the text under the active field.
-    if (std::string_view(data->Buf, static_cast<std::size_t>(data->BufTextLen)) != text) {
-      data->DeleteChars(0, data->BufTextLen);
-      data->InsertChars(0, text.data(), text.data() + text.size());
-    }
+    // The box began afresh on the section's text (see `generation`), so its buffer holds it.
+    const std::string_view shown(data->Buf, static_cast<std::size_t>(data->BufTextLen));
     std::size_t byte = 0, seen = 0;
-    while (byte < text.size() && seen < *edit->pending_cursor) {
+    while (byte < shown.size() && seen < *edit->pending_cursor) {
       ++byte;
-      while (byte < text.size() && (static_cast<unsigned char>(text[byte]) & 0xC0) == 0x80) ++byte;
+      while (byte < shown.size() && (static_cast<unsigned char>(shown[byte]) & 0xC0) == 0x80) ++byte;
       ++seen;
     }
     data->CursorPos = data->SelectionStart = data->SelectionEnd = static_cast<int>(byte);
@@ -251,7 +248,7 @@ void paper_view_editor(App& app, paint::Painter& painter, const grid::GridGeomet
   }
 }
 
-void paper_view_editor_field(App& app, const grid::GridGeometry& g) {
+void paper_view_editor_field(App& app, Platform& platform, const grid::GridGeometry& g) {
   std::optional<HeaderFooterEdit>& edit = app.paper_view.edit;
   if (!edit || !g.paper) return;
   const std::array<paint::RectF, 3> boxes = header_footer_section_rects(g, *g.paper, edit->page_row, edit->page_col, edit->footer);
@@ -267,6 +264,7 @@ void paper_view_editor_field(App& app, const grid::GridGeometry& g) {
       edit->cursor = std::ranges::count_if(edit->sections[i], [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
       edit->pending_cursor = edit->cursor;
       edit->focus = true;
+      edit->generation = ++app.paper_view.editor_generation;
     }
   }
   const paint::RectF& box = boxes[edit->section];
@@ -282,8 +280,19 @@ void paper_view_editor_field(App& app, const grid::GridGeometry& g) {
     edit->focus = false;
   }
   std::string& text = edit->sections[edit->section];
+  // A text box takes its buffer's size when it gets the keyboard and never looks again; text
+  // changed outside it is given to a new box, which reads it and its size afresh.
+  ImGui::PushID(static_cast<int>(edit->generation));
   (void)ImGui::InputText("##tabulon.header_footer_editor", text.data(), text.capacity() + 1,
                          ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackAlways, edit_callback, &*edit);
+  edit->active = ImGui::IsItemActive();
+  ImGui::PopID();
+  // The keyboard reaches a new box some frames after it asked: draw them, though no event
+  // comes, or what is typed next lands before the box has it.
+  if (edit->active || !edit->pending_cursor)
+    edit->waited_frames = 0;
+  else if (++edit->waited_frames <= 10)
+    platform.request_repaint();
   ImGui::PopStyleVar();
   ImGui::PopFont();
 }

@@ -27,12 +27,19 @@ struct FilterItem {
   friend bool operator==(const FilterItem&, const FilterItem&) = default;
 };
 
-/// The distinct values of a sheet column over the data rows of the sheet's AutoFilter
-/// (at most 1,000,000 rows): numbers ascending, texts ignoring case, FALSE, TRUE, errors,
+/// The distinct values of a sheet column over the data rows of the sheet's AutoFilter (a
+/// table's totals row at its foot is none; at most 1,000,000 rows): numbers ascending, texts ignoring case, FALSE, TRUE, errors,
 /// then "(Blanks)" when a row is empty. Values that differ only in case, or numbers shown
 /// differently, stay apart. Empty without an AutoFilter or such a sheet.
 [[nodiscard]] std::vector<FilterItem> autofilter_column_items(const model::Workbook& workbook, std::size_t sheet,
                                                               std::uint32_t col);
+
+/// The list of a header cell's filter drop-down: the AutoFilter's column items when the sheet
+/// has an AutoFilter, else those of the data rows of the table whose header row holds the cell
+/// (its totals row left out), checked as the table's own criteria select them. Empty when
+/// neither holds the cell. Reads only.
+[[nodiscard]] std::vector<FilterItem> header_filter_items(const model::Workbook& workbook, std::size_t sheet,
+                                                          std::uint32_t header_row, std::uint32_t col);
 
 /// A slicer's items: the distinct non-empty texts its table column shows over the data
 /// rows, top to bottom (East and east are two items). Empty when the table or column is gone.

@@ -59,6 +59,9 @@ struct DialogState {
   std::size_t selected = 0;
   bool show_password = false;
   bool keyboard_placed = false;  ///< the first field has had the keyboard since the dialog opened
+  /// The command was refused with a message: once it closes, the first field takes the
+  /// keyboard again, so what is typed next goes into the form.
+  bool keyboard_after_message = false;
   std::unique_ptr<DialogState> parent;  ///< shown again when this one closes
   std::vector<DialogButton> buttons;    ///< redrawn each frame
 

@@ -149,6 +149,10 @@ struct GridPanelState {
   /// lasts.
   std::vector<std::pair<double, double>> ink_points;
   bool inking = false;
+  bool ink_erased = false;  ///< the eraser's press took a stroke away
+  /// The book an ink tool was taken up in: it is put away when that book or the Draw tab,
+  /// which shows it, is left.
+  std::optional<std::uint64_t> ink_armed_in;
   std::optional<LastClick> last_click;
   std::optional<std::pair<std::uint32_t, std::uint32_t>> hovered_cell;  ///< (row, col)
   std::optional<SizeTip> size_tip;

@@ -40,6 +40,11 @@ struct HeaderFooterEdit {
   std::size_t cursor = 0;  ///< in characters within the section
   bool footer = false;
   bool focus = true;
+  bool active = false;  ///< the section's text box had the keyboard in the last frame
+  /// Counts changes made to the text outside its text box (a field inserted, another section):
+  /// the box begins afresh on the new text, sized to it, as its own buffer is not.
+  std::uint32_t generation = 0;
+  int waited_frames = 0;  ///< frames drawn while a new text box waits for the keyboard
   HeaderFooterPageKind kind = HeaderFooterPageKind::Odd;
 };
 
@@ -74,6 +79,9 @@ struct PaperViewState {
   std::uint64_t builds = 0;  ///< layouts built so far, for tests and benchmarks
 
   std::optional<HeaderFooterEdit> edit;
+  /// The last `HeaderFooterEdit::generation` given: each edit goes on from it, so a band
+  /// reopened in the frame its editor closed gets a text box of its own.
+  std::uint32_t editor_generation = 0;
   bool edit_requested = false;  ///< the next frame of the view opens page 1's centre header
   std::optional<MarginDrag> drag;
   /// The (document id, sheet) whose view has been opened on its first printed page, until it is left.
