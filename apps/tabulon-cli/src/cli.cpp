@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "subcommand.hpp"
+#include "tabulon/core/threads.hpp"
 
 namespace tabulon::cli {
 
@@ -67,8 +68,8 @@ constexpr std::string_view kUsageHead = "Merrow Tessel command line\n\nusage:\n"
 constexpr std::string_view kUsageFoot =
     "\n"
     "Every subcommand answers --help (or -h) with its options and an example, and\n"
-    "takes --threads N (1 to 64): the threads that compute formulas (default: one per\n"
-    "processor). The password of an encrypted workbook is the first line of FILE or\n"
+    "takes --threads N (1 to 64): the threads it works on, reading, computing formulas\n"
+    "and writing (default: one per processor it may run on). The password of an encrypted workbook is the first line of FILE or\n"
     "of standard input; it is never given on the command line.";
 
 bool asks_for_help(Args args) {
@@ -102,6 +103,7 @@ Outcome take_threads_option(std::vector<std::string>& args) {
       return fail("--threads needs a whole number from 1 to 64, not `" + *value + "`");
     }
     g_recalc_threads = n;
+    core::set_work_threads(n);
     args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i + taken));
   }
   return {};

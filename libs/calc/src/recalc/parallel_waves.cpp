@@ -32,7 +32,7 @@
 #include "graph/dependency_scan.hpp"
 #include "profile.hpp"
 #include "recalc_internal.hpp"
-#include "worker_pool.hpp"
+#include "tabulon/core/worker_pool.hpp"
 
 namespace tabulon::calc {
 
@@ -123,7 +123,7 @@ struct RecalcContext::ParallelPlan {
 // piece of its sheet) join while they are free too. What a worker cannot finish alone (a read
 // the scan did not record) stays pending for the walk.
 void RecalcContext::eval_free_members(std::uint32_t idx, std::uint32_t end, unsigned threads, bool later_runs) {
-  if (threads == 0) threads = detail::hardware_threads();
+  if (threads == 0) threads = core::work_threads();
   threads = std::min(threads, kMaxThreads);
   if (threads <= 1 || iterative_ || levels_ != nullptr || depth_ != 0 || !spills_.empty() ||
       (end - idx < kMinFreeMembers && !later_runs)) {
@@ -236,7 +236,7 @@ void RecalcContext::eval_free_members(std::uint32_t idx, std::uint32_t end, unsi
 void RecalcContext::eval_ready_rest(unsigned threads) {
   threads = std::min(threads, kMaxThreads);
   if (threads <= 1 || iterative_ || index_ == nullptr || levels_ != nullptr || depth_ != 0 || !spills_.empty() ||
-      detail::idle_threads() <= 1) {
+      core::work_threads() <= 1) {
     return;
   }
   const auto n = static_cast<std::uint32_t>(formulas_.size());
@@ -337,7 +337,7 @@ std::vector<Value> RecalcContext::range_values_on_threads(std::size_t sheet, con
   const auto per_stretch = static_cast<std::uint32_t>(
       std::max<std::uint64_t>(1, kReadOnThreadsCells / 4 / (std::uint64_t{model::kBandRows} * cols)));
   const std::uint32_t stretches = (bands + per_stretch - 1) / per_stretch;
-  if (threads <= 1 || stretches <= 1 || detail::idle_threads() <= 1) return range_values(sheet, rect);
+  if (threads <= 1 || stretches <= 1 || core::work_threads() <= 1) return range_values(sheet, rect);
   std::vector<Value> out(rect.cell_count());
   std::atomic<std::uint32_t> next{0};
   std::atomic<bool> failed{false};
@@ -357,7 +357,7 @@ std::vector<Value> RecalcContext::range_values_on_threads(std::size_t sheet, con
       }
     }
   };
-  if (!member_pool_) member_pool_ = std::make_unique<detail::PoolLease>(threads);
+  if (!member_pool_) member_pool_ = std::make_unique<core::PoolLease>(threads);
   (*member_pool_)->run_shares(job);
   return failed.load(std::memory_order_relaxed) ? range_values(sheet, rect) : out;
 }
@@ -505,12 +505,12 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel(unsigned
       out.direct_end.push_back(static_cast<std::uint32_t>(out.direct.size()));
     }
   };
-  const unsigned active = n >= kParallelPlan ? std::min<unsigned>(threads, detail::idle_threads()) : 1;
+  const unsigned active = n >= kParallelPlan ? std::min<unsigned>(threads, core::work_threads()) : 1;
   const std::size_t pieces = active > 1 ? std::size_t{active} * 4 : 1;
   std::vector<Stretch> stretches(pieces);
   const auto stretch_begin = [&](std::size_t i) { return static_cast<std::uint32_t>(std::uint64_t{n} * i / pieces); };
   if (pieces > 1) {
-    if (!member_pool_) member_pool_ = std::make_unique<detail::PoolLease>(threads);
+    if (!member_pool_) member_pool_ = std::make_unique<core::PoolLease>(threads);
     std::atomic<std::size_t> next{0};
     (*member_pool_)->run_shares(
         [&](unsigned) {
@@ -707,7 +707,7 @@ void RecalcContext::keep_plan(const std::optional<ParallelPlan>& plan, double pe
 }
 
 void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads) {
-  if (threads == 0) threads = detail::hardware_threads();
+  if (threads == 0) threads = core::work_threads();
   threads = std::min(threads, kMaxThreads);
   std::size_t sampled = 0;
   double sampled_nanos = 0;  // a formula's serial cost as sampled; 0 when not sampled
@@ -715,7 +715,7 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
   // runs that read no formula of the wave without a plan.
   const bool long_runs = formulas_.run_count() * kLongRun <= formulas_.size();
   // A plan costs a serial pass over the wave, repaid only by workers that get a processor.
-  bool worth_planning = threads > 1 && detail::idle_threads() > 1 && !iterative_ && index_ != nullptr &&
+  bool worth_planning = threads > 1 && core::work_threads() > 1 && !iterative_ && index_ != nullptr &&
                         formulas_.size() >= kMinParallelWave && !long_runs;
   // Groups side by side, each row holding one member of each, are runs of one cell: their
   // columns are looped before anything is planned, as a column looped on this thread costs
@@ -735,7 +735,7 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
   const KeptPlan* kept = worth_planning && kept_plan_ && fits(*kept_plan_) ? kept_plan_.get() : nullptr;
   if (kept != nullptr) {
     sampled_nanos = kept->per_formula;
-    if (kept->planned && (sampled_nanos == 0 || plan_pays(sampled_nanos, std::min(threads, detail::idle_threads())))) {
+    if (kept->planned && (sampled_nanos == 0 || plan_pays(sampled_nanos, std::min(threads, core::work_threads())))) {
       const double t0 = detail::profile_clock();
       ParallelPlan plan{kept->level, kept->levels, kept->wide};
       eval_levels(plan, threads, sampled_nanos);
@@ -773,7 +773,7 @@ void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads)
     // large after it.
     const std::size_t left = formulas_.size() - std::min(result_count_, formulas_.size());
     worth_planning = sampled < cells.size() && left >= kSampledWave &&
-                     plan_pays(per_formula, std::min(threads, detail::idle_threads()));
+                     plan_pays(per_formula, std::min(threads, core::work_threads()));
   }
   if (worth_planning) {
     const double t0 = detail::profile_clock();
@@ -1000,7 +1000,7 @@ void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads, double ser
       }
     };
     if (handed_out) {
-      if (!member_pool_) member_pool_ = std::make_unique<detail::PoolLease>(threads);
+      if (!member_pool_) member_pool_ = std::make_unique<core::PoolLease>(threads);
       (*member_pool_)->run_shares(job);
     } else {
       job(0);

@@ -64,8 +64,8 @@ void OdsReader::read_piece(std::string_view in, std::size_t begin, std::size_t b
 }
 
 XlsxResult<std::size_t> OdsReader::read_pieces(std::string_view in) {
-  if (threads_ == 0) threads_ = core::idle_threads();
-  const unsigned threads = std::min(kMostThreads, threads_);
+  if (threads_ == 0) threads_ = core::work_threads();
+  const unsigned threads = std::min(core::kMostWorkThreads, threads_);
   std::size_t at = 0;
   // Pieces read for nothing, past a row they leave to the walk, cost at most what they
   // saved, and a little more; the rows they read are read here before pieces are cut again.

@@ -25,7 +25,7 @@
 #include "ods/ods_names.hpp"
 #include "ods/ods_piece_pool.hpp"
 #include "ods/ods_values.hpp"
-#include "tabulon/core/idle_threads.hpp"
+#include "tabulon/core/threads.hpp"
 #include "tabulon/core/result.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/core/utf8.hpp"
@@ -434,7 +434,6 @@ class OdsReader {
   static constexpr std::size_t kPlainParagraphs = 16;
   static constexpr std::size_t kPieceBytes = 64 * 1024;
   static constexpr std::size_t kMostPieces = 64;
-  static constexpr unsigned kMostThreads = 16;
   static constexpr std::uint64_t kPieceWaste = 8 * 1024 * 1024;
   static constexpr std::uint64_t kJobCells = 512;  // the least a store job takes
 

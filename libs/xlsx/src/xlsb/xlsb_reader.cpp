@@ -12,7 +12,7 @@
 #include <memory>
 #include <thread>
 
-#include "tabulon/core/idle_threads.hpp"
+#include "tabulon/core/threads.hpp"
 #include "tabulon/core/result.hpp"
 #include "workbook/reader_helpers.hpp"
 #include "xlsb/xlsb_package.hpp"
@@ -142,9 +142,8 @@ class WorksheetReader {
   }
 
  private:
-  // Pieces of at least this many bytes of sheet data, read at once on idle processors.
+  // Pieces of at least this many bytes of sheet data, read at once on the process's threads.
   static constexpr std::size_t kPieceBytes = std::size_t{1} << 19;
-  static constexpr unsigned kMostThreads = 8;
 
   // A run of rows and cells of `data` read on its own, as this reader would read it from a
   // row: the store of its cells, and how it left the reader.
@@ -157,12 +156,12 @@ class WorksheetReader {
   };
 
   // The rows and cells at the start of the sheet data, cut at rows that begin a band of the
-  // store and read in pieces on idle processors, then joined in order as one pass would have
+  // store and read in pieces side by side, then joined in order as one pass would have
   // read them; returns how many bytes of `data` were read so (0: none, all left to one pass).
   // The run ends before the first record of any other kind, which one pass reads.
   XlsxResult<std::size_t> read_data_in_pieces(std::string_view data) {
     if (data.size() < 2 * kPieceBytes) return 0;
-    const unsigned threads = std::min(kMostThreads, threads_ == 0 ? core::idle_threads() : threads_);
+    const unsigned threads = std::min(core::kMostWorkThreads, threads_ == 0 ? core::work_threads() : threads_);
     if (threads < 2) return 0;
     const std::size_t step = std::max(kPieceBytes, data.size() / (4 * threads));
     std::vector<std::size_t> cuts{0};

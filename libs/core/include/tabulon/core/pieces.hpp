@@ -1,19 +1,13 @@
-// Long read-only passes cut into pieces run side by side on threads of their own.
+// Long read-only passes cut into pieces (as many as `pieces_for` gives) run side by side.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 
+#include "tabulon/core/threads.hpp"
+
 namespace tabulon::core {
-
-// The processors this process may run on: the machine's, or fewer where it is held to some
-// (its affinity, as a container or `taskset` sets it). Threads past them only take turns.
-[[nodiscard]] unsigned usable_processors();
-
-// How many pieces `count` items make at `per_piece` each, at most `max_pieces` and at most
-// the processors this process may run on; 1 when the pass is too short for a thread to pay.
-unsigned piece_count(std::uint64_t count, std::uint64_t per_piece, unsigned max_pieces);
 
 // Calls `work(piece, from, to)` for each of `pieces` even slices of [0, count): piece 0 on
 // the calling thread, the others on threads started for them (or here, when none can be

@@ -1,12 +1,9 @@
-#include "worker_pool.hpp"
+#include "tabulon/core/worker_pool.hpp"
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 
-#include "tabulon/core/idle_threads.hpp"
-
-namespace tabulon::calc::detail {
+namespace tabulon::core {
 namespace {
 
 struct KeptPool {
@@ -23,28 +20,6 @@ KeptPool& kept_pool() {
 }
 
 }  // namespace
-
-namespace {
-std::atomic<unsigned> g_assumed_idle{0};
-}  // namespace
-
-void assume_idle_threads(unsigned count) noexcept { g_assumed_idle.store(count, std::memory_order_relaxed); }
-
-unsigned idle_threads() {
-  if (const unsigned assumed = g_assumed_idle.load(std::memory_order_relaxed)) return assumed;
-  constexpr std::int64_t kFreshMicros = 5'000;
-  static std::atomic<std::int64_t> asked_at{0};
-  static std::atomic<unsigned> idle{0};
-  const std::int64_t now =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  if (const unsigned kept = idle.load(std::memory_order_relaxed);
-      kept != 0 && now - asked_at.load(std::memory_order_relaxed) < kFreshMicros)
-    return kept;
-  const unsigned count = core::idle_threads();
-  idle.store(count, std::memory_order_relaxed);
-  asked_at.store(now, std::memory_order_relaxed);
-  return count;
-}
 
 PoolLease::PoolLease(unsigned workers) {
   KeptPool& kept = kept_pool();
@@ -82,4 +57,4 @@ void touch_pages(void* data, std::size_t bytes, unsigned threads) {
   });
 }
 
-}  // namespace tabulon::calc::detail
+}  // namespace tabulon::core

@@ -1,16 +1,16 @@
-// A small pool of threads that run one job at a time, shared by the parallel parts of a wave.
-//
-//   WorkerPool pool(threads);
-//   pool.run_shares([&](unsigned worker) { /* take pieces of the work until none are left */ });
+// The process's pool of worker threads, and the shares of a job handed out on it: the
+// recalculation's steps, the dependency graph's build and the passes that touch fresh pages
+// all run here. How many threads there are is `work_threads()`'s to say (threads.hpp).
 //
 //   PoolLease lease(threads);  // the process's kept pool when free, else one of its own
-//   lease->run(job);
+//   lease->run_shares([&](unsigned worker) { /* take pieces of the work until none are left */ });
+//   run_pieces(threads, active, count, [&](std::size_t i) { /* piece i */ });
 #pragma once
 
 #include <algorithm>
 #include <atomic>
-#include <cstddef>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,30 +19,14 @@
 #include <thread>
 #include <vector>
 
-namespace tabulon::calc::detail {
+#include "tabulon/core/threads.hpp"
 
-/// The machine's hardware threads, asked once: each asking reads a system file (about 8 µs),
-/// which the steps of a short recalculation would otherwise pay several times over.
-inline unsigned hardware_threads() {
-  static const unsigned count = std::max(1u, std::thread::hardware_concurrency());
-  return count;
-}
+namespace tabulon::core {
 
-/// The hardware threads this process may run on that no other runnable thread wants, the
-/// asking one's own counted (at least 1), from the system's count of runnable threads and
-/// its load over the last minute, whichever is higher, asked again at most every few
-/// milliseconds; all of them where the system gives no count. On a machine other work keeps
-/// busy, workers only queue behind it and the work is slower than on the calling thread.
-unsigned idle_threads();
-
-/// Tests of the parallel roads take every processor whatever the machine's load, so a busy
-/// test run still walks them; 0 gives the count back to the machine.
-void assume_idle_threads(unsigned count) noexcept;
-
-/// The workers a step uses when asked for `asked` threads: one per hardware thread when not
-/// told (0), at most 64.
+/// The workers a step uses when asked for `asked` threads: `work_threads()` when not told
+/// (0), at most 64.
 inline unsigned resolved_threads(unsigned asked) {
-  if (asked == 0) asked = hardware_threads();
+  if (asked == 0) asked = work_threads();
   return std::min(asked, 64u);
 }
 
@@ -89,9 +73,8 @@ class WorkerPool {
   /// not begun by then never do, and are not waited for. On a busy machine a worker may wake
   /// long after the caller alone has done the work; waiting for it would make the job slower
   /// than one thread.
-  /// Only as many workers as are idle take part.
   void run_shares(const std::function<void(unsigned)>& job, unsigned active = 0) {
-    start(job, std::min(active == 0 ? size() : active, idle_threads()), true);
+    start(job, active, true);
     job(0);
     std::unique_lock lock(mutex_);
     open_ = false;
@@ -188,4 +171,4 @@ void run_pieces(unsigned threads, unsigned active, std::size_t count, Piece&& pi
 /// must hold no object yet; a small one is left alone.
 void touch_pages(void* data, std::size_t bytes, unsigned threads);
 
-}  // namespace tabulon::calc::detail
+}  // namespace tabulon::core
