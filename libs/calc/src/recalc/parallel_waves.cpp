@@ -358,7 +358,7 @@ std::vector<Value> RecalcContext::range_values_on_threads(std::size_t sheet, con
     }
   };
   if (!member_pool_) member_pool_ = std::make_unique<core::PoolLease>(threads);
-  (*member_pool_)->run_shares(job);
+  member_pool_->run_shares(job);
   return failed.load(std::memory_order_relaxed) ? range_values(sheet, rect) : out;
 }
 
@@ -512,7 +512,7 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel(unsigned
   if (pieces > 1) {
     if (!member_pool_) member_pool_ = std::make_unique<core::PoolLease>(threads);
     std::atomic<std::size_t> next{0};
-    (*member_pool_)->run_shares(
+    member_pool_->run_shares(
         [&](unsigned) {
           for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < pieces;) {
             read_stretch(stretch_begin(i), stretch_begin(i + 1), stretches[i]);
@@ -585,7 +585,7 @@ std::optional<RecalcContext::ParallelPlan> RecalcContext::plan_parallel(unsigned
   };
   if (pieces > 1) {
     std::atomic<std::size_t> next{0};
-    (*member_pool_)->run_shares(
+    member_pool_->run_shares(
         [&](unsigned) {
           for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < pieces;) fill_stretch(i);
         },
@@ -840,7 +840,7 @@ void RecalcContext::store_on_workers(ParallelPlan& plan, std::span<const std::ui
   std::mutex arrays_mutex;
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> stored{0};
-  (*member_pool_)->run_shares([&](unsigned) {
+  member_pool_->run_shares([&](unsigned) {
     std::size_t stored_here = 0;
     for (;;) {
       const std::size_t begin = next.fetch_add(kStoreChunk, std::memory_order_relaxed);
@@ -1001,7 +1001,7 @@ void RecalcContext::eval_levels(ParallelPlan& plan, unsigned threads, double ser
     };
     if (handed_out) {
       if (!member_pool_) member_pool_ = std::make_unique<core::PoolLease>(threads);
-      (*member_pool_)->run_shares(job);
+      member_pool_->run_shares(job);
     } else {
       job(0);
     }

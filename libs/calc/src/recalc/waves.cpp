@@ -461,7 +461,7 @@ void write_back(model::Workbook& workbook, const RecalcContext& ctx, unsigned th
   core::PoolLease pool(threads);
   const auto in_stretches = [&](std::atomic<bool>* sheets, bool checking) {
     std::atomic<std::size_t> next{0};
-    pool->run_shares([&](unsigned) {
+    pool.run_shares([&](unsigned) {
       BandWriter writer(workbook, sheets, checking);
       for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
         if (ends[i] >= ends[i + 1]) continue;

@@ -205,7 +205,7 @@ std::optional<WhatIfAnswers> answer_what_ifs(const CalcGraph& graph, const model
     job(0);
   } else {
     core::PoolLease pool(threads);
-    pool->run(job, static_cast<unsigned>(std::min<std::size_t>(threads, count)));
+    pool.run(job, static_cast<unsigned>(std::min<std::size_t>(threads, count)));
   }
   return out;
 }

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "tabulon/core/threads.hpp"
+#include "tabulon/core/worker_pool.hpp"
 #include "tabulon/core/result.hpp"
 #include "workbook/reader_helpers.hpp"
 #include "xlsb/xlsb_package.hpp"
@@ -207,40 +208,18 @@ class WorksheetReader {
     return stop;
   }
 
-  // Each piece read on one of `threads` threads, the caller among them. An exception on any
-  // (out of memory) is thrown here once all have ended.
+  // Each piece read on `threads` workers of the process's pool, the caller among them. An
+  // exception on any (out of memory) is thrown here once all have ended.
   void run_pieces(std::string_view data, std::vector<std::unique_ptr<Piece>>& pieces, unsigned threads) {
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> failed{false};
-    std::vector<std::exception_ptr> failures(threads);
-    const auto work = [&](unsigned worker) {
-      try {
-        for (std::size_t i; !failed.load() && (i = next.fetch_add(1)) < pieces.size();) {
-          Piece& piece = *pieces[i];
-          piece.reader = std::make_unique<WorksheetReader>(std::string(), strings_, piece.warnings);
-          WorksheetReader& read = *piece.reader;
-          read.data_seen_ = read.in_data_ = true;
-          piece.status = read.read_piece(data.substr(piece.begin, piece.end - piece.begin));
-          piece.first_row = read.first_row_;
-        }
-      } catch (...) {
-        failures[worker] = std::current_exception();
-        failed = true;
-      }
-    };
-    {
-      std::vector<std::jthread> helpers;
-      for (unsigned worker = 1; worker < threads; ++worker) {
-        try {
-          helpers.emplace_back(work, worker);
-        } catch (const std::system_error&) {
-          break;  // fewer helpers when the system refuses more threads
-        }
-      }
-      work(0);
-    }
-    for (const std::exception_ptr& failure : failures)
-      if (failure) std::rethrow_exception(failure);
+    core::PoolLease pool(threads);
+    pool.run_each(pieces.size(), [&](std::size_t i) {
+      Piece& piece = *pieces[i];
+      piece.reader = std::make_unique<WorksheetReader>(std::string(), strings_, piece.warnings);
+      WorksheetReader& read = *piece.reader;
+      read.data_seen_ = read.in_data_ = true;
+      piece.status = read.read_piece(data.substr(piece.begin, piece.end - piece.begin));
+      piece.first_row = read.first_row_;
+    });
   }
 
   // The rows and cells of one piece; the first row's order is left to the join.

@@ -9,9 +9,10 @@
 
 namespace tabulon::core {
 
-// Calls `work(piece, from, to)` for each of `pieces` even slices of [0, count): piece 0 on
-// the calling thread, the others on threads started for them (or here, when none can be
-// had). Returns once every piece is done; the first exception a piece threw is rethrown.
+// Calls `work(piece, from, to)` for each of `pieces` even slices of [0, count), on the
+// process's pool and the calling thread (here alone, when no thread can be had). Returns
+// once every piece is done; the first exception a piece threw is rethrown (the pieces not
+// begun by then are passed over).
 void run_in_pieces(unsigned pieces, std::uint64_t count,
                    const std::function<void(unsigned, std::uint64_t, std::uint64_t)>& work);
 

@@ -3,7 +3,8 @@
 // all run here. How many threads there are is `work_threads()`'s to say (threads.hpp).
 //
 //   PoolLease lease(threads);  // the process's kept pool when free, else one of its own
-//   lease->run_shares([&](unsigned worker) { /* take pieces of the work until none are left */ });
+//   lease.run_shares([&](unsigned worker) { /* take pieces of the work until none are left */ });
+//   lease.run_each(count, [&](std::size_t i) { /* job i */ });
 //   run_pieces(threads, active, count, [&](std::size_t i) { /* piece i */ });
 #pragma once
 
@@ -12,6 +13,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -131,9 +133,11 @@ class WorkerPool {
   bool stopping_ = false;
 };
 
-// The process keeps one pool, so that recalculations that hand out work do not each start
-// and join their own threads: on a busy machine that cost more than a small level's
-// formulas. A recalculation that finds it taken (another thread's, or one nested in this
+// The process keeps one pool, so that the work handed out (a recalculation's steps, a pass
+// cut into pieces, a reader's pieces) does not each time start and join threads of its own:
+// on a busy machine that cost more than a small level's formulas. It grows to the most
+// workers asked of it and never shrinks, so that askers of different counts take turns on
+// the same threads. A lease that finds it taken (another thread's, or one nested in this
 // thread's) gets a pool of its own, as before.
 class PoolLease {
  public:
@@ -142,12 +146,29 @@ class PoolLease {
   PoolLease(const PoolLease&) = delete;
   PoolLease& operator=(const PoolLease&) = delete;
 
-  WorkerPool& operator*() const noexcept { return *pool_; }
-  WorkerPool* operator->() const noexcept { return pool_; }
+  /// The workers this lease runs on, the caller counted: those asked, or fewer when the
+  /// system refused threads.
+  [[nodiscard]] unsigned size() const noexcept { return std::min(workers_, pool_->size()); }
+
+  /// `WorkerPool::run` and `WorkerPool::run_shares` on the first `active` of the lease's
+  /// workers (all of them when 0).
+  void run(const std::function<void(unsigned)>& job, unsigned active = 0) { pool_->run(job, clamp(active)); }
+  void run_shares(const std::function<void(unsigned)>& job, unsigned active = 0) {
+    pool_->run_shares(job, clamp(active));
+  }
+
+  /// Runs `job(i)` for each i below `count` on the lease's workers and the caller, each
+  /// taking the next one left; returns once every one begun has ended. The first exception
+  /// a job throws (out of memory) is thrown here then; the jobs not begun by then are
+  /// passed over.
+  void run_each(std::size_t count, const std::function<void(std::size_t)>& job);
 
  private:
+  unsigned clamp(unsigned active) const noexcept { return active == 0 ? size() : std::min(active, size()); }
+
   std::unique_ptr<WorkerPool> own_;
   WorkerPool* pool_ = nullptr;
+  unsigned workers_ = 1;
   bool shared_ = false;
 };
 
@@ -157,7 +178,7 @@ template <class Piece>
 void run_pieces(unsigned threads, unsigned active, std::size_t count, Piece&& piece) {
   std::atomic<std::size_t> next{0};
   PoolLease pool(threads);
-  pool->run_shares(
+  pool.run_shares(
       [&](unsigned) {
         for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) piece(i);
       },
