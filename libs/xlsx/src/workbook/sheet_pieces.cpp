@@ -26,6 +26,7 @@
 #include <sys/mman.h>
 #include <zlib.h>
 
+#include "tabulon/model/band.hpp"
 #include "workbook/read_pool.hpp"
 #include "workbook/sheet_data_scanner.hpp"
 #include "xml/text_numbers.hpp"
@@ -36,7 +37,7 @@ namespace tabulon::xlsx {
 
 namespace {
 
-constexpr std::uint32_t kBand = 64;  // the cell store's band height: pieces start at band starts
+constexpr std::uint32_t kBand = model::kBandRows;  // pieces start at band starts
 // A sheet held whole is cut into pieces of at least this many bytes (fewer where a piece
 // setting asks for smaller ones).
 constexpr std::size_t kHeldPieceBytes = std::size_t{256} << 10;
