@@ -1,6 +1,10 @@
 #include "tabulon/core/pieces.hpp"
 
 #include <algorithm>
+#include <exception>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "tabulon/core/worker_pool.hpp"
 
@@ -13,18 +17,36 @@ void run_in_pieces(unsigned pieces, std::uint64_t count,
     work(0, 0, count);
     return;
   }
-  PoolLease pool(pieces);
-  pool.run_each(pieces, [&](std::size_t piece) {
-    const auto at = static_cast<unsigned>(piece);
-    work(at, bound(at), bound(at + 1));
-  });
+  std::vector<std::exception_ptr> failures(pieces);
+  const auto guarded = [&](unsigned piece) {
+    try {
+      work(piece, bound(piece), bound(piece + 1));
+    } catch (...) {
+      failures[piece] = std::current_exception();
+    }
+  };
+  {
+    std::vector<std::jthread> workers;
+    workers.reserve(pieces - 1);
+    for (unsigned piece = 1; piece < pieces; ++piece) {
+      try {
+        workers.emplace_back(guarded, piece);
+      } catch (const std::system_error&) {
+        guarded(piece);  // no thread to be had: this piece here
+      }
+    }
+    guarded(0);
+  }
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
 }
 
 void map_pages(void* data, std::size_t bytes, unsigned max_pieces) {
   constexpr std::size_t kPage = 4096;
   // Below this a piece's thread costs about what it saves.
   constexpr std::uint64_t kBytesPerPiece = std::uint64_t{4} << 20;
-  const unsigned pieces = std::min(max_pieces, pieces_for(bytes, kBytesPerPiece));
+  const unsigned pieces = pieces_for(bytes, kBytesPerPiece, max_pieces);
   if (pieces <= 1) return;
   auto* const first = static_cast<volatile char*>(data);
   const std::size_t pages = bytes / kPage;

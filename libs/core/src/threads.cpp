@@ -36,10 +36,10 @@ unsigned work_threads() {
 
 void set_work_threads(unsigned threads) noexcept { g_work_threads.store(threads, std::memory_order_relaxed); }
 
-unsigned pieces_for(std::uint64_t count, std::uint64_t per_piece) {
+unsigned pieces_for(std::uint64_t count, std::uint64_t per_piece, unsigned most) {
   if (per_piece == 0 || count < per_piece) return 1;
-  const std::uint64_t most = std::min(work_threads(), kMostWorkThreads);
-  return static_cast<unsigned>(std::max<std::uint64_t>(1, std::min(count / per_piece, most)));
+  const std::uint64_t threads = std::min(work_threads(), most);
+  return static_cast<unsigned>(std::max<std::uint64_t>(1, std::min(count / per_piece, threads)));
 }
 
 }  // namespace tabulon::core

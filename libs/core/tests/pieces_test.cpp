@@ -33,7 +33,8 @@ TEST(UsableProcessors, FollowTheAffinity) {
   ASSERT_EQ(sched_setaffinity(0, sizeof(before), &before), 0);
   EXPECT_EQ(held, 1u);
   EXPECT_EQ(pieces, 1u);
-  EXPECT_EQ(pieces_for(1'000'000, 1'000), std::min(all, kMostWorkThreads));
+  EXPECT_EQ(pieces_for(1'000'000, 1'000), std::min(all, kMostPassPieces));
+  EXPECT_EQ(pieces_for(1'000'000, 1'000, kMostWorkThreads), std::min(all, kMostWorkThreads));
   EXPECT_EQ(pieces_for(1'999, 1'000), 1u);
 }
 
@@ -43,7 +44,8 @@ TEST(WorkThreads, TheCountToldHolds) {
   EXPECT_EQ(work_threads(), 3u);
   EXPECT_EQ(pieces_for(1'000'000, 1'000), 3u);
   set_work_threads(64);
-  EXPECT_EQ(pieces_for(1'000'000, 1'000), kMostWorkThreads);
+  EXPECT_EQ(pieces_for(1'000'000, 1'000), kMostPassPieces);
+  EXPECT_EQ(pieces_for(1'000'000, 1'000, kMostWorkThreads), kMostWorkThreads);
   set_work_threads(0);
   EXPECT_EQ(work_threads(), usable_processors());
 }

@@ -66,7 +66,7 @@ void put64(std::string& out, std::uint64_t v) {
 // are too.
 constexpr std::size_t kPiece = std::size_t{1} << 20;
 constexpr std::size_t kWindow = 32768;
-unsigned deflate_threads(std::size_t pieces) { return core::pieces_for(pieces, 1); }
+unsigned deflate_threads(std::size_t pieces) { return core::pieces_for(pieces, 1, core::kMostWorkThreads); }
 
 // The zlib stream at `level` of `text` from `begin`, primed with what stands before it.
 XlsxResult<std::string> deflate_zlib(std::string_view text, std::size_t begin, bool last, int level,

@@ -191,7 +191,7 @@ std::string shared_strings_xml(const SharedStrings& strings) {
   out += "\" uniqueCount=\"";
   out += std::to_string(texts.size());
   out += "\">";
-  const unsigned runs = core::pieces_for(texts.size(), kItemsPerThread);
+  const unsigned runs = core::pieces_for(texts.size(), kItemsPerThread, core::kMostWorkThreads);
   if (runs <= 1) {
     out.reserve(out.size() + texts.size() * 16 + 8);
     write_items(0, texts.size(), out);

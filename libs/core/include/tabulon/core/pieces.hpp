@@ -9,10 +9,12 @@
 
 namespace tabulon::core {
 
-// Calls `work(piece, from, to)` for each of `pieces` even slices of [0, count), on the
-// process's pool and the calling thread (here alone, when no thread can be had). Returns
-// once every piece is done; the first exception a piece threw is rethrown (the pieces not
-// begun by then are passed over).
+// Calls `work(piece, from, to)` for each of `pieces` even slices of [0, count): piece 0 on
+// the calling thread, the others on threads started for them (or here, when none can be
+// had). Returns once every piece is done; the first exception a piece threw is rethrown.
+// Not on the kept pool: its threads live on with the allocation arenas the pieces filled,
+// which raised a pivot's or a save's peak memory by about a sixth; threads that end give
+// theirs back to the next.
 void run_in_pieces(unsigned pieces, std::uint64_t count,
                    const std::function<void(unsigned, std::uint64_t, std::uint64_t)>& work);
 

@@ -1,7 +1,7 @@
 // The one place that decides how many threads this process works on, and the one rule that
 // cuts a job into pieces for them. A user states what one piece is worth, nothing else.
 //
-//   core::set_work_threads(8);                                   // `--threads 8`
+//   core::set_work_threads(8);                                      // `--threads 8`
 //   const unsigned pieces = core::pieces_for(rows, kRowsPerPiece);  // 1 for a short job
 #pragma once
 
@@ -10,8 +10,12 @@
 namespace tabulon::core {
 
 /// The most threads one job is cut for, whatever the processors: past them each piece's
-/// thread costs about what it saves.
+/// thread costs about what it saves. A file's reading and the deflating and text of a save
+/// take up to `kMostWorkThreads`; a pass over the model (a sort's keys, a filter, the rows of
+/// a sheet written, a pivot source), whose pieces each hold their own tables and buffers, up
+/// to `kMostPassPieces`: past eight its pieces cost more memory than they save time.
 inline constexpr unsigned kMostWorkThreads = 16;
+inline constexpr unsigned kMostPassPieces = 8;
 
 /// The processors this process may run on: the machine's, or fewer where it is held to some
 /// (its affinity, as a container or `taskset` sets it). Threads past them only take turns.
@@ -27,7 +31,7 @@ inline constexpr unsigned kMostWorkThreads = 16;
 void set_work_threads(unsigned threads) noexcept;
 
 /// How many pieces `count` items make at `per_piece` each: at most `work_threads()` and
-/// `kMostWorkThreads`, and 1 when the job is shorter than two pieces' worth.
-[[nodiscard]] unsigned pieces_for(std::uint64_t count, std::uint64_t per_piece);
+/// `most` (one of the two above), and 1 when the job is shorter than two pieces' worth.
+[[nodiscard]] unsigned pieces_for(std::uint64_t count, std::uint64_t per_piece, unsigned most = kMostPassPieces);
 
 }  // namespace tabulon::core

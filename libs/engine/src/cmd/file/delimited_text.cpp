@@ -179,7 +179,7 @@ BandRuns band_runs(const model::Sheet& sheet, const core::RangeRef& used) {
   BandRuns cut;
   cut.first_base = used.start.row / model::kBandRows * model::kBandRows;
   cut.band_count = (used.end.row - cut.first_base) / model::kBandRows + 1;
-  if (sheet.spilled_values.empty()) cut.runs = pieces_for(cut.band_count, kBandsPerCsvThread);
+  if (sheet.spilled_values.empty()) cut.runs = pieces_for(cut.band_count, kBandsPerCsvThread, core::kMostWorkThreads);
   return cut;
 }
 
