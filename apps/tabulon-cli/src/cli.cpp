@@ -68,8 +68,8 @@ constexpr std::string_view kUsageHead = "Merrow Tessel command line\n\nusage:\n"
 constexpr std::string_view kUsageFoot =
     "\n"
     "Every subcommand answers --help (or -h) with its options and an example, and\n"
-    "takes --threads N (1 to 64): the threads it works on, reading, computing formulas\n"
-    "and writing (default: one per processor it may run on). The password of an encrypted workbook is the first line of FILE or\n"
+    "takes --threads N (1 to 64): the threads it works on (default: one per\n"
+    "processor). The password of an encrypted workbook is the first line of FILE or\n"
     "of standard input; it is never given on the command line.";
 
 bool asks_for_help(Args args) {
