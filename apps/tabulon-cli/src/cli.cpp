@@ -99,7 +99,7 @@ Outcome take_threads_option(std::vector<std::string>& args) {
     unsigned n = 0;
     const char* end = value->data() + value->size();
     const auto [stop, error] = std::from_chars(value->data(), end, n);
-    if (value->empty() || error != std::errc() || stop != end || n < 1 || n > 64) {
+    if (value->empty() || error != std::errc() || stop != end || n < 1 || n > core::kMostAskedThreads) {
       return fail("--threads needs a whole number from 1 to 64, not `" + *value + "`");
     }
     g_recalc_threads = n;

@@ -47,8 +47,6 @@ using wave::kMinParallelWave;
 using wave::kOrdered;
 using wave::kReadOnThreadsCells;
 
-// A larger thread count asked for is taken as this many.
-constexpr unsigned kMaxThreads = 64;
 // Formulas a worker takes at a time.
 constexpr std::size_t kChunk = 64;
 // Formulas computed serially before a plan is considered, and the mean time per formula
@@ -110,7 +108,7 @@ bool plan_pays(double per_formula, unsigned workers) {
 // the scan did not record) stays pending for the walk.
 void RecalcContext::eval_free_members(std::uint32_t idx, std::uint32_t end, unsigned threads, bool later_runs) {
   if (threads == 0) threads = core::work_threads();
-  threads = std::min(threads, kMaxThreads);
+  threads = std::min(threads, core::kMostAskedThreads);
   if (threads <= 1 || iterative_ || levels_ != nullptr || depth_ != 0 || !spills_.empty() ||
       (end - idx < kMinFreeMembers && !later_runs)) {
     return;
@@ -220,7 +218,7 @@ void RecalcContext::eval_free_members(std::uint32_t idx, std::uint32_t end, unsi
 // pool as one level, and those this makes ready as the next. A read the scan did not record sends its formula back to the walk, as
 // in any level, and so does every formula reading a volatile one, which is pending itself.
 void RecalcContext::eval_ready_rest(unsigned threads) {
-  threads = std::min(threads, kMaxThreads);
+  threads = std::min(threads, core::kMostAskedThreads);
   if (threads <= 1 || iterative_ || index_ == nullptr || levels_ != nullptr || depth_ != 0 || !spills_.empty() ||
       core::work_threads() <= 1) {
     return;
@@ -369,7 +367,7 @@ std::vector<std::uint32_t> RecalcContext::leaf_sample(std::span<const CellKey> c
 
 void RecalcContext::eval_cells(std::span<const CellKey> cells, unsigned threads) {
   if (threads == 0) threads = core::work_threads();
-  threads = std::min(threads, kMaxThreads);
+  threads = std::min(threads, core::kMostAskedThreads);
   std::size_t sampled = 0;
   double sampled_nanos = 0;  // a formula's serial cost as sampled; 0 when not sampled
   // A wave made mostly of long group runs is better left to the walk, which hands out the

@@ -17,6 +17,10 @@ namespace tabulon::core {
 inline constexpr unsigned kMostWorkThreads = 16;
 inline constexpr unsigned kMostPassPieces = 8;
 
+/// The most threads a recalculation may be told to use (`--threads` takes 1 to this); a
+/// larger count asked for is taken as this many.
+inline constexpr unsigned kMostAskedThreads = 64;
+
 /// The processors this process may run on: the machine's, or fewer where it is held to some
 /// (its affinity, as a container or `taskset` sets it). Threads past them only take turns.
 [[nodiscard]] unsigned usable_processors();
