@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "subcommand.hpp"
+#include "tabulon/core/threads.hpp"
 
 namespace tabulon::cli {
 
@@ -67,7 +68,7 @@ constexpr std::string_view kUsageHead = "Merrow Tessel command line\n\nusage:\n"
 constexpr std::string_view kUsageFoot =
     "\n"
     "Every subcommand answers --help (or -h) with its options and an example, and\n"
-    "takes --threads N (1 to 64): the threads that compute formulas (default: one per\n"
+    "takes --threads N (1 to 64): the threads it works on (default: one per\n"
     "processor). The password of an encrypted workbook is the first line of FILE or\n"
     "of standard input; it is never given on the command line.";
 
@@ -98,10 +99,11 @@ Outcome take_threads_option(std::vector<std::string>& args) {
     unsigned n = 0;
     const char* end = value->data() + value->size();
     const auto [stop, error] = std::from_chars(value->data(), end, n);
-    if (value->empty() || error != std::errc() || stop != end || n < 1 || n > 64) {
+    if (value->empty() || error != std::errc() || stop != end || n < 1 || n > core::kMostAskedThreads) {
       return fail("--threads needs a whole number from 1 to 64, not `" + *value + "`");
     }
     g_recalc_threads = n;
+    core::set_work_threads(n);
     args.erase(args.begin() + static_cast<std::ptrdiff_t>(i), args.begin() + static_cast<std::ptrdiff_t>(i + taken));
   }
   return {};

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "recalc/kept_structure.hpp"
-#include "recalc/worker_pool.hpp"
+#include "tabulon/core/worker_pool.hpp"
 #include "tabulon/calc/recalc.hpp"
 #include "tabulon/model/formula.hpp"
 #include "value_text.hpp"
@@ -130,8 +130,8 @@ model::Table& table_of(model::Workbook& wb) { return wb.sheet_mut(0)->tables.fro
 
 class KeptAcrossRecalcs : public ::testing::Test {
  protected:
-  void SetUp() override { detail::assume_idle_threads(std::max(16u, detail::hardware_threads())); }
-  void TearDown() override { detail::assume_idle_threads(0); }
+  void SetUp() override { core::set_work_threads(std::max(16u, core::usable_processors())); }
+  void TearDown() override { core::set_work_threads(0); }
 };
 
 TEST_F(KeptAcrossRecalcs, EveryChangeBetweenFullRecalculations) {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "recalc/kept_structure.hpp"
-#include "recalc/worker_pool.hpp"
+#include "tabulon/core/worker_pool.hpp"
 #include "tabulon/calc/recalc.hpp"
 #include "tabulon/model/formula.hpp"
 #include "value_text.hpp"
@@ -25,8 +25,8 @@ using testing::exact_dump;
 // The parallel roads are walked whatever else the machine runs meanwhile.
 class ParallelRecalc : public ::testing::Test {
  protected:
-  void SetUp() override { detail::assume_idle_threads(std::max(16u, detail::hardware_threads())); }
-  void TearDown() override { detail::assume_idle_threads(0); }
+  void SetUp() override { core::set_work_threads(std::max(16u, core::usable_processors())); }
+  void TearDown() override { core::set_work_threads(0); }
 };
 
 constexpr std::uint32_t kDataRows = 120;
@@ -349,7 +349,7 @@ model::Workbook long_wave_book() {
 // A job for fewer workers than the pool has runs on the first of them only, and is not
 // held up by the others; the next job may take them all again.
 TEST_F(ParallelRecalc, PoolRunsAJobOnTheWorkersAskedFor) {
-  detail::WorkerPool pool(4);
+  core::WorkerPool pool(4);
   for (const unsigned active : {2u, 0u, 1u, 4u, 9u, 3u}) {
     SCOPED_TRACE(active);
     std::vector<std::atomic<int>> ran(pool.size());
@@ -362,7 +362,7 @@ TEST_F(ParallelRecalc, PoolRunsAJobOnTheWorkersAskedFor) {
 // Shares of one supply are each taken once, however many workers wake in time for them,
 // and a whole job after a shared one still runs on every worker asked for.
 TEST_F(ParallelRecalc, PoolHandsOutEveryShareOnce) {
-  detail::WorkerPool pool(4);
+  core::WorkerPool pool(4);
   for (const unsigned active : {0u, 1u, 3u, 9u}) {
     SCOPED_TRACE(active);
     for (int round = 0; round < 20; ++round) {

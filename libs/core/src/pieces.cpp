@@ -6,28 +6,9 @@
 #include <thread>
 #include <vector>
 
-#ifdef __linux__
-#include <sched.h>
-#endif
+#include "tabulon/core/worker_pool.hpp"
 
 namespace tabulon::core {
-
-unsigned usable_processors() {
-  unsigned count = std::max(1u, std::thread::hardware_concurrency());
-#ifdef __linux__
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 0)
-    count = std::min(count, static_cast<unsigned>(CPU_COUNT(&allowed)));
-#endif
-  return count;
-}
-
-unsigned piece_count(std::uint64_t count, std::uint64_t per_piece, unsigned max_pieces) {
-  if (per_piece == 0 || count < per_piece) return 1;
-  const std::uint64_t usable = usable_processors();
-  return static_cast<unsigned>(std::max<std::uint64_t>(1, std::min({count / per_piece, usable, std::uint64_t{max_pieces}})));
-}
 
 void run_in_pieces(unsigned pieces, std::uint64_t count,
                    const std::function<void(unsigned, std::uint64_t, std::uint64_t)>& work) {
@@ -65,7 +46,7 @@ void map_pages(void* data, std::size_t bytes, unsigned max_pieces) {
   constexpr std::size_t kPage = 4096;
   // Below this a piece's thread costs about what it saves.
   constexpr std::uint64_t kBytesPerPiece = std::uint64_t{4} << 20;
-  const unsigned pieces = piece_count(bytes, kBytesPerPiece, max_pieces);
+  const unsigned pieces = pieces_for(bytes, kBytesPerPiece, max_pieces);
   if (pieces <= 1) return;
   auto* const first = static_cast<volatile char*>(data);
   const std::size_t pages = bytes / kPage;

@@ -1,11 +1,12 @@
-// Work cut into pieces takes no more threads than the processors the process may run on.
+// Work cut into pieces takes no more threads than the processors the process may run on, or
+// than it is told to work on.
 #include <gtest/gtest.h>
 
 #include <sched.h>
 
 #include <thread>
 
-#include "tabulon/core/pieces.hpp"
+#include "tabulon/core/threads.hpp"
 
 namespace tabulon::core {
 namespace {
@@ -28,11 +29,25 @@ TEST(UsableProcessors, FollowTheAffinity) {
   }
   ASSERT_EQ(sched_setaffinity(0, sizeof(one), &one), 0);
   const unsigned held = usable_processors();
-  const unsigned pieces = piece_count(1'000'000, 1'000, 64);
+  const unsigned pieces = pieces_for(1'000'000, 1'000);
   ASSERT_EQ(sched_setaffinity(0, sizeof(before), &before), 0);
   EXPECT_EQ(held, 1u);
   EXPECT_EQ(pieces, 1u);
-  EXPECT_EQ(piece_count(1'000'000, 1'000, 64), std::min(all, 64u));
+  EXPECT_EQ(pieces_for(1'000'000, 1'000), std::min(all, kMostPassPieces));
+  EXPECT_EQ(pieces_for(1'000'000, 1'000, kMostWorkThreads), std::min(all, kMostWorkThreads));
+  EXPECT_EQ(pieces_for(1'999, 1'000), 1u);
+}
+
+// A count the process is told holds whatever the processors, and gives the choice back.
+TEST(WorkThreads, TheCountToldHolds) {
+  set_work_threads(3);
+  EXPECT_EQ(work_threads(), 3u);
+  EXPECT_EQ(pieces_for(1'000'000, 1'000), 3u);
+  set_work_threads(64);
+  EXPECT_EQ(pieces_for(1'000'000, 1'000), kMostPassPieces);
+  EXPECT_EQ(pieces_for(1'000'000, 1'000, kMostWorkThreads), kMostWorkThreads);
+  set_work_threads(0);
+  EXPECT_EQ(work_threads(), usable_processors());
 }
 
 }  // namespace

@@ -625,9 +625,8 @@ constexpr std::uint32_t kMovedWidth = 4;
 
 // Bands a thread of a long move writes at least (65,536 rows), and the most threads.
 constexpr std::size_t kBandsPerPiece = 1024;
-constexpr unsigned kMaxPieces = 8;
 
-unsigned piece_count(std::size_t bands) { return core::piece_count(bands, kBandsPerPiece, kMaxPieces); }
+unsigned piece_count(std::size_t bands) { return core::pieces_for(bands, kBandsPerPiece); }
 
 // One column of a band as a move reads it, walked row by row in ascending order.
 struct MovedColumnReader {

@@ -222,7 +222,8 @@ TEST(RoundTrip, PiecesReadAsOnePass) {
     return streamed;
   };
   std::size_t fixtures = 0;
-  for (const char* dir : {"/tests/data", "/../../fuzz/corpus/xlsx_reader", "/../../fuzz/corpus/xlsx_round_trip"}) {
+  for (const char* dir : {"/tests/data", "/../../fuzz/corpus/xlsx_reader", "/../../fuzz/corpus/xlsx_reader/crashes",
+                          "/../../fuzz/corpus/xlsx_round_trip"}) {
     for (const auto& entry : std::filesystem::directory_iterator(std::string(TABULON_TEST_DATA_DIR) + dir)) {
       if (entry.path().extension() != ".xlsx") continue;
       SCOPED_TRACE(entry.path().string());

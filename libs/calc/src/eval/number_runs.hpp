@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "eval_context.hpp"
+#include "tabulon/model/band.hpp"
 
 namespace tabulon::calc {
 
-/// Rows per band of the cell store; a number run never crosses a band.
-inline constexpr std::uint32_t kBandRows = 64;
+/// A number run never crosses a band of the cell store.
+using model::kBandRows;
 
 /// Fills `out` (sized to the rectangle) with its cells row by row when every one of them is
 /// a plain number; false otherwise, when `out` holds anything.

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "dependency_index.hpp"
-#include "recalc/worker_pool.hpp"
+#include "tabulon/core/worker_pool.hpp"
 
 namespace tabulon::calc {
 
@@ -269,7 +269,7 @@ std::vector<CellKey> DependencyIndex::formula_cells(unsigned threads) const {
   const Impl& d = impl();
   std::vector<CellKey> out;
   out.reserve(formula_count());
-  detail::touch_pages(out.data(), out.capacity() * sizeof(CellKey), detail::resolved_threads(threads));
+  core::touch_pages(out.data(), out.capacity() * sizeof(CellKey), core::resolved_threads(threads));
   // Listed in key order as far as the shapes allow, so the recalculation need not sort them:
   // the lone formulas in order, each put before the first rectangle cell after it, and the
   // rectangles by their first cells. Groups read from pieces of a sheet hold rectangles far

@@ -11,7 +11,7 @@
 
 #include "dependency_index.hpp"
 #include "recalc/key_order.hpp"
-#include "recalc/worker_pool.hpp"
+#include "tabulon/core/worker_pool.hpp"
 #include "tabulon/calc/dependency_graph.hpp"
 #include "dependency_scan.hpp"
 #include "tabulon/model/formula.hpp"
@@ -86,7 +86,7 @@ void formula_columns(const SheetList& sheets, unsigned threads, std::vector<Form
   }
   // The pool is asked for all the threads, as the recalculation's steps ask for it, so that
   // it is kept for them; fewer of them take part.
-  const unsigned workers = detail::resolved_threads(threads);
+  const unsigned workers = core::resolved_threads(threads);
   const auto active = static_cast<unsigned>(std::clamp<std::size_t>(bands.size() / kBandsPerThread, 1, workers));
   if (active <= 1 || bands.size() < kParallelBands) {
     starts.reserve(bands.size() + 1);
@@ -100,7 +100,7 @@ void formula_columns(const SheetList& sheets, unsigned threads, std::vector<Form
   const std::size_t count = std::size_t{active} * 4;
   std::vector<std::vector<FormulaColumn>> pieces(count);
   std::vector<std::vector<std::size_t>> piece_starts(count);
-  detail::run_pieces(workers, active, count, [&](std::size_t i) {
+  core::run_pieces(workers, active, count, [&](std::size_t i) {
     const std::size_t end = bands.size() * (i + 1) / count;
     for (std::size_t b = bands.size() * i / count; b < end; ++b) {
       piece_starts[i].push_back(pieces[i].size());

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "recalc_context.hpp"
-#include "worker_pool.hpp"
+#include "tabulon/core/worker_pool.hpp"
 
 namespace tabulon::calc {
 
@@ -77,7 +77,7 @@ FormulaList FormulaList::joined(std::span<const CellKey> all, std::span<FormulaL
   // A run a cell (groups side by side) is megabytes of runs: their pages are mapped on the
   // workers rather than one by one as the copy below first writes them.
   out.runs_.reserve(runs);
-  detail::touch_pages(out.runs_.data(), out.runs_.capacity() * sizeof(Run), threads);
+  core::touch_pages(out.runs_.data(), out.runs_.capacity() * sizeof(Run), threads);
   std::size_t base = 0;
   for (const FormulaList& piece : pieces) {
     for (std::size_t r = 0; r < piece.runs_.size(); ++r) {

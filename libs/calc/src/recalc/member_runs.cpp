@@ -28,7 +28,7 @@
 #include "profile.hpp"
 #include "recalc_internal.hpp"
 #include "tabulon/core/date_serial.hpp"
-#include "worker_pool.hpp"
+#include "tabulon/core/worker_pool.hpp"
 
 namespace tabulon::calc {
 
@@ -496,8 +496,8 @@ bool RecalcContext::eval_column_on_threads(const MemberProgram& program, std::ui
     }
     computed.fetch_add(made, std::memory_order_relaxed);
   };
-  if (!member_pool_) member_pool_ = std::make_unique<detail::PoolLease>(threads);
-  (*member_pool_)->run_shares(job);
+  if (!member_pool_) member_pool_ = std::make_unique<core::PoolLease>(threads);
+  member_pool_->run_shares(job);
   const std::size_t total = computed.load(std::memory_order_relaxed);
   result_count_ += total;
   looped_ += total;
@@ -726,8 +726,8 @@ bool RecalcContext::eval_call_column(const PreparedCall& call, std::uint32_t fir
       }
       taken.fetch_add(made, std::memory_order_relaxed);
     };
-    if (!member_pool_) member_pool_ = std::make_unique<detail::PoolLease>(threads);
-    (*member_pool_)->run_shares(job);
+    if (!member_pool_) member_pool_ = std::make_unique<core::PoolLease>(threads);
+    member_pool_->run_shares(job);
     // Counted as shape_and_store counts: a step of the progress for each multiple passed.
     const std::size_t before = result_count_;
     result_count_ += taken.load(std::memory_order_relaxed);
@@ -910,8 +910,8 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
   };
   const double t0 = detail::profile_clock();
   if (threads > 1 && count >= kMinParallelMembers) {
-    if (!member_pool_) member_pool_ = std::make_unique<detail::PoolLease>(threads);
-    (*member_pool_)->run_shares(job);
+    if (!member_pool_) member_pool_ = std::make_unique<core::PoolLease>(threads);
+    member_pool_->run_shares(job);
   } else {
     job(0);
   }

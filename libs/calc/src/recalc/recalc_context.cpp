@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "recalc_internal.hpp"
-#include "worker_pool.hpp"
+#include "tabulon/core/worker_pool.hpp"
 #include "tabulon/functions/criteria.hpp"
 #include "tabulon/functions/lookup_index.hpp"
 
@@ -35,7 +35,7 @@ RecalcContext::RecalcContext(const model::Workbook& workbook, std::uint64_t& rng
       keys_(keys ? std::move(keys) : std::make_shared<const KeyTable>(formulas_.cells(), formulas_.layout())),
       used_ranges_(workbook.sheet_count()) {
   slots_.reserve(formulas_.size());
-  detail::touch_pages(slots_.data(), slots_.capacity() * sizeof(Slot), threads);
+  core::touch_pages(slots_.data(), slots_.capacity() * sizeof(Slot), threads);
   slots_.resize(formulas_.size());
 }
 

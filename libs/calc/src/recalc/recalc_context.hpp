@@ -30,12 +30,12 @@
 #include "tabulon/model/formula.hpp"
 #include "tabulon/model/workbook.hpp"
 
-namespace tabulon::calc {
-
-namespace detail {
-class WorkerPool;
+namespace tabulon::core {
 class PoolLease;
 }
+
+namespace tabulon::calc {
+
 class MemberProgram;
 struct PreparedCall;
 
@@ -232,7 +232,7 @@ class RecalcContext final : public EvalContext {
   RecalcContext(const model::Workbook& workbook, std::span<const FormulaCell> formulas,
                 std::uint64_t& rng_state, double now);
   /// As above, from a wave's list of formula cells, taken over; `threads` (a count as
-  /// `detail::resolved_threads` gives) may share out setting up the slots of a long list.
+  /// `core::resolved_threads` gives) may share out setting up the slots of a long list.
   RecalcContext(const model::Workbook& workbook, std::uint64_t& rng_state, double now, FormulaList formulas,
                 unsigned threads = 1);
   class KeyTable;
@@ -456,7 +456,7 @@ class RecalcContext final : public EvalContext {
   std::uint64_t level_serial_ = 0;  // names the running level for the workers' memos
   std::shared_mutex cache_mutex_;
   unsigned read_threads_ = 1;  // while above 1, a kept range is read by range_values_on_threads
-  std::unique_ptr<detail::PoolLease> member_pool_;  // taken once per recalculation for member loops and levels
+  std::unique_ptr<core::PoolLease> member_pool_;  // taken once per recalculation for member loops and levels
   std::vector<std::uint32_t> free_levels_;  // a slot's level for runs of free members; kept between runs
   std::shared_ptr<const KeptPlan> kept_plan_;  // an earlier wave's
   std::shared_ptr<const KeptPlan> made_plan_;  // this wave's

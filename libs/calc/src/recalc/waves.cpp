@@ -11,7 +11,7 @@
 #include "key_order.hpp"
 #include "recalc_internal.hpp"
 #include "recalc_steps.hpp"
-#include "worker_pool.hpp"
+#include "tabulon/core/worker_pool.hpp"
 #include "tabulon/calc/recalc.hpp"
 
 namespace tabulon::calc {
@@ -111,7 +111,7 @@ bool in_key_order(const std::vector<CellKey>& cells, unsigned threads) {
   const unsigned active = threads_for(cells.size(), threads);
   const std::size_t count = std::size_t{active} * 4;
   std::atomic<bool> ordered{true};
-  detail::run_pieces(threads, active, count, [&](std::size_t i) {
+  core::run_pieces(threads, active, count, [&](std::size_t i) {
     if (!ordered.load(std::memory_order_relaxed)) return;
     if (!ascending(cells.size() * i / count, cells.size() * (i + 1) / count)) {
       ordered.store(false, std::memory_order_relaxed);
@@ -263,7 +263,7 @@ WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<Cell
     std::vector<std::size_t> starts(count);
     for (std::size_t i = 0; i < count; ++i) starts[i] = cells.size() * i / count;
     std::vector<WaveFormulas> pieces(count);
-    detail::run_pieces(threads, active, count, [&](std::size_t i) {
+    core::run_pieces(threads, active, count, [&](std::size_t i) {
       const std::size_t end = i + 1 < count ? starts[i + 1] : cells.size();
       pieces[i] = formulas_in(workbook, all.subspan(starts[i], end - starts[i]));
       if (block.load(std::memory_order_relaxed) && !rows_below_rows(all, width, starts[i], end)) {
@@ -458,10 +458,10 @@ void write_back(model::Workbook& workbook, const RecalcContext& ctx, unsigned th
     ends[i] = at;
   }
   ends[count] = height;
-  detail::PoolLease pool(threads);
+  core::PoolLease pool(threads);
   const auto in_stretches = [&](std::atomic<bool>* sheets, bool checking) {
     std::atomic<std::size_t> next{0};
-    pool->run_shares([&](unsigned) {
+    pool.run_shares([&](unsigned) {
       BandWriter writer(workbook, sheets, checking);
       for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
         if (ends[i] >= ends[i + 1]) continue;
@@ -524,8 +524,8 @@ void detail::run_recalc_listed(CalcGraph& graph, model::Workbook& workbook, std:
   std::vector<CellKey> out_of_time;
   // Not told how many: with every processor taken, the steps' splitting and joining of their
   // work would only add to what the calling thread does alone, so the serial road is taken.
-  unsigned threads = detail::resolved_threads(graph.budget.threads);
-  if (graph.budget.threads == 0 && threads > 1 && detail::idle_threads() <= 1) threads = 1;
+  unsigned threads = core::resolved_threads(graph.budget.threads);
+  if (graph.budget.threads == 0 && threads > 1 && core::work_threads() <= 1) threads = 1;
   for (int wave = 0; wave < kMaxWaves && !list->empty(); ++wave) {
     const double t_list = detail::profile_clock();
     if (wave > 0 || (order != ListOrder::Ascending && order != ListOrder::Kept)) {

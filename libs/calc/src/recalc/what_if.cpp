@@ -9,7 +9,7 @@
 
 #include "recalc_internal.hpp"
 #include "recalc_steps.hpp"
-#include "worker_pool.hpp"
+#include "tabulon/core/worker_pool.hpp"
 
 namespace tabulon::calc {
 
@@ -187,7 +187,7 @@ std::optional<WhatIfAnswers> answer_what_ifs(const CalcGraph& graph, const model
   WhatIfAnswers out;
   out.values.resize(count * reads.size());
   out.answered.assign(count, 0);
-  const unsigned threads = detail::resolved_threads(graph.budget.threads);
+  const unsigned threads = core::resolved_threads(graph.budget.threads);
   std::atomic<std::size_t> next{0};
   const auto job = [&](unsigned) {
     try {
@@ -204,8 +204,8 @@ std::optional<WhatIfAnswers> answer_what_ifs(const CalcGraph& graph, const model
   if (threads <= 1 || count <= 1) {
     job(0);
   } else {
-    detail::PoolLease pool(threads);
-    pool->run(job, static_cast<unsigned>(std::min<std::size_t>(threads, count)));
+    core::PoolLease pool(threads);
+    pool.run(job, static_cast<unsigned>(std::min<std::size_t>(threads, count)));
   }
   return out;
 }

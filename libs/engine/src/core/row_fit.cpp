@@ -206,7 +206,7 @@ std::vector<std::uint32_t> rows_needing_fit(const model::Workbook& workbook, con
     const std::span<const model::BandSlot> slots = sheet.cells.bands();
     // A sheet of a million texts takes tens of milliseconds to search for line breaks, all
     // of it waited for at the open: long sheets are searched in slices side by side.
-    const unsigned pieces = core::piece_count(slots.size(), kSlotsPerPiece, 8);
+    const unsigned pieces = core::pieces_for(slots.size(), kSlotsPerPiece);
     std::vector<std::vector<std::uint32_t>> found(pieces);
     core::run_in_pieces(pieces, slots.size(), [&](unsigned piece, std::uint64_t from, std::uint64_t to) {
       std::vector<std::uint32_t>& out = found[piece];

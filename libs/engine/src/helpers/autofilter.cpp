@@ -124,7 +124,6 @@ ColumnStats column_stats(const model::Sheet& sheet, std::uint32_t col, std::uint
 
 // Below this many rows a thread of its own costs more than it saves.
 constexpr std::uint64_t kRowsPerFilterThread = 65'536;
-constexpr unsigned kMaxFilterThreads = 8;
 
 // Looks texts up by view, so a probe builds no string.
 struct TextHash {
@@ -290,7 +289,7 @@ std::vector<std::uint8_t> decide_rows(const model::Workbook& workbook, const mod
     }
   };
   const std::uint64_t rows = std::uint64_t{last_row} - first_row + 1;
-  const unsigned pieces = piece_count(rows, kRowsPerFilterThread, kMaxFilterThreads);
+  const unsigned pieces = pieces_for(rows, kRowsPerFilterThread);
   std::vector<std::vector<Prepared>> copies(pieces - 1, prepared);
   run_in_pieces(pieces, rows, [&](unsigned piece, std::uint64_t from, std::uint64_t to) {
     decide(piece == 0 ? prepared : copies[piece - 1], first_row + from, first_row + to);

@@ -18,6 +18,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "tabulon/core/worker_pool.hpp"
 #include "tabulon/model/base64.hpp"
 
 namespace tabulon::engine {
@@ -157,23 +158,15 @@ ReadSpan read_spans(int fd, char* data, std::size_t size) {
   const std::size_t step = (size / spans + 4095) & ~std::size_t{4095};
   std::vector<ReadSpan> read(spans);
   std::vector<std::size_t> wanted(spans);
-  {
-    std::vector<std::jthread> readers;
-    for (std::size_t i = 0; i < spans; ++i) {
-      const std::size_t at = std::min(size, i * step);
-      wanted[i] = i + 1 == spans ? size - at : std::min(step, size - at);
-      const auto job = [&read, &wanted, fd, data, at, i] { read[i] = read_span(fd, data + at, at, wanted[i]); };
-      if (i + 1 == spans) {
-        job();  // this thread takes the last span
-      } else {
-        try {
-          readers.emplace_back(job);
-        } catch (const std::system_error&) {
-          job();  // no thread to be had: read here
-        }
-      }
-    }
+  for (std::size_t i = 0; i < spans; ++i) {
+    const std::size_t at = std::min(size, i * step);
+    wanted[i] = i + 1 == spans ? size - at : std::min(step, size - at);
   }
+  core::PoolLease pool(static_cast<unsigned>(spans));
+  pool.run_each(spans, [&](std::size_t i) {
+    const std::size_t at = std::min(size, i * step);
+    read[i] = read_span(fd, data + at, at, wanted[i]);
+  });
   ReadSpan out;
   for (std::size_t i = 0; i < spans; ++i) {
     out.size += read[i].size;

@@ -273,8 +273,7 @@ std::vector<std::vector<GroupedRun>> grouped_runs(const model::LineMap& lines) {
   // A map that fits in the caches walks faster than threads start; past some 100,000 records
   // each node waits on memory, and threads pay.
   constexpr std::uint64_t kRecordsPerStretch = 65'536;
-  constexpr unsigned kMaxStretches = 8;
-  const unsigned stretches = piece_count(lines.size(), kRecordsPerStretch, kMaxStretches);
+  const unsigned stretches = pieces_for(lines.size(), kRecordsPerStretch);
   if (stretches <= 1) {
     std::vector<GroupedRun> all;
     for (const auto& [line, info] : lines) add_grouped(all, line, info);

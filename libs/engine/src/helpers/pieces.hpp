@@ -6,7 +6,7 @@
 
 namespace tabulon::engine {
 
-using core::piece_count;
+using core::pieces_for;
 using core::run_in_pieces;
 
 }  // namespace tabulon::engine

@@ -47,7 +47,6 @@ struct SheetOrder {
 
 // Below this many formulas a thread of its own costs more than it saves.
 constexpr std::uint64_t kFormulasPerThread = 8'192;
-constexpr unsigned kMaxRewriteThreads = 8;
 
 // The cell pass every rewrite shares: `rewrite(stored, row, col)` gives the cell's new
 // formula, or null to leave it; only the cells given one are written (the sheet is copied on
@@ -61,7 +60,7 @@ void rewrite_listed_cells(model::CowPtr<model::Sheet>& handle, std::size_t index
                           std::span<const StoredFormulaCell> cells, Rewrite&& rewrite, ReferenceRewrite& report,
                           Pieces pieces) {
   std::vector<model::FormulaPtr> replaced(cells.size());
-  run_in_pieces(pieces == Pieces::yes ? piece_count(cells.size(), kFormulasPerThread, kMaxRewriteThreads) : 1,
+  run_in_pieces(pieces == Pieces::yes ? pieces_for(cells.size(), kFormulasPerThread) : 1,
                 cells.size(),
                 [&](unsigned, std::uint64_t from, std::uint64_t to) {
                   for (std::uint64_t i = from; i < to; ++i) replaced[i] = rewrite(cells[i].formula, cells[i].row, cells[i].col);

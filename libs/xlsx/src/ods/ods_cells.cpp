@@ -139,13 +139,13 @@ XlsxStatus OdsReader::cell_text(std::string_view chars) {
   std::size_t i = 0;
   while (i < chars.size()) {
     const char c = chars[i];
-    if (is_xml_space(c)) {
+    if (is_space(c)) {
       cell.pending_space = cell.has_content;
       ++i;
       continue;
     }
     std::size_t j = i;
-    while (j < chars.size() && !is_xml_space(chars[j])) ++j;
+    while (j < chars.size() && !is_space(chars[j])) ++j;
     TB_TRY_STATUS(flush_pending_space());
     TB_TRY_STATUS(push_text_byte_check(j - i));
     cell.text.append(chars.substr(i, j - i));

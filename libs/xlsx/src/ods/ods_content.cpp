@@ -36,7 +36,7 @@ XlsxStatus OdsReader::read_content() {
       case StrictXmlEventKind::End: TB_TRY_STATUS(end_element()); break;
       case StrictXmlEventKind::Text:
         if (stack_.empty()) {
-          if (!std::all_of(event.text.begin(), event.text.end(), is_xml_space))
+          if (!std::all_of(event.text.begin(), event.text.end(), xml::is_space))
             return std::unexpected(ods_xml("text outside the document"));
           break;
         }
@@ -48,7 +48,7 @@ XlsxStatus OdsReader::read_content() {
         if (!cp) return std::unexpected(ods_reader_fault(cp.error()));
         std::string one;
         core::append_utf8(one, *cp);
-        if (stack_.empty() && !is_xml_space(one[0])) return std::unexpected(ods_xml("text outside the document"));
+        if (stack_.empty() && !is_space(one[0])) return std::unexpected(ods_xml("text outside the document"));
         TB_TRY_STATUS(text(one));
         break;
       }

@@ -17,12 +17,12 @@ XlsxStatus OdsReader::read_rows_directly() {
   // Pieces are cut only where rows begin: the first one, read from here, would end at once
   // at anything else, and every piece after it would have been read for nothing.
   if (in.size() >= 2 * kPieceBytes && prefixes().table &&
-      next_row_tag(in, 0) == static_cast<std::size_t>(std::find_if_not(in.begin(), in.end(), is_xml_space) - in.begin())) {
+      next_row_tag(in, 0) == static_cast<std::size_t>(std::find_if_not(in.begin(), in.end(), xml::is_space) - in.begin())) {
     TB_TRY(done, read_pieces(in));
   }
   for (;;) {
     std::size_t p = done;
-    while (p < in.size() && is_xml_space(in[p])) ++p;
+    while (p < in.size() && is_space(in[p])) ++p;
     if (p + 1 >= in.size() || in[p] != '<') break;
     std::size_t q = p + 1;
     while (q < in.size() && !ends_xml_name(in[q])) ++q;
@@ -52,7 +52,7 @@ void OdsReader::read_piece(std::string_view in, std::size_t begin, std::size_t b
   std::size_t p = begin;
   piece_end_ = begin;
   while (p < bound) {
-    while (p < in.size() && is_xml_space(in[p])) ++p;
+    while (p < in.size() && is_space(in[p])) ++p;
     if (p + 1 >= in.size() || in[p] != '<') return;
     std::size_t q = p + 1;
     while (q < in.size() && !ends_xml_name(in[q])) ++q;
@@ -64,8 +64,8 @@ void OdsReader::read_piece(std::string_view in, std::size_t begin, std::size_t b
 }
 
 XlsxResult<std::size_t> OdsReader::read_pieces(std::string_view in) {
-  if (threads_ == 0) threads_ = core::idle_threads();
-  const unsigned threads = std::min(kMostThreads, threads_);
+  if (threads_ == 0) threads_ = core::work_threads();
+  const unsigned threads = std::min(core::kMostWorkThreads, threads_);
   std::size_t at = 0;
   // Pieces read for nothing, past a row they leave to the walk, cost at most what they
   // saved, and a little more; the rows they read are read here before pieces are cut again.
@@ -81,8 +81,8 @@ XlsxResult<std::size_t> OdsReader::read_pieces(std::string_view in) {
     // The last piece of the view reads to its end; of a longer view, to the round's.
     const std::size_t round_end = pieces == kMostPieces ? begin + pieces * kPieceBytes : in.size();
     std::vector<std::unique_ptr<OdsReader>> readers(cuts.size());
-    if (!pool_) pool_ = std::make_unique<PiecePool>(threads - 1);
-    pool_->run(cuts.size(), [&](std::size_t i) {
+    if (!pool_) pool_ = std::make_unique<core::PoolLease>(threads);
+    pool_->run_each(cuts.size(), [&](std::size_t i) {
       if (throw_at_piece_ != 0 && pieces_begun_.fetch_add(1, std::memory_order_relaxed) + 1 == throw_at_piece_)
         throw std::bad_alloc();
       readers[i] = std::make_unique<OdsReader>(PieceOf{*this});
@@ -107,7 +107,7 @@ XlsxResult<std::size_t> OdsReader::read_pieces(std::string_view in) {
     }
     TB_TRY_STATUS(store_piece_rows(taken));
     // Freed on the pool too: what a piece read is many small blocks.
-    pool_->run(readers.size(), [&](std::size_t i) { readers[i].reset(); });
+    pool_->run_each(readers.size(), [&](std::size_t i) { readers[i].reset(); });
     piece_use_ += at - begin;
     if (!whole) pieces_resume_at_ = direct_rows_ + wasted_rows;
     if (!whole || at == begin) break;
@@ -119,8 +119,8 @@ bool OdsReader::direct_attributes(std::string_view in, std::size_t& p, bool& emp
   direct_attributes_.clear();
   const std::size_t n = in.size();
   for (;;) {
-    const bool spaced = p < n && is_xml_space(in[p]);
-    while (p < n && is_xml_space(in[p])) ++p;
+    const bool spaced = p < n && is_space(in[p]);
+    while (p < n && is_space(in[p])) ++p;
     if (p >= n) return false;
     if (in[p] == '>') {
       ++p;
@@ -158,9 +158,8 @@ XlsxResult<bool> OdsReader::direct_text(std::string_view chars) {
       TB_TRY_STATUS(text(run));
     }
     if (amp == std::string_view::npos) break;
-    std::size_t semi = amp + 1;
-    const std::size_t limit = std::min(chars.size(), amp + 66);
-    while (semi < limit && chars[semi] != ';' && chars[semi] != '&' && !is_xml_space(chars[semi])) ++semi;
+    const std::size_t limit = std::min(chars.size(), amp + xml::kMostReferenceBytes);
+    const std::size_t semi = xml::reference_end(chars, amp, limit);
     if (semi >= limit || chars[semi] != ';') return false;
     auto cp = strict_reference(chars.substr(amp + 1, semi - amp - 1));
     if (!cp) return false;
@@ -256,7 +255,7 @@ XlsxResult<OdsReader::DirectRow> OdsReader::read_row_directly(std::string_view i
       std::size_t q = p + 2;
       while (q < n && !ends_xml_name(in[q])) ++q;
       const std::string_view name = bytes_at(in, p + 2, q - p - 2);
-      while (q < n && is_xml_space(in[q])) ++q;
+      while (q < n && is_space(in[q])) ++q;
       if (q >= n) return give_up(DirectRow::Short);
       if (in[q] != '>' || open[depth - 1] != name) return give_up(DirectRow::Unknown);
       --depth;

@@ -15,7 +15,7 @@
 
 #include "ods/ods_content.hpp"
 #include "ods/ods_names.hpp"
-#include "tabulon/core/idle_threads.hpp"
+#include "tabulon/core/threads.hpp"
 #include "tabulon/core/result.hpp"
 #include "xml/xml_strict.hpp"
 
@@ -179,7 +179,7 @@ XlsxResult<ImportedWorkbook> read_ods(std::string_view bytes, const OdsWalkOptio
     // A small content is read in less time than starting threads takes.
     constexpr std::uint64_t kSmallContent = std::uint64_t{1} << 20;
     const std::optional<std::uint64_t> declared = part_declared_size(package, "content.xml");
-    walk_options.threads = declared && *declared < kSmallContent ? 1 : core::idle_threads();
+    walk_options.threads = declared && *declared < kSmallContent ? 1 : core::work_threads();
   }
   const unsigned idle = walk_options.threads;
   // The inflating thread mostly waits for the walk: it is not counted against the pieces.

@@ -120,7 +120,7 @@ XlsxStatus OdsReader::store_piece_rows(std::span<OdsReader* const> pieces) {
     job.cells += one.cells;
     if (one.cells != 0) last_band = std::max(last_band == kNone ? 0 : last_band, band_of(one.first + one.row->rows_repeated - 1));
   }
-  pool_->run(jobs.size(), [&](std::size_t j) {
+  pool_->run_each(jobs.size(), [&](std::size_t j) {
     Job& job = jobs[j];
     for (std::size_t i = job.begin; i < job.end; ++i) {
       std::vector<RowEntry>& entries = placed[i].row->entries;

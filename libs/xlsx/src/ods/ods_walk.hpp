@@ -23,14 +23,15 @@
 
 #include "ods/ods_content.hpp"
 #include "ods/ods_names.hpp"
-#include "ods/ods_piece_pool.hpp"
 #include "ods/ods_values.hpp"
-#include "tabulon/core/idle_threads.hpp"
+#include "tabulon/core/threads.hpp"
+#include "tabulon/core/worker_pool.hpp"
 #include "tabulon/core/result.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/core/utf8.hpp"
 #include "workbook/reader_helpers.hpp"
 #include "xml/xml_strict.hpp"
+#include "xml/xml_bytes.hpp"
 
 namespace tabulon::xlsx::ods_walk {
 
@@ -53,7 +54,7 @@ inline constexpr std::uint64_t kMaxStoredEntries = 67'108'864;
 inline XlsxError ods_reader_fault(const XlsxError& error) { return ods_xml(error.message); }
 inline XlsxError too_large(std::string_view message) { return XlsxError::too_large(std::string(message)); }
 
-inline bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+using xml::is_space;
 
 inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
 
@@ -330,12 +331,7 @@ class OdsReader {
   };
 
   // The bytes that end a name for the reader.
-  static constexpr std::array<bool, 256> kNameEnd = [] {
-    std::array<bool, 256> table{};
-    for (const unsigned char c : {' ', '\t', '\n', '\r', '>', '/', '=', '<', '"', '\'', '&'}) table[c] = true;
-    return table;
-  }();
-  static bool ends_xml_name(char c) { return kNameEnd[static_cast<unsigned char>(c)]; }
+  static bool ends_xml_name(char c) { return xml::ends_strict_name(c); }
 
   // The attributes of the tag whose name ends at `p`, as the reader would take them, up to
   // and past its ">" or "/>"; false when the reader would take them otherwise or refuse them.
@@ -392,9 +388,9 @@ class OdsReader {
 
   // A run of words each one space apart reads as itself.
   static bool single_spaced(std::string_view chars) {
-    if (chars.empty() || is_xml_space(chars.front()) || is_xml_space(chars.back())) return false;
+    if (chars.empty() || is_space(chars.front()) || is_space(chars.back())) return false;
     for (std::size_t i = 1; i + 1 < chars.size(); ++i)
-      if (is_xml_space(chars[i]) && (chars[i] != ' ' || chars[i + 1] == ' ')) return false;
+      if (is_space(chars[i]) && (chars[i] != ' ' || chars[i + 1] == ' ')) return false;
     return true;
   }
 
@@ -434,7 +430,6 @@ class OdsReader {
   static constexpr std::size_t kPlainParagraphs = 16;
   static constexpr std::size_t kPieceBytes = 64 * 1024;
   static constexpr std::size_t kMostPieces = 64;
-  static constexpr unsigned kMostThreads = 16;
   static constexpr std::uint64_t kPieceWaste = 8 * 1024 * 1024;
   static constexpr std::uint64_t kJobCells = 512;  // the least a store job takes
 
@@ -466,7 +461,9 @@ class OdsReader {
   std::vector<PieceRow> piece_rows_;
   std::size_t piece_end_ = 0;
   std::size_t warnings_before_ = 0;
-  std::unique_ptr<PiecePool> pool_;  // made when a view is first cut into pieces
+  // The process's pool, leased when a view is first cut into pieces and kept for the walk,
+  // so that the pieces of each slice start without new threads.
+  std::unique_ptr<core::PoolLease> pool_;
   std::uint64_t piece_use_ = 0, piece_waste_ = 0;  // bytes of pieces stored, and read for nothing
   std::uint64_t pieces_resume_at_ = 0;             // rows read directly before pieces are cut again
   bool views_stay_ = false;  // reading a row whole in view: attribute views outlive the cell

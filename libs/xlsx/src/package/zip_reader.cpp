@@ -282,26 +282,31 @@ XlsxResult<std::string> ZipArchive::read(const ZipEntry& entry, std::uint64_t ca
 
   std::string out;
   uLong crc = crc32_z(0L, nullptr, 0);
-  auto damaged = [&](std::string message, std::size_t produced) -> XlsxResult<std::string> {
-    if (salvaged != nullptr) {
-      out.resize(std::min(produced, out.size()));
-      *salvaged = std::move(out);
-    }
-    return std::unexpected(zip_error(std::move(message)));
+  // Inflaters differ on damaged data (one accepts what another refuses, or stops at another
+  // byte), so damage found here is read again as `stream` reads it: the fault named, the
+  // bytes salvaged and a passed cap are those of a streamed read of the entry.
+  auto damaged = [&](std::string message) -> XlsxResult<std::string> {
+    std::string kept;
+    auto streamed = stream(entry, std::numeric_limits<std::uint64_t>::max(), [&](std::string_view slice) {
+      kept.append(slice.substr(0, static_cast<std::size_t>(want - kept.size())));
+      return kept.size() < want;
+    });
+    if (kept.size() >= want) return kept;  // past the cap: the caller refuses it, as any larger entry
+    if (salvaged != nullptr) *salvaged = std::move(kept);
+    return std::unexpected(streamed ? zip_error(std::move(message)) : std::move(streamed).error());
   };
   if (entry.method == 0) {
     out.assign(data.substr(0, std::min<std::uint64_t>(data.size(), want)));
     if (out.size() > cap) return out;
     crc = crc32_z(crc, reinterpret_cast<const Bytef*>(out.data()), out.size());
-    if (cut_off) return damaged("entry data is cut short (the file may be truncated)", out.size());
+    if (cut_off) return damaged("entry data is cut short (the file may be truncated)");
   } else {
     // An intact entry inflates in one pass at its declared size; anything the one-pass
     // inflater refuses goes the streaming way below, which names the fault and keeps what
     // came out before it.
     if (!cut_off && fits_one_pass(entry, cap, reserve_limit)) {
       if (auto whole = inflate_one_pass(data, entry.uncompressed_size)) {
-        if (libdeflate_crc32(0, whole->data(), whole->size()) != entry.crc)
-          return std::unexpected(zip_error("CRC mismatch"));
+        if (libdeflate_crc32(0, whole->data(), whole->size()) != entry.crc) return damaged("CRC mismatch");
         return std::move(*whole);
       }
     }
@@ -351,18 +356,17 @@ XlsxResult<std::string> ZipArchive::read(const ZipEntry& entry, std::uint64_t ca
       if (rc == Z_STREAM_END) break;
       if (rc == Z_BUF_ERROR && zs.avail_in == 0 && in_left == 0)
         return damaged(cut_off ? "entry data is cut short (the file may be truncated)"
-                               : "unexpected end of compressed data (the file may be truncated)",
-                       produced);
+                               : "unexpected end of compressed data (the file may be truncated)");
       if (rc == Z_DATA_ERROR)
-        return damaged(std::string("invalid compressed data: ") + (zs.msg ? zs.msg : ""), produced);
+        return damaged(std::string("invalid compressed data: ") + (zs.msg ? zs.msg : ""));
       if (rc != Z_OK && rc != Z_BUF_ERROR)
         return std::unexpected(zip_error("decompression failed"));
     }
     out.resize(produced);
     if (out.size() > cap) return out;
-    if (cut_off) return damaged("entry data is cut short (the file may be truncated)", produced);
+    if (cut_off) return damaged("entry data is cut short (the file may be truncated)");
   }
-  if (crc != entry.crc) return std::unexpected(zip_error("CRC mismatch"));
+  if (crc != entry.crc) return damaged("CRC mismatch");
   return out;
 }
 

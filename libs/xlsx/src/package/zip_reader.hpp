@@ -39,8 +39,9 @@ class ZipArchive {
   /// The entry's data, stopping once `cap + 1` bytes have come out (the caller sees the extra
   /// byte and refuses). The buffer reserved up front is at most `reserve_limit`, or the
   /// declared size where deflate could really expand the data that far. A fault is an error
-  /// whose message is the bare fault ("CRC mismatch"), without the entry name. When the data
-  /// is cut off or the stream damaged, `salvaged` (if given) gets what came out before.
+  /// whose message is the bare fault ("CRC mismatch"), without the entry name. Damaged data
+  /// (cut off, a damaged stream, a wrong CRC) gives the fault `stream` names, and `salvaged`
+  /// (if given) the bytes `stream` hands over before it.
   [[nodiscard]] XlsxResult<std::string> read(const ZipEntry& entry, std::uint64_t cap,
                                              std::uint64_t reserve_limit,
                                              std::string* salvaged = nullptr) const;

@@ -60,18 +60,13 @@ void put64(std::string& out, std::uint64_t v) {
   put32(out, v >> 32);
 }
 
-// Entries of more than a piece are deflated in fixed 1 MiB pieces on up to sixteen threads,
+// Entries of more than a piece are deflated in fixed 1 MiB pieces on the process's threads,
 // each piece primed with the 32 KiB before it and ended on a byte boundary (a sync flush), so
 // the pieces join into one stream. The pieces are fixed, not the thread count, so the bytes
 // are too.
 constexpr std::size_t kPiece = std::size_t{1} << 20;
 constexpr std::size_t kWindow = 32768;
-constexpr unsigned kMaxThreads = 16;
-
-unsigned deflate_threads(std::size_t pieces) {
-  return std::min<unsigned>({kMaxThreads, core::usable_processors(),
-                             static_cast<unsigned>(std::max<std::size_t>(pieces, 1))});
-}
+unsigned deflate_threads(std::size_t pieces) { return core::pieces_for(pieces, 1, core::kMostWorkThreads); }
 
 // The zlib stream at `level` of `text` from `begin`, primed with what stands before it.
 XlsxResult<std::string> deflate_zlib(std::string_view text, std::size_t begin, bool last, int level,
@@ -237,7 +232,7 @@ struct EntryDeflater::State {
   std::deque<Result> results;  // of the jobs from `collected` on
   std::size_t submitted = 0, collected = 0;
   bool stop = false;
-  unsigned max_helpers = deflate_threads(kMaxThreads);
+  unsigned max_helpers = deflate_threads(core::kMostWorkThreads);
   std::vector<std::thread> helpers;
 
   Packer own_packer;  // the caller's, for the jobs it does while it waits

@@ -1,4 +1,5 @@
 #include "passthrough/xml_scan.hpp"
+#include "xml/xml_bytes.hpp"
 
 namespace tabulon::xlsx::detail {
 
@@ -6,7 +7,7 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-bool is_xml_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+using xml::is_space;
 
 // The end of a tag beginning at `from` (just after "<"): the position after its ">", quotes
 // respected; npos when the input ends first.
@@ -71,7 +72,7 @@ std::optional<ScanToken> XmlScanner::next() {
     return std::nullopt;
   }
   std::size_t name_end = name_start;
-  while (name_end < end - 1 && !is_xml_space(text_[name_end]) && text_[name_end] != '/' && text_[name_end] != '>')
+  while (name_end < end - 1 && !is_space(text_[name_end]) && text_[name_end] != '/' && text_[name_end] != '>')
     ++name_end;
   token.name = text_.substr(name_start, name_end - name_start);
   if (token.name.empty()) {
@@ -89,17 +90,17 @@ std::optional<ScanToken> XmlScanner::next() {
 std::optional<std::vector<RawAttribute>> scan_attributes(std::string_view tag) {
   std::vector<RawAttribute> out;
   std::size_t i = 1;
-  while (i < tag.size() && !is_xml_space(tag[i]) && tag[i] != '/' && tag[i] != '>') ++i;
+  while (i < tag.size() && !is_space(tag[i]) && tag[i] != '/' && tag[i] != '>') ++i;
   for (;;) {
-    while (i < tag.size() && is_xml_space(tag[i])) ++i;
+    while (i < tag.size() && is_space(tag[i])) ++i;
     if (i >= tag.size() || tag[i] == '/' || tag[i] == '>') return out;
     const std::size_t name_start = i;
-    while (i < tag.size() && !is_xml_space(tag[i]) && tag[i] != '=' && tag[i] != '>' && tag[i] != '/') ++i;
+    while (i < tag.size() && !is_space(tag[i]) && tag[i] != '=' && tag[i] != '>' && tag[i] != '/') ++i;
     const std::string_view name = tag.substr(name_start, i - name_start);
-    while (i < tag.size() && is_xml_space(tag[i])) ++i;
+    while (i < tag.size() && is_space(tag[i])) ++i;
     if (name.empty() || i >= tag.size() || tag[i] != '=') return std::nullopt;
     ++i;
-    while (i < tag.size() && is_xml_space(tag[i])) ++i;
+    while (i < tag.size() && is_space(tag[i])) ++i;
     if (i >= tag.size() || (tag[i] != '"' && tag[i] != '\'')) return std::nullopt;
     const char quote = tag[i];
     const std::size_t close = tag.find(quote, i + 1);

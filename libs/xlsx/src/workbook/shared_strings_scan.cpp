@@ -26,6 +26,7 @@
 #include "workbook/read_pool.hpp"
 #include "workbook/rich_runs.hpp"
 #include "xml/xml_input.hpp"
+#include "xml/xml_bytes.hpp"
 
 namespace tabulon::xlsx {
 
@@ -38,22 +39,9 @@ constexpr std::size_t kPieceBytes = std::size_t{512} << 10;
 // The most elements open inside one item; deeper ones are left to the tree.
 constexpr std::size_t kMostItemDepth = 64;
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+using xml::skip_space;
 
-bool is_name_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == ':' ||
-         c == '-' || c == '.';
-}
-
-std::size_t skip_space(std::string_view in, std::size_t p) {
-  while (p < in.size() && is_space(in[p])) ++p;
-  return p;
-}
-
-std::size_t name_end(std::string_view in, std::size_t p) {
-  while (p < in.size() && is_name_char(in[p])) ++p;
-  return p;
-}
+std::size_t name_end(std::string_view in, std::size_t p) { return xml::plain_name_end(in, p); }
 
 bool is_utf8_text(std::string_view chunk) { return core::utf8_invalid_at(chunk) == npos; }
 

@@ -14,13 +14,14 @@
 
 #include "tabulon/core/utf8.hpp"
 #include "xml/xml_input.hpp"
+#include "xml/xml_bytes.hpp"
 
 namespace tabulon::xlsx {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool ends_name(char c) { return is_space(c) || c == '>' || c == '/' || c == '='; }
+using xml::ends_name;
+using xml::is_space;
 
 // One cell as scanned, kept until its row ends (the row's start is read after its cells are
 // filtered, as the general reader reads it).
@@ -67,7 +68,7 @@ class Scanner {
 
  private:
   void skip_space() {
-    while (p_ < in_.size() && is_space(in_[p_])) ++p_;
+    p_ = xml::skip_space(in_, p_);
   }
 
   // "<" and the name at p_, ending where the general reader's name would end. Compared byte

@@ -677,7 +677,6 @@ void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index, 
   // Streamed, the pieces written ahead of the joining are most of what the cell data holds:
   // many short pieces keep that small.
   const std::size_t max_pieces = stream != nullptr ? 1024 : 256;
-  constexpr unsigned kMaxThreads = 8;
   const model::Sheet* sheet = workbook.sheet(sheet_index);
   if (sheet == nullptr) return;
   const SharedGroups groups = find_groups(workbook, sheet_index, prepared);
@@ -698,7 +697,8 @@ void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index, 
   }
   // Without a stream the joining copies every piece into `out`: its pages are mapped side by
   // side first, as mapping fresh pages is most of what a first copy costs.
-  if (stream == nullptr) core::map_pages(out.data() + out.size(), out.capacity() - out.size(), kMaxThreads);
+  const unsigned threads = core::pieces_for(pieces, 1);
+  if (stream == nullptr) core::map_pages(out.data() + out.size(), out.capacity() - out.size(), threads);
   // Piece i holds the rows [first_row(i), first_row(i + 1)): the stored rows cut evenly.
   const std::uint64_t span = bounds->end.row - bounds->start.row + 1;
   auto first_row = [&](std::size_t i) -> std::uint64_t {
@@ -717,8 +717,6 @@ void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index, 
   std::vector<std::vector<std::uint32_t>> numbers(pieces);
   std::vector<std::string> filled(pieces);
   std::deque<std::size_t> to_fill;
-  const unsigned threads =
-      std::min<unsigned>({kMaxThreads, core::usable_processors(), static_cast<unsigned>(pieces)});
   // Pieces are written at most this far ahead of the handing on, so that a busy joining
   // thread does not leave the whole text waiting beside `out`.
   const std::size_t ahead = 2 * std::size_t{threads};
@@ -824,7 +822,7 @@ void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index, 
             // Grown once for the pieces still to come, taken to be as long as this one, rather
             // than doubled piece by piece, each time copied into fresh pages.
             out.reserve(std::max(wanted, out.size() + length * (pieces - i) / 8 * 9));
-            core::map_pages(out.data() + out.size(), out.capacity() - out.size(), kMaxThreads);
+            core::map_pages(out.data() + out.size(), out.capacity() - out.size(), threads);
           }
           fill_piece(outputs[i], numbers[i], out);
           release(i);

@@ -26,7 +26,9 @@
 #include <sys/mman.h>
 #include <zlib.h>
 
+#include "tabulon/model/band.hpp"
 #include "workbook/read_pool.hpp"
+#include "workbook/sheet_cuts.hpp"
 #include "workbook/sheet_data_scanner.hpp"
 #include "xml/text_numbers.hpp"
 #include "xml/xml_input.hpp"
@@ -36,29 +38,12 @@ namespace tabulon::xlsx {
 
 namespace {
 
-constexpr std::uint32_t kBand = 64;  // the cell store's band height: pieces start at band starts
 // A sheet held whole is cut into pieces of at least this many bytes (fewer where a piece
 // setting asks for smaller ones).
 constexpr std::size_t kHeldPieceBytes = std::size_t{256} << 10;
 // A held part of at least this many bytes is inflated in slices into one buffer, its pieces
 // read as they are cut: whole, every thread would wait for its inflating.
 constexpr std::uint64_t kSlicedHeldBytes = std::uint64_t{1} << 20;
-
-// A row start tag at `at` ("<row" then a space) whose r= is the first row of a band: its
-// 0-based index, else nothing.
-std::optional<std::uint32_t> band_start_row(std::string_view xml, std::size_t at) {
-  const std::size_t close = xml.find('>', at);
-  if (close == std::string_view::npos) return std::nullopt;
-  const std::string_view tag = xml.substr(at, close - at);
-  const std::size_t r = tag.find(" r=\"");
-  if (r == std::string_view::npos) return std::nullopt;
-  const std::size_t digits = r + 4;
-  const std::size_t quote = tag.find('"', digits);
-  if (quote == std::string_view::npos) return std::nullopt;
-  const auto number = read_plain_unsigned<std::uint32_t>(tag.substr(digits, quote - digits));
-  if (!number || *number == 0 || *number > kMaxRow + 1 || (*number - 1) % kBand != 0) return std::nullopt;
-  return *number - 1;
-}
 
 // Whether "<" then `mark` (a comment, section or instruction) occurs: the mark is rare in
 // sheet data and "<" is not, so the scan looks for the mark.
@@ -325,7 +310,7 @@ std::optional<std::uint32_t> last_row_storing(const model::CellStore& cells, std
     std::size_t at = 0;
     for (model::RowMask left = in.formulas; left != 0; left &= left - 1, ++at)
       if (in.formula_data[at].get() == formula)
-        last = slot.index * kBand + static_cast<std::uint32_t>(std::countr_zero(left));
+        last = slot.index * model::kBandRows + static_cast<std::uint32_t>(std::countr_zero(left));
   }
   return last;
 }
@@ -468,51 +453,6 @@ bool crc_matches(std::optional<std::uint32_t> expected, std::uint32_t lead_crc, 
   return bytes + tail.size() == handed && crc == *expected;
 }
 
-struct HeldPiece {
-  std::size_t begin = 0, end = 0;  // bytes of the XML
-  PieceRows rows;
-};
-
-// The rows of the sheet's data cut at band starts into about `parts` pieces of bytes (one,
-// all the rows, when `parts` is 1); empty when the data cannot be cut safely (no plain
-// <sheetData>, markup other than elements).
-std::vector<HeldPiece> cut_rows(std::string_view xml, unsigned parts) {
-  std::vector<HeldPiece> pieces;
-  const std::size_t open = xml.find("<sheetData>");
-  const std::size_t close = xml.rfind("</sheetData>");
-  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return pieces;
-  const std::size_t begin = open + 11;
-  std::vector<std::pair<std::size_t, std::uint32_t>> cuts;  // byte, first row
-  const std::size_t first = xml.find("<row ", begin);
-  if (first == std::string_view::npos || first >= close) return pieces;
-  const auto first_row = band_start_row(xml, first);
-  cuts.emplace_back(begin, first_row ? *first_row : 0);
-  const std::size_t step = (close - begin) / parts;
-  for (unsigned k = 1; k < parts; ++k) {
-    std::size_t at = std::max(begin + k * step, cuts.back().first + 1);
-    // Look at most a band's worth of rows ahead for the next band start.
-    for (int tries = 0; tries < 2 * static_cast<int>(kBand) + 2; ++tries) {
-      at = xml.find("<row ", at);
-      if (at == std::string_view::npos || at >= close) break;
-      if (auto row = band_start_row(xml, at); row && *row > cuts.back().second) {
-        cuts.emplace_back(at, *row);
-        break;
-      }
-      ++at;
-    }
-  }
-  if (cuts.size() < std::min<std::size_t>(parts, 2)) return pieces;
-  for (std::size_t i = 0; i < cuts.size(); ++i) {
-    HeldPiece piece;
-    piece.begin = cuts[i].first;
-    piece.end = i + 1 < cuts.size() ? cuts[i + 1].first : close;
-    piece.rows.first = i == 0 ? 0 : cuts[i].second;
-    piece.rows.end = i + 1 < cuts.size() ? cuts[i + 1].second : kMaxRow + 1;
-    pieces.push_back(std::move(piece));
-  }
-  return pieces;
-}
-
 // A sheet part under `ReadOptions::stream_bytes` read on one thread, or too small for its
 // inflating to be worth overlapping with its reading: inflated whole (faster than in slices),
 // then cut into one piece per thread read in place, as `read_rows_in_pieces` reads larger
@@ -542,14 +482,16 @@ std::optional<XlsxResult<SheetRead>> read_held_rows_in_pieces(WorkbookReadContex
   if (start) {
     const std::string_view xml = std::string_view(text).substr(*start);
     const std::size_t open = xml.find("<sheetData>");
-    std::vector<HeldPiece> pieces;
-    if (open != std::string_view::npos && !has_markup_after_lt(xml.substr(0, open), '!')) pieces = cut_rows(xml, parts);
+    std::vector<RowCut> pieces;
+    if (open != std::string_view::npos && !has_markup_after_lt(xml.substr(0, open), '!'))
+      pieces = cut_held_rows(xml, parts);
     if (!pieces.empty()) {
       std::optional<PieceWorkers> workers(std::in_place, ctx, pool);
-      for (HeldPiece& piece : pieces) {
+      for (const RowCut& piece : pieces) {
         auto job = std::make_unique<PieceJob>();
         job->text = xml.substr(piece.begin, piece.end - piece.begin);
-        job->rows = std::move(piece.rows);
+        job->rows.first = piece.first;
+        job->rows.end = piece.end_row;
         workers->give(std::move(job));
       }
       if (join_pieces(workers->finish(), sheet, whole, pool)) {
@@ -572,6 +514,187 @@ std::optional<XlsxResult<SheetRead>> read_held_rows_in_pieces(WorkbookReadContex
   return out;
 }
 
+// A sheet part read in pieces while it is inflated: the inflating thread takes each slice
+// into the buffer, cuts it at band starts as `StreamCuts` says and hands each piece to the
+// reading threads; at the end the pieces' CRCs are checked and the pieces joined, or the sheet
+// goes back to one pass. A held part is inflated into one buffer of its declared size, its
+// pieces parts of it; a larger one into a buffer a piece, each given back once its piece is
+// read, so that a few pieces' worth is held whatever the part's size.
+class SlicedSheetRead {
+ public:
+  SlicedSheetRead(WorkbookReadContext& ctx, std::string_view part, model::Sheet& sheet, SheetReader& whole, bool held)
+      : ctx_(ctx),
+        part_(part),
+        sheet_(sheet),
+        whole_(whole),
+        in_one_(held),
+        piece_bytes_(std::max<std::size_t>(ctx.options.piece_bytes, 1)),
+        declared_(part_declared_size(ctx.package, part).value_or(0)),
+        cuts_(declared_, piece_bytes_),
+        most_uncut_(std::max<std::size_t>(8 * piece_bytes_, std::size_t{16} << 20)),
+        buffer_bytes_(piece_bytes_ + (std::size_t{2} << 20)),
+        buffer_(in_one_ ? declared_ + 2 * kMost : buffer_bytes_) {
+    if (in_one_) {
+      workers_.emplace(ctx_, *ctx_.pool, true);
+      // The inflater reaches the first slice before a worker could map it.
+      if (declared_ > kMost) workers_->map_ahead(buffer_.room_from(kMost).first(declared_ - kMost));
+    }
+  }
+
+  // The rows read, or nothing when one pass must read the part from its start.
+  std::optional<XlsxResult<SheetRead>> run(std::uint64_t& counted) {
+    auto streamed = read_part_stream(
+        ctx_.package, part_, kMaxPartBytes, [&](std::string_view slice) { return take(slice); }, 0,
+        in_one_ ? 0 : ctx_.options.stream_bytes, [&] { return room(); }, &crc_left_);
+    if (!give_up_) counted = handed_;
+    if (!streamed && streamed.error().kind != XlsxErrorKind::Zip) return std::unexpected(std::move(streamed).error());
+    if (give_up_ || !streamed || !*streamed) return std::nullopt;  // one pass, from the start
+    return sent_ ? join() : read_uncut();
+  }
+
+ private:
+  // Slices of at least this much room, at most this much.
+  static constexpr std::size_t kLeast = std::size_t{64} << 10, kMost = std::size_t{1} << 20;
+
+  std::string_view pending() const { return buffer_.view().substr(base_); }
+
+  // The bytes before the rows (a byte-order mark, the head): their CRC, for the check at the end.
+  void lead(std::string_view bytes) {
+    lead_crc_ = libdeflate_crc32(lead_crc_, bytes.data(), bytes.size());
+    lead_bytes_ += bytes.size();
+  }
+
+  bool stop() { return !(give_up_ = true); }
+
+  // One slice from the inflater; false stops it (the part goes to one pass).
+  bool take(std::string_view slice) {
+    handed_ += slice.size();
+    if (in_one_ && !buffer_.fits(slice.size())) return stop();
+    buffer_.take(slice);
+    if (in_one_ && !buffer_.fits(kMost + kLeast)) return stop();
+    if (!in_rows_) {
+      if (!decided_ && buffer_.size() >= 1024) {
+        decided_ = true;
+        const auto start = detail::utf8_text_start(buffer_.view());
+        if (!start) return stop();
+        lead(buffer_.view().substr(0, *start));
+        buffer_.drop_front(*start);
+      }
+      const std::size_t open = buffer_.view().find("<sheetData>");
+      if (open == std::string_view::npos) return buffer_.size() <= most_uncut_ || stop();
+      if (!decided_) return true;  // a part of fewer than 1,024 bytes: read whole at the end
+      head_.assign(buffer_.view().substr(0, open + 11));
+      lead(head_);
+      buffer_.drop_front(open + 11);
+      in_rows_ = true;
+      if (has_markup_after_lt(head_, '!')) return stop();
+    }
+    while (const auto cut = cuts_.next(pending())) send(cut->at, cut->row);
+    // Past this without a cut (one huge row, a part without plain rows) one pass reads it.
+    if ((workers_ && workers_->unsure()) || pending().size() > most_uncut_) return stop();
+    return true;
+  }
+
+  // Where the inflater writes next, straight into the buffer, so each piece is handed on as
+  // soon as it is cut. Slices end soon past a piece's worth of bytes, so what a cut moves on
+  // to the next piece is a little, not up to a slice. One buffer for a held part never grows
+  // (its pieces lie in it): a part that comes out larger than it said is read by one pass.
+  std::span<char> room() {
+    const std::size_t size = cuts_.piece_now();
+    const std::size_t to_cut = pending().size() < size ? size - pending().size() : 0;
+    return buffer_.free_space(kLeast, std::clamp(to_cut + kLeast, kLeast, kMost));
+  }
+
+  // The bytes pending up to `at` handed to the readers as a piece of the rows before `end_row`.
+  void send(std::size_t at, std::uint32_t end_row) {
+    if (!workers_) workers_.emplace(ctx_, *ctx_.pool);
+    sent_ = true;
+    auto job = std::make_unique<PieceJob>();
+    job->wants_crc = true;  // taken by the worker: the inflating thread only inflates
+    if (in_one_) {
+      job->text = buffer_.view().substr(base_, at);
+      base_ += at;
+    } else {
+      // The piece keeps the buffer; only the bytes past the cut move to the next.
+      PieceBuffer next =
+          workers_->take_buffer(std::max(buffer_bytes_, buffer_.size() - at + (std::size_t{1} << 20)));
+      next.take(buffer_.view().substr(at));
+      buffer_.cut_to(at);
+      job->bytes = std::exchange(buffer_, std::move(next));
+      job->text = job->bytes.view();
+    }
+    job->rows.first = cuts_.first_row();
+    job->rows.end = end_row;
+    cuts_.taken(at, end_row);
+    workers_->give(std::move(job));
+  }
+
+  // Too small to cut: the bytes held are the whole part, read here in one pass.
+  std::optional<XlsxResult<SheetRead>> read_uncut() {
+    if (!decided_) {
+      const auto start = detail::utf8_text_start(buffer_.view());
+      if (!start) return std::nullopt;
+      lead(buffer_.view().substr(0, *start));
+      buffer_.drop_front(*start);
+    }
+    // A part whose bytes do not make up its CRC is damaged: the one pass reads and reports it.
+    if (!crc_matches(crc_left_, lead_crc_, lead_bytes_, {}, buffer_.view(), handed_)) return std::nullopt;
+    XmlStreamParser parser(
+        kRowElement, [&](XmlElement&& row) { return whole_.read_row(row); },
+        [&](const XmlElement& child) { return whole_.keep_row_child(child); });
+    return read_around(parser, buffer_.view());
+  }
+
+  // The last piece sent, the pieces checked and joined, and the rest of the part read around them.
+  std::optional<XlsxResult<SheetRead>> join() {
+    const std::size_t close = pending().rfind("</sheetData>");
+    if (close == std::string_view::npos) return std::nullopt;
+    send(close, kMaxRow + 1);
+    std::vector<std::unique_ptr<PieceJob>> pieces = workers_->finish();
+    if (!crc_matches(crc_left_, lead_crc_, lead_bytes_, pieces, pending(), handed_)) return std::nullopt;
+    if (!join_pieces(std::move(pieces), sheet_, whole_, *ctx_.pool)) return std::nullopt;
+    // The rows are in; the rest of the part is read around them.
+    XmlStreamParser rest(kRowElement, [&](XmlElement&& row) { return whole_.read_row(row); });
+    return read_around(rest, pending());  // from "</sheetData>" on
+  }
+
+  // The head, then `body`, through `parser`.
+  std::optional<XlsxResult<SheetRead>> read_around(XmlStreamParser& parser, std::string_view body) {
+    SheetRead out;
+    if (auto fed = parser.feed(head_); !fed) {
+      out.root = std::unexpected(std::move(fed).error());
+    } else if (fed = parser.feed(body); !fed) {
+      out.root = std::unexpected(std::move(fed).error());
+    } else {
+      out.root = parser.finish();
+      out.cut_short = parser.cut_short();
+    }
+    return out;
+  }
+
+  WorkbookReadContext& ctx_;
+  std::string_view part_;
+  model::Sheet& sheet_;
+  SheetReader& whole_;
+  const bool in_one_;
+  const std::size_t piece_bytes_;
+  const std::uint64_t declared_;
+  StreamCuts cuts_;
+  const std::size_t most_uncut_;
+  const std::size_t buffer_bytes_;  // a piece's worth and what may come in one slice past its cut
+  std::string head_;                // up to and with "<sheetData>"
+  // Bytes after the head (before it, the head); those from `base_` on are not yet in a piece.
+  PieceBuffer buffer_;
+  std::size_t base_ = 0;
+  bool in_rows_ = false, give_up_ = false, decided_ = false, sent_ = false;
+  std::optional<PieceWorkers> workers_;
+  // The inflater leaves the CRC to the pieces' workers; they are joined at the end.
+  std::optional<std::uint32_t> crc_left_;
+  std::uint32_t lead_crc_ = 0;
+  std::uint64_t lead_bytes_ = 0;
+  std::uint64_t handed_ = 0;
+};
+
 }  // namespace
 
 std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ctx, std::string_view part,
@@ -590,175 +713,7 @@ std::optional<XlsxResult<SheetRead>> read_rows_in_pieces(WorkbookReadContext& ct
   // Beside other sheets as large, the threads are busy with them while it is inflated whole.
   if (held && (*declared < kSlicedHeldBytes || *declared < ctx.worksheet_bytes / 2))
     return read_held_rows_in_pieces(ctx, *ctx.pool, part, sheet, whole, counted);
-  // A held part is inflated into one buffer of its size, its pieces parts of it; a larger one
-  // into a buffer a piece, each given back once its piece is read, so that a few pieces'
-  // worth is held whatever the part's size.
-  const bool in_one = held;
-  const std::size_t piece_bytes = std::max<std::size_t>(ctx.options.piece_bytes, 1);
-  // Near the part's end the pieces shrink to a sixteenth (the most reading threads) of what
-  // is left: the read ends about one piece's reading after the last byte is inflated, so
-  // short last pieces end it sooner. Where the cuts fall depends only on the part's bytes
-  // and its declared size, never on the threads or on how the bytes come out.
-  const std::uint64_t declared_bytes = part_declared_size(ctx.package, part).value_or(0);
-  std::uint64_t sent_bytes = 0;
-  const auto piece_now = [&]() -> std::size_t {
-    const std::uint64_t left = declared_bytes > sent_bytes ? declared_bytes - sent_bytes : 0;
-    const auto share = static_cast<std::size_t>(std::min<std::uint64_t>(left / 16, piece_bytes));
-    return std::max({share, piece_bytes / 8, std::size_t{1}});
-  };
-  // Past this without a cut (one huge row, a part without plain rows) one pass reads it.
-  const std::size_t most_uncut = std::max<std::size_t>(8 * piece_bytes, std::size_t{16} << 20);
-  // A piece's worth of bytes and what may come in one slice past its cut.
-  const std::size_t buffer_bytes = piece_bytes + (std::size_t{2} << 20);
-  constexpr std::size_t kLeast = std::size_t{64} << 10, kMost = std::size_t{1} << 20;
-  std::string head;  // up to and with "<sheetData>"
-  // Bytes after the head (before it, the head); those from `base` on are not yet in a piece.
-  PieceBuffer buffer(in_one ? declared_bytes + 2 * kMost : buffer_bytes);
-  std::size_t base = 0;
-  const auto pending = [&] { return buffer.view().substr(base); };
-  bool in_rows = false, give_up = false, decided = false, sent = false;
-  std::size_t scan_from = 0;
-  std::uint32_t last_cut_row = 0;
-  std::optional<PieceWorkers> workers;
-  if (in_one) {
-    workers.emplace(ctx, *ctx.pool, true);
-    // The inflater reaches the first slice before a worker could map it.
-    if (declared_bytes > kMost) workers->map_ahead(buffer.room_from(kMost).first(declared_bytes - kMost));
-  }
-  // The inflating thread only inflates: each piece's CRC is taken by its worker and the CRCs
-  // joined at the end. Here: that of the bytes before the rows (a byte-order mark, the head).
-  std::optional<std::uint32_t> crc_left;
-  std::uint32_t lead_crc = 0;
-  std::uint64_t lead_bytes = 0;
-  const auto lead = [&](std::string_view bytes) {
-    lead_crc = libdeflate_crc32(lead_crc, bytes.data(), bytes.size());
-    lead_bytes += bytes.size();
-  };
-  const auto send = [&](std::size_t at, std::uint32_t end_row) {
-    if (!workers) workers.emplace(ctx, *ctx.pool);
-    sent = true;
-    auto job = std::make_unique<PieceJob>();
-    job->wants_crc = true;
-    if (in_one) {
-      job->text = buffer.view().substr(base, at);
-      base += at;
-    } else {
-      // The piece keeps the buffer; only the bytes past the cut move to the next.
-      PieceBuffer next = workers->take_buffer(std::max(buffer_bytes, buffer.size() - at + (std::size_t{1} << 20)));
-      next.take(buffer.view().substr(at));
-      buffer.cut_to(at);
-      job->bytes = std::exchange(buffer, std::move(next));
-      job->text = job->bytes.view();
-    }
-    job->rows.first = last_cut_row;
-    job->rows.end = end_row;
-    last_cut_row = end_row;
-    sent_bytes += at;
-    workers->give(std::move(job));
-  };
-  // Cuts what the buffer holds at band starts past a piece's worth of bytes.
-  const auto cut = [&] {
-    for (std::size_t size = piece_now(); pending().size() > size; size = piece_now()) {
-      const std::string_view bytes = pending();
-      const std::size_t at = bytes.find("<row ", std::max(scan_from, size));
-      if (at == std::string_view::npos) {
-        scan_from = bytes.size() - std::min<std::size_t>(bytes.size(), 4);
-        return;
-      }
-      if (bytes.find('>', at) == std::string_view::npos) {
-        scan_from = at;  // the tag is not all here yet
-        return;
-      }
-      scan_from = at + 1;
-      const auto row = band_start_row(bytes, at);
-      if (!row || *row <= last_cut_row) continue;
-      // A cut past the end of the sheet data (a row tag after it) is found by the piece's
-      // worker, off this thread, which inflates for all of them.
-      send(at, *row);
-      scan_from = 0;
-    }
-  };
-  std::uint64_t handed = 0;
-  // Inflated straight into the buffer, a slice at a time, so each piece is handed on as
-  // soon as it is cut. Slices end soon past a piece's worth of bytes, so what a cut moves on
-  // to the next piece is a little, not up to a slice. One buffer for the part never grows (its
-  // pieces lie in it): a part that comes out larger than it said is read by the one pass.
-  const auto room = [&] {
-    const std::size_t size = piece_now();
-    const std::size_t to_cut = pending().size() < size ? size - pending().size() : 0;
-    return buffer.free_space(kLeast, std::clamp(to_cut + kLeast, kLeast, kMost));
-  };
-  auto streamed = read_part_stream(ctx.package, part, kMaxPartBytes, [&](std::string_view slice) {
-    handed += slice.size();
-    if (in_one && !buffer.fits(slice.size())) return !(give_up = true);
-    buffer.take(slice);
-    if (in_one && !buffer.fits(kMost + kLeast)) return !(give_up = true);
-    if (!in_rows) {
-      if (!decided && buffer.size() >= 1024) {
-        decided = true;
-        const auto start = detail::utf8_text_start(buffer.view());
-        if (!start) return !(give_up = true);
-        lead(buffer.view().substr(0, *start));
-        buffer.drop_front(*start);
-      }
-      const std::size_t open = buffer.view().find("<sheetData>");
-      if (open == std::string_view::npos) return buffer.size() <= most_uncut || !(give_up = true);
-      if (!decided) return true;  // a part of fewer than 1,024 bytes: read below
-      head.assign(buffer.view().substr(0, open + 11));
-      lead(head);
-      buffer.drop_front(open + 11);
-      in_rows = true;
-      if (has_markup_after_lt(head, '!')) return !(give_up = true);
-    }
-    cut();
-    if ((workers && workers->unsure()) || pending().size() > most_uncut) return !(give_up = true);
-    return true;
-  }, 0, in_one ? 0 : ctx.options.stream_bytes, room, &crc_left);
-  if (!give_up) counted = handed;
-  if (!streamed && streamed.error().kind != XlsxErrorKind::Zip) return std::unexpected(std::move(streamed).error());
-  if (give_up || !streamed || !*streamed) return std::nullopt;  // one pass, from the start
-  if (!sent) {
-    // Too small to cut: the bytes held are the whole part, read here in one pass.
-    if (!decided) {
-      const auto start = detail::utf8_text_start(buffer.view());
-      if (!start) return std::nullopt;
-      lead(buffer.view().substr(0, *start));
-      buffer.drop_front(*start);
-    }
-    // A part whose bytes do not make up its CRC is damaged: the one pass reads and reports it.
-    if (!crc_matches(crc_left, lead_crc, lead_bytes, {}, buffer.view(), handed)) return std::nullopt;
-    XmlStreamParser parser(
-        kRowElement, [&](XmlElement&& row) { return whole.read_row(row); },
-        [&](const XmlElement& child) { return whole.keep_row_child(child); });
-    SheetRead out;
-    if (auto fed = parser.feed(head); !fed) {
-      out.root = std::unexpected(std::move(fed).error());
-    } else if (fed = parser.feed(buffer.view()); !fed) {
-      out.root = std::unexpected(std::move(fed).error());
-    } else {
-      out.root = parser.finish();
-      out.cut_short = parser.cut_short();
-    }
-    return out;
-  }
-  const std::size_t close = pending().rfind("</sheetData>");
-  if (close == std::string_view::npos) return std::nullopt;
-  send(close, kMaxRow + 1);
-  std::vector<std::unique_ptr<PieceJob>> pieces = workers->finish();
-  if (!crc_matches(crc_left, lead_crc, lead_bytes, pieces, pending(), handed)) return std::nullopt;
-  if (!join_pieces(std::move(pieces), sheet, whole, *ctx.pool)) return std::nullopt;
-  // The rows are in; the rest of the part is read around them.
-  XmlStreamParser rest(kRowElement, [&](XmlElement&& row) { return whole.read_row(row); });
-  SheetRead out;
-  if (auto fed = rest.feed(head); !fed) {
-    out.root = std::unexpected(std::move(fed).error());
-  } else if (fed = rest.feed(pending()); !fed) {  // from "</sheetData>" on
-    out.root = std::unexpected(std::move(fed).error());
-  } else {
-    out.root = rest.finish();
-    out.cut_short = rest.cut_short();
-  }
-  return out;
+  return SlicedSheetRead(ctx, part, sheet, whole, held).run(counted);
 }
 
 }  // namespace tabulon::xlsx

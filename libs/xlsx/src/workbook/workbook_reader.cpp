@@ -36,9 +36,8 @@ namespace {
 
 constexpr std::uint64_t kMaxPartBytes = 536'870'912;
 constexpr std::string_view kDefaultWorkbookPart = "xl/workbook.xml";
-// Threads reading at once, and of them the most reading tasks (the shared strings, a sheet's
-// rows, each holding its text's slices and pieces) rather than pieces of a sheet.
-constexpr unsigned kMostThreads = 16;
+// Of the threads reading at once, the most reading tasks (the shared strings, a sheet's rows,
+// each holding its text's slices and pieces) rather than pieces of a sheet.
 constexpr unsigned kMostTasks = 8;
 
 // An optional XML part by relationship type: nothing when absent or unreadable (warned).
@@ -557,7 +556,7 @@ XlsxResult<ImportedWorkbook> read_package(std::string_view bytes, const ReadOpti
 constexpr std::uint64_t kTrimAfterBytes = std::uint64_t{64} << 20;
 
 XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes, const ReadOptions& options) {
-  const unsigned threads = std::min(options.threads != 0 ? options.threads : core::usable_processors(), kMostThreads);
+  const unsigned threads = std::min(options.threads != 0 ? options.threads : core::work_threads(), core::kMostWorkThreads);
   std::uint64_t expanded = 0;
   auto read = read_package(bytes, options, threads, expanded);
   // A part that fails may fail another way read beside others (the shared strings are read in

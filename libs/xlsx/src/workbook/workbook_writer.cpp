@@ -176,7 +176,6 @@ std::string calc_pr_xml(const model::CalcSettings& calc, bool full_calc_on_load)
 // The items of many texts are written in runs side by side and joined in order.
 std::string shared_strings_xml(const SharedStrings& strings) {
   constexpr std::uint64_t kItemsPerThread = 16384;
-  constexpr unsigned kMaxThreads = 16;
   const std::vector<std::string>& texts = strings.texts();
   const auto write_items = [&](std::size_t from, std::size_t to, std::string& out) {
     for (std::size_t i = from; i < to; ++i) {
@@ -192,7 +191,7 @@ std::string shared_strings_xml(const SharedStrings& strings) {
   out += "\" uniqueCount=\"";
   out += std::to_string(texts.size());
   out += "\">";
-  const unsigned runs = core::piece_count(texts.size(), kItemsPerThread, kMaxThreads);
+  const unsigned runs = core::pieces_for(texts.size(), kItemsPerThread, core::kMostWorkThreads);
   if (runs <= 1) {
     out.reserve(out.size() + texts.size() * 16 + 8);
     write_items(0, texts.size(), out);

@@ -12,7 +12,8 @@
 #include <memory>
 #include <thread>
 
-#include "tabulon/core/idle_threads.hpp"
+#include "tabulon/core/threads.hpp"
+#include "tabulon/core/worker_pool.hpp"
 #include "tabulon/core/result.hpp"
 #include "workbook/reader_helpers.hpp"
 #include "xlsb/xlsb_package.hpp"
@@ -142,9 +143,8 @@ class WorksheetReader {
   }
 
  private:
-  // Pieces of at least this many bytes of sheet data, read at once on idle processors.
+  // Pieces of at least this many bytes of sheet data, read at once on the process's threads.
   static constexpr std::size_t kPieceBytes = std::size_t{1} << 19;
-  static constexpr unsigned kMostThreads = 8;
 
   // A run of rows and cells of `data` read on its own, as this reader would read it from a
   // row: the store of its cells, and how it left the reader.
@@ -157,12 +157,12 @@ class WorksheetReader {
   };
 
   // The rows and cells at the start of the sheet data, cut at rows that begin a band of the
-  // store and read in pieces on idle processors, then joined in order as one pass would have
+  // store and read in pieces side by side, then joined in order as one pass would have
   // read them; returns how many bytes of `data` were read so (0: none, all left to one pass).
   // The run ends before the first record of any other kind, which one pass reads.
   XlsxResult<std::size_t> read_data_in_pieces(std::string_view data) {
     if (data.size() < 2 * kPieceBytes) return 0;
-    const unsigned threads = std::min(kMostThreads, threads_ == 0 ? core::idle_threads() : threads_);
+    const unsigned threads = std::min(core::kMostPassPieces, threads_ == 0 ? core::work_threads() : threads_);
     if (threads < 2) return 0;
     const std::size_t step = std::max(kPieceBytes, data.size() / (4 * threads));
     std::vector<std::size_t> cuts{0};
@@ -208,40 +208,18 @@ class WorksheetReader {
     return stop;
   }
 
-  // Each piece read on one of `threads` threads, the caller among them. An exception on any
-  // (out of memory) is thrown here once all have ended.
+  // Each piece read on `threads` workers of the process's pool, the caller among them. An
+  // exception on any (out of memory) is thrown here once all have ended.
   void run_pieces(std::string_view data, std::vector<std::unique_ptr<Piece>>& pieces, unsigned threads) {
-    std::atomic<std::size_t> next{0};
-    std::atomic<bool> failed{false};
-    std::vector<std::exception_ptr> failures(threads);
-    const auto work = [&](unsigned worker) {
-      try {
-        for (std::size_t i; !failed.load() && (i = next.fetch_add(1)) < pieces.size();) {
-          Piece& piece = *pieces[i];
-          piece.reader = std::make_unique<WorksheetReader>(std::string(), strings_, piece.warnings);
-          WorksheetReader& read = *piece.reader;
-          read.data_seen_ = read.in_data_ = true;
-          piece.status = read.read_piece(data.substr(piece.begin, piece.end - piece.begin));
-          piece.first_row = read.first_row_;
-        }
-      } catch (...) {
-        failures[worker] = std::current_exception();
-        failed = true;
-      }
-    };
-    {
-      std::vector<std::jthread> helpers;
-      for (unsigned worker = 1; worker < threads; ++worker) {
-        try {
-          helpers.emplace_back(work, worker);
-        } catch (const std::system_error&) {
-          break;  // fewer helpers when the system refuses more threads
-        }
-      }
-      work(0);
-    }
-    for (const std::exception_ptr& failure : failures)
-      if (failure) std::rethrow_exception(failure);
+    core::PoolLease pool(threads);
+    pool.run_each(pieces.size(), [&](std::size_t i) {
+      Piece& piece = *pieces[i];
+      piece.reader = std::make_unique<WorksheetReader>(std::string(), strings_, piece.warnings);
+      WorksheetReader& read = *piece.reader;
+      read.data_seen_ = read.in_data_ = true;
+      piece.status = read.read_piece(data.substr(piece.begin, piece.end - piece.begin));
+      piece.first_row = read.first_row_;
+    });
   }
 
   // The rows and cells of one piece; the first row's order is left to the join.

@@ -10,6 +10,7 @@
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/core/utf8.hpp"
+#include "xml/xml_bytes.hpp"
 
 namespace tabulon::xlsx::detail {
 
@@ -17,7 +18,7 @@ namespace {
 
 enum class Encoding { Utf8, Latin1, Windows1252, Unsupported };
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+using xml::is_space;
 
 using core::ascii_lower;
 

@@ -17,6 +17,7 @@
 #include "tabulon/xlsx/xml.hpp"
 #include "xml/xml_input.hpp"
 #include "xml/xml_stream.hpp"
+#include "xml/xml_bytes.hpp"
 
 namespace tabulon::xlsx {
 
@@ -24,16 +25,8 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// Bytes that end a name or attribute key inside a tag: white space, ">", "/" and "=".
-constexpr std::array<bool, 256> kNameEnd = [] {
-  std::array<bool, 256> table{};
-  for (unsigned char c : {' ', '\t', '\n', '\r', '>', '/', '='}) table[c] = true;
-  return table;
-}();
-
-bool ends_name(char c) { return kNameEnd[static_cast<unsigned char>(c)]; }
+using xml::ends_name;
+using xml::is_space;
 
 std::string_view local_name(std::string_view qualified) {
   std::size_t colon = qualified.rfind(':');
@@ -46,40 +39,6 @@ void append_name(std::string& out, std::string_view name) {
   } else {
     core::append_repaired_utf8(out, name);
   }
-}
-
-// The character a reference names ("amp", "#65", "#x42"), or nothing when it names none.
-// "#X" is not a character reference, and U+0000, surrogates and values past U+10FFFF are
-// refused so that the text stays valid UTF-8.
-std::optional<char32_t> resolve_reference(std::string_view name) {
-  if (name.size() >= 2 && name[0] == '#') {
-    bool hex = name[1] == 'x';
-    std::string_view digits = name.substr(hex ? 2 : 1);
-    if (digits.empty()) return std::nullopt;
-    std::uint32_t value = 0;
-    for (char c : digits) {
-      std::uint32_t digit;
-      if (c >= '0' && c <= '9') {
-        digit = static_cast<std::uint32_t>(c - '0');
-      } else if (hex && c >= 'a' && c <= 'f') {
-        digit = static_cast<std::uint32_t>(c - 'a' + 10);
-      } else if (hex && c >= 'A' && c <= 'F') {
-        digit = static_cast<std::uint32_t>(c - 'A' + 10);
-      } else {
-        return std::nullopt;
-      }
-      value = value * (hex ? 16 : 10) + digit;
-      if (value > 0x10FFFF) return std::nullopt;
-    }
-    if (value == 0 || (value >= 0xD800 && value <= 0xDFFF)) return std::nullopt;
-    return static_cast<char32_t>(value);
-  }
-  if (name == "lt") return U'<';
-  if (name == "gt") return U'>';
-  if (name == "amp") return U'&';
-  if (name == "quot") return U'"';
-  if (name == "apos") return U'\'';
-  return std::nullopt;
 }
 
 // Attribute value normalisation: references resolved and literal tab, line feed and carriage
@@ -113,7 +72,7 @@ void normalise_attribute(std::string& out, std::string_view raw) {
     } else if (c == '&') {
       std::size_t semi = raw.find(';', i + 1);
       std::optional<char32_t> cp;
-      if (semi != npos) cp = resolve_reference(raw.substr(i + 1, semi - i - 1));
+      if (semi != npos) cp = xml::reference_char(raw.substr(i + 1, semi - i - 1));
       if (!cp) {
         append_name(out, raw);
         return;
@@ -511,15 +470,14 @@ void detail::append_character_data(std::string& out, std::string_view chunk) {
     }
     // A reference is "&", a run without white space, "&" or "<", and ";"; any other "&"
     // is text.
-    std::size_t semi = j + 1;
-    while (semi < n && chunk[semi] != ';' && chunk[semi] != '&' && !is_space(chunk[semi])) ++semi;
+    const std::size_t semi = xml::reference_end(chunk, j, n);
     if (semi == n || chunk[semi] != ';') {
       out.push_back('&');
       i = j + 1;
       continue;
     }
     std::string_view name = chunk.substr(j + 1, semi - j - 1);
-    if (auto cp = resolve_reference(name)) {
+    if (auto cp = xml::reference_char(name)) {
       core::append_utf8(out, *cp);
     } else {
       out.append(chunk.substr(j, semi - j + 1));

@@ -10,6 +10,7 @@
 
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/core/utf8.hpp"
+#include "xml/xml_bytes.hpp"
 
 namespace tabulon::xlsx {
 
@@ -17,15 +18,9 @@ namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+using xml::is_space;
 
-constexpr std::array<bool, 256> kNameEnd = [] {
-  std::array<bool, 256> table{};
-  for (unsigned char c : {' ', '\t', '\n', '\r', '>', '/', '=', '<', '"', '\'', '&'}) table[c] = true;
-  return table;
-}();
-
-bool ends_name(char c) { return kNameEnd[static_cast<unsigned char>(c)]; }
+bool ends_name(char c) { return xml::ends_strict_name(c); }
 
 XlsxStatus check_utf8(std::string_view bytes, std::size_t base) {
   std::size_t bad = core::utf8_invalid_at(bytes);
@@ -47,33 +42,15 @@ std::string_view local_of(std::string_view qualified) {
 }  // namespace
 
 XlsxResult<char32_t> strict_reference(std::string_view name) {
-  if (name == "lt") return U'<';
-  if (name == "gt") return U'>';
-  if (name == "amp") return U'&';
-  if (name == "apos") return U'\'';
-  if (name == "quot") return U'"';
-  if (name.empty() || name[0] != '#') return std::unexpected(XlsxError::xml("unsupported XML entity"));
-  const bool hex = name.size() > 1 && name[1] == 'x';
-  std::string_view digits = name.substr(hex ? 2 : 1);
-  auto bad = [&] { return std::unexpected(XlsxError::xml("invalid character reference &" + std::string(name) + ";")); };
-  if (digits.empty() || digits.size() > 8) return bad();
-  std::uint32_t value = 0;
-  for (char c : digits) {
-    std::uint32_t digit;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<std::uint32_t>(c - '0');
-    } else if (hex && c >= 'a' && c <= 'f') {
-      digit = static_cast<std::uint32_t>(c - 'a' + 10);
-    } else if (hex && c >= 'A' && c <= 'F') {
-      digit = static_cast<std::uint32_t>(c - 'A' + 10);
-    } else {
-      return bad();
-    }
-    value = value * (hex ? 16 : 10) + digit;
+  const bool numeric = !name.empty() && name[0] == '#';
+  // Unlike the tree parser, more than eight digits are refused even when leading zeros keep
+  // the value small.
+  const std::size_t digits = numeric ? name.size() - (name.size() > 1 && name[1] == 'x' ? 2 : 1) : 0;
+  if (digits <= 8) {
+    if (auto cp = xml::reference_char(name)) return *cp;
   }
-  // Characters XML cannot carry: NUL, surrogates, and past U+10FFFF.
-  if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return bad();
-  return static_cast<char32_t>(value);
+  if (!numeric) return std::unexpected(XlsxError::xml("unsupported XML entity"));
+  return std::unexpected(XlsxError::xml("invalid character reference &" + std::string(name) + ";"));
 }
 
 XlsxStatus strict_unescape(std::string_view raw, std::string& out) {
@@ -272,9 +249,8 @@ XlsxResult<StrictXmlEvent> StrictXmlReader::event() {
   if (in_[pos_] == '&') {
     // A reference name is short: the scan for its ";" is bounded so that text full of "&"
     // stays linear.
-    std::size_t semi = pos_ + 1;
-    const std::size_t limit = std::min(in_.size(), pos_ + 66);
-    while (semi < limit && in_[semi] != ';' && in_[semi] != '<' && in_[semi] != '&' && !is_space(in_[semi])) ++semi;
+    const std::size_t limit = std::min(in_.size(), pos_ + xml::kMostReferenceBytes);
+    const std::size_t semi = xml::reference_end(in_, pos_, limit);
     if (semi >= limit || in_[semi] != ';') return std::unexpected(fault("unterminated reference"));
     StrictXmlEvent event{StrictXmlEventKind::Reference, in_.substr(pos_ + 1, semi - pos_ - 1), {}};
     pos_ = semi + 1;

@@ -6,6 +6,7 @@
 
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/xlsx/xml.hpp"
+#include "xml/xml_bytes.hpp"
 
 namespace tabulon::xlsx {
 
@@ -246,8 +247,7 @@ void append_t_element(std::string& out, std::string_view text) {
     out.append("<t>").append(text).append("</t>");
     return;
   }
-  auto is_ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  bool preserve = !text.empty() && (is_ws(text.front()) || is_ws(text.back()) ||
+  bool preserve = !text.empty() && (xml::is_space(text.front()) || xml::is_space(text.back()) ||
                                     text.find('\n') != std::string_view::npos);
   out.append(preserve ? "<t xml:space=\"preserve\">" : "<t>");
   out.append(xml_escape_text(encode_xstring_escapes(text)));

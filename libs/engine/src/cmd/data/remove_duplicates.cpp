@@ -74,7 +74,6 @@ void append_key_digits(std::string& key, long long number) {
 }
 
 // The most pieces whose keys are made side by side, and the fewest rows that pay for one.
-constexpr unsigned kMaxKeyPieces = 8;
 constexpr std::uint64_t kRowsPerKeyPiece = 16'384;
 
 // Whole numbers General shows as their digits: those of at most 11 characters.
@@ -234,7 +233,7 @@ EngineResult<JsonValue> commit_data_remove_duplicates(Txn& txn, std::size_t shee
 
   // The keys are made in pieces side by side, then met in row order.
   const std::uint64_t rows = std::uint64_t{job.end_row} - job.first_data_row + 1;
-  const unsigned pieces = piece_count(rows, kRowsPerKeyPiece, kMaxKeyPieces);
+  const unsigned pieces = pieces_for(rows, kRowsPerKeyPiece);
   std::vector<KeyRun> runs(pieces);
   run_in_pieces(pieces, rows, [&](unsigned piece, std::uint64_t from, std::uint64_t to) {
     RowKeys keys(txn.workbook, old, job.columns);
@@ -258,7 +257,7 @@ EngineResult<JsonValue> commit_data_remove_duplicates(Txn& txn, std::size_t shee
   // the one kept; a piece's table holds a share of the keys and stays closer to the caches.
   std::vector<std::size_t> run_starts(runs.size(), 0);
   for (std::size_t r = 1; r < runs.size(); ++r) run_starts[r] = run_starts[r - 1] + runs[r - 1].ends.size();
-  const unsigned seen_pieces = piece_count(rows, kRowsPerKeyPiece, kMaxKeyPieces);
+  const unsigned seen_pieces = pieces_for(rows, kRowsPerKeyPiece);
   std::vector<std::vector<std::uint32_t>> repeats(seen_pieces);
   run_in_pieces(seen_pieces, seen_pieces, [&](unsigned, std::uint64_t from, std::uint64_t to) {
     for (auto piece = static_cast<unsigned>(from); piece < to; ++piece) {

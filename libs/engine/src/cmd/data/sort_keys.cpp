@@ -41,7 +41,6 @@ std::uint32_t list_position(const core::Value& value, const std::vector<std::str
 
 // Key lines read at a time, and the most pieces read side by side.
 constexpr std::uint64_t kKeyStretch = 65'536;
-constexpr unsigned kMaxKeyPieces = 8;
 
 // The value a read cell shows (a formula's last result).
 core::Value value_of(const model::MovedCell& cell) {
@@ -332,7 +331,7 @@ std::vector<SortKeyValue> collect_sort_keys(const model::Workbook& workbook, con
   // down its blocks, long blocks in pieces side by side; spilled values, and keys along a
   // row, are looked up cell by cell.
   const bool walk_columns = !by_columns && sheet.spilled_values.empty();
-  const unsigned pieces = walk_columns ? piece_count(lines, kKeyStretch, kMaxKeyPieces) : 1;
+  const unsigned pieces = walk_columns ? pieces_for(lines, kKeyStretch) : 1;
   std::vector<SortKeyValue> table;
   table.reserve(lines * specs.size());
   core::map_pages(table.data(), table.capacity() * sizeof(SortKeyValue), pieces);
@@ -413,7 +412,7 @@ std::vector<std::uint32_t> sorted_line_order(const std::vector<SortKeySpec>& spe
   std::vector<std::uint32_t> ranks(table.size());
   std::vector<int> widths(levels);
   const unsigned pieces =
-      lines >= kKeyStretch ? piece_count(levels, 1, static_cast<unsigned>(std::min<std::size_t>(levels, kMaxKeyPieces))) : 1;
+      lines >= kKeyStretch ? pieces_for(levels, 1) : 1;
   run_in_pieces(pieces, levels, [&](unsigned, std::uint64_t from, std::uint64_t to) {
     for (std::size_t k = from; k < to; ++k) {
       const std::span<std::uint32_t> level(ranks.data() + k * lines, lines);

@@ -26,7 +26,6 @@ namespace {
 // Bands (of 64 rows) a thread writes at least, and the most threads: a thread costs tens of
 // microseconds to start, about what one band of ten columns takes to write.
 constexpr std::uint64_t kBandsPerCsvThread = 32;
-constexpr unsigned kMaxCsvThreads = 16;
 
 std::string too_large(std::string first, std::uint64_t limit) {
   return "the CSV would be " + first + ", over the limit of " + std::to_string(limit / 1'048'576) +
@@ -180,7 +179,7 @@ BandRuns band_runs(const model::Sheet& sheet, const core::RangeRef& used) {
   BandRuns cut;
   cut.first_base = used.start.row / model::kBandRows * model::kBandRows;
   cut.band_count = (used.end.row - cut.first_base) / model::kBandRows + 1;
-  if (sheet.spilled_values.empty()) cut.runs = piece_count(cut.band_count, kBandsPerCsvThread, kMaxCsvThreads);
+  if (sheet.spilled_values.empty()) cut.runs = pieces_for(cut.band_count, kBandsPerCsvThread, core::kMostWorkThreads);
   return cut;
 }
 

@@ -211,7 +211,6 @@ class TextWidths {
 
 // Rows measured by one thread at least: below it a column is read on the calling thread.
 constexpr std::uint64_t kFitRowsPerThread = 65'536;
-constexpr unsigned kMaxFitThreads = 8;
 
 std::vector<FittedColumn> measure_columns(const model::Workbook& workbook, const model::Sheet& sheet,
                                           const std::vector<LineSpan>& spans) {
@@ -231,7 +230,7 @@ std::vector<FittedColumn> measure_columns(const model::Workbook& workbook, const
     const std::size_t cols = std::size_t{last} - span.first + 1;
     // Long columns are read in stretches of rows side by side; the widest of each is kept.
     const std::uint64_t rows = std::uint64_t{used->end.row} - used->start.row + 1;
-    const unsigned pieces = piece_count(rows, kFitRowsPerThread, kMaxFitThreads);
+    const unsigned pieces = pieces_for(rows, kFitRowsPerThread);
     std::vector<std::vector<float>> fits(pieces, std::vector<float>(cols, 0.0f));
     run_in_pieces(pieces, rows, [&](unsigned piece, std::uint64_t from, std::uint64_t to) {
       TextWidths texts;

@@ -65,7 +65,6 @@ class FieldNamer {
 // Rows read side by side: a piece of at least this many, at most this many pieces, and the
 // rows gathered before they are handed on.
 constexpr std::uint64_t kRowsPerPiece = 8'192;
-constexpr unsigned kMaxPieces = 8;
 constexpr std::uint64_t kStretchRows = 65'536;
 
 // Walks the rows below the header, handing each non-blank one to `visit` until it returns
@@ -81,7 +80,7 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
   if (sheet.spilled_values.empty()) {
     const auto counts = [](const Value& value) { return !(value.is_array() ? value.to_scalar() : value).is_empty(); };
     const std::uint64_t rows = std::uint64_t{body.end.row} - body.start.row + 1;
-    if (core::piece_count(rows, kRowsPerPiece, kMaxPieces) == 1) {
+    if (core::pieces_for(rows, kRowsPerPiece) == 1) {
       model::for_each_row_in_bands(sheet.cells, body, wanted, counts, [&](std::uint32_t, std::span<Value> record) {
         for (Value& value : record) {
           if (value.is_array()) value = value.to_scalar();
@@ -94,7 +93,7 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
     // by side and then handed on in row order; the visits stay on this thread.
     for (std::uint64_t done = 0; done < rows; done += kStretchRows) {
       const std::uint64_t count = std::min(kStretchRows, rows - done);
-      const unsigned pieces = core::piece_count(count, kRowsPerPiece, kMaxPieces);
+      const unsigned pieces = core::pieces_for(count, kRowsPerPiece);
       std::vector<std::vector<Value>> gathered(pieces);
       core::run_in_pieces(pieces, count, [&](unsigned piece, std::uint64_t from, std::uint64_t to) {
         const RangeRef part{{static_cast<std::uint32_t>(body.start.row + done + from), body.start.col},

@@ -22,7 +22,6 @@ constexpr std::uint64_t kMaxListCells = 50'000'000;
 constexpr std::uint32_t kMaxCriteriaCols = 1'024;
 constexpr std::uint32_t kMaxCriteriaRows = 10'000;
 constexpr std::uint64_t kRowsPerThread = 65'536;
-constexpr unsigned kMaxThreads = 8;
 
 struct AdvancedFilterParams {
   std::optional<std::string> range;
@@ -186,7 +185,7 @@ EngineResult<JsonValue> run_data_advanced_filter(Engine& engine, const JsonValue
   const auto is_computed = [](const AdvancedCriterion& c) { return std::holds_alternative<ComputedCriterion>(c); };
   const bool computed =
       std::ranges::any_of(rows, [&](const CriteriaRow& r) { return std::ranges::any_of(r, is_computed); });
-  const unsigned pieces = computed ? 1 : piece_count(data_rows, kRowsPerThread, kMaxThreads);
+  const unsigned pieces = computed ? 1 : pieces_for(data_rows, kRowsPerThread);
   run_in_pieces(pieces, data_rows, [&](unsigned, std::uint64_t from, std::uint64_t to) {
     for (std::uint64_t i = from; i < to; ++i) {
       passes[i] = row_matches_criteria(context, static_cast<std::uint32_t>(lr.start.row + 1 + i)) ? 1 : 0;

@@ -29,7 +29,7 @@ struct ReadOptions {
   /// Sheets whose XML has at least this many bytes are read in pieces cut at row bands.
   std::size_t piece_bytes = std::size_t{2} << 20;
   /// Threads reading at once (the shared strings, sheets and pieces of sheets, the caller
-  /// among them): 0 for one per processor the process may run on (at most 16); 1 for one pass.
+  /// among them): 0 for `core::work_threads()` (at most 16); 1 for one pass.
   unsigned threads = 0;
   /// Sheet and shared-strings parts declaring at least this many bytes are read while they
   /// are inflated, never held whole; smaller ones inflate whole, which is faster.

@@ -14,6 +14,7 @@
 #include "workbook/sheet_writer.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/xlsx/xml.hpp"
+#include "xml/xml_bytes.hpp"
 
 namespace tabulon::xlsx::detail {
 
@@ -93,7 +94,7 @@ std::vector<std::string> split_text_items(std::string_view body) {
     } else if (c == ',' || c == ';') {
       finish();
     } else if (quoted) {
-      if (!(c == ' ' || c == '\t' || c == '\n' || c == '\r')) buffer += c;
+      if (!xml::is_space(c)) buffer += c;
     } else {
       buffer += c;
     }

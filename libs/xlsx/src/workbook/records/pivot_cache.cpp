@@ -685,7 +685,7 @@ bool build_in_stretches(PivotCacheData& cache, const model::Sheet& sheet, const 
                         std::uint32_t width, const model::PivotTable& pivot, bool uses_1904, NameMaker& names,
                         const FieldsByName& by_name) {
   const std::uint64_t body_rows = std::uint64_t{body.end.row} - body.start.row + 1;
-  const unsigned pieces = core::piece_count(body_rows, 8'192, 8);
+  const unsigned pieces = core::pieces_for(body_rows, 8'192);
   std::vector<Stretch> stretches;
   stretches.reserve(pieces);
   for (unsigned p = 0; p < pieces; ++p) stretches.emplace_back(width);

@@ -12,6 +12,7 @@
 #include "tabulon/core/unicode.hpp"
 #include "workbook/lookup_tables.hpp"
 #include "workbook/styles_reader.hpp"
+#include "xml/xml_bytes.hpp"
 
 namespace tabulon::xlsx {
 
@@ -19,10 +20,9 @@ std::vector<core::RangeRef> collect_ranges(std::string_view text) {
   std::vector<core::RangeRef> out;
   std::size_t i = 0;
   while (i < text.size()) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r')) ++i;
+    i = xml::skip_space(text, i);
     std::size_t end = i;
-    while (end < text.size() && !(text[end] == ' ' || text[end] == '\t' || text[end] == '\n' || text[end] == '\r'))
-      ++end;
+    while (end < text.size() && !xml::is_space(text[end])) ++end;
     if (end > i)
       if (auto r = core::RangeRef::parse_a1(text.substr(i, end - i))) out.push_back(*r);
     i = end;

@@ -1,17 +1,19 @@
-// A small pool of threads that run one job at a time, shared by the parallel parts of a wave.
-//
-//   WorkerPool pool(threads);
-//   pool.run_shares([&](unsigned worker) { /* take pieces of the work until none are left */ });
+// The process's pool of worker threads, and the shares of a job handed out on it: the
+// recalculation's steps, the dependency graph's build and the passes that touch fresh pages
+// all run here. How many threads there are is `work_threads()`'s to say (threads.hpp).
 //
 //   PoolLease lease(threads);  // the process's kept pool when free, else one of its own
-//   lease->run(job);
+//   lease.run_shares([&](unsigned worker) { /* take pieces of the work until none are left */ });
+//   lease.run_each(count, [&](std::size_t i) { /* job i */ });
+//   run_pieces(threads, active, count, [&](std::size_t i) { /* piece i */ });
 #pragma once
 
 #include <algorithm>
 #include <atomic>
-#include <cstddef>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -19,31 +21,15 @@
 #include <thread>
 #include <vector>
 
-namespace tabulon::calc::detail {
+#include "tabulon/core/threads.hpp"
 
-/// The machine's hardware threads, asked once: each asking reads a system file (about 8 µs),
-/// which the steps of a short recalculation would otherwise pay several times over.
-inline unsigned hardware_threads() {
-  static const unsigned count = std::max(1u, std::thread::hardware_concurrency());
-  return count;
-}
+namespace tabulon::core {
 
-/// The hardware threads this process may run on that no other runnable thread wants, the
-/// asking one's own counted (at least 1), from the system's count of runnable threads and
-/// its load over the last minute, whichever is higher, asked again at most every few
-/// milliseconds; all of them where the system gives no count. On a machine other work keeps
-/// busy, workers only queue behind it and the work is slower than on the calling thread.
-unsigned idle_threads();
-
-/// Tests of the parallel roads take every processor whatever the machine's load, so a busy
-/// test run still walks them; 0 gives the count back to the machine.
-void assume_idle_threads(unsigned count) noexcept;
-
-/// The workers a step uses when asked for `asked` threads: one per hardware thread when not
-/// told (0), at most 64.
+/// The workers a step uses when asked for `asked` threads: `work_threads()` when not told
+/// (0), at most `kMostAskedThreads`.
 inline unsigned resolved_threads(unsigned asked) {
-  if (asked == 0) asked = hardware_threads();
-  return std::min(asked, 64u);
+  if (asked == 0) asked = work_threads();
+  return std::min(asked, kMostAskedThreads);
 }
 
 // Workers that run one job at a time, the calling thread taking part as worker 0.
@@ -89,9 +75,8 @@ class WorkerPool {
   /// not begun by then never do, and are not waited for. On a busy machine a worker may wake
   /// long after the caller alone has done the work; waiting for it would make the job slower
   /// than one thread.
-  /// Only as many workers as are idle take part.
   void run_shares(const std::function<void(unsigned)>& job, unsigned active = 0) {
-    start(job, std::min(active == 0 ? size() : active, idle_threads()), true);
+    start(job, active, true);
     job(0);
     std::unique_lock lock(mutex_);
     open_ = false;
@@ -148,9 +133,11 @@ class WorkerPool {
   bool stopping_ = false;
 };
 
-// The process keeps one pool, so that recalculations that hand out work do not each start
-// and join their own threads: on a busy machine that cost more than a small level's
-// formulas. A recalculation that finds it taken (another thread's, or one nested in this
+// The process keeps one pool, so that the work handed out (a recalculation's steps, a pass
+// cut into pieces, a reader's pieces) does not each time start and join threads of its own:
+// on a busy machine that cost more than a small level's formulas. It grows to the most
+// workers asked of it and never shrinks, so that askers of different counts take turns on
+// the same threads. A lease that finds it taken (another thread's, or one nested in this
 // thread's) gets a pool of its own, as before.
 class PoolLease {
  public:
@@ -159,12 +146,29 @@ class PoolLease {
   PoolLease(const PoolLease&) = delete;
   PoolLease& operator=(const PoolLease&) = delete;
 
-  WorkerPool& operator*() const noexcept { return *pool_; }
-  WorkerPool* operator->() const noexcept { return pool_; }
+  /// The workers this lease runs on, the caller counted: those asked, or fewer when the
+  /// system refused threads.
+  [[nodiscard]] unsigned size() const noexcept { return std::min(workers_, pool_->size()); }
+
+  /// `WorkerPool::run` and `WorkerPool::run_shares` on the first `active` of the lease's
+  /// workers (all of them when 0).
+  void run(const std::function<void(unsigned)>& job, unsigned active = 0) { pool_->run(job, clamp(active)); }
+  void run_shares(const std::function<void(unsigned)>& job, unsigned active = 0) {
+    pool_->run_shares(job, clamp(active));
+  }
+
+  /// Runs `job(i)` for each i below `count` on the lease's workers and the caller, each
+  /// taking the next one left; returns once every one begun has ended. The first exception
+  /// a job throws (out of memory) is thrown here then; the jobs not begun by then are
+  /// passed over.
+  void run_each(std::size_t count, const std::function<void(std::size_t)>& job);
 
  private:
+  unsigned clamp(unsigned active) const noexcept { return active == 0 ? size() : std::min(active, size()); }
+
   std::unique_ptr<WorkerPool> own_;
   WorkerPool* pool_ = nullptr;
+  unsigned workers_ = 1;
   bool shared_ = false;
 };
 
@@ -174,7 +178,7 @@ template <class Piece>
 void run_pieces(unsigned threads, unsigned active, std::size_t count, Piece&& piece) {
   std::atomic<std::size_t> next{0};
   PoolLease pool(threads);
-  pool->run_shares(
+  pool.run_shares(
       [&](unsigned) {
         for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) piece(i);
       },
@@ -188,4 +192,4 @@ void run_pieces(unsigned threads, unsigned active, std::size_t count, Piece&& pi
 /// must hold no object yet; a small one is left alone.
 void touch_pages(void* data, std::size_t bytes, unsigned threads);
 
-}  // namespace tabulon::calc::detail
+}  // namespace tabulon::core

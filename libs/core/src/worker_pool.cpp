@@ -1,12 +1,10 @@
-#include "worker_pool.hpp"
+#include "tabulon/core/worker_pool.hpp"
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <mutex>
 
-#include "tabulon/core/idle_threads.hpp"
-
-namespace tabulon::calc::detail {
+namespace tabulon::core {
 namespace {
 
 struct KeptPool {
@@ -24,47 +22,46 @@ KeptPool& kept_pool() {
 
 }  // namespace
 
-namespace {
-std::atomic<unsigned> g_assumed_idle{0};
-}  // namespace
-
-void assume_idle_threads(unsigned count) noexcept { g_assumed_idle.store(count, std::memory_order_relaxed); }
-
-unsigned idle_threads() {
-  if (const unsigned assumed = g_assumed_idle.load(std::memory_order_relaxed)) return assumed;
-  constexpr std::int64_t kFreshMicros = 5'000;
-  static std::atomic<std::int64_t> asked_at{0};
-  static std::atomic<unsigned> idle{0};
-  const std::int64_t now =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  if (const unsigned kept = idle.load(std::memory_order_relaxed);
-      kept != 0 && now - asked_at.load(std::memory_order_relaxed) < kFreshMicros)
-    return kept;
-  const unsigned count = core::idle_threads();
-  idle.store(count, std::memory_order_relaxed);
-  asked_at.store(now, std::memory_order_relaxed);
-  return count;
-}
-
-PoolLease::PoolLease(unsigned workers) {
+PoolLease::PoolLease(unsigned workers) : workers_(std::max(workers, 1u)) {
   KeptPool& kept = kept_pool();
   bool expected = false;
   if (kept.taken.compare_exchange_strong(expected, true, std::memory_order_acquire)) {
     shared_ = true;
-    if (!kept.pool || kept.asked != workers) {
+    if (!kept.pool || kept.asked < workers_) {
       kept.pool.reset();
-      kept.pool = std::make_unique<WorkerPool>(workers);
-      kept.asked = workers;
+      kept.pool = std::make_unique<WorkerPool>(workers_);
+      kept.asked = workers_;
     }
     pool_ = kept.pool.get();
     return;
   }
-  own_ = std::make_unique<WorkerPool>(workers);
+  own_ = std::make_unique<WorkerPool>(workers_);
   pool_ = own_.get();
 }
 
 PoolLease::~PoolLease() {
   if (shared_) kept_pool().taken.store(false, std::memory_order_release);
+}
+
+void PoolLease::run_each(std::size_t count, const std::function<void(std::size_t)>& job) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::mutex mutex;
+  std::exception_ptr failure;  // the first, under `mutex`
+  run_shares([&](unsigned) {
+    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+      if (failed.load(std::memory_order_relaxed)) continue;
+      // An exception must not leave a worker, which would end the program.
+      try {
+        job(i);
+      } catch (...) {
+        const std::lock_guard lock(mutex);
+        if (!failure) failure = std::current_exception();
+        failed.store(true, std::memory_order_relaxed);
+      }
+    }
+  });
+  if (failure) std::rethrow_exception(failure);
 }
 
 void touch_pages(void* data, std::size_t bytes, unsigned threads) {
@@ -82,4 +79,4 @@ void touch_pages(void* data, std::size_t bytes, unsigned threads) {
   });
 }
 
-}  // namespace tabulon::calc::detail
+}  // namespace tabulon::core
