@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -257,10 +258,12 @@ TEST(WalkPlacement, EveryDialogAndPaneLiesInsideTheWindow) {
   }
 }
 
-// The controls drawn on the ribbon's card this frame, as "role label".
-std::set<std::string> card_controls(const Window& w, Faults& faults, const std::string& where) {
+// The controls drawn on the ribbon's card this frame, as "role label", with the rectangles they
+// are described by (their shown parts; two controls may share a label in a language).
+using CardControls = std::map<std::string, std::vector<Rect>>;
+CardControls card_controls(const Window& w, Faults& faults, const std::string& where) {
   const ControlDescription* card = w.control("group", "Ribbon");
-  std::set<std::string> found;
+  CardControls found;
   if (card == nullptr) {
     faults.push_back(where + ": no ribbon card");
     return found;
@@ -270,14 +273,16 @@ std::set<std::string> card_controls(const Window& w, Faults& faults, const std::
       continue;
     if (c.rect.x < card->rect.x - 0.5f || c.rect.x + c.rect.width > card->rect.x + card->rect.width + 0.5f)
       faults.push_back(where + ": " + c.role + " \"" + c.label + "\" is described past the card's edge");
-    found.insert(c.role + " " + c.label);
+    found[c.role + " " + c.label].push_back(c.rect);
   }
   return found;
 }
 
 // A tab wider than the small window scrolls sideways: the person reaches each of its controls
-// by scrolling the card, and none is described where the card does not show it.
-TEST(WalkPlacement, EveryRibbonControlIsReachedByScrollingTheCard) {
+// by scrolling the card, none is described where the card does not show it, and each is drawn
+// whole: as high as in a window wide enough for the tab at every turn (nothing, the card's scroll
+// bar included, lies over its lower part), and as wide at one turn at least.
+TEST(WalkPlacement, EveryRibbonControlIsReachedByScrollingTheCardAndDrawnWhole) {
   for (const Language language : {Language::English, Language::German}) {
     SCOPED_TRACE(language == Language::German ? "German" : "English");
     Window wide(WindowCase{"wide", {4000.0f, 900.0f}, language});
@@ -290,21 +295,46 @@ TEST(WalkPlacement, EveryRibbonControlIsReachedByScrollingTheCard) {
         w->app.ui.ribbon_tab = name;
         w->frames(3);
       }
-      const std::set<std::string> all = card_controls(wide, faults, name + " (wide)");
-      std::set<std::string> reached = card_controls(narrow, faults, name);
+      const CardControls all = card_controls(wide, faults, name + " (wide)");
+      std::set<std::string> reached, cut;
+      std::map<std::string, std::set<std::size_t>> whole;  // which of the wide rectangles were matched
+      const auto same = [](float a, float b) { return std::abs(a - b) <= 0.5f; };
+      const auto take = [&](const CardControls& shown) {
+        for (const auto& [control, rects] : shown) {
+          reached.insert(control);
+          const auto full = all.find(control);
+          if (full == all.end()) continue;
+          for (const Rect& rect : rects) {
+            const bool high = std::ranges::any_of(full->second, [&](const Rect& r) { return same(r.height, rect.height); });
+            if (!high && cut.insert(control).second)
+              faults.push_back(name + ": " + control + " is cut to " + std::to_string(static_cast<int>(rect.height)) +
+                               " px high of " + std::to_string(static_cast<int>(full->second.front().height)));
+            for (std::size_t i = 0; i < full->second.size(); ++i)
+              if (same(full->second[i].width, rect.width) && same(full->second[i].height, rect.height))
+                whole[control].insert(i);
+          }
+        }
+      };
+      const auto all_whole = [&] {
+        return std::ranges::all_of(all, [&](const auto& entry) { return whole[entry.first].size() == entry.second.size(); });
+      };
+      take(card_controls(narrow, faults, name));
       const ControlDescription* card = narrow.control("group", "Ribbon");
       ASSERT_NE(card, nullptr);
-      for (int turn = 0; turn < 80 && reached.size() < all.size(); ++turn) {
+      for (int turn = 0; turn < 80 && !all_whole(); ++turn) {
         narrow.platform.inject(PointerMoved{card->rect.x + card->rect.width / 2, card->rect.y + card->rect.height / 2});
         narrow.platform.inject(Scroll{-3.0f, 0.0f});
         narrow.frames(2);
         card = narrow.control("group", "Ribbon");
         ASSERT_NE(card, nullptr);
-        const std::set<std::string> shown = card_controls(narrow, faults, name);
-        reached.insert(shown.begin(), shown.end());
+        take(card_controls(narrow, faults, name));
       }
-      for (const std::string& control : all)
-        if (!reached.contains(control)) faults.push_back(name + ": " + control + " is never drawn in the small window");
+      for (const auto& [control, rect] : all) {
+        if (!reached.contains(control))
+          faults.push_back(name + ": " + control + " is never drawn in the small window");
+        else if (whole[control].size() < rect.size())
+          faults.push_back(name + ": " + control + " is never drawn whole in the small window");
+      }
       expect_none(faults);
       // Back to the tab's start for the next one.
       for (int turn = 0; turn < 80; ++turn) narrow.platform.inject(Scroll{3.0f, 0.0f});

@@ -135,6 +135,9 @@ struct RibbonState {
   /// when its button was pressed (the press closes it before the button sees the click).
   std::optional<std::string> function_list_shown;
   bool function_list_open_at_press = false;
+  /// The tab's body was wider than the card in the last frame: the card grows by its scroll
+  /// bar's height, so that the bar lies under the controls' lowest line and not over it.
+  bool card_scrolls = false;
 };
 
 /// The formula bar's state: the name box's text while it is being typed in, and where the
