@@ -22,6 +22,7 @@
 #include "grid/grid_state.hpp"
 #include "panes/task_panes.hpp"
 #include "ribbon/ribbon_tabs.hpp"
+#include "tabulon/ui/backstage_page.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
 #include "tabulon/ui/tr.hpp"
@@ -339,6 +340,68 @@ TEST(WalkPlacement, EveryRibbonControlIsReachedByScrollingTheCardAndDrawnWhole) 
       // Back to the tab's start for the next one.
       for (int turn = 0; turn < 80; ++turn) narrow.platform.inject(Scroll{3.0f, 0.0f});
       narrow.frames(2);
+    }
+  }
+}
+
+// The controls a frame describes inside the window, as "role label", with their rectangles.
+CardControls shown_controls(const Window& w) {
+  CardControls found;
+  for (const ControlDescription& c : w.app.widgets.controls)
+    if (c.rect.y >= 0.0f && c.rect.y + c.rect.height <= w.platform.size.height + 0.5f)
+      found[c.role + " " + c.label].push_back(c.rect);
+  return found;
+}
+
+// Each page of the File view fits the small window or scrolls by the wheel to what it holds: a
+// control shown in a window tall enough for the page is reached whole in the small one by
+// turning the wheel over the page.
+TEST(WalkPlacement, EveryFileViewPageFitsTheSmallWindowOrScrollsByTheWheel) {
+  for (const Language language : {Language::English, Language::German}) {
+    SCOPED_TRACE(language == Language::German ? "German" : "English");
+    Window tall(WindowCase{"tall", {1024.0f, 2400.0f}, language});
+    Window small(WindowCase{"small", {1024.0f, 700.0f}, language});
+    // Two pages of rows, so that the Print page shows a preview and its page steps.
+    JsonValue rows = JsonValue::array();
+    for (int i = 0; i < 80; ++i) rows.push_back(JsonValue::array({i, "row"}));
+    for (Window* w : {&tall, &small})
+      ASSERT_TRUE(w->app.engine.run("range.setValues", {{"range", "A1:B80"}, {"values", rows}}));
+    for (int page = 0; page < static_cast<int>(BackstagePage::Close); ++page) {
+      const std::string name(backstage_page_name(static_cast<BackstagePage>(page)));
+      for (Window* w : {&tall, &small}) {
+        ASSERT_TRUE(w->app.run_command("ui.backstage", JsonValue{{"page", name}})) << name;
+        w->frames(4);
+      }
+      const CardControls all = shown_controls(tall);
+      CardControls reached = shown_controls(small);
+      // The Print page's preview makes room for its page steps: they show without a turn.
+      if (name == "print")
+        for (const char* step : {"Previous page", "Next page"}) {
+          const ControlDescription* c = small.control("button", tr(language, step));
+          ASSERT_NE(c, nullptr) << step;
+          EXPECT_GE(c->rect.height, tall.control("button", tr(language, step))->rect.height - 0.5f)
+              << step << " is cut at the window's bottom";
+        }
+      for (int turn = 0; turn < 30; ++turn) {
+        wheel_down(small, 700.0f, 400.0f, 2);
+        for (auto& [control, rects] : shown_controls(small)) {
+          auto& into = reached[control];
+          into.insert(into.end(), rects.begin(), rects.end());
+        }
+      }
+      for (const auto& [control, rects] : all) {
+        const auto found = reached.find(control);
+        const bool whole = found != reached.end() && std::ranges::any_of(found->second, [&](const Rect& r) {
+          // A control as wide as the page gives the page's scroll bar its room.
+          return std::abs(r.height - rects.front().height) <= 0.5f &&
+                 r.width >= rects.front().width - ImGui::GetStyle().ScrollbarSize - 0.5f;
+        });
+        EXPECT_TRUE(whole) << name << ": " << control << " is never drawn whole in the small window";
+      }
+      for (Window* w : {&tall, &small}) {
+        w->app.backstage.reset();
+        w->frames(2);
+      }
     }
   }
 }
