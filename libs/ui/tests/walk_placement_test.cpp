@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "blank_book.hpp"
@@ -502,6 +503,36 @@ TEST(WalkPlacement, TheGridsPopUpsAtTheEdgesLieInsideTheWindow) {
     expect_none(outside_faults(w, "the sheet-tab menu"));
     w.key(Key::Escape);
     EXPECT_FALSE(Window::popup_open()) << "Escape leaves the sheet-tab menu open";
+  }
+}
+
+// A table's filter drop-down at the window's edges: the table at column A and the one whose
+// last column is the last the window shows open their drop-downs inside the window.
+TEST(WalkPlacement, ATablesFilterDropDownLiesInsideTheWindowAtEitherEdge) {
+  for (const WindowCase& window_case : kWindows) {
+    SCOPED_TRACE(window_case.name);
+    Window w(window_case);
+    const Rect cells = *w.app.grid_panel.content_rect;
+    const core::CellRef last = w.app.grid->last_geometry->cell_at(cells.x + cells.width - 30.0f, cells.y + 30.0f);
+    const std::string right_start = core::column_letters(last.col - 1), right_end = core::column_letters(last.col);
+    for (const auto& [where, range, header] :
+         {std::tuple{"column A", std::string("A1:B4"), std::string("A1")},
+          std::tuple{"the last column", right_start + "1:" + right_end + "4", right_end + "1"}}) {
+      SCOPED_TRACE(where);
+      ASSERT_TRUE(w.app.engine.run("range.setValues",
+                                   {{"range", range}, {"values", JsonValue::parse(R"([["Head", "Sum"], [1, 4], [2, 5], [3, 6]])")}}));
+      ASSERT_TRUE(w.app.engine.run("insert.table", {{"range", range}, {"header", true}}));
+      w.frames(2);
+      const core::CellRef at = core::CellRef::parse_a1(header).value();
+      const engine::Document& doc = **w.app.engine.active_document();
+      const grid::RectF button = grid::filter_button_rect(*w.app.grid->last_geometry, *doc.workbook->sheets[0], at.row, at.col);
+      w.click(std::floor((button.left + button.right) / 2), std::floor((button.top + button.bottom) / 2));
+      w.frames(3);
+      ASSERT_TRUE(w.app.grid_panel.popups.filter_dropdown.has_value());
+      expect_none(outside_faults(w, std::string("the table's filter drop-down of ") + where));
+      EXPECT_NE(w.control("button", "Apply"), nullptr);
+      w.close_all();
+    }
   }
 }
 
