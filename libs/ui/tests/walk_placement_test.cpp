@@ -260,6 +260,52 @@ TEST(WalkPlacement, EveryDialogAndPaneLiesInsideTheWindow) {
   }
 }
 
+bool pane_shown(const App& app) { return app.panes.task_pane.has_value() || app.engine.review_display.comments_pane; }
+
+// Escape closes every side pane, with the keyboard on the grid and after a click in the pane;
+// a pane shown over one workbook is gone when another is opened, and stays gone on the way back.
+TEST(WalkPlacement, EscapeClosesEverySidePaneAndAPaneBelongsToItsWorkbook) {
+  Window w(kWindows[0]);
+  raise_chart(w.app);
+  for (const TaskPaneRow& row : task_pane_rows()) {
+    for (const bool click_in_pane : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (click_in_pane ? ", clicked in" : ", keyboard on the grid"));
+      w.app.panes.task_pane = std::string(row.name);
+      w.frames(3);
+      ASSERT_TRUE(pane_shown(w.app));
+      if (click_in_pane) {
+        const ControlDescription* heading = w.control("heading", tr(Language::English, row.title));
+        ASSERT_NE(heading, nullptr);
+        w.click(heading->rect.x + heading->rect.width / 2, heading->rect.y + heading->rect.height / 2);
+      }
+      w.key(Key::Escape);
+      EXPECT_FALSE(pane_shown(w.app)) << "Escape leaves the pane open";
+      w.close_all();
+    }
+  }
+  // Escape goes to what is nearer first: an entry being typed ends, the pane stays.
+  end_chart(w.app);
+  w.app.panes.task_pane = "watch";
+  w.frames(2);
+  w.type("7");
+  ASSERT_TRUE(w.app.editing.cell_edit.has_value());
+  w.key(Key::Escape);
+  EXPECT_FALSE(w.app.editing.cell_edit.has_value());
+  EXPECT_TRUE(pane_shown(w.app)) << "the Escape that ended the entry closed the pane too";
+  w.close_all();
+
+  raise_chart(w.app);
+  w.app.panes.task_pane = "formatChart";
+  w.frames(3);
+  ASSERT_TRUE(w.app.run_command("file.new", JsonValue::object()));
+  w.frames(3);
+  EXPECT_FALSE(pane_shown(w.app)) << "the Format Chart pane stays over the next workbook";
+  ASSERT_TRUE(w.app.run_command("window.activate", JsonValue{{"index", 0}}));
+  w.frames(3);
+  EXPECT_FALSE(pane_shown(w.app)) << "the pane comes back with its workbook";
+  end_chart(w.app);
+}
+
 // The controls drawn on the ribbon's card this frame, as "role label", with the rectangles they
 // are described by (their shown parts; two controls may share a label in a language).
 using CardControls = std::map<std::string, std::vector<Rect>>;

@@ -163,6 +163,9 @@ struct PivotFieldsCache {
 /// pane's last field list.
 struct PanesState {
   std::optional<std::string> task_pane;
+  /// The pane shown in the last frame and the workbook it was shown over: a pane belongs to
+  /// that workbook and closes when another one comes forward.
+  std::optional<std::pair<std::string, std::uint64_t>> shown_over;
   std::map<std::string, std::string, std::less<>> unsent_replies;
   std::optional<PivotFieldsCache> pivot_fields;
 };
