@@ -5,6 +5,7 @@
 #include <imgui.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -361,6 +362,56 @@ TEST_F(KeyTipWindowTest, ADropDownsLettersOpenItWithItsEntriesBadges) {
     app_.keytips.typed.reset();
     key(Key::Escape);
     key(Key::Escape);
+  }
+}
+
+// The letters of a button with a menu open the menu, as a click does, and each entry wears a
+// badge of its own; nothing else shows a badge behind it. Letters whose command would need a
+// name open the gallery instead of running bare.
+TEST_F(KeyTipWindowTest, LettersOfAButtonWithAMenuOpenItWithABadgeOnEachEntry) {
+  struct Case {
+    const char* letters;
+    std::vector<std::string> entries;  ///< the entries, each to wear one badge
+  };
+  const Case kCases[] = {
+      {"WF", {"Freeze Panes", "Freeze Top Row", "Freeze First Column"}},
+      {"RN", {"New Note", "Show/Hide Note", "Show All Notes", "Convert to Comments"}},
+      {"PM", {"Normal", "Wide", "Narrow", "Custom Margins\u2026"}},
+      {"NP", {"Place in Cell", "Place over Cells"}},
+      {"NSH", {"Rectangle", "Rounded Rectangle", "Oval", "Triangle", "Line", "Arrow", "Text Box"}},
+      {"AV", {"Data Validation\u2026", "Circle Invalid Data", "Clear Validation"}},
+      {"MS", {}},
+      {"HJ", {}},
+      {"HT", {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.letters);
+    alt();
+    letters(c.letters);
+    EXPECT_TRUE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) << "no menu opens";
+    EXPECT_FALSE(app_.widgets.message_box) << "a message instead of the menu";
+    std::set<std::string> shown;
+    std::size_t inside = 0;
+    for (const std::string& entry : c.entries) {
+      const ControlDescription* item = control("menu item", entry);
+      if (item == nullptr) item = control("button", entry);
+      ASSERT_NE(item, nullptr) << entry;
+      std::vector<std::string> on;
+      for (const ControlDescription& b : app_.widgets.controls) {
+        const float x = b.rect.x + b.rect.width / 2, y = b.rect.y + b.rect.height / 2;
+        if (b.role == "key tip" && x >= item->rect.x && x <= item->rect.x + item->rect.width && y >= item->rect.y &&
+            y <= item->rect.y + item->rect.height)
+          on.push_back(b.label);
+      }
+      EXPECT_EQ(on.size(), 1u) << entry << " wears " << on.size() << " badges";
+      for (const std::string& b : on) EXPECT_TRUE(shown.insert(b).second) << entry << ": " << b << " twice";
+      inside += on.size();
+    }
+    EXPECT_EQ(labels("key tip").size(), inside) << "badges left on the ribbon behind the menu";
+    app_.keytips.typed.reset();
+    key(Key::Escape);
+    key(Key::Escape);
+    frames(2);
   }
 }
 

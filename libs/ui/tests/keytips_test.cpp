@@ -34,11 +34,11 @@ TEST(KeyTipTable, RowsAreUniqueSequencesOfLettersAndDigits) {
     EXPECT_TRUE(std::ranges::all_of(row.keys, [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }));
     EXPECT_EQ(row.target.empty(), row.kind == KeyTipKind::PrefixOnly);
   }
-  EXPECT_EQ(keytip_rows().size(), 364u);
-  EXPECT_EQ(kinds[KeyTipKind::Command], 214);
-  EXPECT_EQ(kinds[KeyTipKind::Dialog], 45);
+  EXPECT_EQ(keytip_rows().size(), 374u);
+  EXPECT_EQ(kinds[KeyTipKind::Command], 217);
+  EXPECT_EQ(kinds[KeyTipKind::Dialog], 50);
   EXPECT_EQ(kinds[KeyTipKind::CommandIfRegistered], 36);
-  EXPECT_EQ(kinds[KeyTipKind::OpenMenu], 26);
+  EXPECT_EQ(kinds[KeyTipKind::OpenMenu], 28);
   EXPECT_EQ(kinds[KeyTipKind::Tab], 10);
   EXPECT_EQ(kinds[KeyTipKind::PrefixOnly], 33);
 }

@@ -25,8 +25,8 @@ constexpr std::array<std::string_view, 2> kPasteLetters = {"E", "HV"};
 constexpr std::array<std::string_view, 4> kConditional = {"home.conditionalFormat", "dialog:cfQuick",
                                                           "dialog:manageRules", "home.clearRules"};
 constexpr std::array<std::string_view, 1> kConditionalLevels = {"HLC"};  // Clear Rules' list
-constexpr std::array<std::string_view, 1> kTableStyle = {"table.style"};
-constexpr std::array<std::string_view, 1> kCellStyle = {"home.newCellStyle"};
+constexpr std::array<std::string_view, 1> kTableStyle = {"home.formatAsTable"};
+constexpr std::array<std::string_view, 1> kCellStyle = {"home.cellStyle"};
 constexpr std::array<std::string_view, 4> kInsert = {"dialog:insertCells", "home.insertRows", "home.insertColumns",
                                                      "home.insertSheet"};
 constexpr std::array<std::string_view, 4> kDeleteTargets = {"dialog:deleteCells", "home.deleteRows", "home.deleteColumns",
@@ -88,6 +88,27 @@ std::vector<std::string> control_targets(const RibbonControl& control, bool& eac
                                           : own_target(control)};
 }
 
+// The keys of `target` leading on from `typed` that the control itself runs: a row opening the
+// same dialog for another entry (New Note's letters beside New Comment's) is not its own.
+std::optional<std::string> own_remaining_keys(std::string_view typed, std::string_view target,
+                                              const engine::JsonValue& own) {
+  if (typed.empty() || !target.starts_with("dialog:")) return keytip_remaining_keys(typed, target);
+  std::optional<std::string_view> common;
+  for (std::string_view key : collect_keytips_matching(target)) {
+    if (key.size() <= typed.size() || !key.starts_with(typed)) continue;
+    const KeyTip* row = keytip_exact_row(key);
+    if (row != nullptr && row->params != nullptr && row->params() != own) continue;
+    if (!common) {
+      common = key;
+      continue;
+    }
+    const auto [a, b] = std::ranges::mismatch(*common, key);
+    common = common->substr(0, static_cast<std::size_t>(a - common->begin()));
+  }
+  if (!common || common->size() <= typed.size()) return keytip_remaining_keys(typed, target);
+  return std::string(*common);
+}
+
 // The sequences a control's badges show after `typed`.
 std::vector<std::string> control_badges(const RibbonControl& control, std::string_view typed) {
   std::vector<std::string> badges;
@@ -96,7 +117,8 @@ std::vector<std::string> control_badges(const RibbonControl& control, std::strin
   const std::vector<std::string> targets = control_targets(control, each);
   const std::vector<std::string_view> views(targets.begin(), targets.end());
   if (views.size() == 1 && !each && control.keytip_targets.empty() && !keytips_of(control)) {
-    if (std::optional<std::string> keys = keytip_remaining_keys(typed, views[0])) badges.push_back(std::move(*keys));
+    if (std::optional<std::string> keys = own_remaining_keys(typed, views[0], control.command.make_params()))
+      badges.push_back(std::move(*keys));
     return badges;
   }
   if (each) return keytip_badges(typed, views);
