@@ -415,5 +415,38 @@ TEST_F(KeyTipWindowTest, LettersOfAButtonWithAMenuOpenItWithABadgeOnEachEntry) {
   }
 }
 
+// Letters standing for a button or entry that opens a dialog open it, and the button wears them.
+TEST_F(KeyTipWindowTest, LettersOfADialogsButtonOpenTheDialog) {
+  struct Case {
+    const char* letters;
+    const char* dialog;
+    const char* button;  ///< the ribbon button wearing the last letter, or none
+  };
+  for (const Case& c : {Case{"PI", "pageSetup", "Print Titles"}, Case{"AVV", "dataValidation", nullptr},
+                        Case{"NPC", "insertPicture", nullptr}, Case{"RC", "comment", "New Comment"}}) {
+    SCOPED_TRACE(c.letters);
+    alt();
+    const std::string_view all(c.letters);
+    letters(all.substr(0, all.size() - 1));
+    if (c.button != nullptr) {
+      const ControlDescription* b = control("button", c.button);
+      ASSERT_NE(b, nullptr);
+      bool worn = false;
+      for (const ControlDescription& t : app_.widgets.controls) {
+        const float x = t.rect.x + t.rect.width / 2;
+        worn = worn || (t.role == "key tip" && t.label == all.substr(all.size() - 1) && x > b->rect.x &&
+                        x < b->rect.x + b->rect.width && t.rect.y >= b->rect.y);
+      }
+      EXPECT_TRUE(worn) << c.button << " does not wear its letter";
+    }
+    letters(all.substr(all.size() - 1));
+    ASSERT_TRUE(app_.dialog.has_value()) << "no dialog opens";
+    EXPECT_EQ(app_.dialog->name, c.dialog);
+    app_.dialog.reset();
+    app_.keytips.typed.reset();
+    frames(2);
+  }
+}
+
 }  // namespace
 }  // namespace tabulon::ui

@@ -35,8 +35,8 @@ TEST(KeyTipTable, RowsAreUniqueSequencesOfLettersAndDigits) {
     EXPECT_EQ(row.target.empty(), row.kind == KeyTipKind::PrefixOnly);
   }
   EXPECT_EQ(keytip_rows().size(), 374u);
-  EXPECT_EQ(kinds[KeyTipKind::Command], 213);
-  EXPECT_EQ(kinds[KeyTipKind::Dialog], 51);
+  EXPECT_EQ(kinds[KeyTipKind::Command], 212);
+  EXPECT_EQ(kinds[KeyTipKind::Dialog], 52);
   EXPECT_EQ(kinds[KeyTipKind::CommandIfRegistered], 36);
   EXPECT_EQ(kinds[KeyTipKind::OpenMenu], 31);
   EXPECT_EQ(kinds[KeyTipKind::Tab], 10);

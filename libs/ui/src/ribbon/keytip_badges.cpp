@@ -88,16 +88,26 @@ std::vector<std::string> control_targets(const RibbonControl& control, bool& eac
                                           : own_target(control)};
 }
 
-// The keys of `target` leading on from `typed` that the control itself runs: a row opening the
-// same dialog for another entry (New Note's letters beside New Comment's) is not its own.
+// The keys of `target` leading on from `typed` that the control itself runs. A dialog's rows
+// with parameters stand for the entries that open it so: a control opening it with its own
+// parameters takes the rows of those (Print Titles' among Page Setup's), any other the rows
+// without (New Comment's, not New Note's).
 std::optional<std::string> own_remaining_keys(std::string_view typed, std::string_view target,
                                               const engine::JsonValue& own) {
   if (typed.empty() || !target.starts_with("dialog:")) return keytip_remaining_keys(typed, target);
-  std::optional<std::string_view> common;
+  const bool plain_own = own.is_null() || (own.is_object() && own.empty());
+  std::vector<std::string_view> exact, plain;
   for (std::string_view key : collect_keytips_matching(target)) {
     if (key.size() <= typed.size() || !key.starts_with(typed)) continue;
     const KeyTip* row = keytip_exact_row(key);
-    if (row != nullptr && row->params != nullptr && row->params() != own) continue;
+    if (row == nullptr || row->params == nullptr)
+      plain.push_back(key);
+    else if (!plain_own && row->params() == own)
+      exact.push_back(key);
+  }
+  const std::vector<std::string_view>& keys = exact.empty() ? plain : exact;
+  std::optional<std::string_view> common;
+  for (std::string_view key : keys) {
     if (!common) {
       common = key;
       continue;
@@ -105,7 +115,7 @@ std::optional<std::string> own_remaining_keys(std::string_view typed, std::strin
     const auto [a, b] = std::ranges::mismatch(*common, key);
     common = common->substr(0, static_cast<std::size_t>(a - common->begin()));
   }
-  if (!common || common->size() <= typed.size()) return keytip_remaining_keys(typed, target);
+  if (!common || common->size() <= typed.size()) return std::nullopt;
   return std::string(*common);
 }
 

@@ -82,7 +82,7 @@ const RibbonControl kPageLayoutControls[] = {
      .tooltip = "Page Breaks", .menu = ribbon::page_breaks_menu, .keytip_targets = kBreakTargets, .keytip_each = true},
     {.label = "Print\nTitles", .icon = IconKind::Print,
      .command = {"pageSetup", [] { return JsonValue{{"tab", "Sheet"}}; }}, .group = kPageSetup,
-     .tooltip = "Print Titles", .opens_dialog = true, .keytip_target = "pageLayout.printTitles"},
+     .tooltip = "Print Titles", .opens_dialog = true},
 
     {.label = "Sheet Options|View", .icon = IconKind::Check, .command = {"view.gridlines", on},
      .shape = S::Check, .group = kSheetOptions, .line = 1, .checked = view_gridlines, .caption = kGridlinesCaption},

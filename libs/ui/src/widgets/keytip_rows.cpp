@@ -213,7 +213,7 @@ constexpr KeyTip kKeyTips[] = {
     {"PBI", K::Command, "pageLayout.breaks", [] { return JsonValue{{"insert", true}}; }},
     {"PBR", K::Command, "pageLayout.breaks", [] { return JsonValue{{"remove", true}}; }},
     {"PGB", K::Command, "pageLayout.background"},
-    {"PI", K::Command, "pageLayout.printTitles"},
+    {"PI", K::Dialog, "pageSetup", [] { return JsonValue{{"tab", "Sheet"}}; }},
     {"PM", K::PrefixOnly, ""},
     {"PMN", K::Command, "pageLayout.margins", [] { return JsonValue{{"preset", "normal"}}; }},
     {"PMW", K::Command, "pageLayout.margins", [] { return JsonValue{{"preset", "wide"}}; }},
