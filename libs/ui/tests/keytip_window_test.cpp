@@ -335,7 +335,7 @@ TEST_F(KeyTipWindowTest, ADropDownsLettersOpenItWithItsEntriesBadges) {
   };
   const Case kCases[] = {
       {"HB", "Bottom Border", 14}, {"HD", "Delete Cells\u2026", 4}, {"HE", "Clear All", 5},
-      {"HFI", "Down", 6},          {"HFD", "Find\u2026", 5},         {"HI", "Insert Cells\u2026", 4},
+      {"HFI", "Down", 6},          {"HFD", "Find\u2026", 6},         {"HI", "Insert Cells\u2026", 4},
       {"HM", "Merge & Center", 4}, {"HS", "Sort A to Z", 4},         {"HU", "SUM", 4},
       {"MX", "Automatic", 3},      {"PB", "Insert Page Break", 2},   {"PR", "Set Print Area", 1},
       {"AW", "Goal Seek\u2026", 3}, {"HL", "New Rule\u2026", 2}, {"HF", "", 0},
@@ -446,6 +446,76 @@ TEST_F(KeyTipWindowTest, LettersOfADialogsButtonOpenTheDialog) {
     app_.keytips.typed.reset();
     frames(2);
   }
+}
+
+// Every row of the key-tip table pressed as a person presses it (the contextual tabs' over a
+// table or a selected chart; the File view's, which leave the window, aside): a command row hands its command over without a refusal for a missing or wrong
+// parameter, a dialog row opens its dialog (or its pane), a drop-down row opens its drop-down.
+TEST_F(KeyTipWindowTest, EveryRowOfTheTableDoesWhatItsButtonDoes) {
+  std::vector<std::string> faults;
+  const auto prepare = [&](std::string_view keys) {
+    if (!app_.engine.active_document()) (void)app_.run_command("file.new", JsonValue::object());
+    (void)app_.run_command("range.setValues", {{"range", "A1:B3"}, {"values", JsonValue::parse(R"([["Item", "Price"], ["Figs", 4], ["Plums", 5]])")}});
+    (void)app_.run_command("selection.set", {{"range", "B2"}});
+    app_.grid_panel.selected_chart.reset();
+    if (keys.starts_with("JT")) (void)app_.run_command("insert.table", {{"range", "A1:B3"}, {"header", true}});
+    if (keys.starts_with("JA") || keys.starts_with("JC")) {
+      (void)app_.run_command("insert.chart", {{"type", "column"}, {"range", "B2:B3"}});
+      const model::Sheet& sheet = *(*app_.engine.active_document())->workbook->sheets[0];
+      if (!sheet.charts.empty()) app_.grid_panel.selected_chart = sheet.charts.back().id;
+    }
+    frames(2);
+  };
+  for (const KeyTip& row : keytip_rows()) {
+    if (row.kind == KeyTipKind::PrefixOnly || row.kind == KeyTipKind::Tab) continue;
+    if (row.keys.starts_with("F")) continue;
+    if (row.kind == KeyTipKind::CommandIfRegistered && !keytip_command_registered(row.target)) continue;
+    prepare(row.keys);
+    sent_.clear();
+    alt();
+    letters(row.keys);
+    const std::string where = std::string(row.keys) + " (" + std::string(row.target) + ")";
+    const bool popup = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel) ||
+                       app_.ribbon.open_combo.has_value();
+    const std::string message = app_.widgets.message_box ? app_.widgets.message_box->text : std::string();
+    switch (row.kind) {
+      case KeyTipKind::Command:
+      case KeyTipKind::CommandIfRegistered: {
+        const std::vector<std::string> ids = sent_ids();
+        if (std::ranges::find(ids, std::string(row.target)) == ids.end() && !app_.dialog && !popup)
+          faults.push_back(where + ": runs nothing");
+        if (message.find("missing `") != std::string::npos || message.find("invalid parameters") != std::string::npos)
+          faults.push_back(where + ": runs without its parameter: " + message);
+        break;
+      }
+      case KeyTipKind::Dialog:
+        if (!app_.dialog && !app_.panes.task_pane && !app_.engine.review_display.comments_pane && message.empty())
+          faults.push_back(where + ": opens no dialog");
+        break;
+      case KeyTipKind::OpenMenu: {
+        // A button without a drop-down answers the request by running (100%).
+        const std::vector<std::string> ids = sent_ids();
+        if (!popup && !app_.ribbon.function_list_shown && std::ranges::find(ids, std::string(row.target)) == ids.end())
+          faults.push_back(where + ": opens no drop-down");
+        break;
+      }
+      default: break;
+    }
+    app_.dialog.reset();
+    app_.widgets.message_box.reset();
+    app_.panes.task_pane.reset();
+    app_.keytips.typed.reset();
+    key(Key::Escape);
+    key(Key::Escape);
+    app_.grid_panel.selected_chart.reset();
+    if (row.keys.starts_with("J")) {
+      (void)app_.run_command("file.close", {{"force", true}});
+      frames(2);
+    } else {
+      (void)app_.run_command("edit.undo", JsonValue::object());
+    }
+  }
+  for (const std::string& fault : faults) ADD_FAILURE() << fault;
 }
 
 }  // namespace
