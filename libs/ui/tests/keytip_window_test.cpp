@@ -142,7 +142,7 @@ TEST_F(KeyTipWindowTest, HomeControlsShowTheirRemainingLetters) {
       {"combo box", "Font", {"FF"}},
       {"combo box", "Font Size", {"FS"}},
       {"combo box", "Number Format", {"N"}},
-      {"button", "Format", {"O", "F"}},    // HO… and HFM
+      {"button", "Format", {"O"}},  // its drop-down opens at HO: the one letter it wears
       {"button", "Sort & Filter", {"S"}},
       {"button", "Conditional Formatting", {"L"}},
   };
@@ -516,6 +516,37 @@ TEST_F(KeyTipWindowTest, EveryRowOfTheTableDoesWhatItsButtonDoes) {
     }
   }
   for (const std::string& fault : faults) ADD_FAILURE() << fault;
+}
+
+// On every tab brought forward by its letters, no badge lies over another: each shows.
+TEST_F(KeyTipWindowTest, NoBadgeLiesOverAnotherOnAnyTab) {
+  platform_.size = Size{4000.0f, 900.0f};  // every control of a tab on the card at once
+  frames(2);
+  for (const KeyTip& row : keytip_rows()) {
+    // E and O are further ways to Home's letters; a contextual tab is not shown on a blank sheet.
+    if (row.kind != KeyTipKind::Tab || row.keys == "E" || row.keys == "O") continue;
+    SCOPED_TRACE(row.keys);
+    alt();
+    letters(row.keys);
+    if (app_.ui.ribbon_tab != row.target) {
+      app_.keytips.typed.reset();
+      key(Key::Escape);
+      continue;
+    }
+    std::vector<ControlDescription> badges;
+    for (const ControlDescription& c : app_.widgets.controls)
+      if (c.role == "key tip") badges.push_back(c);
+    for (std::size_t i = 0; i < badges.size(); ++i)
+      for (std::size_t j = i + 1; j < badges.size(); ++j) {
+        const Rect& a = badges[i].rect;
+        const Rect& b = badges[j].rect;
+        const bool over = a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+        EXPECT_FALSE(over) << badges[i].label << " and " << badges[j].label << " at " << a.x << "," << a.y;
+      }
+    app_.keytips.typed.reset();
+    key(Key::Escape);
+    frames(2);
+  }
 }
 
 }  // namespace

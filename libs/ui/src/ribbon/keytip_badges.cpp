@@ -131,7 +131,18 @@ std::vector<std::string> control_badges(const RibbonControl& control, std::strin
       badges.push_back(std::move(*keys));
     return badges;
   }
-  if (each) return keytip_badges(typed, views);
+  if (each) {
+    badges = keytip_badges(typed, views);
+    // A control whose drop-down opens at named letters wears those, not a level another of its
+    // entries shares with other controls (Format Cells' letters under Format).
+    if (const ControlKeyTips* row = keytips_of(control); row != nullptr && !row->opens_menu_at.empty())
+      std::erase_if(badges, [&](const std::string& keys) {
+        return std::ranges::none_of(row->opens_menu_at, [&](std::string_view at) {
+          return at.starts_with(keys) || std::string_view(keys).starts_with(at);
+        });
+      });
+    return badges;
+  }
   if (std::optional<std::string> keys = keytip_lookup(typed, views)) badges.push_back(std::move(*keys));
   return badges;
 }
