@@ -3,6 +3,7 @@
 // the router was handed read from its observer.
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <optional>
 #include <set>
@@ -334,10 +335,10 @@ TEST_F(KeyTipWindowTest, ADropDownsLettersOpenItWithItsEntriesBadges) {
     int badged;               ///< entries wearing a badge
   };
   const Case kCases[] = {
-      {"HB", "Bottom Border", 14}, {"HD", "Delete Cells\u2026", 4}, {"HE", "Clear All", 5},
+      {"HB", "Bottom Border", 15}, {"HD", "Delete Cells\u2026", 4}, {"HE", "Clear All", 5},
       {"HFI", "Down", 6},          {"HFD", "Find\u2026", 6},         {"HI", "Insert Cells\u2026", 4},
-      {"HM", "Merge & Center", 4}, {"HS", "Sort A to Z", 4},         {"HU", "SUM", 4},
-      {"MX", "Automatic", 3},      {"PB", "Insert Page Break", 2},   {"PR", "Set Print Area", 1},
+      {"HM", "Merge & Center", 4}, {"HS", "Sort A to Z", 4},         {"HU", "SUM", 6},
+      {"MX", "Automatic", 3},      {"PB", "Insert Page Break", 3},   {"PR", "Set Print Area", 2},
       {"AW", "Goal Seek\u2026", 3}, {"HL", "New Rule\u2026", 2}, {"HF", "", 0},
   };
   for (const Case& c : kCases) {
@@ -374,7 +375,7 @@ TEST_F(KeyTipWindowTest, LettersOfAButtonWithAMenuOpenItWithABadgeOnEachEntry) {
     std::vector<std::string> entries;  ///< the entries, each to wear one badge
   };
   const Case kCases[] = {
-      {"WF", {"Freeze Panes", "Freeze Top Row", "Freeze First Column"}},
+      {"WF", {"Freeze Panes", "Freeze Top Row", "Freeze First Column", "Unfreeze Panes"}},
       {"RN", {"New Note", "Show/Hide Note", "Show All Notes", "Convert to Comments"}},
       {"PM", {"Normal", "Wide", "Narrow", "Custom Margins\u2026"}},
       {"NP", {"Place in Cell", "Place over Cells"}},
@@ -467,8 +468,7 @@ TEST_F(KeyTipWindowTest, EveryRowOfTheTableDoesWhatItsButtonDoes) {
     frames(2);
   };
   for (const KeyTip& row : keytip_rows()) {
-    if (row.kind == KeyTipKind::PrefixOnly || row.kind == KeyTipKind::Tab) continue;
-    if (row.keys.starts_with("F")) continue;
+    if (row.kind == KeyTipKind::Tab || row.keys.starts_with("F")) continue;
     if (row.kind == KeyTipKind::CommandIfRegistered && !keytip_command_registered(row.target)) continue;
     prepare(row.keys);
     sent_.clear();
@@ -492,6 +492,29 @@ TEST_F(KeyTipWindowTest, EveryRowOfTheTableDoesWhatItsButtonDoes) {
         if (!app_.dialog && !app_.panes.task_pane && !app_.engine.review_display.comments_pane && message.empty())
           faults.push_back(where + ": opens no dialog");
         break;
+      case KeyTipKind::PrefixOnly: {
+        // A level that opens a menu: each entry wears a badge of its own.
+        if (!popup || GImGui->OpenPopupStack.empty() || GImGui->OpenPopupStack.back().Window == nullptr) break;
+        const ImGuiWindow& menu = *GImGui->OpenPopupStack.back().Window;  // the innermost
+        std::set<std::string> worn;
+        for (const ControlDescription& item : app_.widgets.controls) {
+          if (item.role != "menu item" || !item.enabled) continue;
+          if (item.rect.x < menu.Pos.x || item.rect.y < menu.Pos.y || item.rect.x >= menu.Pos.x + menu.Size.x ||
+              item.rect.y >= menu.Pos.y + menu.Size.y)
+            continue;
+          std::vector<std::string> on;
+          for (const ControlDescription& b : app_.widgets.controls) {
+            const float x = b.rect.x + b.rect.width / 2, y = b.rect.y + b.rect.height / 2;
+            if (b.role == "key tip" && x >= item.rect.x && x <= item.rect.x + item.rect.width && y >= item.rect.y &&
+                y <= item.rect.y + item.rect.height)
+              on.push_back(b.label);
+          }
+          if (on.size() != 1) faults.push_back(where + ": the entry " + item.label + " wears " + std::to_string(on.size()) + " badges");
+          for (const std::string& b : on)
+            if (!worn.insert(b).second) faults.push_back(where + ": " + b + " on two entries");
+        }
+        break;
+      }
       case KeyTipKind::OpenMenu: {
         // A button without a drop-down answers the request by running (100%).
         const std::vector<std::string> ids = sent_ids();

@@ -34,9 +34,9 @@ TEST(KeyTipTable, RowsAreUniqueSequencesOfLettersAndDigits) {
     EXPECT_TRUE(std::ranges::all_of(row.keys, [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }));
     EXPECT_EQ(row.target.empty(), row.kind == KeyTipKind::PrefixOnly);
   }
-  EXPECT_EQ(keytip_rows().size(), 374u);
-  EXPECT_EQ(kinds[KeyTipKind::Command], 209);
-  EXPECT_EQ(kinds[KeyTipKind::Dialog], 52);
+  EXPECT_EQ(keytip_rows().size(), 384u);
+  EXPECT_EQ(kinds[KeyTipKind::Command], 217);
+  EXPECT_EQ(kinds[KeyTipKind::Dialog], 54);
   EXPECT_EQ(kinds[KeyTipKind::CommandIfRegistered], 36);
   EXPECT_EQ(kinds[KeyTipKind::OpenMenu], 31);
   EXPECT_EQ(kinds[KeyTipKind::Tab], 13);
