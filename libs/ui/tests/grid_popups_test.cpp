@@ -229,6 +229,41 @@ TEST_F(FilterDropdownTest, EscapeAndFocusLossCloseWithoutRunningAndReopenFromThe
   EXPECT_TRUE(sent("data.sortAscending").empty());
 }
 
+// The focus lost and never given back, as a system dialog leaves it on a desktop without a
+// window manager: a click in the window counts as focus, so the filter button, a header menu
+// and the in-cell list open and stay open as they do after a focus event.
+TEST_F(FilterDropdownTest, AClickAfterAFocusLossThatNeverCameBackOpensEveryPopUp) {
+  model::Validation list;
+  list.kind = model::ValidationKind::List;
+  list.f1 = "\"red,green\"";
+  list.ranges = {*core::RangeRef::parse_a1("B2:B4")};
+  edit_sheet().validations.push_back(list);
+  focus(false);
+  open();
+  frames(2);
+  EXPECT_TRUE(is_open()) << "the filter drop-down closes in the frame it opens";
+  key(Key::Escape);
+
+  focus(false);
+  const auto [hx, hy] = std::pair{std::floor((g().cell_rect(0, 3).left + g().cell_rect(0, 3).right) / 2),
+                                  std::floor(g().cells.top - g().col_header_height / 2)};
+  click(hx, hy, 1);
+  frames(2);
+  EXPECT_EQ(app_.grid_panel.popups.header_menu, GridPopupRequests::Header::Column) << "the column header menu";
+  key(Key::Escape);
+
+  focus(false);
+  run("selection.set", {{"range", "B2"}});
+  frames(2);
+  const ControlDescription* button = nullptr;
+  for (const ControlDescription& c : app_.widgets.controls)
+    if (c.role == "list button") button = &c;
+  ASSERT_NE(button, nullptr);
+  click(std::floor(button->rect.x + button->rect.width / 2), std::floor(button->rect.y + button->rect.height / 2));
+  frames(2);
+  EXPECT_TRUE(app_.grid_panel.popups.list_dropdown) << "the in-cell list";
+}
+
 TEST_F(PopupTest, WithoutAnAutoFilterTheDropDownOffersSortsAndClears) {
   app_.grid_panel.popups.filter_dropdown = std::pair{0u, 4u};
   app_.grid_panel.popups.filter_anchor = {600.0f, 200.0f};

@@ -3,8 +3,10 @@
 // the router was handed read from its observer.
 #include <gtest/gtest.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -141,7 +143,7 @@ TEST_F(KeyTipWindowTest, HomeControlsShowTheirRemainingLetters) {
       {"combo box", "Font", {"FF"}},
       {"combo box", "Font Size", {"FS"}},
       {"combo box", "Number Format", {"N"}},
-      {"button", "Format", {"O", "F"}},    // HO… and HFM
+      {"button", "Format", {"O"}},  // its drop-down opens at HO: the one letter it wears
       {"button", "Sort & Filter", {"S"}},
       {"button", "Conditional Formatting", {"L"}},
   };
@@ -333,10 +335,10 @@ TEST_F(KeyTipWindowTest, ADropDownsLettersOpenItWithItsEntriesBadges) {
     int badged;               ///< entries wearing a badge
   };
   const Case kCases[] = {
-      {"HB", "Bottom Border", 14}, {"HD", "Delete Cells\u2026", 4}, {"HE", "Clear All", 5},
-      {"HFI", "Down", 6},          {"HFD", "Find\u2026", 5},         {"HI", "Insert Cells\u2026", 4},
-      {"HM", "Merge & Center", 4}, {"HS", "Sort A to Z", 4},         {"HU", "SUM", 4},
-      {"MX", "Automatic", 3},      {"PB", "Insert Page Break", 2},   {"PR", "Set Print Area", 1},
+      {"HB", "Bottom Border", 15}, {"HD", "Delete Cells\u2026", 4}, {"HE", "Clear All", 5},
+      {"HFI", "Down", 6},          {"HFD", "Find\u2026", 6},         {"HI", "Insert Cells\u2026", 4},
+      {"HM", "Merge & Center", 4}, {"HS", "Sort A to Z", 4},         {"HU", "SUM", 6},
+      {"MX", "Automatic", 3},      {"PB", "Insert Page Break", 3},   {"PR", "Set Print Area", 2},
       {"AW", "Goal Seek\u2026", 3}, {"HL", "New Rule\u2026", 2}, {"HF", "", 0},
   };
   for (const Case& c : kCases) {
@@ -361,6 +363,212 @@ TEST_F(KeyTipWindowTest, ADropDownsLettersOpenItWithItsEntriesBadges) {
     app_.keytips.typed.reset();
     key(Key::Escape);
     key(Key::Escape);
+  }
+}
+
+// The letters of a button with a menu open the menu, as a click does, and each entry wears a
+// badge of its own; nothing else shows a badge behind it. Letters whose command would need a
+// name open the gallery instead of running bare.
+TEST_F(KeyTipWindowTest, LettersOfAButtonWithAMenuOpenItWithABadgeOnEachEntry) {
+  struct Case {
+    const char* letters;
+    std::vector<std::string> entries;  ///< the entries, each to wear one badge
+  };
+  const Case kCases[] = {
+      {"WF", {"Freeze Panes", "Freeze Top Row", "Freeze First Column", "Unfreeze Panes"}},
+      {"RN", {"New Note", "Show/Hide Note", "Show All Notes", "Convert to Comments"}},
+      {"PM", {"Normal", "Wide", "Narrow", "Custom Margins\u2026"}},
+      {"NP", {"Place in Cell", "Place over Cells"}},
+      {"NSH", {"Rectangle", "Rounded Rectangle", "Oval", "Triangle", "Line", "Arrow", "Text Box"}},
+      {"AV", {"Data Validation\u2026", "Circle Invalid Data", "Clear Validation"}},
+      {"MS", {}},
+      {"HJ", {}},
+      {"HT", {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.letters);
+    alt();
+    letters(c.letters);
+    EXPECT_TRUE(ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) << "no menu opens";
+    EXPECT_FALSE(app_.widgets.message_box) << "a message instead of the menu";
+    std::set<std::string> shown;
+    std::size_t inside = 0;
+    for (const std::string& entry : c.entries) {
+      const ControlDescription* item = control("menu item", entry);
+      if (item == nullptr) item = control("button", entry);
+      ASSERT_NE(item, nullptr) << entry;
+      std::vector<std::string> on;
+      for (const ControlDescription& b : app_.widgets.controls) {
+        const float x = b.rect.x + b.rect.width / 2, y = b.rect.y + b.rect.height / 2;
+        if (b.role == "key tip" && x >= item->rect.x && x <= item->rect.x + item->rect.width && y >= item->rect.y &&
+            y <= item->rect.y + item->rect.height)
+          on.push_back(b.label);
+      }
+      EXPECT_EQ(on.size(), 1u) << entry << " wears " << on.size() << " badges";
+      for (const std::string& b : on) EXPECT_TRUE(shown.insert(b).second) << entry << ": " << b << " twice";
+      inside += on.size();
+    }
+    EXPECT_EQ(labels("key tip").size(), inside) << "badges left on the ribbon behind the menu";
+    app_.keytips.typed.reset();
+    key(Key::Escape);
+    key(Key::Escape);
+    frames(2);
+  }
+}
+
+// Letters standing for a button or entry that opens a dialog open it, and the button wears them.
+TEST_F(KeyTipWindowTest, LettersOfADialogsButtonOpenTheDialog) {
+  struct Case {
+    const char* letters;
+    const char* dialog;
+    const char* button;  ///< the ribbon button wearing the last letter, or none
+  };
+  for (const Case& c : {Case{"PI", "pageSetup", "Print Titles"}, Case{"AVV", "dataValidation", nullptr},
+                        Case{"NPC", "insertPicture", nullptr}, Case{"RC", "comment", "New Comment"}}) {
+    SCOPED_TRACE(c.letters);
+    alt();
+    const std::string_view all(c.letters);
+    letters(all.substr(0, all.size() - 1));
+    if (c.button != nullptr) {
+      const ControlDescription* b = control("button", c.button);
+      ASSERT_NE(b, nullptr);
+      bool worn = false;
+      for (const ControlDescription& t : app_.widgets.controls) {
+        const float x = t.rect.x + t.rect.width / 2;
+        worn = worn || (t.role == "key tip" && t.label == all.substr(all.size() - 1) && x > b->rect.x &&
+                        x < b->rect.x + b->rect.width && t.rect.y >= b->rect.y);
+      }
+      EXPECT_TRUE(worn) << c.button << " does not wear its letter";
+    }
+    letters(all.substr(all.size() - 1));
+    ASSERT_TRUE(app_.dialog.has_value()) << "no dialog opens";
+    EXPECT_EQ(app_.dialog->name, c.dialog);
+    app_.dialog.reset();
+    app_.keytips.typed.reset();
+    frames(2);
+  }
+}
+
+// Every row of the key-tip table pressed as a person presses it (the contextual tabs' over a
+// table or a selected chart; the File view's, which leave the window, aside): a command row hands its command over without a refusal for a missing or wrong
+// parameter, a dialog row opens its dialog (or its pane), a drop-down row opens its drop-down.
+TEST_F(KeyTipWindowTest, EveryRowOfTheTableDoesWhatItsButtonDoes) {
+  std::vector<std::string> faults;
+  const auto prepare = [&](std::string_view keys) {
+    if (!app_.engine.active_document()) (void)app_.run_command("file.new", JsonValue::object());
+    (void)app_.run_command("range.setValues", {{"range", "A1:B3"}, {"values", JsonValue::parse(R"([["Item", "Price"], ["Figs", 4], ["Plums", 5]])")}});
+    (void)app_.run_command("selection.set", {{"range", "B2"}});
+    app_.grid_panel.selected_chart.reset();
+    if (keys.starts_with("JT")) (void)app_.run_command("insert.table", {{"range", "A1:B3"}, {"header", true}});
+    if (keys.starts_with("JA") || keys.starts_with("JC")) {
+      (void)app_.run_command("insert.chart", {{"type", "column"}, {"range", "B2:B3"}});
+      const model::Sheet& sheet = *(*app_.engine.active_document())->workbook->sheets[0];
+      if (!sheet.charts.empty()) app_.grid_panel.selected_chart = sheet.charts.back().id;
+    }
+    frames(2);
+  };
+  for (const KeyTip& row : keytip_rows()) {
+    if (row.kind == KeyTipKind::Tab || row.keys.starts_with("F")) continue;
+    if (row.kind == KeyTipKind::CommandIfRegistered && !keytip_command_registered(row.target)) continue;
+    prepare(row.keys);
+    sent_.clear();
+    alt();
+    letters(row.keys);
+    const std::string where = std::string(row.keys) + " (" + std::string(row.target) + ")";
+    const bool popup = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel) ||
+                       app_.ribbon.open_combo.has_value();
+    const std::string message = app_.widgets.message_box ? app_.widgets.message_box->text : std::string();
+    switch (row.kind) {
+      case KeyTipKind::Command:
+      case KeyTipKind::CommandIfRegistered: {
+        const std::vector<std::string> ids = sent_ids();
+        if (std::ranges::find(ids, std::string(row.target)) == ids.end() && !app_.dialog && !popup)
+          faults.push_back(where + ": runs nothing");
+        if (message.find("missing `") != std::string::npos || message.find("invalid parameters") != std::string::npos)
+          faults.push_back(where + ": runs without its parameter: " + message);
+        break;
+      }
+      case KeyTipKind::Dialog:
+        if (!app_.dialog && !app_.panes.task_pane && !app_.engine.review_display.comments_pane && message.empty())
+          faults.push_back(where + ": opens no dialog");
+        break;
+      case KeyTipKind::PrefixOnly: {
+        // A level that opens a menu: each entry wears a badge of its own.
+        if (!popup || GImGui->OpenPopupStack.empty() || GImGui->OpenPopupStack.back().Window == nullptr) break;
+        const ImGuiWindow& menu = *GImGui->OpenPopupStack.back().Window;  // the innermost
+        std::set<std::string> worn;
+        for (const ControlDescription& item : app_.widgets.controls) {
+          if (item.role != "menu item" || !item.enabled) continue;
+          if (item.rect.x < menu.Pos.x || item.rect.y < menu.Pos.y || item.rect.x >= menu.Pos.x + menu.Size.x ||
+              item.rect.y >= menu.Pos.y + menu.Size.y)
+            continue;
+          std::vector<std::string> on;
+          for (const ControlDescription& b : app_.widgets.controls) {
+            const float x = b.rect.x + b.rect.width / 2, y = b.rect.y + b.rect.height / 2;
+            if (b.role == "key tip" && x >= item.rect.x && x <= item.rect.x + item.rect.width && y >= item.rect.y &&
+                y <= item.rect.y + item.rect.height)
+              on.push_back(b.label);
+          }
+          if (on.size() != 1) faults.push_back(where + ": the entry " + item.label + " wears " + std::to_string(on.size()) + " badges");
+          for (const std::string& b : on)
+            if (!worn.insert(b).second) faults.push_back(where + ": " + b + " on two entries");
+        }
+        break;
+      }
+      case KeyTipKind::OpenMenu: {
+        // A button without a drop-down answers the request by running (100%).
+        const std::vector<std::string> ids = sent_ids();
+        if (!popup && !app_.ribbon.function_list_shown && std::ranges::find(ids, std::string(row.target)) == ids.end())
+          faults.push_back(where + ": opens no drop-down");
+        break;
+      }
+      default: break;
+    }
+    app_.dialog.reset();
+    app_.widgets.message_box.reset();
+    app_.panes.task_pane.reset();
+    app_.keytips.typed.reset();
+    key(Key::Escape);
+    key(Key::Escape);
+    app_.grid_panel.selected_chart.reset();
+    if (row.keys.starts_with("J")) {
+      (void)app_.run_command("file.close", {{"force", true}});
+      frames(2);
+    } else {
+      (void)app_.run_command("edit.undo", JsonValue::object());
+    }
+  }
+  for (const std::string& fault : faults) ADD_FAILURE() << fault;
+}
+
+// On every tab brought forward by its letters, no badge lies over another: each shows.
+TEST_F(KeyTipWindowTest, NoBadgeLiesOverAnotherOnAnyTab) {
+  platform_.size = Size{4000.0f, 900.0f};  // every control of a tab on the card at once
+  frames(2);
+  for (const KeyTip& row : keytip_rows()) {
+    // E and O are further ways to Home's letters; a contextual tab is not shown on a blank sheet.
+    if (row.kind != KeyTipKind::Tab || row.keys == "E" || row.keys == "O") continue;
+    SCOPED_TRACE(row.keys);
+    alt();
+    letters(row.keys);
+    if (app_.ui.ribbon_tab != row.target) {
+      app_.keytips.typed.reset();
+      key(Key::Escape);
+      continue;
+    }
+    std::vector<ControlDescription> badges;
+    for (const ControlDescription& c : app_.widgets.controls)
+      if (c.role == "key tip") badges.push_back(c);
+    for (std::size_t i = 0; i < badges.size(); ++i)
+      for (std::size_t j = i + 1; j < badges.size(); ++j) {
+        const Rect& a = badges[i].rect;
+        const Rect& b = badges[j].rect;
+        const bool over = a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+        EXPECT_FALSE(over) << badges[i].label << " and " << badges[j].label << " at " << a.x << "," << a.y;
+      }
+    app_.keytips.typed.reset();
+    key(Key::Escape);
+    frames(2);
   }
 }
 

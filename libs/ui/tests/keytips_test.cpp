@@ -34,12 +34,12 @@ TEST(KeyTipTable, RowsAreUniqueSequencesOfLettersAndDigits) {
     EXPECT_TRUE(std::ranges::all_of(row.keys, [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }));
     EXPECT_EQ(row.target.empty(), row.kind == KeyTipKind::PrefixOnly);
   }
-  EXPECT_EQ(keytip_rows().size(), 364u);
-  EXPECT_EQ(kinds[KeyTipKind::Command], 214);
-  EXPECT_EQ(kinds[KeyTipKind::Dialog], 45);
+  EXPECT_EQ(keytip_rows().size(), 384u);
+  EXPECT_EQ(kinds[KeyTipKind::Command], 217);
+  EXPECT_EQ(kinds[KeyTipKind::Dialog], 54);
   EXPECT_EQ(kinds[KeyTipKind::CommandIfRegistered], 36);
-  EXPECT_EQ(kinds[KeyTipKind::OpenMenu], 26);
-  EXPECT_EQ(kinds[KeyTipKind::Tab], 10);
+  EXPECT_EQ(kinds[KeyTipKind::OpenMenu], 31);
+  EXPECT_EQ(kinds[KeyTipKind::Tab], 13);
   EXPECT_EQ(kinds[KeyTipKind::PrefixOnly], 33);
 }
 
@@ -69,7 +69,8 @@ TEST(KeyTipTable, ExactPrefixAndOpenLevels) {
   EXPECT_EQ(keytip_of_tab("Home"), "H");
   EXPECT_EQ(keytip_of_tab("Draw"), "JI");
   EXPECT_FALSE(keytip_of_tab("Automate"));
-  EXPECT_FALSE(keytip_of_tab("Table Design"));
+  EXPECT_EQ(keytip_of_tab("Table Design"), "JT");
+  EXPECT_EQ(keytip_of_tab("Chart Design"), "JC");
 }
 
 TEST(KeyTipTable, ControlBadges) {

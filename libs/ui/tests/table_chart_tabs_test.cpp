@@ -131,6 +131,20 @@ TEST_F(TableDesignTest, TheStyleGalleryNamesNoTable) {
   EXPECT_EQ(table().style, "TableStyleDark3");
 }
 
+// Alt, J, T, S opens the style gallery, as a click on Table Styles does.
+TEST_F(TableDesignTest, TheStylesLettersOpenTheGallery) {
+  key(Key::LeftAlt);
+  for (char c : std::string_view("JTS")) {
+    const Key k = static_cast<Key>(static_cast<int>(Key::A) + (c - 'A'));
+    platform_.inject(KeyEvent{k, 0, true, {}, false, k});
+    platform_.inject(TextEvent{std::string(1, static_cast<char>(c - 'A' + 'a'))});
+    platform_.inject(KeyEvent{k, 0, false, {}, false, k});
+    frames(2);
+  }
+  EXPECT_EQ(app_.ui.ribbon_tab, "Table Design");
+  EXPECT_NE(control("button", "TableStyleDark3"), nullptr) << "the gallery does not open";
+}
+
 TEST_F(TableDesignTest, TheTabGoesOnceTheCellLeavesTheTable) {
   EXPECT_NE(control("check box", "Total Row"), nullptr);
   run("selection.set", {{"cell", "F9"}});
@@ -220,32 +234,43 @@ TEST_F(ChartDesignTest, AChartDeletedMeanwhileTakesItsTabAndMenuAway) {
   EXPECT_TRUE(sent_.empty());
 }
 
-TEST_F(ChartDesignTest, ItsKeyTipsShowNoBadgeButRunWhenTyped) {
+// The tab's letters after J show under their buttons and do what a click does: open Add Chart
+// Element's and Change Chart Type's drop-downs and the Format Chart pane.
+TEST_F(ChartDesignTest, ItsKeyTipsShowUnderTheirButtonsAndDoWhatAClickDoes) {
   key(Key::LeftAlt);
   letters("J");
   ASSERT_EQ(app_.keytips.typed, "J");
   EXPECT_EQ(app_.ui.ribbon_tab, "Chart Design");
-  for (const ControlDescription& b : app_.widgets.controls) {
-    if (b.role != "key tip") continue;
-    for (std::string_view button : {"Add Chart Element", "Change Chart Type", "Format Pane"}) {
-      const ControlDescription* c = control("button", button);
-      ASSERT_NE(c, nullptr);
+  const auto badge_under = [&](std::string_view button) {
+    const ControlDescription* c = control("button", button);
+    if (c == nullptr) return std::string("no button");
+    for (const ControlDescription& b : app_.widgets.controls) {
       const float x = b.rect.x + b.rect.width / 2.0f;
-      EXPECT_FALSE(x > c->rect.x && x < c->rect.x + c->rect.width && b.rect.y >= c->rect.y)
-          << "badge " << b.label << " under " << button;
+      if (b.role == "key tip" && x > c->rect.x && x < c->rect.x + c->rect.width && b.rect.y >= c->rect.y) return b.label;
     }
-  }
-  for (std::string_view typed : {"CA", "CC", "AM"}) {
-    SCOPED_TRACE(std::string(typed));
-    sent_.clear();
+    return std::string();
+  };
+  EXPECT_EQ(badge_under("Add Chart Element"), "CA");
+  EXPECT_EQ(badge_under("Change Chart Type"), "CC");
+  EXPECT_EQ(badge_under("Format Pane"), "AM");
+  struct Case {
+    std::string_view typed, entry_role, entry;
+  };
+  for (const Case& c : {Case{"CA", "menu item", "Legend: Top"}, Case{"CC", "button", "Clustered Column"}}) {
+    SCOPED_TRACE(std::string(c.typed));
     if (!app_.keytips.typed) {
       key(Key::LeftAlt);
       letters("J");
     }
-    letters(typed);
-    ASSERT_FALSE(sent_.empty());
-    EXPECT_EQ(sent_.back().id, typed == "CA" ? "chart.addElement" : typed == "CC" ? "chart.changeType" : "chart.formatSelection");
+    letters(c.typed);
+    EXPECT_NE(control(c.entry_role, c.entry), nullptr) << "its drop-down does not open";
+    app_.keytips.typed.reset();
+    key(Key::Escape);
+    key(Key::Escape);
   }
+  key(Key::LeftAlt);
+  letters("JAM");
+  EXPECT_EQ(app_.panes.task_pane, "formatChart");
 }
 
 TEST_F(ChartDesignTest, FormatPaneReplacesTheCommentsPane) {

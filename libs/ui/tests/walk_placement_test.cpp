@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "blank_book.hpp"
@@ -21,6 +23,7 @@
 #include "grid/grid_state.hpp"
 #include "panes/task_panes.hpp"
 #include "ribbon/ribbon_tabs.hpp"
+#include "tabulon/ui/backstage_page.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
 #include "tabulon/ui/tr.hpp"
@@ -257,10 +260,58 @@ TEST(WalkPlacement, EveryDialogAndPaneLiesInsideTheWindow) {
   }
 }
 
-// The controls drawn on the ribbon's card this frame, as "role label".
-std::set<std::string> card_controls(const Window& w, Faults& faults, const std::string& where) {
+bool pane_shown(const App& app) { return app.panes.task_pane.has_value() || app.engine.review_display.comments_pane; }
+
+// Escape closes every side pane, with the keyboard on the grid and after a click in the pane;
+// a pane shown over one workbook is gone when another is opened, and stays gone on the way back.
+TEST(WalkPlacement, EscapeClosesEverySidePaneAndAPaneBelongsToItsWorkbook) {
+  Window w(kWindows[0]);
+  raise_chart(w.app);
+  for (const TaskPaneRow& row : task_pane_rows()) {
+    for (const bool click_in_pane : {false, true}) {
+      SCOPED_TRACE(std::string(row.name) + (click_in_pane ? ", clicked in" : ", keyboard on the grid"));
+      w.app.panes.task_pane = std::string(row.name);
+      w.frames(3);
+      ASSERT_TRUE(pane_shown(w.app));
+      if (click_in_pane) {
+        const ControlDescription* heading = w.control("heading", tr(Language::English, row.title));
+        ASSERT_NE(heading, nullptr);
+        w.click(heading->rect.x + heading->rect.width / 2, heading->rect.y + heading->rect.height / 2);
+      }
+      w.key(Key::Escape);
+      EXPECT_FALSE(pane_shown(w.app)) << "Escape leaves the pane open";
+      w.close_all();
+    }
+  }
+  // Escape goes to what is nearer first: an entry being typed ends, the pane stays.
+  end_chart(w.app);
+  w.app.panes.task_pane = "watch";
+  w.frames(2);
+  w.type("7");
+  ASSERT_TRUE(w.app.editing.cell_edit.has_value());
+  w.key(Key::Escape);
+  EXPECT_FALSE(w.app.editing.cell_edit.has_value());
+  EXPECT_TRUE(pane_shown(w.app)) << "the Escape that ended the entry closed the pane too";
+  w.close_all();
+
+  raise_chart(w.app);
+  w.app.panes.task_pane = "formatChart";
+  w.frames(3);
+  ASSERT_TRUE(w.app.run_command("file.new", JsonValue::object()));
+  w.frames(3);
+  EXPECT_FALSE(pane_shown(w.app)) << "the Format Chart pane stays over the next workbook";
+  ASSERT_TRUE(w.app.run_command("window.activate", JsonValue{{"index", 0}}));
+  w.frames(3);
+  EXPECT_FALSE(pane_shown(w.app)) << "the pane comes back with its workbook";
+  end_chart(w.app);
+}
+
+// The controls drawn on the ribbon's card this frame, as "role label", with the rectangles they
+// are described by (their shown parts; two controls may share a label in a language).
+using CardControls = std::map<std::string, std::vector<Rect>>;
+CardControls card_controls(const Window& w, Faults& faults, const std::string& where) {
   const ControlDescription* card = w.control("group", "Ribbon");
-  std::set<std::string> found;
+  CardControls found;
   if (card == nullptr) {
     faults.push_back(where + ": no ribbon card");
     return found;
@@ -270,14 +321,16 @@ std::set<std::string> card_controls(const Window& w, Faults& faults, const std::
       continue;
     if (c.rect.x < card->rect.x - 0.5f || c.rect.x + c.rect.width > card->rect.x + card->rect.width + 0.5f)
       faults.push_back(where + ": " + c.role + " \"" + c.label + "\" is described past the card's edge");
-    found.insert(c.role + " " + c.label);
+    found[c.role + " " + c.label].push_back(c.rect);
   }
   return found;
 }
 
 // A tab wider than the small window scrolls sideways: the person reaches each of its controls
-// by scrolling the card, and none is described where the card does not show it.
-TEST(WalkPlacement, EveryRibbonControlIsReachedByScrollingTheCard) {
+// by scrolling the card, none is described where the card does not show it, and each is drawn
+// whole: as high as in a window wide enough for the tab at every turn (nothing, the card's scroll
+// bar included, lies over its lower part), and as wide at one turn at least.
+TEST(WalkPlacement, EveryRibbonControlIsReachedByScrollingTheCardAndDrawnWhole) {
   for (const Language language : {Language::English, Language::German}) {
     SCOPED_TRACE(language == Language::German ? "German" : "English");
     Window wide(WindowCase{"wide", {4000.0f, 900.0f}, language});
@@ -290,25 +343,112 @@ TEST(WalkPlacement, EveryRibbonControlIsReachedByScrollingTheCard) {
         w->app.ui.ribbon_tab = name;
         w->frames(3);
       }
-      const std::set<std::string> all = card_controls(wide, faults, name + " (wide)");
-      std::set<std::string> reached = card_controls(narrow, faults, name);
+      const CardControls all = card_controls(wide, faults, name + " (wide)");
+      std::set<std::string> reached, cut;
+      std::map<std::string, std::set<std::size_t>> whole;  // which of the wide rectangles were matched
+      const auto same = [](float a, float b) { return std::abs(a - b) <= 0.5f; };
+      const auto take = [&](const CardControls& shown) {
+        for (const auto& [control, rects] : shown) {
+          reached.insert(control);
+          const auto full = all.find(control);
+          if (full == all.end()) continue;
+          for (const Rect& rect : rects) {
+            const bool high = std::ranges::any_of(full->second, [&](const Rect& r) { return same(r.height, rect.height); });
+            if (!high && cut.insert(control).second)
+              faults.push_back(name + ": " + control + " is cut to " + std::to_string(static_cast<int>(rect.height)) +
+                               " px high of " + std::to_string(static_cast<int>(full->second.front().height)));
+            for (std::size_t i = 0; i < full->second.size(); ++i)
+              if (same(full->second[i].width, rect.width) && same(full->second[i].height, rect.height))
+                whole[control].insert(i);
+          }
+        }
+      };
+      const auto all_whole = [&] {
+        return std::ranges::all_of(all, [&](const auto& entry) { return whole[entry.first].size() == entry.second.size(); });
+      };
+      take(card_controls(narrow, faults, name));
       const ControlDescription* card = narrow.control("group", "Ribbon");
       ASSERT_NE(card, nullptr);
-      for (int turn = 0; turn < 80 && reached.size() < all.size(); ++turn) {
+      for (int turn = 0; turn < 80 && !all_whole(); ++turn) {
         narrow.platform.inject(PointerMoved{card->rect.x + card->rect.width / 2, card->rect.y + card->rect.height / 2});
         narrow.platform.inject(Scroll{-3.0f, 0.0f});
         narrow.frames(2);
         card = narrow.control("group", "Ribbon");
         ASSERT_NE(card, nullptr);
-        const std::set<std::string> shown = card_controls(narrow, faults, name);
-        reached.insert(shown.begin(), shown.end());
+        take(card_controls(narrow, faults, name));
       }
-      for (const std::string& control : all)
-        if (!reached.contains(control)) faults.push_back(name + ": " + control + " is never drawn in the small window");
+      for (const auto& [control, rect] : all) {
+        if (!reached.contains(control))
+          faults.push_back(name + ": " + control + " is never drawn in the small window");
+        else if (whole[control].size() < rect.size())
+          faults.push_back(name + ": " + control + " is never drawn whole in the small window");
+      }
       expect_none(faults);
       // Back to the tab's start for the next one.
       for (int turn = 0; turn < 80; ++turn) narrow.platform.inject(Scroll{3.0f, 0.0f});
       narrow.frames(2);
+    }
+  }
+}
+
+// The controls a frame describes inside the window, as "role label", with their rectangles.
+CardControls shown_controls(const Window& w) {
+  CardControls found;
+  for (const ControlDescription& c : w.app.widgets.controls)
+    if (c.rect.y >= 0.0f && c.rect.y + c.rect.height <= w.platform.size.height + 0.5f)
+      found[c.role + " " + c.label].push_back(c.rect);
+  return found;
+}
+
+// Each page of the File view fits the small window or scrolls by the wheel to what it holds: a
+// control shown in a window tall enough for the page is reached whole in the small one by
+// turning the wheel over the page.
+TEST(WalkPlacement, EveryFileViewPageFitsTheSmallWindowOrScrollsByTheWheel) {
+  for (const Language language : {Language::English, Language::German}) {
+    SCOPED_TRACE(language == Language::German ? "German" : "English");
+    Window tall(WindowCase{"tall", {1024.0f, 2400.0f}, language});
+    Window small(WindowCase{"small", {1024.0f, 700.0f}, language});
+    // Two pages of rows, so that the Print page shows a preview and its page steps.
+    JsonValue rows = JsonValue::array();
+    for (int i = 0; i < 80; ++i) rows.push_back(JsonValue::array({i, "row"}));
+    for (Window* w : {&tall, &small})
+      ASSERT_TRUE(w->app.engine.run("range.setValues", {{"range", "A1:B80"}, {"values", rows}}));
+    for (int page = 0; page < static_cast<int>(BackstagePage::Close); ++page) {
+      const std::string name(backstage_page_name(static_cast<BackstagePage>(page)));
+      for (Window* w : {&tall, &small}) {
+        ASSERT_TRUE(w->app.run_command("ui.backstage", JsonValue{{"page", name}})) << name;
+        w->frames(4);
+      }
+      const CardControls all = shown_controls(tall);
+      CardControls reached = shown_controls(small);
+      // The Print page's preview makes room for its page steps: they show without a turn.
+      if (name == "print")
+        for (const char* step : {"Previous page", "Next page"}) {
+          const ControlDescription* c = small.control("button", tr(language, step));
+          ASSERT_NE(c, nullptr) << step;
+          EXPECT_GE(c->rect.height, tall.control("button", tr(language, step))->rect.height - 0.5f)
+              << step << " is cut at the window's bottom";
+        }
+      for (int turn = 0; turn < 30; ++turn) {
+        wheel_down(small, 700.0f, 400.0f, 2);
+        for (auto& [control, rects] : shown_controls(small)) {
+          auto& into = reached[control];
+          into.insert(into.end(), rects.begin(), rects.end());
+        }
+      }
+      for (const auto& [control, rects] : all) {
+        const auto found = reached.find(control);
+        const bool whole = found != reached.end() && std::ranges::any_of(found->second, [&](const Rect& r) {
+          // A control as wide as the page gives the page's scroll bar its room.
+          return std::abs(r.height - rects.front().height) <= 0.5f &&
+                 r.width >= rects.front().width - ImGui::GetStyle().ScrollbarSize - 0.5f;
+        });
+        EXPECT_TRUE(whole) << name << ": " << control << " is never drawn whole in the small window";
+      }
+      for (Window* w : {&tall, &small}) {
+        w->app.backstage.reset();
+        w->frames(2);
+      }
     }
   }
 }
@@ -409,6 +549,36 @@ TEST(WalkPlacement, TheGridsPopUpsAtTheEdgesLieInsideTheWindow) {
     expect_none(outside_faults(w, "the sheet-tab menu"));
     w.key(Key::Escape);
     EXPECT_FALSE(Window::popup_open()) << "Escape leaves the sheet-tab menu open";
+  }
+}
+
+// A table's filter drop-down at the window's edges: the table at column A and the one whose
+// last column is the last the window shows open their drop-downs inside the window.
+TEST(WalkPlacement, ATablesFilterDropDownLiesInsideTheWindowAtEitherEdge) {
+  for (const WindowCase& window_case : kWindows) {
+    SCOPED_TRACE(window_case.name);
+    Window w(window_case);
+    const Rect cells = *w.app.grid_panel.content_rect;
+    const core::CellRef last = w.app.grid->last_geometry->cell_at(cells.x + cells.width - 30.0f, cells.y + 30.0f);
+    const std::string right_start = core::column_letters(last.col - 1), right_end = core::column_letters(last.col);
+    for (const auto& [where, range, header] :
+         {std::tuple{"column A", std::string("A1:B4"), std::string("A1")},
+          std::tuple{"the last column", right_start + "1:" + right_end + "4", right_end + "1"}}) {
+      SCOPED_TRACE(where);
+      ASSERT_TRUE(w.app.engine.run("range.setValues",
+                                   {{"range", range}, {"values", JsonValue::parse(R"([["Head", "Sum"], [1, 4], [2, 5], [3, 6]])")}}));
+      ASSERT_TRUE(w.app.engine.run("insert.table", {{"range", range}, {"header", true}}));
+      w.frames(2);
+      const core::CellRef at = core::CellRef::parse_a1(header).value();
+      const engine::Document& doc = **w.app.engine.active_document();
+      const grid::RectF button = grid::filter_button_rect(*w.app.grid->last_geometry, *doc.workbook->sheets[0], at.row, at.col);
+      w.click(std::floor((button.left + button.right) / 2), std::floor((button.top + button.bottom) / 2));
+      w.frames(3);
+      ASSERT_TRUE(w.app.grid_panel.popups.filter_dropdown.has_value());
+      expect_none(outside_faults(w, std::string("the table's filter drop-down of ") + where));
+      EXPECT_NE(w.control("button", "Apply"), nullptr);
+      w.close_all();
+    }
   }
 }
 

@@ -41,7 +41,7 @@ void options_page(App& app, FileViewFrame& frame);
 void print_page(App& app, FileViewFrame& frame);
 
 /// The preview's paper is at most this wide and high, in pixels.
-inline constexpr double kPreviewWidth = 440.0, kPreviewHeight = 520.0;
+inline constexpr double kPreviewWidth = 440.0, kPreviewHeight = 520.0, kPreviewMinHeight = 240.0;
 /// A page drawing covers at most this many rows and columns after the range's first.
 inline constexpr std::uint32_t kMaxPreviewRows = 200, kMaxPreviewCols = 60;
 /// A page entry's paper in points: its "width" and "height" when finite and above 1, else

@@ -152,7 +152,11 @@ void preview_column(App& app, Backstage& view, const JsonValue& pages) {
   view.preview_page = std::min(view.preview_page, last);
   const JsonValue& entry = pages[view.preview_page];
   const auto [width, height] = preview_paper_points(entry);
-  const double f = std::min(kPreviewWidth / width, kPreviewHeight / height);
+  // As tall as the page's room below the cursor allows, the caption and page steps included.
+  const float window_bottom = ImGui::GetWindowPos().y + ImGui::GetWindowHeight() - ImGui::GetStyle().WindowPadding.y;
+  const double room = std::clamp(static_cast<double>(window_bottom - ImGui::GetCursorScreenPos().y - view.preview_below),
+                                 kPreviewMinHeight, kPreviewHeight);
+  const double f = std::min(kPreviewWidth / width, room / height);
   const ImVec2 size(static_cast<float>(width * f), static_cast<float>(height * f));
   ImGui::Dummy(size);
   const ImVec2 lo = ImGui::GetItemRectMin();
@@ -179,6 +183,7 @@ void preview_column(App& app, Backstage& view, const JsonValue& pages) {
   describe_control("text", caption, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   ImGui::SameLine();
   if (page_step_button("\u25B6", "Next page", view.preview_page < last)) ++view.preview_page;
+  view.preview_below = ImGui::GetItemRectMax().y - paper.bottom;
   ImGui::EndGroup();
 }
 

@@ -194,8 +194,7 @@ std::optional<GridGeometry> begin_frame(App& app, GridState& state) {
   state.vscroll_rect.reset();
   state.objects.clear();
   // The pop-ups close when the window loses the input focus.
-  for (const RawEvent& event : app.frame_events())
-    if (const auto* focus = std::get_if<FocusChanged>(&event)) state.popup_book.window_focused = focus->focused;
+  state.popup_book.window_focused = focused_after(app.frame_events(), state.popup_book.window_focused);
   return previous;
 }
 

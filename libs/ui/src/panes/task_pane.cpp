@@ -3,6 +3,9 @@
 // button, and its body from the pane's row in a scrolling area.
 #include <imgui.h>
 
+#include <algorithm>
+#include <variant>
+
 #include "frame_band.hpp"
 #include "icons/icons.hpp"
 #include "panes/pane_widgets.hpp"
@@ -40,9 +43,37 @@ std::optional<std::string> pane_to_show(App& app) {
   } else if (open && app.engine.review_display.comments_pane) {
     sent::send(app, sent::show_comments(false));
   }
-  if (open) return open;
-  if (app.engine.review_display.comments_pane) return std::string("comments");
-  return std::nullopt;
+  std::optional<std::string> shown = open;
+  if (!shown && app.engine.review_display.comments_pane) shown = std::string("comments");
+  // A pane shown over one workbook closes when another comes forward.
+  const auto doc = app.engine.active_document();
+  const std::uint64_t over = doc ? (*doc)->id : 0;
+  if (shown && app.panes.shown_over && app.panes.shown_over->first == *shown && app.panes.shown_over->second != over) {
+    close_task_pane(app);
+    shown.reset();
+  }
+  app.panes.shown_over = shown ? std::optional(std::pair{*shown, over}) : std::nullopt;
+  return shown;
+}
+
+// Escape alone, with nothing nearer to take it: no entry, text field, dialog, menu, drop-down,
+// Format Painter or copy outline. It then closes the side pane, whether the keyboard was in
+// the pane or on the grid.
+bool escape_reaches_pane(const App& app) {
+  const bool escape = std::ranges::any_of(app.frame_events(), [](const RawEvent& event) {
+    const auto* key = std::get_if<KeyEvent>(&event);
+    return key && key->pressed && key->key == Key::Escape && !key->modifiers.ctrl && !key->modifiers.shift &&
+           !key->modifiers.alt && !key->modifiers.super;
+  });
+  if (!escape || app.keytips.typed || app.editing.cell_edit || app.editing.text_box_edit || app.dialog ||
+      app.widgets.message_box || app.formula_bar.name_box || app.grid_panel.renaming_sheet || app.paper_view.edit ||
+      ImGui::GetIO().WantTextInput || app.engine.format_pick || app.engine.clipboard)
+    return false;
+  const GridPopupRequests& popups = app.grid_panel.popups;
+  if (popups.filter_dropdown || popups.list_dropdown || popups.cell_menu || popups.object_menu ||
+      popups.header_menu != GridPopupRequests::Header::Closed)
+    return false;
+  return !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
 }
 
 void task_pane_header(App& app, std::string_view kind) {
@@ -86,15 +117,26 @@ std::string_view task_pane_title(std::string_view name) noexcept {
 
 float task_pane_width(float wanted, float available) { return side_panel_width(wanted, available, true); }
 
-void task_pane_close_button(App& app, ImU32 icon_color, std::string_view kind) {
-  if (!icon_button(IconKind::Close, icon_color, "Close", kCloseSize, kCloseSize).clicked) return;
-  if (kind == "comments") sent::send(app, sent::show_comments(false));
+void task_pane_close_button(App& app, ImU32 icon_color, std::string_view) {
+  if (icon_button(IconKind::Close, icon_color, "Close", kCloseSize, kCloseSize).clicked) close_task_pane(app);
+}
+
+bool close_task_pane(App& app) {
+  const bool comments = app.engine.review_display.comments_pane;
+  if (!comments && !app.panes.task_pane) return false;
+  if (comments) sent::send(app, sent::show_comments(false));
   app.panes.task_pane.reset();
+  app.panes.shown_over.reset();
+  return true;
 }
 
 void task_pane_panel(App& app) {
   const std::optional<std::string> pane = pane_to_show(app);
   if (!pane) return;
+  if (escape_reaches_pane(app)) {
+    close_task_pane(app);
+    return;
+  }
   resizable_right_panel("task_pane", kTaskPaneWidth, true, [&] { task_pane_content(app, *pane); }, true);
 }
 

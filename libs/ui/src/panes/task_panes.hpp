@@ -41,6 +41,9 @@ struct TaskPaneRow {
 /// engine's comments display off.
 void task_pane_close_button(App& app, ImU32 icon_color, std::string_view kind);
 
+/// Closes the pane shown, as its close button does; false when none is shown.
+bool close_task_pane(App& app);
+
 // The bodies.
 void watch_window_body(App& app);
 void selection_pane_body(App& app);

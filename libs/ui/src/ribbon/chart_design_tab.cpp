@@ -24,11 +24,11 @@ using S = ControlShape;
 
 constexpr RibbonControl kChartDesignControls[] = {
     {.label = "Add Chart\nElement", .icon = IconKind::Plus, .command = {"chart.set"},
-     .menu = ribbon::chart_elements_drop_down},
+     .menu = ribbon::chart_elements_drop_down, .menu_request = "chart.addElement"},
     {.label = "Switch\nRow/Column", .icon = IconKind::Ungroup, .command = {"chart.switchRowColumn"}},
     {.label = "Select\nData", .icon = IconKind::Table, .command = {"selectData"}, .opens_dialog = true},
     {.label = "Change\nChart Type", .icon = IconKind::ColumnChart, .command = {"chart.set"},
-     .menu = ribbon::chart_type_drop_down},
+     .menu = ribbon::chart_type_drop_down, .menu_request = "chart.changeType"},
     {.label = "Format\nPane", .icon = IconKind::Settings, .command = {"formatChart"},
      .opens_dialog = true},
     {.label = "Chart\nTitle", .icon = IconKind::TextBox, .command = {"chartTitle"},
@@ -42,17 +42,6 @@ constexpr std::array<std::string_view, 7> kTooltips = {
     "Add Chart Element", "Switch Row/Column", "Select Data",
     "Change Chart Type", "Format Chart pane", "Edit chart title",
     "Delete chart"};
-
-constexpr std::array<std::string_view, 1> kElementTargets = {"chart.set"};
-constexpr std::array<std::string_view, 11> kTypeTargets = {"column",  "bar",     "line",  "area",      "pie",   "doughnut",
-                                                           "scatter", "radar", "waterfall", "funnel", "treemap"};
-
-// Badges for a button that stands for several targets, under its middle.
-void target_badges(const App& app, std::span<const std::string_view> targets, const Response& r) {
-  if (!app.keytips.typed) return;
-  for (const std::string& keys : keytip_badges(*app.keytips.typed, targets))
-    draw_keytip_badge(app, keys, (r.min.x + r.max.x) / 2.0f, r.max.y);
-}
 
 Response chart_button(const RibbonControl& control, std::size_t index) {
   return ribbon_large_button(control.icon, control.label, kTooltips[index], control.menu != nullptr);
@@ -72,11 +61,8 @@ void ribbon_chart_design_tab(App& app) {
     const Response r = chart_button(control, i);
     switch (static_cast<ChartControl>(i)) {
       case AddElement:
-        target_badges(app, kElementTargets, r);
-        control_menu(app, control, r);
-        break;
       case ChangeType:
-        target_badges(app, kTypeTargets, r);
+        draw_control_keytip(app, control, lo, r.max);
         control_menu(app, control, r);
         break;
       case SwitchRowColumn:
@@ -93,6 +79,7 @@ void ribbon_chart_design_tab(App& app) {
         if (r.clicked) app.open_dialog("selectData", id);
         break;
       case FormatPane:
+        draw_control_keytip(app, control, lo, r.max);
         // Replaces whatever pane shows; the pane frame turns the Comments off.
         if (r.clicked) app.panes.task_pane = "formatChart";
         break;

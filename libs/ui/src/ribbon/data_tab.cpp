@@ -16,7 +16,8 @@ using S = ControlShape;
 // A file is picked first, the same way the File view's Open picks one.
 void open_picker(App& app, const RibbonControl&) { app.open_dialog("open", engine::JsonValue::object()); }
 
-constexpr std::array<std::string_view, 2> kValidationTargets = {"data.validation", "data.circleInvalid"};
+constexpr std::array<std::string_view, 3> kValidationTargets = {"dialog:dataValidation", "data.circleInvalid",
+                                                                "data.validation"};
 constexpr std::array<std::string_view, 3> kWhatIfTargets = {"dialog:goalSeek", "dialog:scenarioManager",
                                                             "dialog:dataTable"};
 
@@ -53,8 +54,7 @@ const RibbonControl kDataControls[] = {
     {.label = "Remove\nDuplicates", .icon = IconKind::RemoveDuplicates, .command = {"removeDuplicates"},
      .group = kTools, .opens_dialog = true},
     {.label = "Data\nValidation", .icon = IconKind::Validation, .command = {"dataValidation"},
-     .group = kTools, .opens_dialog = true, .menu = ribbon::data_validation_menu, .keytip_targets = kValidationTargets,
-     .keytip_each = true},
+     .group = kTools, .opens_dialog = true, .menu = ribbon::data_validation_menu, .keytip_targets = kValidationTargets},
 
     {.label = "What-If\nAnalysis", .icon = IconKind::Calculator, .command = {"goalSeek"},
      .group = kForecast, .opens_dialog = true, .menu = ribbon::what_if_menu, .keytip_targets = kWhatIfTargets,

@@ -3,6 +3,8 @@
 // result as the arrows the grid draws; the key tips of the same commands only run them.
 #include <imgui.h>
 
+#include <array>
+
 #include <cfloat>
 #include <string>
 
@@ -79,6 +81,9 @@ enum FormulasRow : std::size_t {
 // clang-format off
 // A row without key tip shows no badge: the tracing buttons and the Watch Window, whose key
 // tips run their commands without the buttons.
+// Use in Formula's letters lead to Paste Names, the entry of its menu they run.
+constexpr std::array<std::string_view, 1> kPasteNameTargets = {"formulas.pasteName"};
+
 constexpr RibbonControl kFormulasControls[] = {
     {.label = "Insert\nFunction", .icon = IconKind::InsertFunction, .command = {"insertFunction"},
      .tooltip = "Insert Function (\u21e7F3)", .tooltip_chord = "formulas.insertFunction", .opens_dialog = true},
@@ -94,7 +99,7 @@ constexpr RibbonControl kFormulasControls[] = {
     {.label = "Define Name", .icon = IconKind::DefineName, .command = {"defineName"},
      .shape = S::Small, .opens_dialog = true},
     {.label = "Use in Formula", .icon = IconKind::Formula, .command = {"formulas.useInFormula"},
-     .shape = S::Small, .menu = paste_name_menu},
+     .shape = S::Small, .menu = paste_name_menu, .keytip_targets = kPasteNameTargets},
     {.label = "Create from Selection", .icon = IconKind::Table, .command = {"formulas.createFromSelection"},
      .shape = S::Small},
 
@@ -132,17 +137,7 @@ constexpr FunctionLibraryRow kFunctionLibrary[] = {
 
 const RibbonControl& formulas_row(FormulasRow r) { return kFormulasControls[r]; }
 
-// Use in Formula's badge stands for the paste-name key tip, which nothing runs yet.
-void use_in_formula(App& app) {
-  const RibbonControl& control = formulas_row(kUseInFormula);
-  const Response r = ribbon_small_button(control.icon, control.label, control.label, true);
-  if (app.keytips.typed) {
-    constexpr std::string_view kPasteName[] = {"formulas.pasteName"};
-    if (const std::optional<std::string> keys = keytip_lookup(*app.keytips.typed, kPasteName))
-      draw_keytip_badge(app, *keys, (r.min.x + r.max.x) / 2.0f, r.max.y);
-  }
-  control_menu(app, control, r);
-}
+void use_in_formula(App& app) { tab_small_control(app, formulas_row(kUseInFormula)); }
 
 // A function-library button: a key-tip request for its id opens the list even when a click
 // would have closed it; otherwise a click toggles it.

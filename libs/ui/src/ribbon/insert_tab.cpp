@@ -67,7 +67,7 @@ JsonValue first_subtype(std::span<const ribbon::ChartSubtype> subtypes) {
   return JsonValue{{"type", std::string(subtypes.front().type)}, {"subtype", std::string(subtypes.front().subtype)}};
 }
 
-constexpr std::array<std::string_view, 1> kPictureTargets = {"insert.picture"};
+constexpr std::array<std::string_view, 1> kPictureTargets = {"dialog:insertPicture"};
 constexpr std::array<std::string_view, 1> kShapeTargets = {"insert.shape"};
 constexpr std::array<std::string_view, 1> kIconTargets = {"insert.icons"};
 constexpr std::array<std::string_view, 1> kSparklineTargets = {"dialog:sparkline"};

@@ -25,8 +25,8 @@ constexpr std::array<std::string_view, 2> kPasteLetters = {"E", "HV"};
 constexpr std::array<std::string_view, 4> kConditional = {"home.conditionalFormat", "dialog:cfQuick",
                                                           "dialog:manageRules", "home.clearRules"};
 constexpr std::array<std::string_view, 1> kConditionalLevels = {"HLC"};  // Clear Rules' list
-constexpr std::array<std::string_view, 1> kTableStyle = {"table.style"};
-constexpr std::array<std::string_view, 1> kCellStyle = {"home.newCellStyle"};
+constexpr std::array<std::string_view, 1> kTableStyle = {"home.formatAsTable"};
+constexpr std::array<std::string_view, 1> kCellStyle = {"home.cellStyle"};
 constexpr std::array<std::string_view, 4> kInsert = {"dialog:insertCells", "home.insertRows", "home.insertColumns",
                                                      "home.insertSheet"};
 constexpr std::array<std::string_view, 4> kDeleteTargets = {"dialog:deleteCells", "home.deleteRows", "home.deleteColumns",
@@ -88,6 +88,37 @@ std::vector<std::string> control_targets(const RibbonControl& control, bool& eac
                                           : own_target(control)};
 }
 
+// The keys of `target` leading on from `typed` that the control itself runs. A dialog's rows
+// with parameters stand for the entries that open it so: a control opening it with its own
+// parameters takes the rows of those (Print Titles' among Page Setup's), any other the rows
+// without (New Comment's, not New Note's).
+std::optional<std::string> own_remaining_keys(std::string_view typed, std::string_view target,
+                                              const engine::JsonValue& own) {
+  if (typed.empty() || !target.starts_with("dialog:")) return keytip_remaining_keys(typed, target);
+  const bool plain_own = own.is_null() || (own.is_object() && own.empty());
+  std::vector<std::string_view> exact, plain;
+  for (std::string_view key : collect_keytips_matching(target)) {
+    if (key.size() <= typed.size() || !key.starts_with(typed)) continue;
+    const KeyTip* row = keytip_exact_row(key);
+    if (row == nullptr || row->params == nullptr)
+      plain.push_back(key);
+    else if (!plain_own && row->params() == own)
+      exact.push_back(key);
+  }
+  const std::vector<std::string_view>& keys = exact.empty() ? plain : exact;
+  std::optional<std::string_view> common;
+  for (std::string_view key : keys) {
+    if (!common) {
+      common = key;
+      continue;
+    }
+    const auto [a, b] = std::ranges::mismatch(*common, key);
+    common = common->substr(0, static_cast<std::size_t>(a - common->begin()));
+  }
+  if (!common || common->size() <= typed.size()) return std::nullopt;
+  return std::string(*common);
+}
+
 // The sequences a control's badges show after `typed`.
 std::vector<std::string> control_badges(const RibbonControl& control, std::string_view typed) {
   std::vector<std::string> badges;
@@ -96,10 +127,22 @@ std::vector<std::string> control_badges(const RibbonControl& control, std::strin
   const std::vector<std::string> targets = control_targets(control, each);
   const std::vector<std::string_view> views(targets.begin(), targets.end());
   if (views.size() == 1 && !each && control.keytip_targets.empty() && !keytips_of(control)) {
-    if (std::optional<std::string> keys = keytip_remaining_keys(typed, views[0])) badges.push_back(std::move(*keys));
+    if (std::optional<std::string> keys = own_remaining_keys(typed, views[0], control.command.make_params()))
+      badges.push_back(std::move(*keys));
     return badges;
   }
-  if (each) return keytip_badges(typed, views);
+  if (each) {
+    badges = keytip_badges(typed, views);
+    // A control whose drop-down opens at named letters wears those, not a level another of its
+    // entries shares with other controls (Format Cells' letters under Format).
+    if (const ControlKeyTips* row = keytips_of(control); row != nullptr && !row->opens_menu_at.empty())
+      std::erase_if(badges, [&](const std::string& keys) {
+        return std::ranges::none_of(row->opens_menu_at, [&](std::string_view at) {
+          return at.starts_with(keys) || std::string_view(keys).starts_with(at);
+        });
+      });
+    return badges;
+  }
   if (std::optional<std::string> keys = keytip_lookup(typed, views)) badges.push_back(std::move(*keys));
   return badges;
 }

@@ -150,8 +150,7 @@ void keytip_finish(KeyTips& tips, KeyTipAction action, std::vector<KeyTipAction>
 std::vector<KeyTipAction> collect_shortcut_actions(KeyTips& tips, std::vector<RawEvent>& events, bool keys_allowed,
                                                    bool mac) {
   std::vector<KeyTipAction> actions;
-  for (const RawEvent& event : events)
-    if (const auto* focus = std::get_if<FocusChanged>(&event)) tips.focused = focus->focused;
+  tips.focused = focused_after(events, tips.focused);
   if (!keys_allowed || !tips.focused) {
     leave(tips);
     return actions;

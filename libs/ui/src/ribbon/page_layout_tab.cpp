@@ -52,7 +52,7 @@ void right_to_left_click(App& app, const RibbonControl& control) {
 JsonValue on() { return JsonValue{{"on", true}}; }
 
 constexpr std::array<std::string_view, 1> kThemeTargets = {"pageLayout.theme"};
-constexpr std::array<std::string_view, 2> kMarginTargets = {"pageLayout.margins", "dialog:pageSetup"};
+constexpr std::array<std::string_view, 1> kMarginTargets = {"pageLayout.margins"};
 constexpr std::array<std::string_view, 1> kPrintAreaTargets = {"pageLayout.printArea"};
 constexpr std::array<std::string_view, 1> kBreakTargets = {"pageLayout.breaks"};
 
@@ -68,7 +68,7 @@ const RibbonControl kPageLayoutControls[] = {
      .group = kThemes, .menu = ribbon::themes_menu, .keytip_targets = kThemeTargets},
 
     {.label = "Margins", .icon = IconKind::Margins, .command = {"pageLayout.margins", [] { return JsonValue{{"preset", "normal"}}; }},
-     .group = kPageSetup, .menu = ribbon::margins_menu, .keytip_targets = kMarginTargets, .keytip_each = true},
+     .group = kPageSetup, .menu = ribbon::margins_menu, .keytip_targets = kMarginTargets},
     {.label = "Page Layout|Orientation", .icon = IconKind::PageOrientation,
      .command = {"pageLayout.orientation", [] { return JsonValue{{"orientation", "portrait"}}; }},
      .group = kPageSetup, .menu = ribbon::orientation_page_menu, .keytip_target = "pageLayout.orientation"},
@@ -82,7 +82,7 @@ const RibbonControl kPageLayoutControls[] = {
      .tooltip = "Page Breaks", .menu = ribbon::page_breaks_menu, .keytip_targets = kBreakTargets, .keytip_each = true},
     {.label = "Print\nTitles", .icon = IconKind::Print,
      .command = {"pageSetup", [] { return JsonValue{{"tab", "Sheet"}}; }}, .group = kPageSetup,
-     .tooltip = "Print Titles", .opens_dialog = true, .keytip_target = "pageLayout.printTitles"},
+     .tooltip = "Print Titles", .opens_dialog = true},
 
     {.label = "Sheet Options|View", .icon = IconKind::Check, .command = {"view.gridlines", on},
      .shape = S::Check, .group = kSheetOptions, .line = 1, .checked = view_gridlines, .caption = kGridlinesCaption},

@@ -2,6 +2,8 @@
 // sheet's protection and Show Comments the comments pane, both as read when the frame began.
 #include <imgui.h>
 
+#include <array>
+
 #include <string>
 
 #include "fileview/fileview_pages.hpp"
@@ -21,6 +23,10 @@ using engine::JsonValue;
 using S = ControlShape;
 
 void protect_workbook(App& app, const RibbonControl&) { toggle_workbook_protection(app); }
+
+// The letters of the Notes menu's entries, which open it.
+constexpr std::array<std::string_view, 3> kNotesTargets = {"review.showNote", "review.showAllNotes",
+                                                           "review.convertToComments"};
 
 void notes_menu(App& app) { menu_items(app, ribbon::menu_list(ribbon::Menu::Notes)); }
 
@@ -51,7 +57,7 @@ constexpr RibbonControl kReviewControls[] = {
      .command = {"review.showComments", [] { return JsonValue{{"on", true}}; }}, .tooltip = "Comments pane",
      .badge = false},
     {.label = "Notes", .icon = IconKind::Note, .command = {"review.nextComment"},
-     .menu = notes_menu},
+     .menu = notes_menu, .keytip_targets = kNotesTargets},
     {.label = "Protect\nSheet", .icon = IconKind::Lock, .command = {"protectSheet"}, .tooltip = "Protect Sheet",
      .opens_dialog = true},
     // Protect Sheet's other face: the same key tip, which opens the protect dialog either way.
@@ -119,7 +125,7 @@ void ribbon_review_tab(App& app) {
   tab_button(app, review_row(kDelete));
   review_comment_nav_column(app);
   show_comments(app);
-  badged_button(app, review_row(kNotes), "review.nextComment");
+  tab_button(app, review_row(kNotes));
   tab_separator();
   // The badge is the protect dialog's on either face: its key tip opens that one.
   badged_button(app, review_row(sheet_protected ? kUnprotectSheet : kProtectSheet), "dialog:protectSheet");

@@ -24,6 +24,8 @@ constexpr float kCollapsedHeight = 34.0f;
 constexpr float kStripHeight = 32.0f;
 constexpr float kTabHeight = 30.0f;
 constexpr float kCardHeight = 88.0f;
+// The card's sideways scroll bar, shown only when the tab's body is wider than the card.
+constexpr float kCardScrollbar = 12.0f;
 constexpr float kTabFontSize = 13.5f;
 
 // One tab of the strip. `start_collapsed` is the collapsed flag as the frame began.
@@ -120,15 +122,20 @@ void ribbon_frame(App& app, bool collapsed) {
   ribbon_tab_strip(app, collapsed);
   ImGui::EndChild();
   if (collapsed) return;
-  const ImVec2 lo(top.x, top.y + kStripHeight), hi(top.x + width, top.y + kStripHeight + kCardHeight);
+  const float bar = app.ribbon.card_scrolls ? kCardScrollbar : 0.0f;
+  const float card_height = kCardHeight + bar;
+  const ImVec2 lo(top.x, top.y + kStripHeight), hi(top.x + width, top.y + kStripHeight + card_height);
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   draw.AddRectFilled(lo, hi, palette.card_fill, 10.0f);
   draw.AddRect(lo, hi, palette.card_stroke, 10.0f, 0, 1.0f);
   describe_control("group", "Ribbon", true, std::nullopt, lo, hi);
   ImGui::SetCursorScreenPos(ImVec2(lo.x + 10.0f, lo.y + 6.0f));
-  ImGui::BeginChild("##tab_body", ImVec2(std::max(1.0f, width - 20.0f), kCardHeight - 12.0f), false,
+  ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, kCardScrollbar);
+  ImGui::BeginChild("##tab_body", ImVec2(std::max(1.0f, width - 20.0f), card_height - 12.0f), false,
                     ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoBackground);
+  ImGui::PopStyleVar();
   ribbon_tab_body(app);
+  app.ribbon.card_scrolls = ImGui::GetScrollMaxX() > 0.0f;
   ImGui::EndChild();
 }
 
@@ -139,7 +146,8 @@ void ribbon_panel(App& app) {
   const bool collapsed = app.ui.ribbon_collapsed;
   ImGui::PushStyleColor(ImGuiCol_ChildBg, paint::UiPalette::current().panel_fill);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(10.0f, 0.0f));
-  const bool shown = begin_top_panel("ribbon", collapsed ? kCollapsedHeight : kExpandedHeight);
+  const float height = collapsed ? kCollapsedHeight : kExpandedHeight + (app.ribbon.card_scrolls ? kCardScrollbar : 0.0f);
+  const bool shown = begin_top_panel("ribbon", height);
   ImGui::PopStyleVar();
   ImGui::PopStyleColor();
   if (shown) ribbon_frame(app, collapsed);

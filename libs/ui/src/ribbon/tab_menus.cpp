@@ -11,6 +11,7 @@
 #include "tabulon/engine/builtin_themes.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/ui/app.hpp"
+#include "widgets/keytip_badge.hpp"
 
 namespace tabulon::ui::ribbon {
 namespace {
@@ -25,6 +26,10 @@ void plain_buttons(App& app, std::span<const MenuItem> items) {
     const std::string label(item.label);
     const bool clicked = ImGui::Button(label.c_str());
     describe_control("button", item.label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    // In key-tip mode an entry shows the letter that runs it.
+    if (app.keytips.typed)
+      draw_menu_entry_keytip(app, item.opens_dialog ? "dialog:" + std::string(item.target.id) : std::string(item.target.id),
+                             ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), item.target.make_params());
     if (clicked) {
       run_menu_entry(app, item);
       ImGui::CloseCurrentPopup();

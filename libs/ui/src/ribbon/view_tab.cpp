@@ -3,6 +3,8 @@
 // afresh every frame; a change shows once its command has run.
 #include <imgui.h>
 
+#include <array>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -49,6 +51,10 @@ enum ViewRow : std::size_t {
 void switch_windows_menu(App& app);
 
 // clang-format off
+// The letters of Freeze Panes' entries, which open its menu.
+constexpr std::array<std::string_view, 3> kFreezeTargets = {"view.freezePanes", "view.freezeTopRow",
+                                                            "view.freezeFirstColumn"};
+
 constexpr RibbonControl kViewControls[] = {
     {.label = "Normal", .icon = IconKind::NormalView, .command = {"view.normal"}},
     // These two keep their labels' line breaks in their tooltips.
@@ -71,7 +77,7 @@ constexpr RibbonControl kViewControls[] = {
     {.label = "Zoom to\nSelection", .icon = IconKind::Zoom, .command = {"view.zoomToSelection"},
      .tooltip = "Zoom to Selection", .on_click = zoom_to_selection},
     {.label = "Freeze\nPanes", .icon = IconKind::FreezePanes, .command = {"view.freezePanes"},
-     .tooltip = "Freeze Panes", .menu = ribbon::freeze_panes_menu},
+     .tooltip = "Freeze Panes", .menu = ribbon::freeze_panes_menu, .keytip_targets = kFreezeTargets},
     {.label = "New\nWindow", .icon = IconKind::Book, .command = {"view.newWindow"},
      .tooltip = "Open a second window on this workbook"},
     {.label = "Hide", .icon = IconKind::Minus, .command = {"view.hideWindow"},
@@ -244,14 +250,7 @@ void ribbon_view_tab(App& app) {
   tab_button(app, view_row(kZoomToSelection));
   tab_separator();
   const RibbonControl& freeze = view_row(kFreezePanes);
-  const Response r = ribbon_large_button(freeze.icon, freeze.label, freeze.tooltip, true);
-  if (app.keytips.typed) {
-    constexpr std::string_view kFreezeTargets[] = {"view.freezePanes", "view.freezeTopRow", "view.freezeFirstColumn"};
-    for (const std::string& keys : keytip_badges(*app.keytips.typed, kFreezeTargets))
-      draw_keytip_badge(app, keys, (r.min.x + r.max.x) / 2.0f, r.max.y);
-  }
-  ImGui::SameLine();
-  control_menu(app, freeze, r);
+  tab_button(app, freeze);
   tab_separator();
   tab_button(app, view_row(kNewWindow));
   begin_tab_column();

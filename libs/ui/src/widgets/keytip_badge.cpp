@@ -1,6 +1,8 @@
 // The badge painter: one sequence's letters after those typed, in a small box above the ribbon.
 #include "widgets/keytip_badge.hpp"
 
+#include <imgui_internal.h>
+
 #include <optional>
 #include <string>
 
@@ -21,6 +23,9 @@ void draw_keytip_badge(const App& app, std::string_view keys, float x, float y) 
   if (!app.keytips.typed) return;
   const std::string& typed = *app.keytips.typed;
   if (!keys.starts_with(typed) || keys.size() == typed.size()) return;
+  // While a menu is open its entries' letters are the ones that act: none shows behind it.
+  const bool in_popup = (ImGui::GetCurrentWindowRead()->RootWindow->Flags & ImGuiWindowFlags_Popup) != 0;
+  if (!in_popup && ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel)) return;
   const std::string text(keys.substr(typed.size()));
   const paint::UiPalette& palette = paint::UiPalette::current();
   ImFont* font = font_for_text("ui-bold", kBadgeFontSize, text);

@@ -135,6 +135,9 @@ struct RibbonState {
   /// when its button was pressed (the press closes it before the button sees the click).
   std::optional<std::string> function_list_shown;
   bool function_list_open_at_press = false;
+  /// The tab's body was wider than the card in the last frame: the card grows by its scroll
+  /// bar's height, so that the bar lies under the controls' lowest line and not over it.
+  bool card_scrolls = false;
 };
 
 /// The formula bar's state: the name box's text while it is being typed in, and where the
@@ -160,6 +163,9 @@ struct PivotFieldsCache {
 /// pane's last field list.
 struct PanesState {
   std::optional<std::string> task_pane;
+  /// The pane shown in the last frame and the workbook it was shown over: a pane belongs to
+  /// that workbook and closes when another one comes forward.
+  std::optional<std::pair<std::string, std::uint64_t>> shown_over;
   std::map<std::string, std::string, std::less<>> unsent_replies;
   std::optional<PivotFieldsCache> pivot_fields;
 };

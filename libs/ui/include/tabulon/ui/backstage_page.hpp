@@ -80,6 +80,9 @@ struct Backstage {
   BackstagePage page = BackstagePage::Home;
   /// The interface frame that last drew the Print page: a gap starts a new visit.
   int print_page_frame = -2;
+  /// How far the Print page's caption and page steps reached below the paper in the last frame:
+  /// the paper shrinks so that they stay inside a low window.
+  float preview_below = 64.0f;
 
   /// The state of a new opening on `page`.
   [[nodiscard]] static Backstage create(BackstagePage page);

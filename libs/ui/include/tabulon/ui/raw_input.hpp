@@ -97,6 +97,21 @@ using RawEvent = std::variant<PointerMoved, PointerLeft, PointerButton, Scroll, 
                               CopyEvent, CutEvent, PasteEvent, DroppedFiles, FocusChanged,
                               ScreenshotEvent>;
 
+/// Whether the window has the keyboard after `events`, given whether it had it before: a focus
+/// event says so, and so does a button or key pressed in the window, since a desktop without
+/// a window manager sends no focus event when its window is clicked after a system dialog.
+[[nodiscard]] inline bool focused_after(const std::vector<RawEvent>& events, bool before) noexcept {
+  for (const RawEvent& event : events) {
+    if (const auto* focus = std::get_if<FocusChanged>(&event))
+      before = focus->focused;
+    else if (const auto* button = std::get_if<PointerButton>(&event); button && button->pressed)
+      before = true;
+    else if (const auto* key = std::get_if<KeyEvent>(&event); key && key->pressed)
+      before = true;
+  }
+  return before;
+}
+
 /// Feeds raw events to the toolkit's input state. The toolkit samples that state once per
 /// frame, so a press and release of one key or button in the same frame would be lost: the
 /// applier stops at an event that changes a key or button already changed in this frame (or
