@@ -265,8 +265,8 @@ TEST_F(ChartDesignTest, ItsKeyTipsShowUnderTheirButtonsAndDoWhatAClickDoes) {
     letters(c.typed);
     EXPECT_NE(control(c.entry_role, c.entry), nullptr) << "its drop-down does not open";
     app_.keytips.typed.reset();
-    key(Key::Escape);
-    key(Key::Escape);
+    key(Key::Escape);  // closes the drop-down; a second would put the chart down, and its tab with it
+    EXPECT_EQ(control(c.entry_role, c.entry), nullptr);
   }
   key(Key::LeftAlt);
   letters("JAM");
