@@ -403,8 +403,11 @@ std::optional<model::PivotTable> build_table(WorkbookReadContext& ctx, const Xml
   } else {
     table.layout = attr_true(root, "outline") ? model::PivotLayout::Outline : model::PivotLayout::Tabular;
   }
-  table.grand_totals_rows = root.attr_bool("rowGrandTotals").value_or(true);
-  table.grand_totals_cols = root.attr_bool("colGrandTotals").value_or(true);
+  // A file's flag names the axis whose items its total follows: rowGrandTotals is the row
+  // after the row items (our totals for columns), colGrandTotals the column after the column
+  // items (our totals for rows). Real files and other readers lay them out so.
+  table.grand_totals_cols = root.attr_bool("rowGrandTotals").value_or(true);
+  table.grand_totals_rows = root.attr_bool("colGrandTotals").value_or(true);
   table.show_headers = root.attr_bool("showHeaders").value_or(true);
   table.style.clear();
   if (const XmlElement* style = root.child("pivotTableStyleInfo")) table.style = std::string(style->attr_raw("name").value_or(""));

@@ -231,8 +231,9 @@ std::string table_definition_xml(const PivotTableJob& job, const model::PivotTab
   }
   if (pivot.values_on_rows) out += " dataOnRows=\"1\"";
   if (!pivot.show_headers) out += " showHeaders=\"0\"";
-  if (!pivot.grand_totals_rows) out += " rowGrandTotals=\"0\"";
-  if (!pivot.grand_totals_cols) out += " colGrandTotals=\"0\"";
+  // The file's flags name the axis the total follows (see the reader): swapped from ours.
+  if (!pivot.grand_totals_cols) out += " rowGrandTotals=\"0\"";
+  if (!pivot.grand_totals_rows) out += " colGrandTotals=\"0\"";
   out += " multipleFieldFilters=\"0\">";
 
   core::CellRef end = pivot.anchor;
