@@ -196,6 +196,36 @@ TEST(OpenedPackage, GrandTotalsAreLaidOutAsTheFileFlagsThem) {
   EXPECT_TRUE(found);
 }
 
+// Reports whose fields a file groups (ages in bands of ten, dates by month, regions by hand
+// with a value field counting the group field) come back from a refresh of an unchanged source
+// as the file holds them; a grouping no refresh computes (by the hour) is said, and its report kept.
+TEST(OpenedPackage, RefreshKeepsTheGroupsTheFileShows) {
+  auto imported = xlsx::read_xlsx(read_fixture("pivot_groups.xlsx"));
+  ASSERT_TRUE(imported.has_value()) << imported.error().display();
+  Engine engine;
+  engine.add_document(Document(std::move(imported->workbook), std::nullopt, "pivot_groups.xlsx"));
+  const auto cells = [&](const char* range) {
+    return run(engine, "sheet.read", JsonValue{{"range", range}}.dump().c_str())["values"].dump();
+  };
+  struct Case {
+    const char *pivot, *range;
+  };
+  const Case kCases[] = {{"By age", "G1:H7"}, {"By month", "J1:K6"}, {"By group", "M1:N5"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pivot);
+    const std::string held = cells(c.range);
+    run(engine, "pivot.refresh", JsonValue{{"pivot", c.pivot}}.dump().c_str());
+    EXPECT_EQ(cells(c.range), held);
+  }
+  const std::string held = cells("P1:Q4");
+  auto refused = engine.execute("pivot.refresh", JsonValue{{"pivot", "By hour"}});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().first,
+            "PivotTable \"By hour\" was kept as the file holds it: the grouping of \"Date\" by hours cannot be computed "
+            "again.");
+  EXPECT_EQ(cells("P1:Q4"), held);
+}
+
 // A slicer on a second table of a sheet whose AutoFilter lies on the first filters its own
 // table: its criterion is saved in that table's filter, counted from that table's first
 // column, and hides that table's rows, before and after a save.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tabulon/core/cell_ref.hpp"
@@ -25,6 +26,22 @@ enum class ShowAs : std::uint8_t {
   Normal, PercentOfGrandTotal, PercentOfColumnTotal, PercentOfRowTotal, RunningTotal, Rank,
 };
 
+/// Items a file groups in a way of its own, kept so that a refresh shows the groups it shows:
+/// numbers in bands, or items put in groups by hand.
+struct PivotItemGroups {
+  /// Numbers from `start` to `end` in bands `interval` wide; `labels` holds the item below
+  /// `start`, one per band, then the item above `end`.
+  struct Bands {
+    double start = 0, end = 0, interval = 1;
+    friend bool operator==(const Bands&, const Bands&) = default;
+  };
+  std::optional<Bands> bands;
+  /// Items grouped by hand, as (item label, group label); an item it does not name stays itself.
+  std::vector<std::pair<std::string, std::string>> members;
+  std::vector<std::string> labels;  ///< every group's label, in the file's order
+  friend bool operator==(const PivotItemGroups&, const PivotItemGroups&) = default;
+};
+
 /// A source column placed among the row or column fields.
 struct PivotField {
   std::string source_col;
@@ -34,6 +51,8 @@ struct PivotField {
   /// Items in an order of the user's own, first to last, followed while `sort` is None; items
   /// it does not name come after, in source order.
   std::vector<std::string> item_order;
+  /// A file's grouping of the items other than by date; not part of the record form.
+  std::optional<PivotItemGroups> groups;
   friend bool operator==(const PivotField&, const PivotField&) = default;
 };
 
@@ -83,6 +102,9 @@ struct PivotTable {
   /// False for a table whose source lies in another workbook: it is kept as read and never
   /// recomputed from this workbook's cells. Not part of the record form.
   bool refreshable = true;
+  /// Why a refresh would lose what the report shows (a file's grouping that cannot be
+  /// computed again); empty when it can be refreshed. Not part of the record form.
+  std::string unrefreshable;
   friend bool operator==(const PivotTable&, const PivotTable&) = default;
 };
 

@@ -22,6 +22,10 @@ struct ParsedFieldGroup {
   std::optional<std::uint32_t> base;
   std::optional<model::DateGroup> group_by;
   std::vector<std::string> items;
+  bool ranged = false;                   ///< a `rangePr` child
+  std::string group_by_text;             ///< its `groupBy`, as written
+  std::optional<double> start, end, interval;
+  std::optional<std::vector<std::uint32_t>> discrete;  ///< per base item, its group item
 };
 
 struct ParsedCacheField {
@@ -137,7 +141,20 @@ std::optional<ParsedPivotCache> parse_cache(WorkbookReadContext& ctx, const std:
       if (const XmlElement* g = f->child("fieldGroup")) {
         ParsedFieldGroup group;
         group.base = g->attr_u32("base");
-        group.group_by = group_by_of(g->child("rangePr"));
+        const XmlElement* range = g->child("rangePr");
+        group.group_by = group_by_of(range);
+        if (range != nullptr) {
+          group.ranged = true;
+          group.group_by_text = std::string(range->attr_raw("groupBy").value_or("range"));
+          group.start = range->attr_f64("startNum");
+          group.end = range->attr_f64("endNum");
+          group.interval = range->attr_f64("groupInterval");
+        }
+        if (const XmlElement* discrete = g->child("discretePr")) {
+          std::vector<std::uint32_t> at;
+          for (const XmlElement& x : discrete->children) at.push_back(x.attr_u32("v").value_or(0));
+          group.discrete = std::move(at);
+        }
         group.items = item_texts(g->child("groupItems"), ctx.date_system);
         field.group = std::move(group);
       }
@@ -158,7 +175,37 @@ std::optional<ParsedPivotCache> parse_cache(WorkbookReadContext& ctx, const std:
 struct Resolved {
   std::string name;
   model::DateGroup date_group = model::DateGroup::None;
+  std::optional<model::PivotItemGroups> groups;
+  std::string unrefreshable;  ///< a grouping the report shows that cannot be computed again
 };
+
+// A file's grouping other than by whole dates, as the items it puts together: numbers in
+// bands, or items by hand; nothing (with the reason in `why`) when it cannot be computed again.
+std::optional<model::PivotItemGroups> item_groups(const ParsedPivotCache& cache, const ParsedCacheField& f,
+                                                  std::string& why) {
+  const ParsedFieldGroup& g = *f.group;
+  model::PivotItemGroups out;
+  out.labels = g.items;
+  if (g.discrete) {
+    const ParsedCacheField* base = g.base && *g.base < cache.fields.size() ? &cache.fields[*g.base] : nullptr;
+    if (base == nullptr || g.items.empty()) {
+      why = "the grouping of \"" + f.name + "\" names no items";
+      return std::nullopt;
+    }
+    for (std::size_t k = 0; k < g.discrete->size() && k < base->items.size(); ++k)
+      if ((*g.discrete)[k] < g.items.size()) out.members.emplace_back(base->items[k], g.items[(*g.discrete)[k]]);
+    return out;
+  }
+  if (g.ranged && g.group_by_text == "range" && g.start && g.end && g.interval && *g.interval > 0 &&
+      std::isfinite(*g.start) && std::isfinite(*g.end) && std::isfinite(*g.interval) && *g.end >= *g.start &&
+      g.items.size() >= 3) {
+    out.bands = model::PivotItemGroups::Bands{*g.start, *g.end, *g.interval};
+    return out;
+  }
+  why = "the grouping of \"" + f.name + "\"" + (g.ranged ? " by " + g.group_by_text : std::string()) +
+        " cannot be computed again";
+  return std::nullopt;
+}
 
 std::optional<Resolved> resolve_axis_field(WorkbookReadContext& ctx, const ParsedPivotCache& cache, std::int64_t x) {
   if (x < 0 || static_cast<std::uint64_t>(x) >= cache.fields.size()) return std::nullopt;
@@ -173,8 +220,17 @@ std::optional<Resolved> resolve_axis_field(WorkbookReadContext& ctx, const Parse
     ctx.warn("PivotTable field \"" + f.name + "\" (grouped items) is not supported");
     return std::nullopt;
   }
-  if (!f.group->group_by) ctx.warn("PivotTable grouping of \"" + f.name + "\" is not supported; the field is ungrouped");
-  else out.date_group = *f.group->group_by;
+  const ParsedFieldGroup& g = *f.group;
+  // A base field's own element names only the field its groups went to: nothing to group.
+  const bool marks_base = !g.ranged && !g.discrete && g.items.empty();
+  const bool by_days = g.group_by == model::DateGroup::Days;
+  if (g.group_by && !(by_days && g.interval && *g.interval != 1)) {
+    out.date_group = *g.group_by;
+  } else if (!marks_base) {
+    out.groups = item_groups(cache, f, out.unrefreshable);
+    if (!out.groups)
+      ctx.warn("PivotTable grouping of \"" + f.name + "\" is not supported; the report is kept as the file holds it");
+  }
   if (f.is_database) out.name = f.name;
   else if (f.group->base && *f.group->base < cache.fields.size()) out.name = cache.fields[*f.group->base].name;
   else return std::nullopt;
@@ -232,6 +288,7 @@ std::vector<std::int64_t> field_entries(const XmlElement* list) {
 struct Axis {
   std::vector<model::PivotField> fields;
   std::optional<std::size_t> values_at;
+  std::string unrefreshable;
 };
 
 Axis read_axis_fields(WorkbookReadContext& ctx, const XmlElement& root, const ParsedPivotCache& cache,
@@ -248,6 +305,8 @@ Axis read_axis_fields(WorkbookReadContext& ctx, const XmlElement& root, const Pa
     model::PivotField field;
     field.source_col = resolved->name;
     field.date_group = resolved->date_group;
+    field.groups = resolved->groups;
+    if (axis.unrefreshable.empty()) axis.unrefreshable = resolved->unrefreshable;
     field.sort = model::PivotSort::None;
     const XmlElement* pf = nth_pivot_field(root, x);
     if (pf != nullptr) {
@@ -259,7 +318,8 @@ Axis read_axis_fields(WorkbookReadContext& ctx, const XmlElement& root, const Pa
     for (const XmlElement* item : data_items(pf))
       if (item->attr_bool("sd") == std::optional<bool>(false))
         if (auto text = text_at(f.item_texts(), *item)) field.collapsed_items.push_back(std::move(*text));
-    // Items laid out by hand: the field's item list is their order, kept where it is not the cache's.
+    // Items laid out by hand: the field's item list is their order, kept where it is not the
+    // cache's. Groups are listed in the file's order, which no source order gives back.
     if (field.sort == model::PivotSort::None) {
       std::vector<std::string> order;
       bool cache_order = true;
@@ -271,7 +331,7 @@ Axis read_axis_fields(WorkbookReadContext& ctx, const XmlElement& root, const Pa
         last = *at;
         order.push_back(f.item_texts()[*at]);
       }
-      if (!cache_order) field.item_order = std::move(order);
+      if (!cache_order || (f.group && !f.group->items.empty())) field.item_order = std::move(order);
     }
     if (auto visible = visible_items(pf, f)) {
       const std::string folded = core::to_lower(field.source_col);
@@ -294,9 +354,13 @@ constexpr std::pair<std::string_view, model::PivotFunc> kPivotFuncs[] = {
 constexpr std::string_view kFuncNames[] = {"Sum",     "Count",  "Average", "Max", "Min", "Product",
                                            "Count",   "StdDev", "StdDevp", "Var", "Varp"};
 
-model::PivotValue read_data_field(WorkbookReadContext& ctx, const XmlElement& df, const ParsedCacheField& f) {
+model::PivotValue read_data_field(WorkbookReadContext& ctx, const XmlElement& df, const ParsedPivotCache& cache,
+                                   const ParsedCacheField& f) {
   model::PivotValue v;
   v.source_col = f.name;
+  // A field of groups holds no values of its own: its records are those of the field grouped.
+  if (!f.is_database && f.group && f.group->base && *f.group->base < cache.fields.size())
+    v.source_col = cache.fields[*f.group->base].name;
   if (auto sub = df.attr_raw("subtotal")) {
     auto it = std::find_if(std::begin(kPivotFuncs), std::end(kPivotFuncs), [&](const auto& p) { return p.first == *sub; });
     if (it != std::end(kPivotFuncs)) v.func = it->second;
@@ -359,6 +423,9 @@ std::optional<model::PivotTable> build_table(WorkbookReadContext& ctx, const Xml
   Axis cols = read_axis_fields(ctx, root, cache, col_entries, hidden);
   table.rows = std::move(rows.fields);
   table.columns = std::move(cols.fields);
+  const std::string& unrefreshable = rows.unrefreshable.empty() ? cols.unrefreshable : rows.unrefreshable;
+  if (!unrefreshable.empty())
+    table.unrefreshable = "PivotTable \"" + table.name + "\" was kept as the file holds it: " + unrefreshable + ".";
 
   for (const XmlElement* page : page_list) {
     const auto fld = page->attr_i64("fld");
@@ -419,7 +486,7 @@ std::optional<model::PivotTable> build_table(WorkbookReadContext& ctx, const Xml
     for (const XmlElement* df : data->children_named("dataField")) {
       const auto fld = df->attr_u32("fld");
       if (!fld || *fld >= cache.fields.size()) continue;
-      table.values.push_back(read_data_field(ctx, *df, cache.fields[*fld]));
+      table.values.push_back(read_data_field(ctx, *df, cache, cache.fields[*fld]));
     }
 
   for (const ParsedCacheField& f : cache.fields) {
