@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -78,6 +79,16 @@ struct PivotCalcField {
   friend bool operator==(const PivotCalcField&, const PivotCalcField&) = default;
 };
 
+struct PivotFileParts;
+
+/// The parts a table was read with, held beside its record: two records that differ only in
+/// them are the same table.
+struct KeptPivotParts {
+  std::shared_ptr<const PivotFileParts> parts;
+  [[nodiscard]] const PivotFileParts* get() const noexcept { return parts.get(); }
+  friend bool operator==(const KeptPivotParts&, const KeptPivotParts&) noexcept { return true; }
+};
+
 /// A pivot table's definition. `PivotTable{}` is the default record.
 struct PivotTable {
   std::uint32_t id = 0;
@@ -105,7 +116,24 @@ struct PivotTable {
   /// Why a refresh would lose what the report shows (a file's grouping that cannot be
   /// computed again); empty when it can be refreshed. Not part of the record form.
   std::string unrefreshable;
+  /// The table's parts as a file held them, written back as read while the table is as it
+  /// was read. Not part of the record form.
+  KeptPivotParts file_parts;
   friend bool operator==(const PivotTable&, const PivotTable&) = default;
+};
+
+/// A pivot table's parts as read from a file. Tables with one `cache_key` shared one cache.
+struct PivotFileParts {
+  PivotTable as_read;  ///< the record as read, without its parts
+  std::string table_xml;
+  std::string cache_key;
+  std::shared_ptr<const std::string> cache_xml;
+  std::shared_ptr<const std::string> records_xml;  ///< none when the cache kept no records
+  std::optional<std::uint64_t> record_count;       ///< as the cache gives it
+  /// The custom number format ids the parts name, with their codes.
+  std::vector<std::pair<std::uint32_t, std::string>> num_fmts;
+  /// Whether `table` is still the table these parts were read with.
+  [[nodiscard]] bool describes(const PivotTable& table) const { return table == as_read; }
 };
 
 }  // namespace tabulon::model

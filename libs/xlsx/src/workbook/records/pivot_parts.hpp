@@ -102,6 +102,14 @@ struct PivotTableJob {
   PivotCacheData cache;
   std::size_t sheet = 0, pivot = 0;
   std::uint32_t cache_id = 0;
+  const model::PivotFileParts* kept = nullptr;  ///< the parts written as read, for a table as read
+};
+
+/// A cache written as read, once for all the tables that shared it in the file.
+struct KeptCacheJob {
+  std::uint32_t cache_id = 0;
+  const model::PivotFileParts* parts = nullptr;
+  std::string records_rel;  ///< the id its definition names its records by; empty without them
 };
 
 /// The pivot parts numbered during one save.
@@ -109,6 +117,8 @@ struct PivotWriteState {
   std::vector<std::pair<std::uint32_t, std::string>> caches;  ///< (cache id, target)
   std::vector<PivotTableJob> table_jobs;
   std::uint32_t table_count = 0;
+  std::map<std::string, std::uint32_t> kept_caches;  ///< a kept cache's key -> its cache id
+  std::vector<KeptCacheJob> kept_cache_jobs;          ///< written with the table definitions
 };
 
 namespace detail {

@@ -4,6 +4,7 @@
 // with a warning and its cells stay ordinary cells.
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -42,11 +43,18 @@ struct ParsedCacheField {
 
 struct ParsedPivotCache {
   std::string source;
+  std::optional<std::int64_t> record_count;
   std::vector<ParsedCacheField> fields;
   bool external = false;  ///< the source is in another workbook
 };
 
+// A cache part's bytes as read, shared by the tables over it; no text when it cannot be kept.
+struct KeptCache {
+  std::shared_ptr<const std::string> xml, records;
+};
+
 struct PivotReadState {
+  std::map<std::string, KeptCache> kept_caches;
   std::map<std::uint32_t, std::string> cache_targets;
   std::map<std::string, std::optional<ParsedPivotCache>> parsed_caches;
   std::uint32_t next_id = 1;
@@ -116,6 +124,7 @@ std::optional<ParsedPivotCache> parse_cache(WorkbookReadContext& ctx, const std:
     return std::nullopt;
   }
   ParsedPivotCache cache;
+  cache.record_count = root.attr_i64("recordCount");
   const std::string_view name = core::trim_white_space(ws->attr_raw("name").value_or(""));
   if (!name.empty()) {
     cache.source = std::string(name);
@@ -501,6 +510,68 @@ std::optional<model::PivotTable> build_table(WorkbookReadContext& ctx, const Xml
   return table;
 }
 
+constexpr std::uint64_t kMaxKeptPivotPart = std::uint64_t{64} << 20;
+
+std::shared_ptr<const std::string> part_text(WorkbookReadContext& ctx, const std::string& part) {
+  auto bytes = read_part_bytes(ctx.package, part, kMaxKeptPivotPart);
+  if (!bytes || !*bytes) return nullptr;
+  return std::make_shared<const std::string>(std::move(**bytes));
+}
+
+// The custom number formats a part names by id, with their codes.
+void named_formats(WorkbookReadContext& ctx, std::string_view xml, std::vector<std::pair<std::uint32_t, std::string>>& out) {
+  constexpr std::string_view kKey = "numFmtId=\"";
+  for (std::size_t at = xml.find(kKey); at != std::string_view::npos; at = xml.find(kKey, at + 1)) {
+    std::uint32_t id = 0;
+    const char* first = xml.data() + at + kKey.size();
+    const auto [end, ec] = std::from_chars(first, xml.data() + xml.size(), id);
+    if (ec != std::errc() || end == first || builtin_num_fmt(id)) continue;
+    const auto code = ctx.num_fmts.find(id);
+    if (code == ctx.num_fmts.end()) continue;
+    if (std::none_of(out.begin(), out.end(), [&](const auto& f) { return f.first == id; })) out.emplace_back(id, code->second);
+  }
+}
+
+// The parts of a table as read, to be written back while it stays as read: its definition,
+// its cache and the cache's records. Nothing when a part links more than the writer renumbers.
+std::shared_ptr<const model::PivotFileParts> kept_parts(WorkbookReadContext& ctx, PivotReadState& state,
+                                                        const std::string& table_part,
+                                                        std::span<const Relationship> table_rels,
+                                                        const std::string& cache_part, const ParsedPivotCache& cache,
+                                                        const model::PivotTable& table) {
+  if (table_rels.size() != 1) return nullptr;
+  auto kept = state.kept_caches.find(cache_part);
+  if (kept == state.kept_caches.end()) {
+    KeptCache read;
+    auto rels = read_part_relationships(ctx.package, cache_part);
+    bool fine = rels.has_value();
+    if (fine)
+      for (const Relationship& r : *rels) {
+        fine = r.type == "pivotCacheRecords" && !r.external && !read.records;
+        if (fine) read.records = part_text(ctx, r.target);
+        if (!fine || !read.records) {
+          fine = false;
+          break;
+        }
+      }
+    if (fine) read.xml = part_text(ctx, cache_part);
+    kept = state.kept_caches.emplace(cache_part, std::move(read)).first;
+  }
+  if (!kept->second.xml) return nullptr;
+  auto table_xml = part_text(ctx, table_part);
+  if (!table_xml) return nullptr;
+  auto parts = std::make_shared<model::PivotFileParts>();
+  parts->as_read = table;
+  parts->table_xml = *table_xml;
+  parts->cache_key = cache_part;
+  parts->cache_xml = kept->second.xml;
+  parts->records_xml = kept->second.records;
+  if (cache.record_count && *cache.record_count >= 0) parts->record_count = static_cast<std::uint64_t>(*cache.record_count);
+  named_formats(ctx, parts->table_xml, parts->num_fmts);
+  named_formats(ctx, *parts->cache_xml, parts->num_fmts);
+  return parts;
+}
+
 }  // namespace
 
 std::shared_ptr<PivotReadState> read_pivot_cache_refs(const XmlElement& root, std::span<const Relationship> rels) {
@@ -558,6 +629,7 @@ XlsxResult<std::vector<model::PivotTable>> read_sheet_pivot_tables(WorkbookReadC
     if (!table) continue;
     table->id = state.next_id;
     if (state.next_id != std::numeric_limits<std::uint32_t>::max()) ++state.next_id;
+    table->file_parts.parts = kept_parts(ctx, state, rel.target, *table_rels, *cache_part, *parsed->second, *table);
     out.push_back(std::move(*table));
   }
   return out;

@@ -3,6 +3,7 @@
 // refreshed on load, so the table is computed again by whoever opens the file.
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "workbook/records/pivot_parts.hpp"
@@ -371,6 +372,48 @@ std::string table_definition_xml(const PivotTableJob& job, const model::PivotTab
   return out + "</pivotTableDefinition>";
 }
 
+// A part written as read names the custom number formats by the ids this save gave them.
+std::string renumbered_formats(std::string_view xml, const std::vector<std::pair<std::uint32_t, std::string>>& formats,
+                               const NumFmtLookup& num_fmt_id) {
+  if (formats.empty()) return std::string(xml);
+  constexpr std::string_view kKey = "numFmtId=\"";
+  std::string out;
+  out.reserve(xml.size());
+  std::size_t done = 0;
+  for (std::size_t at = xml.find(kKey); at != std::string_view::npos; at = xml.find(kKey, at + 1)) {
+    const std::size_t first = at + kKey.size();
+    std::uint32_t id = 0;
+    const auto [end, ec] = std::from_chars(xml.data() + first, xml.data() + xml.size(), id);
+    if (ec != std::errc()) continue;
+    const auto named = std::find_if(formats.begin(), formats.end(), [&](const auto& f) { return f.first == id; });
+    if (named == formats.end()) continue;
+    const auto now = num_fmt_id(named->second);
+    if (!now || *now == id) continue;
+    out.append(xml.substr(done, first - done));
+    out += std::to_string(*now);
+    done = static_cast<std::size_t>(end - xml.data());
+  }
+  out.append(xml.substr(done));
+  return out;
+}
+
+// The part with one attribute of its root element given a new value: the first whose name ends
+// with `name_end` (" cacheId", or ":id" for the relationship id under any prefix).
+std::string with_root_attribute(std::string xml, std::string_view name_end, std::string_view value) {
+  std::size_t open = xml.find('<');
+  while (open != std::string::npos && open + 1 < xml.size() && (xml[open + 1] == '?' || xml[open + 1] == '!'))
+    open = xml.find('<', open + 1);
+  if (open == std::string::npos) return xml;
+  const std::size_t close = xml.find('>', open);
+  const std::string key = std::string(name_end) + "=\"";
+  const std::size_t at = xml.find(key, open);
+  if (at == std::string::npos || at > close) return xml;
+  const std::size_t first = at + key.size();
+  const std::size_t last = xml.find('"', first);
+  if (last == std::string::npos || last > close) return xml;
+  return xml.replace(first, last - first, value);
+}
+
 }  // namespace
 
 void write_sheet_pivot_caches(PivotWriteState& state, const model::Workbook& workbook, std::size_t sheet_index,
@@ -391,6 +434,37 @@ void write_sheet_pivot_caches(PivotWriteState& state, const model::Workbook& wor
     const bool sliced = std::any_of(sheet->slicers.begin(), sheet->slicers.end(), [&](const model::Slicer& s) {
       return !s.pivot.empty() && core::to_lower(s.pivot) == core::to_lower(pivot.name);
     });
+    // A table as read over a source that still gives its cache's records is written as read.
+    // A slicer's items count over the cache built here, so a sliced table is written anew.
+    if (const model::PivotFileParts* kept = pivot.file_parts.get();
+        kept != nullptr && !sliced && kept->describes(pivot) &&
+        (!kept->record_count || *kept->record_count == cache->record_count)) {
+      auto known = state.kept_caches.find(kept->cache_key);
+      if (known == state.kept_caches.end()) {
+        KeptCacheJob job{n, kept, {}};
+        const std::string num = std::to_string(n);
+        if (kept->records_xml) {
+          Relationships rels;
+          job.records_rel = rels.add_kind("pivotCacheRecords", "pivotCacheRecords" + num + ".xml");
+          package.add_part("xl/pivotCache/_rels/pivotCacheDefinition" + num + ".xml.rels", std::nullopt, rels.to_xml());
+          package.add_part("xl/pivotCache/pivotCacheRecords" + num + ".xml",
+                           "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheRecords+xml",
+                           std::string(*kept->records_xml));
+        }
+        state.caches.emplace_back(n, "pivotCache/pivotCacheDefinition" + num + ".xml");
+        state.kept_cache_jobs.push_back(std::move(job));
+        known = state.kept_caches.emplace(kept->cache_key, n).first;
+      }
+      const std::string t = std::to_string(++state.table_count);
+      sheet_rels.add_kind("pivotTable", "../pivotTables/pivotTable" + t + ".xml");
+      Relationships table_rels;
+      table_rels.add_kind("pivotCacheDefinition", "../pivotCache/pivotCacheDefinition" + std::to_string(known->second) + ".xml");
+      package.add_part("xl/pivotTables/_rels/pivotTable" + t + ".xml.rels", std::nullopt, table_rels.to_xml());
+      cache->records.reset();
+      state.table_jobs.push_back({"xl/pivotTables/pivotTable" + t + ".xml", std::move(*cache), sheet_index, j,
+                                  known->second, kept});
+      continue;
+    }
     const std::string num = std::to_string(n);
     std::string records_rel;
     if (cache->records) {
@@ -434,6 +508,11 @@ std::string pivot_caches_xml(const PivotWriteState& state, Relationships& workbo
 std::vector<std::string> pivot_value_number_formats(const PivotWriteState& state, const model::Workbook& workbook) {
   std::vector<std::string> out;
   for (const PivotTableJob& job : state.table_jobs) {
+    if (job.kept != nullptr) {
+      for (const auto& [id, code] : job.kept->num_fmts)
+        if (std::find(out.begin(), out.end(), code) == out.end()) out.push_back(code);
+      continue;
+    }
     const model::Sheet* sheet = workbook.sheet(job.sheet);
     if (sheet == nullptr || job.pivot >= sheet->pivots.size()) continue;
     for (const model::PivotValue& v : sheet->pivots[job.pivot].values)
@@ -445,9 +524,22 @@ std::vector<std::string> pivot_value_number_formats(const PivotWriteState& state
 
 void write_pivot_table_definitions(const PivotWriteState& state, const model::Workbook& workbook,
                                    PackageWriter& package, const NumFmtLookup& num_fmt_id) {
+  for (const KeptCacheJob& job : state.kept_cache_jobs) {
+    std::string xml = renumbered_formats(*job.parts->cache_xml, job.parts->num_fmts, num_fmt_id);
+    if (!job.records_rel.empty()) xml = with_root_attribute(std::move(xml), ":id", job.records_rel);
+    package.add_part("xl/pivotCache/pivotCacheDefinition" + std::to_string(job.cache_id) + ".xml",
+                     "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheDefinition+xml",
+                     std::move(xml));
+  }
   for (const PivotTableJob& job : state.table_jobs) {
     const model::Sheet* sheet = workbook.sheet(job.sheet);
     if (sheet == nullptr || job.pivot >= sheet->pivots.size()) continue;
+    if (job.kept != nullptr) {
+      package.add_part(job.part_name, "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml",
+                       with_root_attribute(renumbered_formats(job.kept->table_xml, job.kept->num_fmts, num_fmt_id),
+                                           " cacheId", std::to_string(job.cache_id)));
+      continue;
+    }
     package.add_part(job.part_name, "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml",
                      table_definition_xml(job, sheet->pivots[job.pivot], job.pivot, num_fmt_id,
                                           workbook.date_system == core::DateSystem::D1904));
