@@ -621,6 +621,15 @@ TEST(PivotParts, AReportAsReadIsSavedAsRead) {
   EXPECT_NE(saved_tables[0].first, tables[0].first);
   EXPECT_EQ(saved_tables[1], tables[1]);
   EXPECT_EQ(saved_caches, 2u);
+
+  // A source that no longer gives the cache's items (a region renamed): the cache is built anew.
+  auto edited = read_xlsx(testing::read_file(TABULON_TEST_DATA_DIR "/tests/data/pivot_grand_totals.xlsx"));
+  ASSERT_TRUE(edited);
+  edited->workbook.sheet_mut(0)->put_value(1, 0, t("Central"));
+  const auto [rebuilt, rebuilt_caches] = pivot_parts(testing::save(edited->workbook).parts);
+  ASSERT_EQ(rebuilt.size(), 2u);
+  EXPECT_NE(rebuilt[0].second, tables[0].second);
+  EXPECT_TRUE(contains_text(rebuilt[0].second, "<s v=\"Central\"/>")) << rebuilt[0].second;
 }
 
 }  // namespace

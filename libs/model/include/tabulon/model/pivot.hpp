@@ -130,6 +130,8 @@ struct PivotFileParts {
   std::shared_ptr<const std::string> cache_xml;
   std::shared_ptr<const std::string> records_xml;  ///< none when the cache kept no records
   std::optional<std::uint64_t> record_count;       ///< as the cache gives it
+  /// Per cache field that lists its items: its name and their texts, in lower case and sorted.
+  std::vector<std::pair<std::string, std::vector<std::string>>> field_items;
   /// The custom number format ids the parts name, with their codes.
   std::vector<std::pair<std::uint32_t, std::string>> num_fmts;
   /// Whether `table` is still the table these parts were read with.

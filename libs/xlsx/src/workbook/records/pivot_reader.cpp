@@ -567,6 +567,14 @@ std::shared_ptr<const model::PivotFileParts> kept_parts(WorkbookReadContext& ctx
   parts->cache_xml = kept->second.xml;
   parts->records_xml = kept->second.records;
   if (cache.record_count && *cache.record_count >= 0) parts->record_count = static_cast<std::uint64_t>(*cache.record_count);
+  for (const ParsedCacheField& f : cache.fields) {
+    if (!f.is_database || f.formula || f.items.empty()) continue;
+    std::vector<std::string> items;
+    for (const std::string& item : f.items) items.push_back(core::to_lower(item));
+    std::sort(items.begin(), items.end());
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+    parts->field_items.emplace_back(f.name, std::move(items));
+  }
   named_formats(ctx, parts->table_xml, parts->num_fmts);
   named_formats(ctx, *parts->cache_xml, parts->num_fmts);
   return parts;

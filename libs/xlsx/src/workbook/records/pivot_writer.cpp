@@ -372,6 +372,25 @@ std::string table_definition_xml(const PivotTableJob& job, const model::PivotTab
   return out + "</pivotTableDefinition>";
 }
 
+// Whether the source still gives the items a kept cache lists, for every field this save
+// lists too: a cache as read describes the source only while it does.
+bool lists_the_kept_items(const model::PivotFileParts& kept, const PivotCacheData& cache) {
+  for (const auto& [name, items] : kept.field_items) {
+    const std::string folded = core::to_lower(name);
+    const auto f = std::find_if(cache.fields.begin(), cache.fields.end(), [&](const CacheField& c) {
+      return c.is_database && !c.formula && core::to_lower(c.name) == folded;
+    });
+    if (f == cache.fields.end()) return false;
+    if (!f->list_items) continue;
+    std::vector<std::string> now;
+    for (const core::Value& v : f->items) now.push_back(core::to_lower(cache_value_text(v)));
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
+    if (now != items) return false;
+  }
+  return true;
+}
+
 // A part written as read names the custom number formats by the ids this save gave them.
 std::string renumbered_formats(std::string_view xml, const std::vector<std::pair<std::uint32_t, std::string>>& formats,
                                const NumFmtLookup& num_fmt_id) {
@@ -438,7 +457,7 @@ void write_sheet_pivot_caches(PivotWriteState& state, const model::Workbook& wor
     // A slicer's items count over the cache built here, so a sliced table is written anew.
     if (const model::PivotFileParts* kept = pivot.file_parts.get();
         kept != nullptr && !sliced && kept->describes(pivot) &&
-        (!kept->record_count || *kept->record_count == cache->record_count)) {
+        (!kept->record_count || *kept->record_count == cache->record_count) && lists_the_kept_items(*kept, *cache)) {
       auto known = state.kept_caches.find(kept->cache_key);
       if (known == state.kept_caches.end()) {
         KeptCacheJob job{n, kept, {}};
