@@ -630,6 +630,19 @@ TEST(PivotParts, AReportAsReadIsSavedAsRead) {
   ASSERT_EQ(rebuilt.size(), 2u);
   EXPECT_NE(rebuilt[0].second, tables[0].second);
   EXPECT_TRUE(contains_text(rebuilt[0].second, "<s v=\"Central\"/>")) << rebuilt[0].second;
+
+  // A table written anew after its page field's choice changed keeps the dates as dates and
+  // the page field's date format.
+  auto paged = read_xlsx(testing::read_file(TABULON_TEST_DATA_DIR "/tests/data/pivot_page_items.xlsx"));
+  ASSERT_TRUE(paged);
+  paged->workbook.sheet_mut(1)->pivots[0].filters[0].selected = std::vector<std::string>{"1/2/2024"};
+  const testing::SavedPackage rewritten = testing::save(paged->workbook);
+  const std::string& cache = rewritten.part("xl/pivotCache/pivotCacheDefinition1.xml");
+  EXPECT_TRUE(contains_text(cache, R"(<cacheField name="Date" numFmtId="14"><sharedItems containsSemiMixedTypes="0" )"
+                                   R"(containsNonDate="0" containsDate="1")")) << cache;
+  EXPECT_TRUE(contains_text(cache, R"(<d v="2024-01-01T00:00:00"/><d v="2024-01-02T00:00:00"/>)")) << cache;
+  const std::string& table = rewritten.part("xl/pivotTables/pivotTable1.xml");
+  EXPECT_TRUE(contains_text(table, R"(<pivotField axis="axisPage" numFmtId="14")")) << table;
 }
 
 }  // namespace

@@ -132,6 +132,14 @@ struct PivotFileParts {
   std::optional<std::uint64_t> record_count;       ///< as the cache gives it
   /// Per cache field that lists its items: its name and their texts, in lower case and sorted.
   std::vector<std::pair<std::string, std::vector<std::string>>> field_items;
+  /// What the file said of a source field, kept where a table written anew can say it too.
+  struct Field {
+    std::string name;
+    bool dates = false;                             ///< the cache holds its values as dates
+    std::optional<std::uint32_t> cache_num_fmt_id;  ///< the cache field's format
+    std::optional<std::uint32_t> num_fmt_id;        ///< the table's field's format
+  };
+  std::vector<Field> fields;
   /// The custom number format ids the parts name, with their codes.
   std::vector<std::pair<std::uint32_t, std::string>> num_fmts;
   /// Whether `table` is still the table these parts were read with.

@@ -67,6 +67,10 @@ struct CacheField {
   std::unordered_map<std::string, std::uint32_t> item_index;  ///< by item key
   bool list_items = false;
   std::optional<FieldGroup> group;
+  /// Kept from the file a table was read from, for a table written anew: its values as dates,
+  /// and the built-in formats of the cache field and of the table's field.
+  bool dates = false;
+  std::optional<std::uint32_t> cache_num_fmt_id, num_fmt_id;
 };
 
 /// Everything the cache and table writers need for one pivot table.

@@ -35,6 +35,8 @@ struct ParsedCacheField {
   std::vector<std::string> items;
   std::optional<std::string> formula;
   bool is_database = true;
+  bool dates = false;
+  std::optional<std::uint32_t> num_fmt_id;
 
   const std::vector<std::string>& item_texts() const {
     return group && !group->items.empty() ? group->items : items;
@@ -146,7 +148,11 @@ std::optional<ParsedPivotCache> parse_cache(WorkbookReadContext& ctx, const std:
     for (const XmlElement* f : fields->children_named("cacheField")) {
       if (cache.fields.size() == kMaxCacheFields) break;
       ParsedCacheField field;
-      field.items = item_texts(f->child("sharedItems"), ctx.date_system);
+      const XmlElement* shared = f->child("sharedItems");
+      field.items = item_texts(shared, ctx.date_system);
+      field.dates = shared != nullptr && attr_true(*shared, "containsDate") &&
+                    shared->attr_bool("containsNonDate") == std::optional<bool>(false);
+      field.num_fmt_id = f->attr_u32("numFmtId");
       if (const XmlElement* g = f->child("fieldGroup")) {
         ParsedFieldGroup group;
         group.base = g->attr_u32("base");
@@ -538,7 +544,7 @@ std::shared_ptr<const model::PivotFileParts> kept_parts(WorkbookReadContext& ctx
                                                         const std::string& table_part,
                                                         std::span<const Relationship> table_rels,
                                                         const std::string& cache_part, const ParsedPivotCache& cache,
-                                                        const model::PivotTable& table) {
+                                                        const XmlElement& root, const model::PivotTable& table) {
   if (table_rels.size() != 1) return nullptr;
   auto kept = state.kept_caches.find(cache_part);
   if (kept == state.kept_caches.end()) {
@@ -574,6 +580,13 @@ std::shared_ptr<const model::PivotFileParts> kept_parts(WorkbookReadContext& ctx
     std::sort(items.begin(), items.end());
     items.erase(std::unique(items.begin(), items.end()), items.end());
     parts->field_items.emplace_back(f.name, std::move(items));
+  }
+  for (std::size_t k = 0; k < cache.fields.size(); ++k) {
+    const ParsedCacheField& f = cache.fields[k];
+    if (!f.is_database || f.formula) continue;
+    model::PivotFileParts::Field field{f.name, f.dates, f.num_fmt_id, std::nullopt};
+    if (const XmlElement* pf = nth_pivot_field(root, static_cast<std::int64_t>(k))) field.num_fmt_id = pf->attr_u32("numFmtId");
+    parts->fields.push_back(std::move(field));
   }
   named_formats(ctx, parts->table_xml, parts->num_fmts);
   named_formats(ctx, *parts->cache_xml, parts->num_fmts);
@@ -637,7 +650,7 @@ XlsxResult<std::vector<model::PivotTable>> read_sheet_pivot_tables(WorkbookReadC
     if (!table) continue;
     table->id = state.next_id;
     if (state.next_id != std::numeric_limits<std::uint32_t>::max()) ++state.next_id;
-    table->file_parts.parts = kept_parts(ctx, state, rel.target, *table_rels, *cache_part, *parsed->second, *table);
+    table->file_parts.parts = kept_parts(ctx, state, rel.target, *table_rels, *cache_part, *parsed->second, root, *table);
     out.push_back(std::move(*table));
   }
   return out;

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "workbook/lookup_tables.hpp"
 #include "workbook/records/pivot_parts.hpp"
 #include "tabulon/core/date_serial.hpp"
 #include "tabulon/core/typed_input.hpp"
@@ -28,6 +29,16 @@ std::string_view group_by_name(model::DateGroup group) {
 std::string shared_items_xml(const CacheField& f, bool uses_1904) {
   const ValueStats& s = f.stats;
   std::string out = "<sharedItems";
+  if (f.dates && !f.group) {
+    out += " containsSemiMixedTypes=\"0\" containsNonDate=\"0\" containsDate=\"1\" containsString=\"0\"";
+    if (s.has_blank) out += " containsBlank=\"1\"";
+    const std::string min = iso_date_text(uses_1904, s.min), max = iso_date_text(uses_1904, s.max);
+    if (!min.empty() && !max.empty()) out += " minDate=\"" + min + "\" maxDate=\"" + max + "\"";
+    if (!f.list_items) return out + "/>";
+    out += " count=\"" + std::to_string(f.items.size()) + "\">";
+    for (const core::Value& item : f.items) out += cache_item_xml(item, uses_1904, true);
+    return out + "</sharedItems>";
+  }
   if (f.group) {
     out += " containsSemiMixedTypes=\"0\" containsNonDate=\"0\" containsDate=\"1\" containsString=\"0\"";
     if (s.has_blank) out += " containsBlank=\"1\"";
@@ -66,7 +77,8 @@ std::string cache_definition_xml(const PivotCacheData& cache, const std::string&
          "</cacheSource><cacheFields count=\"" + std::to_string(cache.fields.size()) + "\">";
   for (const CacheField& f : cache.fields) {
     const bool dated = f.group.has_value();
-    out += "<cacheField name=\"" + xml_escape_attr(f.name) + "\" numFmtId=\"" + (dated ? "14" : "0") + "\"";
+    const std::uint32_t format = dated ? 14 : f.cache_num_fmt_id.value_or(f.dates ? 14 : 0);
+    out += "<cacheField name=\"" + xml_escape_attr(f.name) + "\" numFmtId=\"" + std::to_string(format) + "\"";
     if (f.formula) out += " formula=\"" + xml_escape_attr(*f.formula) + "\"";
     if (!f.is_database) out += " databaseField=\"0\"";
     out += ">";
@@ -279,6 +291,7 @@ std::string table_definition_xml(const PivotTableJob& job, const model::PivotTab
     if (pivot.layout == model::PivotLayout::Outline) out += " compact=\"0\"";
     if (pivot.layout == model::PivotLayout::Tabular) out += " compact=\"0\" outline=\"0\"";
     if (f.group) out += " numFmtId=\"14\"";
+    else if (f.num_fmt_id) out += " numFmtId=\"" + std::to_string(*f.num_fmt_id) + "\"";
     if (is_page && any_hidden) out += " multipleItemSelectionAllowed=\"1\"";
     out += " showAll=\"0\"";
     const model::PivotField* entry = is_row || is_col ? entry_for(i) : nullptr;
@@ -370,6 +383,25 @@ std::string table_definition_xml(const PivotTableJob& job, const model::PivotTab
   if (!pivot.style.empty()) out += " name=\"" + xml_escape_attr(pivot.style) + "\"";
   out += " showRowHeaders=\"1\" showColHeaders=\"1\" showRowStripes=\"0\" showColStripes=\"0\" showLastColumn=\"1\"/>";
   return out + "</pivotTableDefinition>";
+}
+
+// A table written anew keeps what its file said of the fields its change left alone: values
+// held as dates, and the built-in number formats of the cache's and the table's fields.
+void keep_what_the_file_said(const model::PivotFileParts& kept, PivotCacheData& cache) {
+  const auto builtin = [](std::optional<std::uint32_t> id) {
+    return id && builtin_num_fmt(*id) ? id : std::nullopt;
+  };
+  for (CacheField& f : cache.fields) {
+    if (!f.is_database || f.formula || f.group) continue;
+    const std::string folded = core::to_lower(f.name);
+    const auto said = std::find_if(kept.fields.begin(), kept.fields.end(),
+                                   [&](const model::PivotFileParts::Field& k) { return core::to_lower(k.name) == folded; });
+    if (said == kept.fields.end()) continue;
+    const ValueStats& s = f.stats;
+    f.dates = said->dates && s.has_number && !s.has_text && !s.has_logical && !s.has_error;
+    f.cache_num_fmt_id = builtin(said->cache_num_fmt_id);
+    f.num_fmt_id = builtin(said->num_fmt_id);
+  }
 }
 
 // Whether the source still gives the items a kept cache lists, for every field this save
@@ -484,6 +516,7 @@ void write_sheet_pivot_caches(PivotWriteState& state, const model::Workbook& wor
                                   known->second, kept});
       continue;
     }
+    if (const model::PivotFileParts* kept = pivot.file_parts.get()) keep_what_the_file_said(*kept, *cache);
     const std::string num = std::to_string(n);
     std::string records_rel;
     if (cache->records) {
