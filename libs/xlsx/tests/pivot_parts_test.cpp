@@ -643,6 +643,19 @@ TEST(PivotParts, AReportAsReadIsSavedAsRead) {
   EXPECT_TRUE(contains_text(cache, R"(<d v="2024-01-01T00:00:00"/><d v="2024-01-02T00:00:00"/>)")) << cache;
   const std::string& table = rewritten.part("xl/pivotTables/pivotTable1.xml");
   EXPECT_TRUE(contains_text(table, R"(<pivotField axis="axisPage" numFmtId="14")")) << table;
+
+  // The page field's items in the report's order, the later date first, stay so when the table
+  // is written anew.
+  std::map<std::string, std::string> parts = parts_of(testing::read_file(TABULON_TEST_DATA_DIR "/tests/data/pivot_page_items.xlsx"));
+  std::string& definition = parts["xl/pivotTables/pivotTable1.xml"];
+  const std::string in_cache_order = R"(<item x="0"/><item x="1" h="1"/>)";
+  ASSERT_TRUE(contains_text(definition, in_cache_order));
+  definition.replace(definition.find(in_cache_order), in_cache_order.size(), R"(<item x="1" h="1"/><item x="0"/>)");
+  auto reordered = read_xlsx(testing::make_zip(testing::Entries(parts.begin(), parts.end())));
+  ASSERT_TRUE(reordered) << reordered.error().display();
+  reordered->workbook.sheet_mut(1)->pivots[0].filters[0].selected = std::vector<std::string>{"1/2/2024"};
+  const std::string page = testing::save(reordered->workbook).part("xl/pivotTables/pivotTable1.xml");
+  EXPECT_TRUE(contains_text(page, R"(<pivotField axis="axisPage" numFmtId="14" showAll="0"><items count="3"><item x="1"/><item x="0"/>)")) << page;
 }
 
 }  // namespace

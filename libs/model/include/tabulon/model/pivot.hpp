@@ -138,6 +138,7 @@ struct PivotFileParts {
     bool dates = false;                             ///< the cache holds its values as dates
     std::optional<std::uint32_t> cache_num_fmt_id;  ///< the cache field's format
     std::optional<std::uint32_t> num_fmt_id;        ///< the table's field's format
+    std::vector<std::string> item_order;            ///< the table's order of its items
   };
   std::vector<Field> fields;
   /// The custom number format ids the parts name, with their codes.

@@ -71,6 +71,7 @@ struct CacheField {
   /// and the built-in formats of the cache field and of the table's field.
   bool dates = false;
   std::optional<std::uint32_t> cache_num_fmt_id, num_fmt_id;
+  std::vector<std::string> item_order;  ///< the order the table listed the items in
 };
 
 /// Everything the cache and table writers need for one pivot table.

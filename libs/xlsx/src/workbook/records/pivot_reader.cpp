@@ -585,7 +585,11 @@ std::shared_ptr<const model::PivotFileParts> kept_parts(WorkbookReadContext& ctx
     const ParsedCacheField& f = cache.fields[k];
     if (!f.is_database || f.formula) continue;
     model::PivotFileParts::Field field{f.name, f.dates, f.num_fmt_id, std::nullopt};
-    if (const XmlElement* pf = nth_pivot_field(root, static_cast<std::int64_t>(k))) field.num_fmt_id = pf->attr_u32("numFmtId");
+    if (const XmlElement* pf = nth_pivot_field(root, static_cast<std::int64_t>(k))) {
+      field.num_fmt_id = pf->attr_u32("numFmtId");
+      for (const XmlElement* item : data_items(pf))
+        if (auto text = text_at(f.item_texts(), *item)) field.item_order.push_back(std::move(*text));
+    }
     parts->fields.push_back(std::move(field));
   }
   named_formats(ctx, parts->table_xml, parts->num_fmts);

@@ -160,11 +160,16 @@ class Selection {
 
 // The order a field's items are listed in, which is the order they are shown in when the
 // field is not sorted: the field's own order of items first, then the others as cached.
-std::vector<std::size_t> laid_out(const std::vector<std::string>& labels, const model::PivotField* entry) {
+// A row or column field lists its items in its own order, as the report shows them; a page
+// field, which the record gives no order, in the order its file listed them.
+std::vector<std::size_t> laid_out(const std::vector<std::string>& labels, const model::PivotField* entry,
+                                  const std::vector<std::string>& file_order) {
   std::vector<std::size_t> out;
   std::vector<bool> placed(labels.size(), false);
-  if (entry != nullptr && entry->sort == model::PivotSort::None) {
-    for (const std::string& wanted : entry->item_order) {
+  const bool unsorted = entry == nullptr || entry->sort == model::PivotSort::None;
+  const std::vector<std::string>* order = entry != nullptr ? &entry->item_order : &file_order;
+  if (unsorted) {
+    for (const std::string& wanted : *order) {
       const std::string w = core::to_lower(wanted);
       for (std::size_t k = 0; k < labels.size(); ++k) {
         if (placed[k] || core::to_lower(labels[k]) != w) continue;
@@ -307,7 +312,7 @@ std::string table_definition_xml(const PivotTableJob& job, const model::PivotTab
     if (entry != nullptr)
       for (const std::string& c : entry->collapsed_items) collapsed.push_back(core::to_lower(c));
     out += "><items count=\"" + std::to_string(labels.size() + (pivot.subtotals ? 1 : 0)) + "\">";
-    for (const std::size_t k : laid_out(labels, entry)) {
+    for (const std::size_t k : laid_out(labels, entry, f.item_order)) {
       out += "<item x=\"" + std::to_string(k) + "\"";
       if (hidden[k]) out += " h=\"1\"";
       if (selects(collapsed, labels[k])) out += " sd=\"0\"";
@@ -401,6 +406,7 @@ void keep_what_the_file_said(const model::PivotFileParts& kept, PivotCacheData& 
     f.dates = said->dates && s.has_number && !s.has_text && !s.has_logical && !s.has_error;
     f.cache_num_fmt_id = builtin(said->cache_num_fmt_id);
     f.num_fmt_id = builtin(said->num_fmt_id);
+    f.item_order = said->item_order;
   }
 }
 
