@@ -545,7 +545,8 @@ std::shared_ptr<const model::PivotFileParts> kept_parts(WorkbookReadContext& ctx
                                                         std::span<const Relationship> table_rels,
                                                         const std::string& cache_part, const ParsedPivotCache& cache,
                                                         const XmlElement& root, const model::PivotTable& table) {
-  if (table_rels.size() != 1) return nullptr;
+  // The writer renumbers the cache id: a definition without one is written anew.
+  if (table_rels.size() != 1 || !root.attr_u32("cacheId")) return nullptr;
   auto kept = state.kept_caches.find(cache_part);
   if (kept == state.kept_caches.end()) {
     KeptCache read;
