@@ -621,6 +621,13 @@ TEST(PivotParts, AReportAsReadIsSavedAsRead) {
   EXPECT_NE(saved_tables[0].first, tables[0].first);
   EXPECT_EQ(saved_tables[1], tables[1]);
   EXPECT_EQ(saved_caches, 2u);
+  // Both changed, over the one source: they share the one cache built for them.
+  book->workbook.sheet_mut(0)->pivots[1].style = "PivotStyleMedium2";
+  const auto [both_tables, both_caches] = pivot_parts(testing::save(book->workbook).parts);
+  ASSERT_EQ(both_tables.size(), 2u);
+  EXPECT_NE(both_tables[1].first, tables[1].first);
+  EXPECT_EQ(both_tables[0].second, both_tables[1].second);
+  EXPECT_EQ(both_caches, 1u);
 
   // A source that no longer gives the cache's items (a region renamed): the cache is built anew.
   auto edited = read_xlsx(testing::read_file(TABULON_TEST_DATA_DIR "/tests/data/pivot_grand_totals.xlsx"));

@@ -124,6 +124,8 @@ struct PivotWriteState {
   std::uint32_t table_count = 0;
   std::map<std::string, std::uint32_t> kept_caches;  ///< a kept cache's key -> its cache id
   std::vector<KeptCacheJob> kept_cache_jobs;          ///< written with the table definitions
+  /// A kept cache's key -> the cache id and definition built anew for a table that had it.
+  std::map<std::string, std::pair<std::uint32_t, std::string>> rebuilt_caches;
 };
 
 namespace detail {

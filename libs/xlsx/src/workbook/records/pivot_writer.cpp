@@ -522,7 +522,26 @@ void write_sheet_pivot_caches(PivotWriteState& state, const model::Workbook& wor
                                   known->second, kept});
       continue;
     }
-    if (const model::PivotFileParts* kept = pivot.file_parts.get()) keep_what_the_file_said(*kept, *cache);
+    // Tables that shared a cache in their file and are written anew share the cache built for
+    // them while it comes out the same.
+    std::string rebuilt;
+    if (const model::PivotFileParts* kept = pivot.file_parts.get()) {
+      keep_what_the_file_said(*kept, *cache);
+      if (!sliced) rebuilt = cache_definition_xml(*cache, {}, uses_1904, std::nullopt);
+      if (const auto same = state.rebuilt_caches.find(kept->cache_key);
+          !rebuilt.empty() && same != state.rebuilt_caches.end() && same->second.second == rebuilt) {
+        const std::string t = std::to_string(++state.table_count);
+        sheet_rels.add_kind("pivotTable", "../pivotTables/pivotTable" + t + ".xml");
+        Relationships table_rels;
+        table_rels.add_kind("pivotCacheDefinition",
+                            "../pivotCache/pivotCacheDefinition" + std::to_string(same->second.first) + ".xml");
+        package.add_part("xl/pivotTables/_rels/pivotTable" + t + ".xml.rels", std::nullopt, table_rels.to_xml());
+        cache->records.reset();
+        state.table_jobs.push_back(
+            {"xl/pivotTables/pivotTable" + t + ".xml", std::move(*cache), sheet_index, j, same->second.first});
+        continue;
+      }
+    }
     const std::string num = std::to_string(n);
     std::string records_rel;
     if (cache->records) {
@@ -545,6 +564,7 @@ void write_sheet_pivot_caches(PivotWriteState& state, const model::Workbook& wor
                      "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheDefinition+xml",
                      cache_definition_xml(*cache, records_rel, uses_1904, sliced ? std::optional(n) : std::nullopt));
     state.caches.emplace_back(n, "pivotCache/pivotCacheDefinition" + num + ".xml");
+    if (!rebuilt.empty()) state.rebuilt_caches.try_emplace(pivot.file_parts.get()->cache_key, n, std::move(rebuilt));
     const std::string t = std::to_string(++state.table_count);
     sheet_rels.add_kind("pivotTable", "../pivotTables/pivotTable" + t + ".xml");
     Relationships table_rels;
