@@ -135,6 +135,97 @@ TEST(OpenedPackage, RefreshOfAnUnchangedSourceGivesTheReportTheFileHolds) {
   EXPECT_EQ(run(engine, "sheet.read", R"({"range":"A4:A6"})")["values"].dump(), R"([["z"],["x"],["Grand Total"]])");
 }
 
+// The grand-total flags of a file name the axis a total follows: rowGrandTotals is the row after
+// the row items, colGrandTotals the column after the column items. A refresh, a save read back
+// and a report whose totals were set by command all lay them out as the file says.
+TEST(OpenedPackage, GrandTotalsAreLaidOutAsTheFileFlagsThem) {
+  const std::string original = read_fixture("pivot_grand_totals.xlsx");
+  auto imported = xlsx::read_xlsx(original);
+  ASSERT_TRUE(imported.has_value()) << imported.error().display();
+  Engine engine;
+  engine.add_document(Document(std::move(imported->workbook), std::nullopt, "pivot_grand_totals.xlsx"));
+  const auto report = [&] { return run(engine, "sheet.read", R"({"range":"E1:N5"})")["values"].dump(); };
+  const std::string held = report();
+  ASSERT_NE(held.find("Grand Total"), std::string::npos);
+  run(engine, "pivot.refresh", R"({"pivot":"Total row"})");
+  run(engine, "pivot.refresh", R"({"pivot":"Total column"})");
+  EXPECT_EQ(report(), held);
+  EXPECT_EQ(run(engine, "cell.get", R"({"cell":"E5"})")["value"], "Grand Total");
+  EXPECT_EQ(run(engine, "cell.get", R"({"cell":"N2"})")["value"], "Grand Total");
+  EXPECT_TRUE(run(engine, "cell.get", R"({"cell":"H2"})")["value"].is_null());
+  EXPECT_TRUE(run(engine, "cell.get", R"({"cell":"K5"})")["value"].is_null());
+
+  // Saved, each table says what it showed, and the report comes back the same.
+  auto saved = xlsx::write_xlsx(*engine.active_document().value()->workbook, xlsx::XlsxVariant::Xlsx);
+  ASSERT_TRUE(saved);
+  struct Case {
+    std::string_view name, shown, hidden;
+  };
+  for (const Case& c : {Case{"Total row", "rowGrandTotals", "colGrandTotals=\"0\""},
+                        Case{"Total column", "colGrandTotals", "rowGrandTotals=\"0\""}}) {
+    SCOPED_TRACE(c.name);
+    std::string definition;
+    for (const char* part : {"xl/pivotTables/pivotTable1.xml", "xl/pivotTables/pivotTable2.xml"})
+      if (const std::string text = part_of(saved->bytes, part); text.find(std::string(c.name)) != std::string::npos)
+        definition = text;
+    EXPECT_NE(definition.find(c.hidden), std::string::npos) << definition;
+    EXPECT_EQ(definition.find(std::string(c.shown) + "=\"0\""), std::string::npos) << definition;
+  }
+  auto reread = xlsx::read_xlsx(saved->bytes);
+  ASSERT_TRUE(reread.has_value());
+  Engine again;
+  again.add_document(Document(std::move(reread->workbook), std::nullopt, "again.xlsx"));
+  run(again, "pivot.refresh", R"({"pivot":"Total row"})");
+  run(again, "pivot.refresh", R"({"pivot":"Total column"})");
+  EXPECT_EQ(run(again, "sheet.read", R"({"range":"E1:N5"})")["values"].dump(), held);
+
+  // Totals for rows only, by command: the total column stays, the total row goes, and the
+  // file says so.
+  run(engine, "pivot.grandTotals", R"({"pivot":"Total row","mode":"rows"})");
+  EXPECT_TRUE(run(engine, "cell.get", R"({"cell":"E5"})")["value"].is_null());
+  EXPECT_EQ(run(engine, "cell.get", R"({"cell":"H2"})")["value"], "Grand Total");
+  auto resaved = xlsx::write_xlsx(*engine.active_document().value()->workbook, xlsx::XlsxVariant::Xlsx);
+  ASSERT_TRUE(resaved);
+  bool found = false;
+  for (const char* part : {"xl/pivotTables/pivotTable1.xml", "xl/pivotTables/pivotTable2.xml"})
+    if (const std::string text = part_of(resaved->bytes, part); text.find("Total row") != std::string::npos) {
+      found = true;
+      EXPECT_NE(text.find("rowGrandTotals=\"0\""), std::string::npos) << text;
+      EXPECT_EQ(text.find("colGrandTotals=\"0\""), std::string::npos) << text;
+    }
+  EXPECT_TRUE(found);
+}
+
+// Reports whose fields a file groups (ages in bands of ten, dates by month, regions by hand
+// with a value field counting the group field) come back from a refresh of an unchanged source
+// as the file holds them; a grouping no refresh computes (by the hour) is said, and its report kept.
+TEST(OpenedPackage, RefreshKeepsTheGroupsTheFileShows) {
+  auto imported = xlsx::read_xlsx(read_fixture("pivot_groups.xlsx"));
+  ASSERT_TRUE(imported.has_value()) << imported.error().display();
+  Engine engine;
+  engine.add_document(Document(std::move(imported->workbook), std::nullopt, "pivot_groups.xlsx"));
+  const auto cells = [&](const char* range) {
+    return run(engine, "sheet.read", JsonValue{{"range", range}}.dump().c_str())["values"].dump();
+  };
+  struct Case {
+    const char *pivot, *range;
+  };
+  const Case kCases[] = {{"By age", "G1:H7"}, {"By month", "J1:K6"}, {"By group", "M1:N5"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pivot);
+    const std::string held = cells(c.range);
+    run(engine, "pivot.refresh", JsonValue{{"pivot", c.pivot}}.dump().c_str());
+    EXPECT_EQ(cells(c.range), held);
+  }
+  const std::string held = cells("P1:Q4");
+  auto refused = engine.execute("pivot.refresh", JsonValue{{"pivot", "By hour"}});
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().first,
+            "PivotTable \"By hour\" was kept as the file holds it: the grouping of \"Date\" by hours cannot be computed "
+            "again.");
+  EXPECT_EQ(cells("P1:Q4"), held);
+}
+
 // A slicer on a second table of a sheet whose AutoFilter lies on the first filters its own
 // table: its criterion is saved in that table's filter, counted from that table's first
 // column, and hides that table's rows, before and after a save.

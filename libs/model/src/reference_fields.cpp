@@ -264,7 +264,9 @@ void pivots(V& v, Records& records) {
     // Calculated fields name source columns, not cells.
     [[maybe_unused]] auto& [id, name, source, anchor, rows, columns, values, filters, layout, grand_totals_rows,
                             grand_totals_cols, subtotals, subtotals_top, style, show_headers, last_range,
-                            calculated_fields, values_on_rows, values_position, refreshable] = records[i];
+                            calculated_fields, values_on_rows, values_position, refreshable, unrefreshable,
+                            file_parts] =
+        records[i];
     v.formula({RecordKind::Pivot, "source", i}, source);
     CellRef moved = anchor;
     if (v.cell({RecordKind::Pivot, "anchor", i}, moved)) {

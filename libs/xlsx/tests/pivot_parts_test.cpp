@@ -548,6 +548,123 @@ TEST(PivotParts, ItemsInAnOrderOfTheirOwnAndAHiddenDateSurviveASave) {
   ASSERT_TRUE(again);
   EXPECT_EQ(again->workbook.sheet(1)->pivots[0].filters[0].selected, std::vector<std::string>{"45293"});
 }
+// Every part of a package by name.
+std::map<std::string, std::string> parts_of(const std::string& bytes) {
+  std::map<std::string, std::string> out;
+  auto package = open_package(bytes);
+  if (!package) return out;
+  for (std::string_view name : package->part_names())
+    if (auto part = read_part_bytes(*package, name, 1u << 30); part && *part) out[std::string(name)] = **part;
+  return out;
+}
+
+// A table definition without its cache id, which a save numbers anew.
+std::string without_cache_id(std::string xml) {
+  const std::size_t at = xml.find(" cacheId=\"");
+  if (at != std::string::npos) xml.erase(at, xml.find('"', at + 10) + 1 - at);
+  return xml;
+}
+
+// The pivot tables of a package, in part order: (definition without its cache id, its cache
+// definition), and how many caches they use.
+std::pair<std::vector<std::pair<std::string, std::string>>, std::size_t> pivot_parts(
+    const std::map<std::string, std::string>& parts) {
+  std::vector<std::pair<std::string, std::string>> tables;
+  std::vector<std::string> caches;
+  for (std::size_t t = 1; parts.contains("xl/pivotTables/pivotTable" + std::to_string(t) + ".xml"); ++t) {
+    const std::string name = "pivotTable" + std::to_string(t) + ".xml";
+    const std::string& rels = parts.at("xl/pivotTables/_rels/" + name + ".rels");
+    const std::size_t at = rels.find("../pivotCache/");
+    const std::string cache = at == std::string::npos ? "" : "xl/pivotCache/" + rels.substr(at + 14, rels.find('"', at) - at - 14);
+    if (std::find(caches.begin(), caches.end(), cache) == caches.end()) caches.push_back(cache);
+    tables.emplace_back(without_cache_id(parts.at("xl/pivotTables/" + name)),
+                        parts.contains(cache) ? parts.at(cache) : "<no cache>");
+  }
+  return {tables, caches.size()};
+}
+
+// A report and cache as read are saved as read: the page field's items in the report's order
+// with their number format, the cache's date items, a cache two reports share, groups; read
+// back, the records are those read from the original. A report changed by an edit is written
+// anew, and the one that shared its cache keeps the cache as read.
+TEST(PivotParts, AReportAsReadIsSavedAsRead) {
+  for (const char* fixture : {"pivot_page_items.xlsx", "pivot_grand_totals.xlsx", "pivot_groups.xlsx"}) {
+    SCOPED_TRACE(fixture);
+    const std::string original = testing::read_file(std::string(TABULON_TEST_DATA_DIR "/tests/data/") + fixture);
+    auto book = read_xlsx(original);
+    ASSERT_TRUE(book);
+    const testing::SavedPackage saved = testing::save(book->workbook);
+    const auto [tables, caches] = pivot_parts(parts_of(original));
+    const auto [saved_tables, saved_caches] = pivot_parts(saved.parts);
+    ASSERT_FALSE(tables.empty());
+    EXPECT_EQ(saved_tables, tables);
+    EXPECT_EQ(saved_caches, caches);
+    auto back = read_xlsx(saved.bytes);
+    ASSERT_TRUE(back);
+    for (std::size_t sheet = 0; sheet < book->workbook.sheets.size(); ++sheet) {
+      const auto& read = book->workbook.sheet(sheet)->pivots;
+      const auto& again = back->workbook.sheet(sheet)->pivots;
+      ASSERT_EQ(again.size(), read.size());
+      for (std::size_t i = 0; i < read.size(); ++i) {
+        ASSERT_NE(again[i].file_parts.get(), nullptr);
+        EXPECT_TRUE(again[i].file_parts.get()->describes(read[i])) << read[i].name;
+      }
+    }
+  }
+
+  auto book = read_xlsx(testing::read_file(TABULON_TEST_DATA_DIR "/tests/data/pivot_grand_totals.xlsx"));
+  ASSERT_TRUE(book);
+  const auto [tables, caches] = pivot_parts(parts_of(testing::read_file(TABULON_TEST_DATA_DIR "/tests/data/pivot_grand_totals.xlsx")));
+  book->workbook.sheet_mut(0)->pivots[0].grand_totals_rows = true;
+  const auto [saved_tables, saved_caches] = pivot_parts(testing::save(book->workbook).parts);
+  ASSERT_EQ(saved_tables.size(), 2u);
+  EXPECT_NE(saved_tables[0].first, tables[0].first);
+  EXPECT_EQ(saved_tables[1], tables[1]);
+  EXPECT_EQ(saved_caches, 2u);
+  // Both changed, over the one source: they share the one cache built for them.
+  book->workbook.sheet_mut(0)->pivots[1].style = "PivotStyleMedium2";
+  const auto [both_tables, both_caches] = pivot_parts(testing::save(book->workbook).parts);
+  ASSERT_EQ(both_tables.size(), 2u);
+  EXPECT_NE(both_tables[1].first, tables[1].first);
+  EXPECT_EQ(both_tables[0].second, both_tables[1].second);
+  EXPECT_EQ(both_caches, 1u);
+
+  // A source that no longer gives the cache's items (a region renamed): the cache is built anew.
+  auto edited = read_xlsx(testing::read_file(TABULON_TEST_DATA_DIR "/tests/data/pivot_grand_totals.xlsx"));
+  ASSERT_TRUE(edited);
+  edited->workbook.sheet_mut(0)->put_value(1, 0, t("Central"));
+  const auto [rebuilt, rebuilt_caches] = pivot_parts(testing::save(edited->workbook).parts);
+  ASSERT_EQ(rebuilt.size(), 2u);
+  EXPECT_NE(rebuilt[0].second, tables[0].second);
+  EXPECT_TRUE(contains_text(rebuilt[0].second, "<s v=\"Central\"/>")) << rebuilt[0].second;
+
+  // A table written anew after its page field's choice changed keeps the dates as dates and
+  // the page field's date format.
+  auto paged = read_xlsx(testing::read_file(TABULON_TEST_DATA_DIR "/tests/data/pivot_page_items.xlsx"));
+  ASSERT_TRUE(paged);
+  paged->workbook.sheet_mut(1)->pivots[0].filters[0].selected = std::vector<std::string>{"1/2/2024"};
+  const testing::SavedPackage rewritten = testing::save(paged->workbook);
+  const std::string& cache = rewritten.part("xl/pivotCache/pivotCacheDefinition1.xml");
+  EXPECT_TRUE(contains_text(cache, R"(<cacheField name="Date" numFmtId="14"><sharedItems containsSemiMixedTypes="0" )"
+                                   R"(containsNonDate="0" containsDate="1")")) << cache;
+  EXPECT_TRUE(contains_text(cache, R"(<d v="2024-01-01T00:00:00"/><d v="2024-01-02T00:00:00"/>)")) << cache;
+  const std::string& table = rewritten.part("xl/pivotTables/pivotTable1.xml");
+  EXPECT_TRUE(contains_text(table, R"(<pivotField axis="axisPage" numFmtId="14")")) << table;
+
+  // The page field's items in the report's order, the later date first, stay so when the table
+  // is written anew.
+  std::map<std::string, std::string> parts = parts_of(testing::read_file(TABULON_TEST_DATA_DIR "/tests/data/pivot_page_items.xlsx"));
+  std::string& definition = parts["xl/pivotTables/pivotTable1.xml"];
+  const std::string in_cache_order = R"(<item x="0"/><item x="1" h="1"/>)";
+  ASSERT_TRUE(contains_text(definition, in_cache_order));
+  definition.replace(definition.find(in_cache_order), in_cache_order.size(), R"(<item x="1" h="1"/><item x="0"/>)");
+  auto reordered = read_xlsx(testing::make_zip(testing::Entries(parts.begin(), parts.end())));
+  ASSERT_TRUE(reordered) << reordered.error().display();
+  reordered->workbook.sheet_mut(1)->pivots[0].filters[0].selected = std::vector<std::string>{"1/2/2024"};
+  const std::string page = testing::save(reordered->workbook).part("xl/pivotTables/pivotTable1.xml");
+  EXPECT_TRUE(contains_text(page, R"(<pivotField axis="axisPage" numFmtId="14" showAll="0"><items count="3"><item x="1"/><item x="0"/>)")) << page;
+}
+
 }  // namespace
 }  // namespace tabulon::xlsx
 

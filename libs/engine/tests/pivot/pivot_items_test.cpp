@@ -69,6 +69,34 @@ TEST(PivotItems, TablesMergeEqualKeys) {
   EXPECT_EQ(texts.items().size(), 4u);
 }
 
+// A file's groups: numbers fall in bands from start to end (the ends included, the outer
+// items below and above them), and items grouped by hand go to their group by label or, for a
+// number, its general form; anything else keeps its own item.
+TEST(PivotItems, FileGroupsTakeTheirItems) {
+  model::PivotItemGroups bands;
+  bands.bands = model::PivotItemGroups::Bands{0, 49, 10};
+  bands.labels = {"<0", "0-9", "10-19", "20-29", "30-39", "40-49", ">50"};
+  ItemTable banded(DateGroup::None, "General", k1900, std::make_shared<const model::PivotItemGroups>(bands));
+  const std::pair<Value, std::string> kBanded[] = {
+      {Value::number(-0.5), "<0"},     {Value::number(0), "0-9"},     {Value::number(9.99), "0-9"},
+      {Value::number(10), "10-19"},    {Value::number(49), "40-49"},  {Value::number(49.5), ">50"},
+      {Value::text_from_str("n/a"), "n/a"}, {Value(), "(blank)"}};
+  for (const auto& [value, label] : kBanded) {
+    EXPECT_EQ(banded.items()[banded.intern(value, 0)].label, label) << value.to_display_text();
+  }
+  EXPECT_EQ(banded.intern(Value::number(11), 1), banded.intern(Value::number(19), 2));
+
+  model::PivotItemGroups by_hand;
+  by_hand.members = {{"East", "Group1"}, {"North", "Group1"}, {"7", "Sevens"}};
+  by_hand.labels = {"Group1", "Sevens"};
+  ItemTable grouped(DateGroup::None, "0.00", k1900, std::make_shared<const model::PivotItemGroups>(by_hand));
+  const std::uint32_t group1 = grouped.intern(Value::text_from_str("north"), 0);
+  EXPECT_EQ(grouped.items()[group1].label, "Group1");
+  EXPECT_EQ(grouped.intern(Value::text_from_str("East"), 1), group1);
+  EXPECT_EQ(grouped.items()[grouped.intern(Value::number(7), 2)].label, "Sevens");  // shown as "7.00"
+  EXPECT_EQ(grouped.items()[grouped.intern(Value::text_from_str("West"), 3)].label, "West");
+}
+
 TEST(PivotItems, ManyTextsKeepTheirItemsAcrossCase) {
   ItemTable texts(DateGroup::None, "General", k1900);
   std::vector<std::uint32_t> first;

@@ -138,7 +138,7 @@ class Scanner {
     for (const model::PivotField& field : summary.columns.fields) any_collapsed_ |= !field.collapsed_items.empty();
     for (const ResolvedFilterField& filter : summary.filters) {
       if (filter.filter.selected) {
-        active_.push_back({&filter, ItemTable(filter.group, format_of(filter.column), date_system), {}});
+        active_.push_back({&filter, ItemTable(filter.group, format_of(filter.column), date_system, filter.groups), {}});
       }
     }
     for (std::size_t slot = 0; slot < summary.slot_columns.size(); ++slot) {
@@ -439,6 +439,7 @@ core::Result<PivotSummary> summarize(const model::Workbook& workbook, const mode
     const model::PivotField* on_rows = axis_field_named(summary.rows, filter.source_col);
     const model::PivotField* on_axis = on_rows ? on_rows : axis_field_named(summary.columns, filter.source_col);
     if (on_axis) resolved.group = on_axis->date_group;
+    if (on_axis && on_axis->groups) resolved.groups = std::make_shared<const model::PivotItemGroups>(*on_axis->groups);
     resolved.page = on_axis == nullptr;
     if (resolved.page) summary.page_filters.push_back(summary.filters.size());
     summary.filters.push_back(std::move(resolved));
@@ -455,7 +456,9 @@ core::Result<PivotSummary> summarize(const model::Workbook& workbook, const mode
 
   for (PivotAxis* axis : {&summary.rows, &summary.columns}) {
     for (std::size_t level = 0; level < axis->fields.size(); ++level) {
-      axis->items.emplace_back(axis->fields[level].date_group, format_of(axis->columns[level]), workbook.date_system);
+      const auto& groups = axis->fields[level].groups;
+      axis->items.emplace_back(axis->fields[level].date_group, format_of(axis->columns[level]), workbook.date_system,
+                               groups ? std::make_shared<const model::PivotItemGroups>(*groups) : nullptr);
     }
   }
 

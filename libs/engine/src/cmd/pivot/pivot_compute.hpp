@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -79,6 +80,7 @@ struct ResolvedFilterField {
   model::PivotFilter filter;
   std::size_t column = 0;
   model::DateGroup group = model::DateGroup::None;  ///< that of the row or column field of its name
+  std::shared_ptr<const model::PivotItemGroups> groups;  ///< likewise
   bool page = false;  ///< neither a row nor a column field: it filters the whole report
   /// The label of the item a one-item selection names, once met: the report shows it (a
   /// file's cache may name a date by its serial number).

@@ -164,6 +164,7 @@ EngineResult<JsonValue> run_group(Engine& engine, const JsonValue& params) {
     field->date_group = *group;
     field->collapsed_items.clear();  // the labels change with the grouping
     field->item_order.clear();
+    field->groups.reset();
     return JsonValue::object();
   });
 }

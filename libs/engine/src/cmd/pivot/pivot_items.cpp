@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <compare>
 #include <functional>
 #include <optional>
@@ -107,6 +108,29 @@ PivotItem item_label(const Value& value, DateGroup group, std::string_view numbe
     }
   }
   return item_label(Value(), group, number_format, date_system, record);
+}
+
+PivotItem grouped_item(PivotItem item, const model::PivotItemGroups& groups) {
+  const auto as_group = [&](std::size_t at) {
+    PivotItem out = make("r" + std::to_string(at), groups.labels[at], Value::text_from_str(groups.labels[at]),
+                         static_cast<double>(at), kClassNumber, item.first_record);
+    return out;
+  };
+  if (const auto& bands = groups.bands) {
+    const std::size_t n = groups.labels.size();
+    if (!item.value.is_number() || n < 3) return item;
+    const double x = item.value.as_number();
+    if (x < bands->start) return as_group(0);
+    if (x > bands->end) return as_group(n - 1);
+    const double band = std::floor((x - bands->start) / bands->interval);
+    return as_group(1 + std::min<std::size_t>(static_cast<std::size_t>(std::max(band, 0.0)), n - 3));
+  }
+  for (const auto& [member, group] : groups.members) {
+    if (!labels_name_item(std::span(&member, 1), item)) continue;
+    const auto at = std::find(groups.labels.begin(), groups.labels.end(), group);
+    if (at != groups.labels.end()) return as_group(static_cast<std::size_t>(at - groups.labels.begin()));
+  }
+  return item;
 }
 
 bool labels_name_item(std::span<const std::string> labels, const PivotItem& item) {
@@ -216,6 +240,7 @@ std::uint32_t ItemTable::intern(const Value& value, std::uint32_t record) {
 
 std::uint32_t ItemTable::intern_slow(const Value& value, std::uint32_t record) {
   PivotItem item = item_label(value, group_, format_, date_system_, record);
+  if (groups_) item = grouped_item(std::move(item), *groups_);
   const std::uint32_t hash = hash_text(item.key);
   const std::uint32_t found = by_key_.find(hash, [&](std::uint32_t at) { return items_[at].key == item.key; });
   if (found != HashedSlots::kNone) return found;

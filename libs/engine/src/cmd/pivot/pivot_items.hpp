@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -63,6 +64,10 @@ struct ItemSortKey {
   return compare_sort_keys(sort_key(a), sort_key(b), sort);
 }
 
+/// The item of a file's group that an item falls in (its band of numbers, or the group made
+/// by hand that names it); the item itself when none does.
+[[nodiscard]] PivotItem grouped_item(PivotItem item, const model::PivotItemGroups& groups);
+
 /// Whether one of the labels (a filter's selection, collapsed items) names the item: its
 /// label in any case, or for an ungrouped number, a date among them, the number's general
 /// form, which is how a file's cache names the items whatever the source's format.
@@ -72,8 +77,10 @@ struct ItemSortKey {
 /// texts already met are found by their bits or bytes, so a repeated value costs one lookup.
 class ItemTable {
  public:
-  ItemTable(model::DateGroup group, std::string number_format, core::DateSystem date_system)
-      : group_(group), format_(std::move(number_format)), date_system_(date_system) {}
+  /// `groups`: a file's grouping of the items other than by date, or none.
+  ItemTable(model::DateGroup group, std::string number_format, core::DateSystem date_system,
+            std::shared_ptr<const model::PivotItemGroups> groups = nullptr)
+      : group_(group), format_(std::move(number_format)), date_system_(date_system), groups_(std::move(groups)) {}
 
   /// The index of the value's item, made from record `record` when new.
   std::uint32_t intern(const core::Value& value, std::uint32_t record);
@@ -114,6 +121,7 @@ class ItemTable {
   model::DateGroup group_;
   std::string format_;
   core::DateSystem date_system_;
+  std::shared_ptr<const model::PivotItemGroups> groups_;
   std::vector<PivotItem> items_;
   HashedSlots by_key_;                 // over `items_`, by key
   PairIndex by_number_bits_;

@@ -159,6 +159,7 @@ core::Result<RangeRef> refresh_and_place(model::Workbook& workbook, std::size_t 
     return refuse(std::string(kNoSuchPivot));
   }
   const model::PivotTable record = workbook.sheets[sheet_index]->pivots[pivot_index];
+  if (!record.unrefreshable.empty()) return refuse(record.unrefreshable);
   TB_TRY(PivotReport report, compute(workbook, record, sheet_index));
 
   const std::size_t k = report.header_row;

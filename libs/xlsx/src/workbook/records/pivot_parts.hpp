@@ -67,6 +67,11 @@ struct CacheField {
   std::unordered_map<std::string, std::uint32_t> item_index;  ///< by item key
   bool list_items = false;
   std::optional<FieldGroup> group;
+  /// Kept from the file a table was read from, for a table written anew: its values as dates,
+  /// and the built-in formats of the cache field and of the table's field.
+  bool dates = false;
+  std::optional<std::uint32_t> cache_num_fmt_id, num_fmt_id;
+  std::vector<std::string> item_order;  ///< the order the table listed the items in
 };
 
 /// Everything the cache and table writers need for one pivot table.
@@ -102,6 +107,14 @@ struct PivotTableJob {
   PivotCacheData cache;
   std::size_t sheet = 0, pivot = 0;
   std::uint32_t cache_id = 0;
+  const model::PivotFileParts* kept = nullptr;  ///< the parts written as read, for a table as read
+};
+
+/// A cache written as read, once for all the tables that shared it in the file.
+struct KeptCacheJob {
+  std::uint32_t cache_id = 0;
+  const model::PivotFileParts* parts = nullptr;
+  std::string records_rel;  ///< the id its definition names its records by; empty without them
 };
 
 /// The pivot parts numbered during one save.
@@ -109,6 +122,10 @@ struct PivotWriteState {
   std::vector<std::pair<std::uint32_t, std::string>> caches;  ///< (cache id, target)
   std::vector<PivotTableJob> table_jobs;
   std::uint32_t table_count = 0;
+  std::map<std::string, std::uint32_t> kept_caches;  ///< a kept cache's key -> its cache id
+  std::vector<KeptCacheJob> kept_cache_jobs;          ///< written with the table definitions
+  /// A kept cache's key -> the cache id and definition built anew for a table that had it.
+  std::map<std::string, std::pair<std::uint32_t, std::string>> rebuilt_caches;
 };
 
 namespace detail {

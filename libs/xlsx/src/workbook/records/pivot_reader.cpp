@@ -4,6 +4,7 @@
 // with a warning and its cells stay ordinary cells.
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -22,6 +23,10 @@ struct ParsedFieldGroup {
   std::optional<std::uint32_t> base;
   std::optional<model::DateGroup> group_by;
   std::vector<std::string> items;
+  bool ranged = false;                   ///< a `rangePr` child
+  std::string group_by_text;             ///< its `groupBy`, as written
+  std::optional<double> start, end, interval;
+  std::optional<std::vector<std::uint32_t>> discrete;  ///< per base item, its group item
 };
 
 struct ParsedCacheField {
@@ -30,6 +35,8 @@ struct ParsedCacheField {
   std::vector<std::string> items;
   std::optional<std::string> formula;
   bool is_database = true;
+  bool dates = false;
+  std::optional<std::uint32_t> num_fmt_id;
 
   const std::vector<std::string>& item_texts() const {
     return group && !group->items.empty() ? group->items : items;
@@ -38,11 +45,18 @@ struct ParsedCacheField {
 
 struct ParsedPivotCache {
   std::string source;
+  std::optional<std::int64_t> record_count;
   std::vector<ParsedCacheField> fields;
   bool external = false;  ///< the source is in another workbook
 };
 
+// A cache part's bytes as read, shared by the tables over it; no text when it cannot be kept.
+struct KeptCache {
+  std::shared_ptr<const std::string> xml, records;
+};
+
 struct PivotReadState {
+  std::map<std::string, KeptCache> kept_caches;
   std::map<std::uint32_t, std::string> cache_targets;
   std::map<std::string, std::optional<ParsedPivotCache>> parsed_caches;
   std::uint32_t next_id = 1;
@@ -112,6 +126,7 @@ std::optional<ParsedPivotCache> parse_cache(WorkbookReadContext& ctx, const std:
     return std::nullopt;
   }
   ParsedPivotCache cache;
+  cache.record_count = root.attr_i64("recordCount");
   const std::string_view name = core::trim_white_space(ws->attr_raw("name").value_or(""));
   if (!name.empty()) {
     cache.source = std::string(name);
@@ -133,11 +148,28 @@ std::optional<ParsedPivotCache> parse_cache(WorkbookReadContext& ctx, const std:
     for (const XmlElement* f : fields->children_named("cacheField")) {
       if (cache.fields.size() == kMaxCacheFields) break;
       ParsedCacheField field;
-      field.items = item_texts(f->child("sharedItems"), ctx.date_system);
+      const XmlElement* shared = f->child("sharedItems");
+      field.items = item_texts(shared, ctx.date_system);
+      field.dates = shared != nullptr && attr_true(*shared, "containsDate") &&
+                    shared->attr_bool("containsNonDate") == std::optional<bool>(false);
+      field.num_fmt_id = f->attr_u32("numFmtId");
       if (const XmlElement* g = f->child("fieldGroup")) {
         ParsedFieldGroup group;
         group.base = g->attr_u32("base");
-        group.group_by = group_by_of(g->child("rangePr"));
+        const XmlElement* range = g->child("rangePr");
+        group.group_by = group_by_of(range);
+        if (range != nullptr) {
+          group.ranged = true;
+          group.group_by_text = std::string(range->attr_raw("groupBy").value_or("range"));
+          group.start = range->attr_f64("startNum");
+          group.end = range->attr_f64("endNum");
+          group.interval = range->attr_f64("groupInterval");
+        }
+        if (const XmlElement* discrete = g->child("discretePr")) {
+          std::vector<std::uint32_t> at;
+          for (const XmlElement& x : discrete->children) at.push_back(x.attr_u32("v").value_or(0));
+          group.discrete = std::move(at);
+        }
         group.items = item_texts(g->child("groupItems"), ctx.date_system);
         field.group = std::move(group);
       }
@@ -158,7 +190,37 @@ std::optional<ParsedPivotCache> parse_cache(WorkbookReadContext& ctx, const std:
 struct Resolved {
   std::string name;
   model::DateGroup date_group = model::DateGroup::None;
+  std::optional<model::PivotItemGroups> groups;
+  std::string unrefreshable;  ///< a grouping the report shows that cannot be computed again
 };
+
+// A file's grouping other than by whole dates, as the items it puts together: numbers in
+// bands, or items by hand; nothing (with the reason in `why`) when it cannot be computed again.
+std::optional<model::PivotItemGroups> item_groups(const ParsedPivotCache& cache, const ParsedCacheField& f,
+                                                  std::string& why) {
+  const ParsedFieldGroup& g = *f.group;
+  model::PivotItemGroups out;
+  out.labels = g.items;
+  if (g.discrete) {
+    const ParsedCacheField* base = g.base && *g.base < cache.fields.size() ? &cache.fields[*g.base] : nullptr;
+    if (base == nullptr || g.items.empty()) {
+      why = "the grouping of \"" + f.name + "\" names no items";
+      return std::nullopt;
+    }
+    for (std::size_t k = 0; k < g.discrete->size() && k < base->items.size(); ++k)
+      if ((*g.discrete)[k] < g.items.size()) out.members.emplace_back(base->items[k], g.items[(*g.discrete)[k]]);
+    return out;
+  }
+  if (g.ranged && g.group_by_text == "range" && g.start && g.end && g.interval && *g.interval > 0 &&
+      std::isfinite(*g.start) && std::isfinite(*g.end) && std::isfinite(*g.interval) && *g.end >= *g.start &&
+      g.items.size() >= 3) {
+    out.bands = model::PivotItemGroups::Bands{*g.start, *g.end, *g.interval};
+    return out;
+  }
+  why = "the grouping of \"" + f.name + "\"" + (g.ranged ? " by " + g.group_by_text : std::string()) +
+        " cannot be computed again";
+  return std::nullopt;
+}
 
 std::optional<Resolved> resolve_axis_field(WorkbookReadContext& ctx, const ParsedPivotCache& cache, std::int64_t x) {
   if (x < 0 || static_cast<std::uint64_t>(x) >= cache.fields.size()) return std::nullopt;
@@ -173,8 +235,17 @@ std::optional<Resolved> resolve_axis_field(WorkbookReadContext& ctx, const Parse
     ctx.warn("PivotTable field \"" + f.name + "\" (grouped items) is not supported");
     return std::nullopt;
   }
-  if (!f.group->group_by) ctx.warn("PivotTable grouping of \"" + f.name + "\" is not supported; the field is ungrouped");
-  else out.date_group = *f.group->group_by;
+  const ParsedFieldGroup& g = *f.group;
+  // A base field's own element names only the field its groups went to: nothing to group.
+  const bool marks_base = !g.ranged && !g.discrete && g.items.empty();
+  const bool by_days = g.group_by == model::DateGroup::Days;
+  if (g.group_by && !(by_days && g.interval && *g.interval != 1)) {
+    out.date_group = *g.group_by;
+  } else if (!marks_base) {
+    out.groups = item_groups(cache, f, out.unrefreshable);
+    if (!out.groups)
+      ctx.warn("PivotTable grouping of \"" + f.name + "\" is not supported; the report is kept as the file holds it");
+  }
   if (f.is_database) out.name = f.name;
   else if (f.group->base && *f.group->base < cache.fields.size()) out.name = cache.fields[*f.group->base].name;
   else return std::nullopt;
@@ -232,6 +303,7 @@ std::vector<std::int64_t> field_entries(const XmlElement* list) {
 struct Axis {
   std::vector<model::PivotField> fields;
   std::optional<std::size_t> values_at;
+  std::string unrefreshable;
 };
 
 Axis read_axis_fields(WorkbookReadContext& ctx, const XmlElement& root, const ParsedPivotCache& cache,
@@ -248,6 +320,8 @@ Axis read_axis_fields(WorkbookReadContext& ctx, const XmlElement& root, const Pa
     model::PivotField field;
     field.source_col = resolved->name;
     field.date_group = resolved->date_group;
+    field.groups = resolved->groups;
+    if (axis.unrefreshable.empty()) axis.unrefreshable = resolved->unrefreshable;
     field.sort = model::PivotSort::None;
     const XmlElement* pf = nth_pivot_field(root, x);
     if (pf != nullptr) {
@@ -259,7 +333,8 @@ Axis read_axis_fields(WorkbookReadContext& ctx, const XmlElement& root, const Pa
     for (const XmlElement* item : data_items(pf))
       if (item->attr_bool("sd") == std::optional<bool>(false))
         if (auto text = text_at(f.item_texts(), *item)) field.collapsed_items.push_back(std::move(*text));
-    // Items laid out by hand: the field's item list is their order, kept where it is not the cache's.
+    // Items laid out by hand: the field's item list is their order, kept where it is not the
+    // cache's. Groups are listed in the file's order, which no source order gives back.
     if (field.sort == model::PivotSort::None) {
       std::vector<std::string> order;
       bool cache_order = true;
@@ -271,7 +346,7 @@ Axis read_axis_fields(WorkbookReadContext& ctx, const XmlElement& root, const Pa
         last = *at;
         order.push_back(f.item_texts()[*at]);
       }
-      if (!cache_order) field.item_order = std::move(order);
+      if (!cache_order || (f.group && !f.group->items.empty())) field.item_order = std::move(order);
     }
     if (auto visible = visible_items(pf, f)) {
       const std::string folded = core::to_lower(field.source_col);
@@ -294,9 +369,13 @@ constexpr std::pair<std::string_view, model::PivotFunc> kPivotFuncs[] = {
 constexpr std::string_view kFuncNames[] = {"Sum",     "Count",  "Average", "Max", "Min", "Product",
                                            "Count",   "StdDev", "StdDevp", "Var", "Varp"};
 
-model::PivotValue read_data_field(WorkbookReadContext& ctx, const XmlElement& df, const ParsedCacheField& f) {
+model::PivotValue read_data_field(WorkbookReadContext& ctx, const XmlElement& df, const ParsedPivotCache& cache,
+                                   const ParsedCacheField& f) {
   model::PivotValue v;
   v.source_col = f.name;
+  // A field of groups holds no values of its own: its records are those of the field grouped.
+  if (!f.is_database && f.group && f.group->base && *f.group->base < cache.fields.size())
+    v.source_col = cache.fields[*f.group->base].name;
   if (auto sub = df.attr_raw("subtotal")) {
     auto it = std::find_if(std::begin(kPivotFuncs), std::end(kPivotFuncs), [&](const auto& p) { return p.first == *sub; });
     if (it != std::end(kPivotFuncs)) v.func = it->second;
@@ -359,6 +438,9 @@ std::optional<model::PivotTable> build_table(WorkbookReadContext& ctx, const Xml
   Axis cols = read_axis_fields(ctx, root, cache, col_entries, hidden);
   table.rows = std::move(rows.fields);
   table.columns = std::move(cols.fields);
+  const std::string& unrefreshable = rows.unrefreshable.empty() ? cols.unrefreshable : rows.unrefreshable;
+  if (!unrefreshable.empty())
+    table.unrefreshable = "PivotTable \"" + table.name + "\" was kept as the file holds it: " + unrefreshable + ".";
 
   for (const XmlElement* page : page_list) {
     const auto fld = page->attr_i64("fld");
@@ -403,8 +485,11 @@ std::optional<model::PivotTable> build_table(WorkbookReadContext& ctx, const Xml
   } else {
     table.layout = attr_true(root, "outline") ? model::PivotLayout::Outline : model::PivotLayout::Tabular;
   }
-  table.grand_totals_rows = root.attr_bool("rowGrandTotals").value_or(true);
-  table.grand_totals_cols = root.attr_bool("colGrandTotals").value_or(true);
+  // A file's flag names the axis whose items its total follows: rowGrandTotals is the row
+  // after the row items (our totals for columns), colGrandTotals the column after the column
+  // items (our totals for rows). Real files and other readers lay them out so.
+  table.grand_totals_cols = root.attr_bool("rowGrandTotals").value_or(true);
+  table.grand_totals_rows = root.attr_bool("colGrandTotals").value_or(true);
   table.show_headers = root.attr_bool("showHeaders").value_or(true);
   table.style.clear();
   if (const XmlElement* style = root.child("pivotTableStyleInfo")) table.style = std::string(style->attr_raw("name").value_or(""));
@@ -416,7 +501,7 @@ std::optional<model::PivotTable> build_table(WorkbookReadContext& ctx, const Xml
     for (const XmlElement* df : data->children_named("dataField")) {
       const auto fld = df->attr_u32("fld");
       if (!fld || *fld >= cache.fields.size()) continue;
-      table.values.push_back(read_data_field(ctx, *df, cache.fields[*fld]));
+      table.values.push_back(read_data_field(ctx, *df, cache, cache.fields[*fld]));
     }
 
   for (const ParsedCacheField& f : cache.fields) {
@@ -429,6 +514,88 @@ std::optional<model::PivotTable> build_table(WorkbookReadContext& ctx, const Xml
     table.calculated_fields.push_back({f.name, formula.starts_with('=') ? std::string(formula) : "=" + std::string(formula)});
   }
   return table;
+}
+
+constexpr std::uint64_t kMaxKeptPivotPart = std::uint64_t{64} << 20;
+
+std::shared_ptr<const std::string> part_text(WorkbookReadContext& ctx, const std::string& part) {
+  auto bytes = read_part_bytes(ctx.package, part, kMaxKeptPivotPart);
+  if (!bytes || !*bytes) return nullptr;
+  return std::make_shared<const std::string>(std::move(**bytes));
+}
+
+// The custom number formats a part names by id, with their codes.
+void named_formats(WorkbookReadContext& ctx, std::string_view xml, std::vector<std::pair<std::uint32_t, std::string>>& out) {
+  constexpr std::string_view kKey = "numFmtId=\"";
+  for (std::size_t at = xml.find(kKey); at != std::string_view::npos; at = xml.find(kKey, at + 1)) {
+    std::uint32_t id = 0;
+    const char* first = xml.data() + at + kKey.size();
+    const auto [end, ec] = std::from_chars(first, xml.data() + xml.size(), id);
+    if (ec != std::errc() || end == first || builtin_num_fmt(id)) continue;
+    const auto code = ctx.num_fmts.find(id);
+    if (code == ctx.num_fmts.end()) continue;
+    if (std::none_of(out.begin(), out.end(), [&](const auto& f) { return f.first == id; })) out.emplace_back(id, code->second);
+  }
+}
+
+// The parts of a table as read, to be written back while it stays as read: its definition,
+// its cache and the cache's records. Nothing when a part links more than the writer renumbers.
+std::shared_ptr<const model::PivotFileParts> kept_parts(WorkbookReadContext& ctx, PivotReadState& state,
+                                                        const std::string& table_part,
+                                                        std::span<const Relationship> table_rels,
+                                                        const std::string& cache_part, const ParsedPivotCache& cache,
+                                                        const XmlElement& root, const model::PivotTable& table) {
+  // The writer renumbers the cache id: a definition without one is written anew.
+  if (table_rels.size() != 1 || !root.attr_u32("cacheId")) return nullptr;
+  auto kept = state.kept_caches.find(cache_part);
+  if (kept == state.kept_caches.end()) {
+    KeptCache read;
+    auto rels = read_part_relationships(ctx.package, cache_part);
+    bool fine = rels.has_value();
+    if (fine)
+      for (const Relationship& r : *rels) {
+        fine = r.type == "pivotCacheRecords" && !r.external && !read.records;
+        if (fine) read.records = part_text(ctx, r.target);
+        if (!fine || !read.records) {
+          fine = false;
+          break;
+        }
+      }
+    if (fine) read.xml = part_text(ctx, cache_part);
+    kept = state.kept_caches.emplace(cache_part, std::move(read)).first;
+  }
+  if (!kept->second.xml) return nullptr;
+  auto table_xml = part_text(ctx, table_part);
+  if (!table_xml) return nullptr;
+  auto parts = std::make_shared<model::PivotFileParts>();
+  parts->as_read = table;
+  parts->table_xml = *table_xml;
+  parts->cache_key = cache_part;
+  parts->cache_xml = kept->second.xml;
+  parts->records_xml = kept->second.records;
+  if (cache.record_count && *cache.record_count >= 0) parts->record_count = static_cast<std::uint64_t>(*cache.record_count);
+  for (const ParsedCacheField& f : cache.fields) {
+    if (!f.is_database || f.formula || f.items.empty()) continue;
+    std::vector<std::string> items;
+    for (const std::string& item : f.items) items.push_back(core::to_lower(item));
+    std::sort(items.begin(), items.end());
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+    parts->field_items.emplace_back(f.name, std::move(items));
+  }
+  for (std::size_t k = 0; k < cache.fields.size(); ++k) {
+    const ParsedCacheField& f = cache.fields[k];
+    if (!f.is_database || f.formula) continue;
+    model::PivotFileParts::Field field{f.name, f.dates, f.num_fmt_id, std::nullopt};
+    if (const XmlElement* pf = nth_pivot_field(root, static_cast<std::int64_t>(k))) {
+      field.num_fmt_id = pf->attr_u32("numFmtId");
+      for (const XmlElement* item : data_items(pf))
+        if (auto text = text_at(f.item_texts(), *item)) field.item_order.push_back(std::move(*text));
+    }
+    parts->fields.push_back(std::move(field));
+  }
+  named_formats(ctx, parts->table_xml, parts->num_fmts);
+  named_formats(ctx, *parts->cache_xml, parts->num_fmts);
+  return parts;
 }
 
 }  // namespace
@@ -488,6 +655,7 @@ XlsxResult<std::vector<model::PivotTable>> read_sheet_pivot_tables(WorkbookReadC
     if (!table) continue;
     table->id = state.next_id;
     if (state.next_id != std::numeric_limits<std::uint32_t>::max()) ++state.next_id;
+    table->file_parts.parts = kept_parts(ctx, state, rel.target, *table_rels, *cache_part, *parsed->second, root, *table);
     out.push_back(std::move(*table));
   }
   return out;

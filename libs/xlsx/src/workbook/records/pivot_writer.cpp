@@ -3,8 +3,10 @@
 // refreshed on load, so the table is computed again by whoever opens the file.
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
+#include "workbook/lookup_tables.hpp"
 #include "workbook/records/pivot_parts.hpp"
 #include "tabulon/core/date_serial.hpp"
 #include "tabulon/core/typed_input.hpp"
@@ -27,6 +29,16 @@ std::string_view group_by_name(model::DateGroup group) {
 std::string shared_items_xml(const CacheField& f, bool uses_1904) {
   const ValueStats& s = f.stats;
   std::string out = "<sharedItems";
+  if (f.dates && !f.group) {
+    out += " containsSemiMixedTypes=\"0\" containsNonDate=\"0\" containsDate=\"1\" containsString=\"0\"";
+    if (s.has_blank) out += " containsBlank=\"1\"";
+    const std::string min = iso_date_text(uses_1904, s.min), max = iso_date_text(uses_1904, s.max);
+    if (!min.empty() && !max.empty()) out += " minDate=\"" + min + "\" maxDate=\"" + max + "\"";
+    if (!f.list_items) return out + "/>";
+    out += " count=\"" + std::to_string(f.items.size()) + "\">";
+    for (const core::Value& item : f.items) out += cache_item_xml(item, uses_1904, true);
+    return out + "</sharedItems>";
+  }
   if (f.group) {
     out += " containsSemiMixedTypes=\"0\" containsNonDate=\"0\" containsDate=\"1\" containsString=\"0\"";
     if (s.has_blank) out += " containsBlank=\"1\"";
@@ -65,7 +77,8 @@ std::string cache_definition_xml(const PivotCacheData& cache, const std::string&
          "</cacheSource><cacheFields count=\"" + std::to_string(cache.fields.size()) + "\">";
   for (const CacheField& f : cache.fields) {
     const bool dated = f.group.has_value();
-    out += "<cacheField name=\"" + xml_escape_attr(f.name) + "\" numFmtId=\"" + (dated ? "14" : "0") + "\"";
+    const std::uint32_t format = dated ? 14 : f.cache_num_fmt_id.value_or(f.dates ? 14 : 0);
+    out += "<cacheField name=\"" + xml_escape_attr(f.name) + "\" numFmtId=\"" + std::to_string(format) + "\"";
     if (f.formula) out += " formula=\"" + xml_escape_attr(*f.formula) + "\"";
     if (!f.is_database) out += " databaseField=\"0\"";
     out += ">";
@@ -147,11 +160,16 @@ class Selection {
 
 // The order a field's items are listed in, which is the order they are shown in when the
 // field is not sorted: the field's own order of items first, then the others as cached.
-std::vector<std::size_t> laid_out(const std::vector<std::string>& labels, const model::PivotField* entry) {
+// A row or column field lists its items in its own order, as the report shows them; a page
+// field, which the record gives no order, in the order its file listed them.
+std::vector<std::size_t> laid_out(const std::vector<std::string>& labels, const model::PivotField* entry,
+                                  const std::vector<std::string>& file_order) {
   std::vector<std::size_t> out;
   std::vector<bool> placed(labels.size(), false);
-  if (entry != nullptr && entry->sort == model::PivotSort::None) {
-    for (const std::string& wanted : entry->item_order) {
+  const bool unsorted = entry == nullptr || entry->sort == model::PivotSort::None;
+  const std::vector<std::string>* order = entry != nullptr ? &entry->item_order : &file_order;
+  if (unsorted) {
+    for (const std::string& wanted : *order) {
       const std::string w = core::to_lower(wanted);
       for (std::size_t k = 0; k < labels.size(); ++k) {
         if (placed[k] || core::to_lower(labels[k]) != w) continue;
@@ -231,8 +249,9 @@ std::string table_definition_xml(const PivotTableJob& job, const model::PivotTab
   }
   if (pivot.values_on_rows) out += " dataOnRows=\"1\"";
   if (!pivot.show_headers) out += " showHeaders=\"0\"";
-  if (!pivot.grand_totals_rows) out += " rowGrandTotals=\"0\"";
-  if (!pivot.grand_totals_cols) out += " colGrandTotals=\"0\"";
+  // The file's flags name the axis the total follows (see the reader): swapped from ours.
+  if (!pivot.grand_totals_cols) out += " rowGrandTotals=\"0\"";
+  if (!pivot.grand_totals_rows) out += " colGrandTotals=\"0\"";
   out += " multipleFieldFilters=\"0\">";
 
   core::CellRef end = pivot.anchor;
@@ -277,6 +296,7 @@ std::string table_definition_xml(const PivotTableJob& job, const model::PivotTab
     if (pivot.layout == model::PivotLayout::Outline) out += " compact=\"0\"";
     if (pivot.layout == model::PivotLayout::Tabular) out += " compact=\"0\" outline=\"0\"";
     if (f.group) out += " numFmtId=\"14\"";
+    else if (f.num_fmt_id) out += " numFmtId=\"" + std::to_string(*f.num_fmt_id) + "\"";
     if (is_page && any_hidden) out += " multipleItemSelectionAllowed=\"1\"";
     out += " showAll=\"0\"";
     const model::PivotField* entry = is_row || is_col ? entry_for(i) : nullptr;
@@ -292,7 +312,7 @@ std::string table_definition_xml(const PivotTableJob& job, const model::PivotTab
     if (entry != nullptr)
       for (const std::string& c : entry->collapsed_items) collapsed.push_back(core::to_lower(c));
     out += "><items count=\"" + std::to_string(labels.size() + (pivot.subtotals ? 1 : 0)) + "\">";
-    for (const std::size_t k : laid_out(labels, entry)) {
+    for (const std::size_t k : laid_out(labels, entry, f.item_order)) {
       out += "<item x=\"" + std::to_string(k) + "\"";
       if (hidden[k]) out += " h=\"1\"";
       if (selects(collapsed, labels[k])) out += " sd=\"0\"";
@@ -370,6 +390,87 @@ std::string table_definition_xml(const PivotTableJob& job, const model::PivotTab
   return out + "</pivotTableDefinition>";
 }
 
+// A table written anew keeps what its file said of the fields its change left alone: values
+// held as dates, and the built-in number formats of the cache's and the table's fields.
+void keep_what_the_file_said(const model::PivotFileParts& kept, PivotCacheData& cache) {
+  const auto builtin = [](std::optional<std::uint32_t> id) {
+    return id && builtin_num_fmt(*id) ? id : std::nullopt;
+  };
+  for (CacheField& f : cache.fields) {
+    if (!f.is_database || f.formula || f.group) continue;
+    const std::string folded = core::to_lower(f.name);
+    const auto said = std::find_if(kept.fields.begin(), kept.fields.end(),
+                                   [&](const model::PivotFileParts::Field& k) { return core::to_lower(k.name) == folded; });
+    if (said == kept.fields.end()) continue;
+    const ValueStats& s = f.stats;
+    f.dates = said->dates && s.has_number && !s.has_text && !s.has_logical && !s.has_error;
+    f.cache_num_fmt_id = builtin(said->cache_num_fmt_id);
+    f.num_fmt_id = builtin(said->num_fmt_id);
+    f.item_order = said->item_order;
+  }
+}
+
+// Whether the source still gives the items a kept cache lists, for every field this save
+// lists too: a cache as read describes the source only while it does.
+bool lists_the_kept_items(const model::PivotFileParts& kept, const PivotCacheData& cache) {
+  for (const auto& [name, items] : kept.field_items) {
+    const std::string folded = core::to_lower(name);
+    const auto f = std::find_if(cache.fields.begin(), cache.fields.end(), [&](const CacheField& c) {
+      return c.is_database && !c.formula && core::to_lower(c.name) == folded;
+    });
+    if (f == cache.fields.end()) return false;
+    if (!f->list_items) continue;
+    std::vector<std::string> now;
+    for (const core::Value& v : f->items) now.push_back(core::to_lower(cache_value_text(v)));
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
+    if (now != items) return false;
+  }
+  return true;
+}
+
+// A part written as read names the custom number formats by the ids this save gave them.
+std::string renumbered_formats(std::string_view xml, const std::vector<std::pair<std::uint32_t, std::string>>& formats,
+                               const NumFmtLookup& num_fmt_id) {
+  if (formats.empty()) return std::string(xml);
+  constexpr std::string_view kKey = "numFmtId=\"";
+  std::string out;
+  out.reserve(xml.size());
+  std::size_t done = 0;
+  for (std::size_t at = xml.find(kKey); at != std::string_view::npos; at = xml.find(kKey, at + 1)) {
+    const std::size_t first = at + kKey.size();
+    std::uint32_t id = 0;
+    const auto [end, ec] = std::from_chars(xml.data() + first, xml.data() + xml.size(), id);
+    if (ec != std::errc()) continue;
+    const auto named = std::find_if(formats.begin(), formats.end(), [&](const auto& f) { return f.first == id; });
+    if (named == formats.end()) continue;
+    const auto now = num_fmt_id(named->second);
+    if (!now || *now == id) continue;
+    out.append(xml.substr(done, first - done));
+    out += std::to_string(*now);
+    done = static_cast<std::size_t>(end - xml.data());
+  }
+  out.append(xml.substr(done));
+  return out;
+}
+
+// The part with one attribute of its root element given a new value: the first whose name ends
+// with `name_end` (" cacheId", or ":id" for the relationship id under any prefix).
+std::string with_root_attribute(std::string xml, std::string_view name_end, std::string_view value) {
+  std::size_t open = xml.find('<');
+  while (open != std::string::npos && open + 1 < xml.size() && (xml[open + 1] == '?' || xml[open + 1] == '!'))
+    open = xml.find('<', open + 1);
+  if (open == std::string::npos) return xml;
+  const std::size_t close = xml.find('>', open);
+  const std::string key = std::string(name_end) + "=\"";
+  const std::size_t at = xml.find(key, open);
+  if (at == std::string::npos || at > close) return xml;
+  const std::size_t first = at + key.size();
+  const std::size_t last = xml.find('"', first);
+  if (last == std::string::npos || last > close) return xml;
+  return xml.replace(first, last - first, value);
+}
+
 }  // namespace
 
 void write_sheet_pivot_caches(PivotWriteState& state, const model::Workbook& workbook, std::size_t sheet_index,
@@ -390,6 +491,57 @@ void write_sheet_pivot_caches(PivotWriteState& state, const model::Workbook& wor
     const bool sliced = std::any_of(sheet->slicers.begin(), sheet->slicers.end(), [&](const model::Slicer& s) {
       return !s.pivot.empty() && core::to_lower(s.pivot) == core::to_lower(pivot.name);
     });
+    // A table as read over a source that still gives its cache's records is written as read.
+    // A slicer's items count over the cache built here, so a sliced table is written anew.
+    if (const model::PivotFileParts* kept = pivot.file_parts.get();
+        kept != nullptr && !sliced && kept->describes(pivot) &&
+        (!kept->record_count || *kept->record_count == cache->record_count) && lists_the_kept_items(*kept, *cache)) {
+      auto known = state.kept_caches.find(kept->cache_key);
+      if (known == state.kept_caches.end()) {
+        KeptCacheJob job{n, kept, {}};
+        const std::string num = std::to_string(n);
+        if (kept->records_xml) {
+          Relationships rels;
+          job.records_rel = rels.add_kind("pivotCacheRecords", "pivotCacheRecords" + num + ".xml");
+          package.add_part("xl/pivotCache/_rels/pivotCacheDefinition" + num + ".xml.rels", std::nullopt, rels.to_xml());
+          package.add_part("xl/pivotCache/pivotCacheRecords" + num + ".xml",
+                           "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheRecords+xml",
+                           std::string(*kept->records_xml));
+        }
+        state.caches.emplace_back(n, "pivotCache/pivotCacheDefinition" + num + ".xml");
+        state.kept_cache_jobs.push_back(std::move(job));
+        known = state.kept_caches.emplace(kept->cache_key, n).first;
+      }
+      const std::string t = std::to_string(++state.table_count);
+      sheet_rels.add_kind("pivotTable", "../pivotTables/pivotTable" + t + ".xml");
+      Relationships table_rels;
+      table_rels.add_kind("pivotCacheDefinition", "../pivotCache/pivotCacheDefinition" + std::to_string(known->second) + ".xml");
+      package.add_part("xl/pivotTables/_rels/pivotTable" + t + ".xml.rels", std::nullopt, table_rels.to_xml());
+      cache->records.reset();
+      state.table_jobs.push_back({"xl/pivotTables/pivotTable" + t + ".xml", std::move(*cache), sheet_index, j,
+                                  known->second, kept});
+      continue;
+    }
+    // Tables that shared a cache in their file and are written anew share the cache built for
+    // them while it comes out the same.
+    std::string rebuilt;
+    if (const model::PivotFileParts* kept = pivot.file_parts.get()) {
+      keep_what_the_file_said(*kept, *cache);
+      if (!sliced) rebuilt = cache_definition_xml(*cache, {}, uses_1904, std::nullopt);
+      if (const auto same = state.rebuilt_caches.find(kept->cache_key);
+          !rebuilt.empty() && same != state.rebuilt_caches.end() && same->second.second == rebuilt) {
+        const std::string t = std::to_string(++state.table_count);
+        sheet_rels.add_kind("pivotTable", "../pivotTables/pivotTable" + t + ".xml");
+        Relationships table_rels;
+        table_rels.add_kind("pivotCacheDefinition",
+                            "../pivotCache/pivotCacheDefinition" + std::to_string(same->second.first) + ".xml");
+        package.add_part("xl/pivotTables/_rels/pivotTable" + t + ".xml.rels", std::nullopt, table_rels.to_xml());
+        cache->records.reset();
+        state.table_jobs.push_back(
+            {"xl/pivotTables/pivotTable" + t + ".xml", std::move(*cache), sheet_index, j, same->second.first});
+        continue;
+      }
+    }
     const std::string num = std::to_string(n);
     std::string records_rel;
     if (cache->records) {
@@ -412,6 +564,7 @@ void write_sheet_pivot_caches(PivotWriteState& state, const model::Workbook& wor
                      "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheDefinition+xml",
                      cache_definition_xml(*cache, records_rel, uses_1904, sliced ? std::optional(n) : std::nullopt));
     state.caches.emplace_back(n, "pivotCache/pivotCacheDefinition" + num + ".xml");
+    if (!rebuilt.empty()) state.rebuilt_caches.try_emplace(pivot.file_parts.get()->cache_key, n, std::move(rebuilt));
     const std::string t = std::to_string(++state.table_count);
     sheet_rels.add_kind("pivotTable", "../pivotTables/pivotTable" + t + ".xml");
     Relationships table_rels;
@@ -433,6 +586,11 @@ std::string pivot_caches_xml(const PivotWriteState& state, Relationships& workbo
 std::vector<std::string> pivot_value_number_formats(const PivotWriteState& state, const model::Workbook& workbook) {
   std::vector<std::string> out;
   for (const PivotTableJob& job : state.table_jobs) {
+    if (job.kept != nullptr) {
+      for (const auto& [id, code] : job.kept->num_fmts)
+        if (std::find(out.begin(), out.end(), code) == out.end()) out.push_back(code);
+      continue;
+    }
     const model::Sheet* sheet = workbook.sheet(job.sheet);
     if (sheet == nullptr || job.pivot >= sheet->pivots.size()) continue;
     for (const model::PivotValue& v : sheet->pivots[job.pivot].values)
@@ -444,9 +602,22 @@ std::vector<std::string> pivot_value_number_formats(const PivotWriteState& state
 
 void write_pivot_table_definitions(const PivotWriteState& state, const model::Workbook& workbook,
                                    PackageWriter& package, const NumFmtLookup& num_fmt_id) {
+  for (const KeptCacheJob& job : state.kept_cache_jobs) {
+    std::string xml = renumbered_formats(*job.parts->cache_xml, job.parts->num_fmts, num_fmt_id);
+    if (!job.records_rel.empty()) xml = with_root_attribute(std::move(xml), ":id", job.records_rel);
+    package.add_part("xl/pivotCache/pivotCacheDefinition" + std::to_string(job.cache_id) + ".xml",
+                     "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheDefinition+xml",
+                     std::move(xml));
+  }
   for (const PivotTableJob& job : state.table_jobs) {
     const model::Sheet* sheet = workbook.sheet(job.sheet);
     if (sheet == nullptr || job.pivot >= sheet->pivots.size()) continue;
+    if (job.kept != nullptr) {
+      package.add_part(job.part_name, "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml",
+                       with_root_attribute(renumbered_formats(job.kept->table_xml, job.kept->num_fmts, num_fmt_id),
+                                           " cacheId", std::to_string(job.cache_id)));
+      continue;
+    }
     package.add_part(job.part_name, "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml",
                      table_definition_xml(job, sheet->pivots[job.pivot], job.pivot, num_fmt_id,
                                           workbook.date_system == core::DateSystem::D1904));
