@@ -202,10 +202,14 @@ std::string field_text(const DialogState& dialog, std::string_view field) {
   return found != dialog.fields.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-bool dialog_button(DialogState& dialog, const char* label, bool enabled) {
-  const float width = std::max(96.0f, ImGui::CalcTextSize(label).x + ImGui::GetStyle().FramePadding.x * 2.0f);
+bool dialog_button(DialogState& dialog, const char* key, bool enabled) {
+  // A caller's label is a key or a text it translated (and padded) itself; the button's id
+  // stays the key, so it is the same button in every language.
+  const std::string label(tr(key));
+  const std::string id = label + "##" + key;
+  const float width = std::max(96.0f, ImGui::CalcTextSize(label.c_str()).x + ImGui::GetStyle().FramePadding.x * 2.0f);
   ImGui::BeginDisabled(!enabled);
-  const bool clicked = ImGui::Button(label, ImVec2(width, 0.0f));
+  const bool clicked = ImGui::Button(id.c_str(), ImVec2(width, 0.0f));
   ImGui::EndDisabled();
   const ImVec2 min = ImGui::GetItemRectMin();
   const ImVec2 max = ImGui::GetItemRectMax();

@@ -3,6 +3,7 @@
 // scroll bar in the rest of the row. Hidden and very hidden sheets have no tab; a tab keeps the
 // sheet's workbook position as its index. The row changes the workbook only through commands;
 // it keeps the rename box's text and the strip's reveal signature.
+#include "tabulon/ui/tr.hpp"
 #include "grid/sheet_tabs.hpp"
 
 #include <imgui.h>
@@ -111,11 +112,11 @@ void sheet_tab_menu_entries(App& app, const SheetTab& tab) {
   if (menu_entry("Rename")) start_rename(app, tab);
   if (menu_entry("Move or Copy\u2026")) app.open_dialog("moveSheet", engine::JsonValue{{"sheet", index}});
   if (menu_entry("Duplicate")) send(app, sent::move_sheet(index, index + 1, true));
-  if (ImGui::BeginMenu("Tab Color")) {
+  if (ImGui::BeginMenu((std::string(tr("Tab Color")) + "##tabColor").c_str())) {
     tab_color_menu(app, index);
     ImGui::EndMenu();
   }
-  describe_control("menu item", "Tab Color", true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  describe_control("menu item", tr("Tab Color"), true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   ImGui::Separator();
   if (menu_entry("Hide")) send(app, sent::hide_sheet(index));
   if (menu_entry("Unhide\u2026")) send(app, sent::unhide_sheet());
