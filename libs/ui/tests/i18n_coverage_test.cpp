@@ -20,6 +20,7 @@
 #include "i18n/translations.hpp"
 #include "panes/task_panes.hpp"
 #include "ribbon/ribbon_tabs.hpp"
+#include "tabulon/engine/appearance.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -277,6 +278,12 @@ TEST_F(CoverageWalk, EveryLanguageShowsItsOwnWordsOnEverySurface) {
   std::map<std::string, std::vector<std::string>> keys_by_english;
   for (const std::string& key : keys) keys_by_english[shown_english(key)].push_back(key);
 
+  // The workbook's cell styles are named by the workbook, as its sheets are.
+  const auto doc = app_.engine.active_document();
+  ASSERT_TRUE(doc);
+  std::set<std::string> style_names;
+  for (const std::string& name : engine::display::cell_style_names(*(*doc)->workbook)) style_names.insert(name);
+
   std::size_t untranslated = 0;
   for (const Language language : kTranslated) {
     SCOPED_TRACE(std::string(language_code(language)));
@@ -287,9 +294,18 @@ TEST_F(CoverageWalk, EveryLanguageShowsItsOwnWordsOnEverySurface) {
     keep_shown_ = true;
     walk_everything();
     keep_shown_ = false;
+    // A label that is this language's own text for some row is its word, though it reads as
+    // another row's English ("Info" is German for About).
+    std::set<std::string> own_texts;
+    for (const i18n::Pair& entry : translation_table(language)) {
+      std::string line(entry.text);
+      std::ranges::replace(line, '\n', ' ');
+      own_texts.insert(std::move(line));
+    }
     std::set<std::string> faults;
     for (const auto& [role, label] : shown_) {
-      if (shows_data(role)) continue;
+      if (own_texts.contains(label)) continue;
+      if (shows_data(role) || (role == "button" && style_names.contains(label))) continue;
       const auto found = keys_by_english.find(label);
       if (found == keys_by_english.end()) continue;
       // A text several keys share is English only when none of them translates it otherwise.

@@ -203,9 +203,9 @@ std::string field_text(const DialogState& dialog, std::string_view field) {
 }
 
 bool dialog_button(DialogState& dialog, const char* key, bool enabled) {
-  // A caller's label is a key or a text it translated (and padded) itself; the button's id
-  // stays the key, so it is the same button in every language.
-  const std::string label(tr(key));
+  // A caller's label is a key, or a text it translated and padded itself; the button's id
+  // stays what the caller gave, so it is the same button in every language.
+  const std::string label(key[0] == ' ' ? std::string_view(key) : tr(key));
   const std::string id = label + "##" + key;
   const float width = std::max(96.0f, ImGui::CalcTextSize(label.c_str()).x + ImGui::GetStyle().FramePadding.x * 2.0f);
   ImGui::BeginDisabled(!enabled);

@@ -84,9 +84,10 @@ void start_rename(App& app, const SheetTab& tab) {
   app.grid_panel.rename_waited_frames = 0;
 }
 
-// A menu entry shown as written, described for control clients.
-bool menu_entry(std::string_view label, bool enabled = true) {
-  const bool chosen = ImGui::MenuItem(std::string(label).c_str(), nullptr, false, enabled);
+// A menu entry in the interface's language, described for control clients.
+bool menu_entry(std::string_view key, bool enabled = true) {
+  const std::string_view label = tr(key);
+  const bool chosen = ImGui::MenuItem((std::string(label) + "##" + std::string(key)).c_str(), nullptr, false, enabled);
   describe_control("menu item", label, enabled, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   return chosen;
 }

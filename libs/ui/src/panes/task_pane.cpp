@@ -47,7 +47,7 @@ std::optional<std::string> pane_to_show(App& app) {
 
 void task_pane_header(App& app, std::string_view kind) {
   const paint::UiPalette& palette = paint::UiPalette::current();
-  const std::string title(task_pane_title(kind));
+  const std::string title(tr(task_pane_title(kind)));
   const ImVec2 start = ImGui::GetCursorScreenPos();
   const float right = start.x + ImGui::GetContentRegionAvail().x;
   ImFont* font = font_for_text("ui-bold", kTitleSize, title);
