@@ -494,7 +494,7 @@ TEST_F(DialogBodiesTest, InsertFunctionDoubleClickInsertsAndSpanishKeepsAWorkboo
     ASSERT_NE(at, shown.end());
     app_.dialog->selected = static_cast<std::size_t>(at - shown.begin());
     frames(1);
-    click("button", kOkLabel);
+    click("button", std::string(tr(Language::Spanish, "OK")));
     ASSERT_TRUE(app_.editing.cell_edit);
     EXPECT_EQ(app_.editing.cell_edit->text, expected);
     app_.editing.cell_edit.reset();

@@ -301,7 +301,7 @@ TEST_F(WalkNames, APersonNeverSeesAnInternalName) {
     close_all();
     // Find Next with nothing typed.
     ASSERT_TRUE(open_dialog(app_, platform_, "find"));
-    click("button", "Find Next");
+    click("button", tr("Find Next"));
     if (!app_.widgets.message_box) faults.push_back("Find Next with nothing typed says nothing");
     else if (const std::string fault = internal_name_fault(app_.widgets.message_box->text, nullptr); !fault.empty())
       faults.push_back("Find Next with nothing typed: the message \"" + app_.widgets.message_box->text + "\" " + fault);
