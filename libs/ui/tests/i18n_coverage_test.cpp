@@ -17,6 +17,7 @@
 
 #include "dialogs/dialog_rows.hpp"
 #include "home_tab_fixture.hpp"
+#include "language_rows.hpp"
 #include "i18n/translations.hpp"
 #include "panes/task_panes.hpp"
 #include "ribbon/ribbon_tabs.hpp"
@@ -34,9 +35,7 @@ std::set<std::string>& asked() {
 
 void record(std::string_view key) { asked().emplace(key); }
 
-constexpr std::array kTranslated = {Language::Spanish, Language::Chinese,    Language::Japanese, Language::Korean,
-                                    Language::Russian, Language::Portuguese, Language::German,   Language::Czech,
-                                    Language::French,  Language::Serbian};
+const std::vector<Language> kTranslated = translated_languages();
 
 bool held_by_some_table(std::string_view key) {
   for (const Language language : kTranslated)

@@ -8,14 +8,14 @@
 #include <string_view>
 
 #include "i18n/translations.hpp"
+#include "language_rows.hpp"
 #include "tabulon/ui/tr.hpp"
 
 namespace tabulon::ui {
 namespace {
 
 using L = Language;
-constexpr L kTabled[] = {L::Spanish, L::Chinese, L::Japanese, L::Korean, L::Russian,
-                         L::Portuguese, L::German, L::Czech, L::French, L::Serbian};
+const std::vector<L> kTabled = translated_languages();
 
 std::set<std::string_view> keys_of(L language) {
   std::set<std::string_view> out;
