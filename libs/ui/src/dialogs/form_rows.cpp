@@ -143,13 +143,15 @@ void note_control(const FormRow& row) {
   ImGui::PopTextWrapPos();
 }
 
-// A button filled with the accent colour, its caption in the accent's text colour.
+// A button filled with the accent colour, its caption in the ink that reads on it in this look
+// (white on the light look's deep teal, a deep ink on the dark look's bright one).
 bool primary_button(DialogState& dialog, const std::string& label) {
-  const ImVec4 accent = ImGui::ColorConvertU32ToFloat4(paint::UiPalette::current().accent);
+  const ImU32 fill = paint::UiPalette::current().accent;
+  const ImVec4 accent = ImGui::ColorConvertU32ToFloat4(fill);
   ImGui::PushStyleColor(ImGuiCol_Button, accent);
   ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(accent.x * 0.9f, accent.y * 0.9f, accent.z * 0.9f, 1.0f));
   ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(accent.x * 0.8f, accent.y * 0.8f, accent.z * 0.8f, 1.0f));
-  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 1.0f, 1.0f, 1.0f));
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(paint::UiPalette::ink_on(fill)));
   const bool clicked = dialog_button(dialog, label.c_str());
   ImGui::PopStyleColor(4);
   return clicked;
