@@ -135,9 +135,7 @@ void home_combo(App& app, const RibbonControl& control, const model::Style& styl
 }
 
 void run_control(App& app, const RibbonControl& control) {
-  if (control.command.id == "edit.paste" && !control.opens_dialog)
-    app.paste();  // the system clipboard first, as the menu's Paste and the keys
-  else if (control.on_click)
+  if (control.on_click)
     control.on_click(app, control);
   else if (control.opens_dialog)
     app.open_dialog(std::string(control.command.id), control.command.make_params());
