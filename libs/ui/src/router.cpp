@@ -1,4 +1,5 @@
 // The command router: interface-level ids handled here, every other id run by the engine.
+#include <array>
 #include <filesystem>
 
 #include "tabulon/core/ascii.hpp"
@@ -283,6 +284,28 @@ Outcome ui_header_footer_begin(App& app, const JsonValue& params, std::string_vi
   return JsonValue::object();
 }
 
+// The language command's hint names every language row's code, so a language added there is
+// offered here too.
+struct LanguageHint {
+  std::array<char, 160> text{};
+  std::size_t size = 0;
+  constexpr void append(std::string_view part) {
+    for (const char c : part) text[size++] = c;
+  }
+};
+constexpr LanguageHint kLanguageHint = [] {
+  LanguageHint hint;
+  hint.append("{language: ");
+  for (const LanguageRow& row : kLanguageRows) {
+    if (row.language != kLanguageRows[0].language) hint.append("|");
+    hint.append("\"");
+    hint.append(row.code);
+    hint.append("\"");
+  }
+  hint.append("} (alias: code)");
+  return hint;
+}();
+
 // The catalogue lists the rows with a label, in this order; the others are the control
 // channel's own.
 constexpr InterfaceCommand kInterfaceCommands[] = {
@@ -300,7 +323,7 @@ constexpr InterfaceCommand kInterfaceCommands[] = {
     {"ui.backstage", ui_backstage, &PageParams::record_spec, "File (Backstage view)",
      "{page?: home|new|open|info|saveAs|print|export|options|close}"},
     {"app.language.set", app_language_set, &LanguageParams::record_spec, "Interface Language",
-     "{language: \"en\"|\"zh\"|\"ja\"|\"ko\"|\"ru\"|\"pt\"|\"de\"|\"cs\"} (alias: code)"},
+     std::string_view(kLanguageHint.text.data(), kLanguageHint.size)},
     {"app.language.english", app_language_english, &engine::NoParams::record_spec,
      "Interface Language: English"},
     {"app.language.japanese", app_language_japanese, &engine::NoParams::record_spec,

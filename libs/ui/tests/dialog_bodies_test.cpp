@@ -1,11 +1,15 @@
 // The dialogs with bodies of their own, driven headless: by their controls as a user clicks
 // them, and by their fields as the control channel sets them between frames.
 #include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <set>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "paint/ui_palette.hpp"
 #include "dialog_body_fixture.hpp"
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_open.hpp"
@@ -494,7 +498,7 @@ TEST_F(DialogBodiesTest, InsertFunctionDoubleClickInsertsAndSpanishKeepsAWorkboo
     ASSERT_NE(at, shown.end());
     app_.dialog->selected = static_cast<std::size_t>(at - shown.begin());
     frames(1);
-    click("button", kOkLabel);
+    click("button", std::string(tr(Language::Spanish, "OK")));
     ASSERT_TRUE(app_.editing.cell_edit);
     EXPECT_EQ(app_.editing.cell_edit->text, expected);
     app_.editing.cell_edit.reset();
@@ -534,6 +538,35 @@ TEST_F(DialogBodiesTest, DataValidationOpensOnTheRuleCoveringTheActiveCell) {
   for (const FormRow& row : data_validation_dialog("date", "between"))
     if (row.field.starts_with("formula")) labels.push_back(form_row_text(row));
   EXPECT_EQ(labels, (std::vector<std::string>{"Start date:", "End date:"}));
+}
+
+// A dialog's OK is filled with the accent; its caption reads on it in both looks (at least 4.5
+// to 1), the dark look's bright accent taking a deep ink instead of white.
+TEST_F(DialogBodiesTest, TheOkCaptionReadsOnItsAccentInBothLooks) {
+  for (const char* mode : {"light", "dark"}) {
+    SCOPED_TRACE(mode);
+    ASSERT_TRUE(app_.run_command("view.theme", JsonValue{{"mode", mode}}));
+    frames(2);
+    open("columnWidth");
+    frames(2);
+    const ControlDescription* ok = nullptr;
+    for (const ControlDescription& c : app_.widgets.controls)
+      if (c.role == "button" && c.label == "OK") ok = &c;
+    ASSERT_NE(ok, nullptr);
+    const ImU32 accent = paint::UiPalette::current().accent | IM_COL32_A_MASK;
+    std::set<ImU32> inks;  // the colours drawn inside the button's outline other than its fill: its caption
+    const ImDrawData* data = ImGui::GetDrawData();
+    ASSERT_NE(data, nullptr);
+    for (int l = 0; l < data->CmdListsCount; ++l)
+      for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+        if (v.pos.x > ok->rect.x + 3 && v.pos.x < ok->rect.x + ok->rect.width - 3 && v.pos.y > ok->rect.y + 3 &&
+            v.pos.y < ok->rect.y + ok->rect.height - 3 && (v.col | IM_COL32_A_MASK) != accent && (v.col >> IM_COL32_A_SHIFT) > 200)
+          inks.insert(v.col | IM_COL32_A_MASK);
+    ASSERT_FALSE(inks.empty());
+    for (const ImU32 ink : inks) EXPECT_GE(paint::contrast_ratio(ink, accent), 4.5) << std::hex << ink;
+    app_.dialog.reset();
+  }
+  ASSERT_TRUE(app_.run_command("view.theme", JsonValue{{"mode", "light"}}));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "language_rows.hpp"
 #include "tabulon/ui/fonts.hpp"
 
 #include <gtest/gtest.h>
@@ -444,8 +445,7 @@ TEST(FontAtlas, FacesAddingNoCharacterAreLeftOutAndNoGlyphChanges) {
 // table's texts with a glyph of its own, in both interface families: none falls back to the box.
 TEST(FontsForLanguages, EveryTableCharacterHasAGlyph) {
   HeadlessPlatform platform;
-  for (int index = 1; index <= static_cast<int>(Language::Serbian); ++index) {
-    const auto language = static_cast<Language>(index);
+  for (const Language language : translated_languages()) {
     SCOPED_TRACE(std::string(language_code(language)));
     set_fonts(install_fonts(language, {}));
     std::set<char32_t> characters;

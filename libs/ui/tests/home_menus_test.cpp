@@ -378,16 +378,19 @@ TEST_F(HomeMenusTest, AnAccountingEntryFormatsTheCellWithItsCode) {
 }
 
 // The eight entries are the same words in every language.
-TEST_F(HomeMenusTest, TheConditionalFormattingMenuReadsInEnglishInEveryLanguage) {
+TEST_F(HomeMenusTest, TheConditionalFormattingMenuReadsInTheInterfaceLanguage) {
   for (Language language : {Language::Japanese, Language::German, Language::English}) {
     SCOPED_TRACE(std::string(language_code(language)));
     app_.ui.language = language;
     frames(3);  // a new language may rebuild the fonts first
     open_cf();
-    EXPECT_EQ(labels("menu"), (std::vector<std::string>{"Highlight Cells Rules", "Top/Bottom Rules", "Data Bars",
-                                                       "Color Scales", "Icon Sets", "Clear Rules"}));
-    EXPECT_NE(control("menu item", "New Rule\u2026"), nullptr);
-    EXPECT_NE(control("menu item", "Manage Rules\u2026"), nullptr);
+    std::vector<std::string> expected;
+    for (const char* key :
+         {"Highlight Cells Rules", "Top/Bottom Rules", "Data Bars", "Color Scales", "Icon Sets", "Clear Rules"})
+      expected.emplace_back(tr(language, key));
+    EXPECT_EQ(labels("menu"), expected);
+    EXPECT_NE(control("menu item", tr(language, "New Rule\u2026")), nullptr);
+    EXPECT_NE(control("menu item", tr(language, "Manage Rules\u2026")), nullptr);
     click_cell(4, 4);
     EXPECT_TRUE(labels("menu").empty()) << "a click outside closes the drop-down";
   }

@@ -16,6 +16,7 @@
 #include "tabulon/model/style_table.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
+#include "tabulon/ui/tr.hpp"
 #include "widgets/color_palette.hpp"
 #include "widgets/combo_popup.hpp"
 #include "widgets/style_galleries.hpp"
@@ -390,6 +391,71 @@ TEST(ColorPalette, ThemeSwatchesTintTheirColumnsColour) {
   EXPECT_EQ(theme_swatch(colors, 1, 1), "#CCCCCC");  // black lightened by 0.8
   EXPECT_EQ(theme_swatch(colors, 6, 0), std::nullopt);
   EXPECT_EQ(theme_swatch(colors, 0, 10), std::nullopt);
+}
+
+// A swatch's tooltip names what the person picks: a colour by its name, a table style as the
+// gallery's sections call it, never by the stored id.
+TEST_F(HomeTabTest, SwatchesAreNamedInTheirTooltips) {
+  for (const Language language : {Language::English, Language::German}) {
+    SCOPED_TRACE(std::string(language_code(language)));
+    app_.ui.language = language;
+    frames(3);
+    const struct {
+      std::string menu;          // the split button's arrow half
+      std::string swatch;        // the swatch's described name
+      std::string tooltip;       // what its tooltip reads
+    } kCases[] = {
+        {std::string(tr(language, "Fill Color")) + " menu", "#C00000", std::string(tr(language, "Dark Red"))},
+        {std::string(tr(language, "Font Color")) + " menu", "#7030A0", std::string(tr(language, "Purple"))},
+    };
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(c.swatch);
+      click("button", c.menu);
+      hover("button", c.swatch);
+      EXPECT_NE(control("tooltip", c.tooltip), nullptr) << ::testing::PrintToString(labels("tooltip"));
+      key(Key::Escape);
+    }
+    app_.ribbon.pending_popup = "home.formatAsTable";
+    frames(3);
+    hover("button", "TableStyleMedium2");
+    const std::string medium_2 = language == Language::English ? "Table Style Medium 2" : "Tabellenformat Mittel 2";
+    EXPECT_EQ(labels("tooltip"), std::vector<std::string>{medium_2});
+    key(Key::Escape);
+  }
+  app_.ui.language = Language::English;
+}
+
+// The formula bar's buttons and name box are described by what they show, so a client finds
+// them; the cancel and enter buttons act only while a cell is being edited.
+TEST_F(HomeTabTest, TheFormulaBarsControlsAreDescribedAndAct) {
+  for (const Language language : {Language::English, Language::German}) {
+    SCOPED_TRACE(std::string(language_code(language)));
+    app_.ui.language = language;
+    frames(3);
+    const std::string cancel(tr(language, "Cancel")), enter(tr(language, "Enter"));
+    ASSERT_NE(control("combo box", tr(language, "Name Box")), nullptr);
+    EXPECT_NE(control("combo value", "A1"), nullptr);
+    EXPECT_NE(control("button", std::string(tr(language, "Name Box")) + " menu"), nullptr);
+    ASSERT_NE(control("button", cancel), nullptr);
+    EXPECT_FALSE(control("button", cancel)->enabled) << "nothing is being edited";
+    type("5");
+    ASSERT_TRUE(app_.editing.cell_edit);
+    EXPECT_TRUE(control("button", cancel)->enabled);
+    click("button", cancel);
+    EXPECT_FALSE(app_.editing.cell_edit);
+    type("7");
+    click("button", enter);
+    EXPECT_FALSE(app_.editing.cell_edit);
+    const engine::Document& doc = **app_.engine.active_document();
+    EXPECT_EQ(engine::display::edit_text(*doc.workbook, *doc.workbook->sheets[0], 0, 0), "7");
+    click("button", tr(language, "Insert Function"));
+    ASSERT_TRUE(app_.dialog);
+    EXPECT_EQ(app_.dialog->name, "insertFunction");
+    app_.dialog.reset();
+    run("edit.clearAll", {{"range", "A1"}});
+    frames(2);
+  }
+  app_.ui.language = Language::English;
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 // the keys the tables hold for these controls must have been asked for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <map>
 #include <iostream>
 #include <set>
 #include <string>
@@ -15,9 +17,11 @@
 
 #include "dialogs/dialog_rows.hpp"
 #include "home_tab_fixture.hpp"
+#include "language_rows.hpp"
 #include "i18n/translations.hpp"
 #include "panes/task_panes.hpp"
 #include "ribbon/ribbon_tabs.hpp"
+#include "tabulon/engine/appearance.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -31,9 +35,7 @@ std::set<std::string>& asked() {
 
 void record(std::string_view key) { asked().emplace(key); }
 
-constexpr std::array kTranslated = {Language::Spanish, Language::Chinese,    Language::Japanese, Language::Korean,
-                                    Language::Russian, Language::Portuguese, Language::German,   Language::Czech,
-                                    Language::French,  Language::Serbian};
+const std::vector<Language> kTranslated = translated_languages();
 
 bool held_by_some_table(std::string_view key) {
   for (const Language language : kTranslated)
@@ -50,6 +52,25 @@ std::string one_line(std::string_view key) {
 
 class CoverageWalk : public HomeTabTest {
  protected:
+  // Every frame of the walk keeps the controls it described, for the walk in each language.
+  void frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      HomeTabTest::frames(1);
+      if (keep_shown_)
+        for (const ControlDescription& c : app_.widgets.controls) shown_.emplace(c.role, c.label);
+    }
+  }
+  void walk_everything() {
+    walk_ribbon();
+    walk_dialogs();
+    walk_file_view();
+    walk_panes();
+    walk_grid_menus();
+    walk_views();
+  }
+  bool keep_shown_ = false;
+  std::set<std::pair<std::string, std::string>> shown_;
+
   CoverageWalk() {
     run("cell.set", {{"cell", "A1"}, {"input", "Region"}});
     run("cell.set", {{"cell", "B1"}, {"input", "Sales"}});
@@ -190,12 +211,7 @@ class CoverageWalk : public HomeTabTest {
 };
 
 TEST_F(CoverageWalk, EveryKeyTheControlsShowIsAskedForAndTheUntranslatedOnesAreListed) {
-  walk_ribbon();
-  walk_dialogs();
-  walk_file_view();
-  walk_panes();
-  walk_grid_menus();
-  walk_views();
+  walk_everything();
   set_key_recorder(nullptr);
 
   // The keys shown in English in every language, one a line, for whoever fills the tables.
@@ -233,6 +249,87 @@ TEST_F(CoverageWalk, EveryKeyTheControlsShowIsAskedForAndTheUntranslatedOnesAreL
     EXPECT_TRUE(asked().contains(std::string(key))) << "never asked for: " << key;
     EXPECT_TRUE(held_by_some_table(key)) << "no table holds: " << key;
   }
+}
+
+// The English text of a key, as a control names it: its line breaks as spaces.
+std::string shown_english(std::string_view key) {
+  const auto bar = key.rfind('|');
+  std::string out(bar == std::string_view::npos ? key : key.substr(bar + 1));
+  std::ranges::replace(out, '\n', ' ');
+  return out;
+}
+
+// Roles whose labels are the workbook's own data, a file's name or a typed value.
+bool shows_data(std::string_view role) {
+  return role == "combo value" || role == "text field" || role == "number field" || role == "recent file" ||
+         role == "sheet tab" || role == "cell";
+}
+
+// The walk in every language: no control shows the English text of a row where the language's
+// table gives its own word, whether the row is missing from the table or the text never went
+// through `tr`.
+TEST_F(CoverageWalk, EveryLanguageShowsItsOwnWordsOnEverySurface) {
+  set_key_recorder(nullptr);
+  // The English texts of every row, with the keys that give them.
+  std::set<std::string> keys;
+  for (const Language language : kTranslated)
+    for (const i18n::Pair& entry : translation_table(language)) keys.emplace(entry.key);
+  std::map<std::string, std::vector<std::string>> keys_by_english;
+  for (const std::string& key : keys) keys_by_english[shown_english(key)].push_back(key);
+
+  // The workbook's cell styles are named by the workbook, as its sheets are.
+  const auto doc = app_.engine.active_document();
+  ASSERT_TRUE(doc);
+  std::set<std::string> style_names;
+  for (const std::string& name : engine::display::cell_style_names(*(*doc)->workbook)) style_names.insert(name);
+
+  std::size_t untranslated = 0;
+  for (const Language language : kTranslated) {
+    SCOPED_TRACE(std::string(language_code(language)));
+    app_.dispatch_passed_on("app.language.set", JsonValue{{"language", std::string(language_code(language))}});
+    ASSERT_EQ(app_.ui.language, language);
+    HomeTabTest::frames(3);  // a new language may rebuild the fonts first
+    shown_.clear();
+    keep_shown_ = true;
+    walk_everything();
+    keep_shown_ = false;
+    // A label that is this language's own text for some row is its word, though it reads as
+    // another row's English ("Info" is German for About).
+    std::set<std::string> own_texts;
+    for (const i18n::Pair& entry : translation_table(language)) {
+      std::string line(entry.text);
+      std::ranges::replace(line, '\n', ' ');
+      own_texts.insert(std::move(line));
+    }
+    std::set<std::string> faults;
+    for (const auto& [role, label] : shown_) {
+      if (own_texts.contains(label)) continue;
+      if (shows_data(role) || (role == "button" && style_names.contains(label))) continue;
+      const auto found = keys_by_english.find(label);
+      if (found == keys_by_english.end()) continue;
+      // A text several keys share is English only when none of them translates it otherwise.
+      const bool own_word = std::ranges::any_of(found->second, [&](const std::string& key) {
+        const std::optional<std::string_view> text = table_text(language, key);
+        if (!text) return true;
+        std::string line(*text);
+        std::ranges::replace(line, '\n', ' ');
+        return line != label;
+      });
+      const bool same_everywhere = std::ranges::all_of(found->second, [&](const std::string& key) {
+        const std::optional<std::string_view> text = table_text(language, key);
+        if (!text) return false;
+        std::string line(*text);
+        std::ranges::replace(line, '\n', ' ');
+        return line == label;
+      });
+      if (own_word && !same_everywhere) faults.insert(role + " \"" + label + "\"");
+    }
+    for (const std::string& fault : faults) ADD_FAILURE() << "shown in English: " << fault;
+    untranslated += faults.size();
+  }
+  std::cout << untranslated << " texts shown in English in the ten languages\n";
+  app_.ui.language = Language::English;
+  HomeTabTest::frames(1);
 }
 
 }  // namespace

@@ -91,15 +91,14 @@ TEST_F(LanguagesTest, HomeMenusTranslateExceptBordersAndAutoSum) {
   EXPECT_NE(control("menu item", "More Borders\u2026"), nullptr);
 }
 
-// The Portuguese table has the subtypes' words; the list still shows them as written.
-TEST_F(LanguagesTest, ChartSubtypesStayInEnglish) {
+// The chart gallery names its kinds in the interface's language.
+TEST_F(LanguagesTest, ChartSubtypesShowInTheInterfaceLanguage) {
   set_language(Language::Portuguese);
   app_.ui.ribbon_tab = "Insert";
   frames(2);
   click("button", tr(Language::Portuguese, "Column or Bar"));
-  EXPECT_NE(control("menu item", "Clustered Column"), nullptr);
-  EXPECT_NE(control("menu item", "Stacked Column"), nullptr);
-  EXPECT_EQ(control("menu item", std::string(tr(Language::Portuguese, "Clustered Column"))), nullptr);
+  EXPECT_NE(control("menu item", "Colunas agrupadas"), nullptr) << testing::PrintToString(menu_entries());
+  EXPECT_EQ(control("menu item", "Clustered Column"), nullptr);
 }
 
 TEST_F(LanguagesTest, DarkModeIsAnnouncedTranslatedAndAllSheetsInEnglish) {

@@ -2,10 +2,13 @@
 // service, each outcome reported once, the printer panel and the File view's Print page. The
 // host's services are stand-ins whose results the tests hand over when they choose.
 #include <gtest/gtest.h>
+#include <imgui.h>
+#include <set>
 
 #include <future>
 #include <memory>
 
+#include "paint/ui_palette.hpp"
 #include "blank_book.hpp"
 #include "fileview/fileview_pages.hpp"
 #include "printing/printer_panel.hpp"
@@ -356,6 +359,30 @@ TEST_F(PrintingTest, ThePrintPagePreviewsPageByPage) {
   paper = control("page preview", "Sheet1");
   EXPECT_NEAR(paper->rect.width, 401.8f, 0.05f);
   EXPECT_NEAR(paper->rect.height, 520.0f, 0.01f);
+}
+
+// The page is paper in either look: in the dark one its sheet text is drawn dark on the white
+// page, as in the light one, never in the dark look's near-white text colour.
+TEST_F(PrintingTest, ThePreviewPageKeepsItsPaperColoursInTheDarkLook) {
+  put("A1", "a text on paper");
+  ASSERT_TRUE(app_.run_command("view.theme", JsonValue{{"mode", "dark"}}));
+  ASSERT_TRUE(app_.run_command("ui.backstage", JsonValue{{"page", "print"}}));
+  frames(3);
+  ASSERT_EQ(&paint::UiPalette::current(), &paint::UiPalette::dark());
+  const auto paper = control("page preview", "Sheet1");
+  ASSERT_TRUE(paper);
+  std::set<ImU32> colours;
+  const ImDrawData* data = ImGui::GetDrawData();
+  ASSERT_NE(data, nullptr);
+  for (int l = 0; l < data->CmdListsCount; ++l)
+    for (const ImDrawVert& v : data->CmdLists[l]->VtxBuffer)
+      if (v.pos.x >= paper->rect.x - 0.5f && v.pos.x <= paper->rect.x + paper->rect.width + 0.5f &&
+          v.pos.y >= paper->rect.y - 0.5f && v.pos.y <= paper->rect.y + paper->rect.height + 0.5f)
+        colours.insert(v.col | IM_COL32_A_MASK);
+  EXPECT_TRUE(colours.contains(IM_COL32_WHITE));
+  EXPECT_TRUE(colours.contains(paint::UiPalette::light().text)) << "the sheet's text in the paper's ink";
+  EXPECT_FALSE(colours.contains(paint::UiPalette::dark().text));
+  ASSERT_TRUE(app_.run_command("view.theme", JsonValue{{"mode", "light"}}));
 }
 
 TEST_F(PrintingTest, ThePrintTileCommitsTheEntryFirst) {

@@ -126,14 +126,15 @@ TEST_F(QuickAccessTest, TheUndoListUndoesSeveralStepsAtOnce) {
 TEST_F(QuickAccessTest, MoreCommandsStayEnglishAndPrintSaysWhyNot) {
   run("app.language.set", JsonValue{{"language", "de"}});
   frames(3);
-  click("button", "More commands");
+  const std::string more(tr(Language::German, "More commands"));
+  click("button", more);
   EXPECT_EQ(labels("menu item"), (std::vector<std::string>{"New Workbook", "Open\u2026", "Save As\u2026", "Sort A to Z",
                                                            "Calculate Now", "Print\u2026"}));
   sent_.clear();
   click("menu item", "Calculate Now");
   ASSERT_EQ(sent_.size(), 1u);
   EXPECT_EQ(sent_[0].first, "formulas.calculateNow");
-  click("button", "More commands");
+  click("button", more);
   click("menu item", "Print\u2026");
   ASSERT_TRUE(app_.widgets.message_box);
   EXPECT_EQ(app_.widgets.message_box->text, "Printing is unavailable here; export a PDF instead.");

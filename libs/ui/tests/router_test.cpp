@@ -3,7 +3,10 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "blank_book.hpp"
+#include "interface_commands.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
 
@@ -205,6 +208,17 @@ TEST_F(RouterTest, LanguageAndSmallSettings) {
                        {"text", "Read-only"}}));
   ok("ui.notice.dismiss");
   EXPECT_EQ(ok("ui.notice"), JsonValue());
+}
+
+// The catalogue's hint for the language command offers every language row's code, and each
+// code it offers is taken.
+TEST_F(RouterTest, TheLanguageHintOffersEveryRow) {
+  const auto command = std::ranges::find(interface_commands(), std::string_view("app.language.set"), &InterfaceCommand::id);
+  ASSERT_NE(command, interface_commands().end());
+  for (const LanguageRow& row : kLanguageRows) {
+    EXPECT_NE(command->hint.find("\"" + std::string(row.code) + "\""), std::string_view::npos) << row.code;
+    EXPECT_EQ(ok("app.language.set", {{"language", std::string(row.code)}}), (JsonValue{{"language", row.code}}));
+  }
 }
 
 TEST_F(RouterTest, SavingStoresScrollPositionsWithoutDirtying) {

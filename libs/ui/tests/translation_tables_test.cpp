@@ -1,5 +1,5 @@
-// The ten translation tables: their sizes, the keys each one shares with the others, the texts
-// that must read exactly so, and the lookups that must miss.
+// The ten translation tables: each holds every row, the texts that must read exactly so, and the
+// lookups that must miss.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,14 +8,14 @@
 #include <string_view>
 
 #include "i18n/translations.hpp"
+#include "language_rows.hpp"
 #include "tabulon/ui/tr.hpp"
 
 namespace tabulon::ui {
 namespace {
 
 using L = Language;
-constexpr L kTabled[] = {L::Spanish, L::Chinese, L::Japanese, L::Korean, L::Russian,
-                         L::Portuguese, L::German, L::Czech, L::French, L::Serbian};
+const std::vector<L> kTabled = translated_languages();
 
 std::set<std::string_view> keys_of(L language) {
   std::set<std::string_view> out;
@@ -53,67 +53,30 @@ TEST(TranslationTables, EachLanguageRowHasItsTableAndNoTableIsWithoutARow) {
   for (const i18n::Table& table : i18n::tables()) EXPECT_TRUE(codes.contains(table.code)) << table.code;
 }
 
-TEST(TranslationTables, SizesAndTheKeysTheyShare) {
-  const struct {
-    L language;
-    std::size_t entries;
-  } sizes[] = {{L::Spanish, 451}, {L::Chinese, 421}, {L::Japanese, 421}, {L::Korean, 421}, {L::Russian, 421},
-               {L::Portuguese, 962}, {L::German, 421}, {L::Czech, 541}, {L::French, 421}, {L::Serbian, 421}};
-  for (const auto& s : sizes) EXPECT_EQ(translation_table(s.language).size(), s.entries) << language_code(s.language);
+// Every table holds every row: a text given its own word in one language has it in all ten, so
+// none shows in English beside its translated neighbours.
+TEST(TranslationTables, EveryTableHoldsEveryRow) {
   EXPECT_TRUE(translation_table(L::English).empty());
-
-  // The Japanese list is the set every table holds.
-  const std::set<std::string_view> common = keys_of(L::Japanese);
+  std::set<std::string_view> all;
+  for (L language : kTabled)
+    for (const i18n::Pair& p : translation_table(language)) all.insert(p.key);
   for (L language : kTabled) {
     const std::set<std::string_view> keys = keys_of(language);
-    EXPECT_TRUE(minus(common, keys).empty()) << language_code(language);
     EXPECT_EQ(keys.size(), translation_table(language).size()) << language_code(language) << ": a key twice";
+    for (std::string_view key : minus(all, keys)) ADD_FAILURE() << language_code(language) << " has no row for " << key;
     for (std::string_view key : keys) EXPECT_TRUE(key.size() >= 2 && key.size() <= kMaxTranslatedKeyBytes) << key;
   }
-  for (L language : {L::Chinese, L::Korean, L::Russian, L::German, L::French, L::Serbian})
-    EXPECT_EQ(keys_of(language), common) << language_code(language);
-
-  const std::set<std::string_view> pt = minus(keys_of(L::Portuguese), common);
-  const std::set<std::string_view> cs = minus(keys_of(L::Czech), common);
-  const std::set<std::string_view> es = minus(keys_of(L::Spanish), common);
-  EXPECT_TRUE(minus(cs, pt).empty()) << "Czech's own keys are Portuguese's too";
-  EXPECT_EQ(es.size() - minus(es, pt).size(), 3u) << "Spanish shares three keys with Portuguese";
-  EXPECT_EQ(pt.size(), 541u);
 }
 
-TEST(TranslationTables, ContextKeysAndOneTableKeysAreWhereTheyBelong) {
-  const struct {
-    std::string_view key;
-    std::set<L> in;  // empty: all ten
-  } rows[] = {
-      {"Options|General", {}},
-      {"Options|Save", {}},
-      {"Page Layout|Orientation", {}},
-      {"Sheet Options|View", {}},
-      {"Format Cells|Fill", {L::Portuguese}},
-      {"Tab|Insert", {L::Portuguese}},
-      {"PivotTable Fields", {L::Spanish}},
-      {"Cancel", {L::Czech, L::Portuguese}},
-      {"Columns", {L::Spanish, L::Portuguese}},
-      {" (password)", {L::Portuguese}},
-      // The message boxes' answers, the dialogs' and the notice's words every table holds.
-      {"Retry", {}},
-      {"Yes", {}},
-      {"No", {}},
-      {"Continue?", {}},
-      {"(move to end)", {}},
-      {"Before sheet:", {}},
-      {"Printing", {}},
-      {"Close Anyway", {}},
-      {"Macros\u2026", {}},
-      {"Custom (%):", {}},
-      {"Magnification", {}},
-      {"Select a Solving Method:", {}},
-  };
-  for (const auto& row : rows)
-    for (L language : kTabled)
-      EXPECT_EQ(table_text(language, row.key).has_value(), row.in.empty() || row.in.contains(language))
-          << row.key << " in " << language_code(language);
+// The context keys, the message boxes' answers and the dialogs' words, in every table.
+TEST(TranslationTables, ContextKeysAndTheDialogsWordsAreInEveryTable) {
+  constexpr std::string_view kKeys[] = {
+      "Options|General", "Options|Save", "Page Layout|Orientation", "Sheet Options|View", "Format Cells|Fill",
+      "Tab|Insert", "PivotTable Fields", "Cancel", "Columns", " (password)", "Retry", "Yes", "No", "Continue?",
+      "(move to end)", "Before sheet:", "Printing", "Close Anyway", "Macros\u2026", "Custom (%):", "Magnification",
+      "Select a Solving Method:", "Printer", "Two-sided printing", "Grayscale", "Find what:", "AutoSave"};
+  for (std::string_view key : kKeys)
+    for (L language : kTabled) EXPECT_TRUE(table_text(language, key)) << key << " in " << language_code(language);
 }
 
 TEST(TranslationTables, EveryTextKeepsItsPlaceholdersAndHoldsNoContext) {
@@ -210,8 +173,8 @@ TEST(TranslationTables, OnlyTheWholeKeyByteForByteIsFound) {
   for (std::string_view key : misses)
     for (L language : kTabled) EXPECT_FALSE(table_text(language, key)) << "\"" << key << "\" in " << language_code(language);
 
-  // A context key a table lacks shows its English text; the plain word is a key of its own.
-  EXPECT_EQ(tr(L::German, "Format Cells|Fill"), "Fill");
+  // A context key no table holds shows its English text; the plain word is a key of its own.
+  EXPECT_EQ(tr(L::German, "Format Cells|Stroke"), "Stroke");
   EXPECT_NE(tr(L::German, "Fill"), "Fill");
   EXPECT_EQ(tr(L::English, "Format Cells|Fill"), "Fill");
   // The result is the table's own text, never a copy.
@@ -232,7 +195,7 @@ TEST(TranslationTables, OnlyATableTextLiesInItsTable) {
   std::string filled(tr(L::Japanese, "{n} years ago"));
   filled.replace(filled.find("{n}"), 3, "3");
   EXPECT_EQ(table_holding(filled), std::nullopt);
-  EXPECT_EQ(table_holding(tr(L::Japanese, "Format Cells|Fill")), std::nullopt);  // the key's own "Fill"
+  EXPECT_EQ(table_holding(tr(L::Japanese, "Format Cells|Stroke")), std::nullopt);  // the key's own "Stroke"
   EXPECT_EQ(table_holding(tr(L::English, "Options|General")), std::nullopt);
   EXPECT_TRUE(table_texts(L::English).empty());
 }

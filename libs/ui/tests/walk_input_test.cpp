@@ -21,6 +21,8 @@
 #include "interface_commands.hpp"
 #include "panes/task_panes.hpp"
 #include "ribbon/home_menus.hpp"
+#include "tabulon/engine/command.hpp"
+#include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/filter_lists.hpp"
 #include "tabulon/model/sheet.hpp"
 #include "tabulon/model/workbook.hpp"
@@ -191,6 +193,40 @@ print::PrintersReceiver one_printer() {
 // Every field of the side panes and of the Print page's settings takes a click followed by
 // typing. The book holds what makes each pane show its fields: a comment to reply to, and a
 // chart selected for the Format Chart pane.
+// Every row of every form dialog is set, as a person sets it, and what OK would send passes the
+// parameter check its command runs first: a row whose field key is misspelt is refused here,
+// not only once a person has changed it and pressed OK.
+TEST_F(WalkInput, EveryFormRowSetAndSentIsAKeyItsCommandTakes) {
+  std::size_t checked = 0;
+  for (const DialogRow* row : dialog_rows()) {
+    const std::string id(row->id);
+    SCOPED_TRACE(id);
+    close_all();
+    if (!open_dialog(app_, platform_, id) || !app_.dialog || !app_.dialog->command || app_.dialog->form.empty()) continue;
+    DialogState& dialog = *app_.dialog;  // set in place: the walk closes it afterwards
+    for (const FormRow& form_row : dialog.form) {
+      if (form_row.field.empty()) continue;
+      switch (form_row.kind) {
+        case FormRowKind::Text: dialog.set_field(form_row.field, "1"); break;
+        case FormRowKind::Password: dialog.set_field(form_row.field, "secret"); break;
+        case FormRowKind::Number: dialog.set_field(form_row.field, 1); break;
+        case FormRowKind::Checkbox: dialog.set_field(form_row.field, true); break;
+        case FormRowKind::Choice:
+          if (!form_row.options.empty()) dialog.set_field(form_row.field, form_row.options.front().first);
+          break;
+        case FormRowKind::Note: break;
+      }
+    }
+    const engine::CommandSpec* spec = engine::command_spec_by_id(*dialog.command);
+    if (!spec || !spec->params_spec) continue;
+    const engine::EngineStatus keys = engine::check_param_keys(*dialog.command, dialog_command_params(dialog), spec->params_spec());
+    EXPECT_TRUE(keys.has_value()) << (keys ? std::string() : keys.error().second);
+    ++checked;
+  }
+  EXPECT_GT(checked, 0u);
+  close_all();
+}
+
 TEST_F(WalkInput, PaneAndPrintFieldsTakeAClickFollowedByTyping) {
   app_.host.discover_printers = one_printer;
   ASSERT_TRUE(app_.run_command("review.newComment", JsonValue{{"cell", "B3"}, {"text", "Check this"}}));
@@ -301,7 +337,7 @@ TEST_F(WalkNames, APersonNeverSeesAnInternalName) {
     close_all();
     // Find Next with nothing typed.
     ASSERT_TRUE(open_dialog(app_, platform_, "find"));
-    click("button", "Find Next");
+    click("button", tr("Find Next"));
     if (!app_.widgets.message_box) faults.push_back("Find Next with nothing typed says nothing");
     else if (const std::string fault = internal_name_fault(app_.widgets.message_box->text, nullptr); !fault.empty())
       faults.push_back("Find Next with nothing typed: the message \"" + app_.widgets.message_box->text + "\" " + fault);

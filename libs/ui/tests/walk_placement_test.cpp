@@ -249,7 +249,7 @@ TEST(WalkPlacement, EveryDialogAndPaneLiesInsideTheWindow) {
     for (int pass = 0; pass < 2; ++pass) {
       open_every_section(w);
       expect_none(outside_faults(w, "pane formatChart with a chart selected"));
-      const ControlDescription* heading = w.control("heading", "Format Chart Area");
+      const ControlDescription* heading = w.control("heading", std::string(tr(window_case.language, "Format Chart Area")));
       ASSERT_NE(heading, nullptr);
       wheel_down(w, heading->rect.x + 20.0f, heading->rect.y + 80.0f, 40);
     }

@@ -41,8 +41,10 @@ void about_body(App& app, DialogState& dialog, DialogFrame&) {
   for (std::size_t i = 0; i < kTabs.size(); ++i) {
     if (i > 0) ImGui::SameLine();
     const bool selected = dialog.tab == kTabs[i];
-    if (ImGui::Selectable(kTabs[i], selected, 0, ImGui::CalcTextSize(kTabs[i]))) dialog.tab = kTabs[i];
-    describe_control("dialog tab", kTabs[i], true, selected, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    const std::string shown(tr(kTabs[i]));
+    if (ImGui::Selectable((shown + "##" + kTabs[i]).c_str(), selected, 0, ImGui::CalcTextSize(shown.c_str())))
+      dialog.tab = kTabs[i];
+    describe_control("dialog tab", shown, true, selected, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   }
   ImGui::Separator();
   if (dialog.tab == "Contributors") credits_view(app);

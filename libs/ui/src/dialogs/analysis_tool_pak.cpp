@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tabulon/ui/tr.hpp"
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/ui/app.hpp"
@@ -47,8 +48,8 @@ FormRow alpha_row() { return text_row("alpha", "Alpha:"); }
 void tool_list(DialogState& dialog, bool& run) {
   const std::string pick = field_text(dialog, "pick");
   for (const auto& [id, title] : analysis_tools()) {
-    const std::string caption(title);
-    if (ImGui::Selectable(caption.c_str(), pick == id, ImGuiSelectableFlags_AllowDoubleClick)) {
+    const std::string caption(tr(title));
+    if (ImGui::Selectable((caption + "##" + std::string(id)).c_str(), pick == id, ImGuiSelectableFlags_AllowDoubleClick)) {
       dialog.fields["pick"] = std::string(id);
       if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) run = true;
     }
@@ -69,8 +70,9 @@ void replace_row(DialogState& dialog, DialogFrame& frame) {
 void output_row(DialogState& dialog, const char* caption, const char* key, const char* field) {
   const std::string output_to = text_field_or(dialog.fields, "outputTo", "newSheet");
   ImGui::AlignTextToFramePadding();
-  if (ImGui::RadioButton(caption, output_to == key)) dialog.fields["outputTo"] = key;
-  describe_control("radio button", caption, true, output_to == key, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  const std::string shown(tr(caption));
+  if (ImGui::RadioButton((shown + "##" + key).c_str(), output_to == key)) dialog.fields["outputTo"] = key;
+  describe_control("radio button", shown, true, output_to == key, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   ImGui::SameLine(200.0f);
   ImGui::PushID(key);
   if (field_input(dialog, field, 160.0f)) dialog.fields["outputTo"] = key;
@@ -79,7 +81,7 @@ void output_row(DialogState& dialog, const char* caption, const char* key, const
 
 void analysis_tool_pak_body(App& app, DialogState& dialog, DialogFrame& frame) {
   if (is_true_field(dialog.fields, "askOverwrite")) {
-    body_text("The output range already holds data. Replace it with the report?");
+    body_text(tr("The output range already holds data. Replace it with the report?"));
     replace_row(dialog, frame);
     return;
   }
@@ -94,13 +96,13 @@ void analysis_tool_pak_body(App& app, DialogState& dialog, DialogFrame& frame) {
     }
     ImGui::PopStyleVar();
     ImGui::Separator();
-    body_text("Output options", TextLook::Strong);
+    body_text(tr("Output options"), TextLook::Strong);
     output_row(dialog, "Output Range:", "range", "output");
     output_row(dialog, "New Worksheet Ply:", "newSheet", "newSheet");
     dialog_footer(dialog, frame);
     return;
   }
-  body_text("Analysis Tools", TextLook::Strong);
+  body_text(tr("Analysis Tools"), TextLook::Strong);
   bool run = false;
   const float rows = static_cast<float>(analysis_tools().size()) * ImGui::GetTextLineHeightWithSpacing();
   if (begin_scroll_area("tools", rows, 260.0f)) tool_list(dialog, run);

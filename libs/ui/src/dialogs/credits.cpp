@@ -1,5 +1,6 @@
 // The credit pages of the About dialog: the compiled tables (empty in this build), the orders
 // and texts of the contributor list, and its grab-bag and table views.
+#include "tabulon/ui/tr.hpp"
 #include "dialogs/credits.hpp"
 
 #include <imgui.h>
@@ -90,14 +91,14 @@ struct StoredView {
 
 void credits_controls(CreditsView& view) {
   ImGui::AlignTextToFramePadding();
-  body_text("Show");
+  body_text(tr("Show"));
   constexpr std::array<const char*, 3> kNames = {"Username", "Display name", "Real name"};
   for (std::size_t i = 0; i < kNames.size(); ++i) {
     ImGui::SameLine();
     if (choice(kNames[i], view.name == static_cast<CreditsName>(i))) view.name = static_cast<CreditsName>(i);
   }
   vertical_separator();
-  body_text("Sort");
+  body_text(tr("Sort"));
   ImGui::SameLine();
   const std::string current(credits_key_label(view.key));
   ImGui::SetNextItemWidth(170.0f);
@@ -307,7 +308,7 @@ void credits_view(App& app) {
   ImGui::Separator();
   const float content = ImGui::GetTextLineHeightWithSpacing() * static_cast<float>(rows.size() + 1);
   if (begin_scroll_area("credits_body", content, 340.0f)) {
-    if (rows.empty()) body_text("No contributor data was built into this copy.");
+    if (rows.empty()) body_text(tr("No contributor data was built into this copy."));
     else if (view.table) contributor_table(app, view, rows);
     else grab_bag(app, rows, view.name);
   }

@@ -108,7 +108,7 @@ void dialogs_show(App& app) {
     if (frame.width - 20.0f > 0.0f) ImGui::Dummy(ImVec2(frame.width - 20.0f, 0.0f));
     if (row && row->body) row->body(app, current, frame);
     else form_body(app, current, frame);
-    describe_control("dialog", current.title, true, std::nullopt, ImGui::GetWindowPos(),
+    describe_control("dialog", title, true, std::nullopt, ImGui::GetWindowPos(),
                      ImVec2(ImGui::GetWindowPos().x + ImGui::GetWindowSize().x,
                             ImGui::GetWindowPos().y + ImGui::GetWindowSize().y));
     if (!app.widgets.message_box && ImGui::IsWindowFocused(ImGuiFocusedFlags_RootAndChildWindows) &&

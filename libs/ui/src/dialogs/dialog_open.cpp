@@ -1,5 +1,6 @@
 // Opening a dialog: the state every open function reads, the row builders, and the helpers
 // several dialogs share.
+#include "tabulon/ui/tr.hpp"
 #include "dialogs/dialog_open.hpp"
 
 #include <array>
@@ -62,7 +63,7 @@ FormRow choice_row(std::string field, std::string label,
 }
 
 OpenedDialog refuse(DialogOpening& opening, std::string title, std::string text) {
-  opening.app.widgets.message_box = MessageBox{std::move(title), std::move(text)};
+  opening.app.widgets.message_box = MessageBox{std::string(tr(title)), std::string(tr(text))};
   return std::nullopt;
 }
 

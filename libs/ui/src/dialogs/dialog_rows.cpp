@@ -2,8 +2,6 @@
 // once so that the host, the control channel and the tests find it by id.
 #include "dialogs/dialog_rows.hpp"
 
-#include <array>
-
 namespace tabulon::ui {
 
 extern const DialogRow kFindDialog, kGoToDialog, kGoToSpecialDialog, kSeriesDialog,
@@ -25,7 +23,7 @@ extern const DialogRow kFindDialog, kGoToDialog, kGoToSpecialDialog, kSeriesDial
 
 namespace {
 
-constexpr std::array<const DialogRow*, 70> kRows = {{
+constexpr const DialogRow* kRows[] = {
     &kFindDialog,
     &kGoToDialog,
     &kGoToSpecialDialog,
@@ -96,7 +94,7 @@ constexpr std::array<const DialogRow*, 70> kRows = {{
     &kSelectionPaneDialog,
     &kDataTableDialog,
     &kScenarioManagerDialog,
-}};
+};
 
 }  // namespace
 

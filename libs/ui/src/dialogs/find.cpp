@@ -37,8 +37,9 @@ void text_box(DialogState& dialog, const char* field, float width) {
 
 void box(DialogState& dialog, const char* label, const char* field) {
   bool ticked = flag(dialog, field);
-  if (ImGui::Checkbox(label, &ticked)) dialog.fields[field] = ticked;
-  describe_control("checkbox", label, true, ticked, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  const std::string shown = std::string(tr(label)) + "##" + field;
+  if (ImGui::Checkbox(shown.c_str(), &ticked)) dialog.fields[field] = ticked;
+  describe_control("checkbox", std::string(tr(label)), true, ticked, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
 }
 
 sent::Search search_of(const DialogState& dialog) {
@@ -60,7 +61,7 @@ void replace_buttons(App& app, DialogState& dialog, const sent::Search& search) 
                     ? std::expected<JsonValue, std::string>(std::unexpect, std::string(kNothingFound))
                     : app.run_command(all.id, std::move(all.params));
     if (!done) {
-      app.widgets.message_box = MessageBox{kTitle, error_detail(done.error())};
+      app.widgets.message_box = MessageBox{std::string(tr(kTitle)), error_detail(done.error())};
     } else {
       const auto replaced = done->is_object() ? done->find("replaced") : done->end();
       const std::string count = replaced != done->end() ? replaced->dump() : "null";
@@ -115,17 +116,19 @@ void find_body(App& app, DialogState& dialog, DialogFrame&) {
   for (const char* tab : {"Find", "Replace"}) {
     if (tab[0] == 'R') ImGui::SameLine();
     const bool selected = dialog.tab == tab;
-    if (ImGui::Selectable(tab, selected, 0, ImVec2(ImGui::CalcTextSize(tab).x, 0.0f))) dialog.tab = tab;
-    describe_control("dialog tab", tab, true, selected, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    const std::string shown(tr(tab));
+    const std::string id = shown + "##" + tab;
+    if (ImGui::Selectable(id.c_str(), selected, 0, ImVec2(ImGui::CalcTextSize(shown.c_str()).x, 0.0f))) dialog.tab = tab;
+    describe_control("dialog tab", shown, true, selected, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   }
   const bool replacing = dialog.tab == "Replace";
   ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted("Find what:");
+  ImGui::TextUnformatted(std::string(tr("Find what:")).c_str());
   ImGui::SameLine();
   text_box(dialog, "what", 260.0f);
   if (replacing) {
     ImGui::AlignTextToFramePadding();
-    ImGui::TextUnformatted("Replace with:");
+    ImGui::TextUnformatted(std::string(tr("Replace with:")).c_str());
     ImGui::SameLine();
     text_box(dialog, "with", 244.0f);
   }
@@ -134,8 +137,9 @@ void find_body(App& app, DialogState& dialog, DialogFrame&) {
   box(dialog, "Match entire cell contents", "wholeCell");
   ImGui::SameLine();
   bool workbook = field_text(dialog, "within") == "workbook";
-  if (ImGui::Checkbox("Within workbook", &workbook)) dialog.fields["within"] = workbook ? "workbook" : "sheet";
-  describe_control("checkbox", "Within workbook", true, workbook, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  const std::string within(tr("Within workbook"));
+  if (ImGui::Checkbox((within + "##within").c_str(), &workbook)) dialog.fields["within"] = workbook ? "workbook" : "sheet";
+  describe_control("checkbox", within, true, workbook, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   // Absent or mistyped fields are written back in the form they are read in.
   dialog.fields["what"] = field_text(dialog, "what");
   dialog.fields["with"] = field_text(dialog, "with");
@@ -161,7 +165,12 @@ void find_body(App& app, DialogState& dialog, DialogFrame&) {
     auto done = field_text(dialog, "what").empty()
                     ? std::expected<JsonValue, std::string>(std::unexpect, std::string(kNothingFound))
                     : app.run_command_tracking_copy(next.id, std::move(next.params));
-    if (!done) app.widgets.message_box = MessageBox{kTitle, error_detail(done.error())};
+    if (!done) {
+      // The engine's words for no match are shown in the interface's language.
+      const std::string detail = error_detail(done.error());
+      app.widgets.message_box = MessageBox{std::string(tr(kTitle)),
+                                           detail == kNothingFound ? std::string(tr(kNothingFound)) : detail};
+    }
     app.grid_panel.reveal_request = 0;
   }
   if (dialog.payload) hit_list(app, dialog);

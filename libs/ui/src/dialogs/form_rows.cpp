@@ -143,13 +143,15 @@ void note_control(const FormRow& row) {
   ImGui::PopTextWrapPos();
 }
 
-// A button filled with the accent colour, its caption in the accent's text colour.
+// A button filled with the accent colour, its caption in the ink that reads on it in this look
+// (white on the light look's deep teal, a deep ink on the dark look's bright one).
 bool primary_button(DialogState& dialog, const std::string& label) {
-  const ImVec4 accent = ImGui::ColorConvertU32ToFloat4(paint::UiPalette::current().accent);
+  const ImU32 fill = paint::UiPalette::current().accent;
+  const ImVec4 accent = ImGui::ColorConvertU32ToFloat4(fill);
   ImGui::PushStyleColor(ImGuiCol_Button, accent);
   ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(accent.x * 0.9f, accent.y * 0.9f, accent.z * 0.9f, 1.0f));
   ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(accent.x * 0.8f, accent.y * 0.8f, accent.z * 0.8f, 1.0f));
-  ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1.0f, 1.0f, 1.0f, 1.0f));
+  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertU32ToFloat4(paint::UiPalette::ink_on(fill)));
   const bool clicked = dialog_button(dialog, label.c_str());
   ImGui::PopStyleColor(4);
   return clicked;
@@ -202,10 +204,14 @@ std::string field_text(const DialogState& dialog, std::string_view field) {
   return found != dialog.fields.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
-bool dialog_button(DialogState& dialog, const char* label, bool enabled) {
-  const float width = std::max(96.0f, ImGui::CalcTextSize(label).x + ImGui::GetStyle().FramePadding.x * 2.0f);
+bool dialog_button(DialogState& dialog, const char* key, bool enabled) {
+  // A caller's label is a key, or a text it translated and padded itself; the button's id
+  // stays what the caller gave, so it is the same button in every language.
+  const std::string label(key[0] == ' ' ? std::string_view(key) : tr(key));
+  const std::string id = label + "##" + key;
+  const float width = std::max(96.0f, ImGui::CalcTextSize(label.c_str()).x + ImGui::GetStyle().FramePadding.x * 2.0f);
   ImGui::BeginDisabled(!enabled);
-  const bool clicked = ImGui::Button(label, ImVec2(width, 0.0f));
+  const bool clicked = ImGui::Button(id.c_str(), ImVec2(width, 0.0f));
   ImGui::EndDisabled();
   const ImVec2 min = ImGui::GetItemRectMin();
   const ImVec2 max = ImGui::GetItemRectMax();

@@ -132,9 +132,11 @@ std::optional<std::string> palette(const Sample& sample, const char* none_key) {
   }
   std::optional<std::string> picked;
   ImGui::PushID("theme");
-  standard_colors_row(views, std::nullopt, picked);
+  std::array<std::string, 10> names;
+  for (std::size_t col = 0; col < names.size(); ++col) names[col] = theme_color_name(col, 0);
+  standard_colors_row(views, std::nullopt, picked, names);
   ImGui::PopID();
-  standard_colors_row(kStandardColors, std::nullopt, picked);
+  standard_colors_row(kStandardColors, std::nullopt, picked, standard_color_names());
   const std::string none = text(none_key);
   if (ImGui::SmallButton(none.c_str())) picked = "none";
   describe_control("button", none, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());

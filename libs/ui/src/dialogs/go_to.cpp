@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "tabulon/ui/tr.hpp"
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/model/workbook.hpp"
@@ -27,7 +28,7 @@ void go_to_body(App& app, DialogState& dialog, DialogFrame& frame) {
     }
   }
   ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted("Reference:");
+  ImGui::TextUnformatted(std::string(tr("Reference:")).c_str());
   ImGui::SameLine();
   std::array<char, 1024> buffer{};
   field_text(dialog, "reference").copy(buffer.data(), buffer.size() - 1);

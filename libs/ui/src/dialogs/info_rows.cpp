@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "tabulon/ui/tr.hpp"
 #include "dialogs/dialog_bodies.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/ui/fonts.hpp"
@@ -81,7 +82,7 @@ void labelled_field_input(DialogState& dialog, const char* label, const char* fi
   ImGui::TableNextRow();
   ImGui::TableNextColumn();
   ImGui::AlignTextToFramePadding();
-  body_text(label);
+  body_text(tr(label));
   ImGui::TableNextColumn();
   field_input(dialog, field, width);
 }

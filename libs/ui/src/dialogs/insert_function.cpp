@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tabulon/ui/tr.hpp"
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
 #include "editor/formula_text.hpp"
@@ -89,7 +90,7 @@ void insert_call(App& app, const CatalogEntry& entry, bool spanish) {
 void insert_function_body(App& app, DialogState& dialog, DialogFrame& frame) {
   const bool spanish = app.ui.language == Language::Spanish;
   ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted("Search:");
+  ImGui::TextUnformatted(std::string(tr("Search:")).c_str());
   ImGui::SameLine();
   std::array<char, 256> buffer{};
   dialog.search.copy(buffer.data(), buffer.size() - 1);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "tabulon/ui/tr.hpp"
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/core/utf8.hpp"
@@ -31,17 +32,17 @@ void take_path(DialogState& dialog, const std::string& path) {
 }
 
 void insert_picture_body(App& app, DialogState& dialog, DialogFrame& frame) {
-  body_text("Picture file path (PNG or JPEG):");
+  body_text(tr("Picture file path (PNG or JPEG):"));
   if (field_input(dialog, "path", 340.0f)) take_path(dialog, field_text(dialog, "path"));
   if (app.host.pick_picture && dialog_button(dialog, "Browse\u2026"))
     if (const std::optional<std::string> picked = app.host.pick_picture()) {
       take_path(dialog, *picked);
       dialog.fields["alt"] = picture_file_name(*picked);
     }
-  body_text("Description (optional):");
+  body_text(tr("Description (optional):"));
   field_input(dialog, "alt", 340.0f);
   if (field_text(dialog, "placement") == "cell")
-    body_text("Fits inside the selected cell and moves with its content.", TextLook::Small);
+    body_text(tr("Fits inside the selected cell and moves with its content."), TextLook::Small);
   dialog_footer(dialog, frame);
 }
 

@@ -31,7 +31,7 @@ void macros_notice(App&, DialogState& dialog, DialogFrame&) {
   ImGui::PopTextWrapPos();
   ImGui::Dummy(ImVec2(0.0f, 6.0f));
   if (!dialog.payload || !dialog.payload->is_array() || dialog.payload->empty()) {
-    body_text("This workbook has no scripts or macros.", TextLook::Weak);
+    body_text(tr("This workbook has no scripts or macros."), TextLook::Weak);
     return;
   }
   const JsonValue& scripts = *dialog.payload;

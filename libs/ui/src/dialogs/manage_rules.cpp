@@ -48,8 +48,8 @@ void manage_rules_body(App& app, DialogState&, DialogFrame&) {
   if (listed && listed->is_object() && listed->contains("rules") && (*listed)["rules"].is_array())
     rules = std::move((*listed)["rules"]);
   if (rules.empty()) {
-    const char* empty = "There are no conditional formatting rules on this sheet.";
-    ImGui::TextUnformatted(empty);
+    const std::string empty(tr("There are no conditional formatting rules on this sheet."));
+    ImGui::TextUnformatted(empty.c_str());
     describe_control("text", empty, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     return;
   }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "tabulon/ui/tr.hpp"
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/ui/app.hpp"
@@ -74,7 +75,7 @@ void name_manager_body(App& app, DialogState& dialog, DialogFrame& frame) {
         ImGui::TableNextRow();
         ImGui::TableNextColumn();
         ImGui::TextDisabled("No names defined");
-        describe_control("text", "No names defined", true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+        describe_control("text", tr("No names defined"), true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
       }
       // Only the rows in view are drawn: a workbook may hold thousands of names.
       ImGuiListClipper clipper;

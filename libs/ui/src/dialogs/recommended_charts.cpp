@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tabulon/ui/tr.hpp"
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
 #include "grid/objects.hpp"
@@ -80,11 +81,11 @@ void tab_strip(DialogState& dialog) {
   const std::string_view tabs[] = {kRecommended, kAllCharts};
   for (std::size_t i = 0; i < 2; ++i) {
     if (i > 0) ImGui::SameLine();
-    const std::string label(tabs[i]);
-    const bool current = dialog.tab == label;
+    const std::string label(tr(tabs[i]));
+    const bool current = dialog.tab == tabs[i];
     const ImVec2 size = ImGui::CalcTextSize(label.c_str());
-    if (ImGui::Selectable(label.c_str(), current, 0, size) && !current) {
-      dialog.tab = label;
+    if (ImGui::Selectable((label + "##" + std::string(tabs[i])).c_str(), current, 0, size) && !current) {
+      dialog.tab = std::string(tabs[i]);
       choose_chart_choice(dialog, 0);
     }
     describe_control("tab", label, true, current, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
@@ -109,12 +110,13 @@ void chart_choice_rows(DialogState& dialog, const std::vector<ChartChoice>& choi
       ImGui::SameLine();
       ImGui::AlignTextToFramePadding();
       const bool current = dialog.selected == i;
-      if (ImGui::Selectable(choices[i].label.empty() ? "##unnamed" : choices[i].label.c_str(), current,
-                            ImGuiSelectableFlags_AllowDoubleClick)) {
+      const std::string shown = choices[i].label.empty() ? std::string("##unnamed")
+                                                         : std::string(tr(choices[i].label)) + "##" + choices[i].label;
+      if (ImGui::Selectable(shown.c_str(), current, ImGuiSelectableFlags_AllowDoubleClick)) {
         choose_chart_choice(dialog, i);
         if (ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left)) frame.confirmed = true;
       }
-      describe_control("list item", choices[i].label, true, current, ImGui::GetItemRectMin(),
+      describe_control("list item", tr(choices[i].label), true, current, ImGui::GetItemRectMin(),
                        ImGui::GetItemRectMax());
       ImGui::PopID();
     }
@@ -123,7 +125,8 @@ void chart_choice_rows(DialogState& dialog, const std::vector<ChartChoice>& choi
 }
 
 // The chart the selection would give, in the box on the right.
-void preview_box(App& app, const DialogState& dialog, const std::string& label) {
+void preview_box(App& app, const DialogState& dialog, const std::string& key) {
+  const std::string label(tr(key));
   ImGui::BeginGroup();
   body_text(label);
   const ImVec2 lo = ImGui::GetCursorScreenPos();

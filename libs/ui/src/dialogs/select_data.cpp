@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tabulon/ui/tr.hpp"
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/chart/chart.hpp"
@@ -76,10 +77,10 @@ void series_rows(const std::vector<std::string>& names, std::vector<std::uint64_
 }
 
 void select_data_body(App& app, DialogState& dialog, DialogFrame& frame) {
-  body_text("Chart data range:");
+  body_text(tr("Chart data range:"));
   field_input(dialog, "range", 360.0f);
   ImGui::Dummy(ImVec2(0.0f, 6.0f));
-  body_text("Legend Entries (Series)", TextLook::Strong);
+  body_text(tr("Legend Entries (Series)"), TextLook::Strong);
   std::vector<std::string> names;
   if (const auto found = dialog.fields.find("names"); found != dialog.fields.end() && found->is_array())
     for (const JsonValue& name : *found) names.push_back(name.is_string() ? name.get<std::string>() : std::string());
@@ -95,7 +96,7 @@ void select_data_body(App& app, DialogState& dialog, DialogFrame& frame) {
   for (const std::uint64_t index : remove) stored.push_back(index);
   dialog.fields["remove"] = std::move(stored);
   ImGui::Dummy(ImVec2(0.0f, 6.0f));
-  body_text("Horizontal (Category) Axis Labels:");
+  body_text(tr("Horizontal (Category) Axis Labels:"));
   field_input(dialog, "categories", 360.0f);
   dialog_footer(dialog, frame);
   if (!frame.confirmed) return;

@@ -73,8 +73,9 @@ void store_constraints(DialogState& dialog, const std::vector<std::string>& text
 
 void radio(DialogState& dialog, const char* caption, const char* key) {
   const bool on = field_text(dialog, "goal") == key;
-  if (ImGui::RadioButton(caption, on)) dialog.fields["goal"] = key;
-  describe_control("radio button", caption, true, on, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  const std::string shown = std::string(tr(caption)) + "##" + key;
+  if (ImGui::RadioButton(shown.c_str(), on)) dialog.fields["goal"] = key;
+  describe_control("radio button", tr(caption), true, on, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
 }
 
 void operator_combo(DialogState& dialog) {
@@ -92,14 +93,16 @@ void operator_combo(DialogState& dialog) {
 
 void method_combo(DialogState& dialog) {
   const std::string method = field_text(dialog, "method");
-  const char* shown = kMethods[0].second;
+  const char* shown_key = kMethods[0].second;
   for (const auto& [key, name] : kMethods)
-    if (method == key) shown = name;
+    if (method == key) shown_key = name;
+  const std::string shown_text(tr(shown_key));
+  const char* shown = shown_text.c_str();
   ImGui::SetNextItemWidth(200.0f);
   if (ImGui::BeginCombo("##solverMethod", shown)) {
     for (const auto& [key, name] : kMethods) {
-      if (ImGui::Selectable(name, method == key)) dialog.fields["method"] = key;
-      describe_control("list item", name, true, method == key, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+      if (ImGui::Selectable((std::string(tr(name)) + "##" + key).c_str(), method == key)) dialog.fields["method"] = key;
+      describe_control("list item", tr(name), true, method == key, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     }
     ImGui::EndCombo();
   }
@@ -134,11 +137,11 @@ void constraint_list(DialogState& dialog, const std::vector<std::string>& constr
 
 void solver_body(App&, DialogState& dialog, DialogFrame& frame) {
   ImGui::AlignTextToFramePadding();
-  body_text("Set Objective:");
+  body_text(tr("Set Objective:"));
   ImGui::SameLine();
   field_input(dialog, "objective", 200.0f);
   ImGui::AlignTextToFramePadding();
-  body_text("To:");
+  body_text(tr("To:"));
   ImGui::SameLine();
   radio(dialog, "Max", "max");
   ImGui::SameLine();
@@ -147,9 +150,9 @@ void solver_body(App&, DialogState& dialog, DialogFrame& frame) {
   radio(dialog, "Value Of:", "value");
   ImGui::SameLine();
   field_input(dialog, "value", 80.0f);
-  body_text("By Changing Variable Cells:");
+  body_text(tr("By Changing Variable Cells:"));
   field_input(dialog, "variables", 420.0f);
-  body_text("Subject to the Constraints:");
+  body_text(tr("Subject to the Constraints:"));
   std::vector<std::string> constraints = constraint_texts(dialog);
   constraint_list(dialog, constraints);
   field_input(dialog, "newLhs", 110.0f);
@@ -180,8 +183,8 @@ void solver_body(App&, DialogState& dialog, DialogFrame& frame) {
   }
   const auto non_negative = dialog.fields.find("nonNegative");
   bool ticked = non_negative == dialog.fields.end() || !non_negative->is_boolean() || non_negative->get<bool>();
-  const char* nn = "Make Unconstrained Variables Non-Negative";
-  if (ImGui::Checkbox(nn, &ticked)) dialog.fields["nonNegative"] = ticked;
+  const std::string nn(tr("Make Unconstrained Variables Non-Negative"));
+  if (ImGui::Checkbox((nn + "##nonNegative").c_str(), &ticked)) dialog.fields["nonNegative"] = ticked;
   describe_control("checkbox", nn, true, ticked, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   ImGui::AlignTextToFramePadding();
   body_text(tr("Select a Solving Method:"));

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tabulon/ui/tr.hpp"
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/ui/app.hpp"
@@ -21,8 +22,9 @@ OpenedDialog solver_results(DialogOpening& o) {
 
 void results_radio(DialogState& dialog, const char* caption, bool restore) {
   const bool on = is_true_field(dialog.fields, "restore") == restore;
-  if (ImGui::RadioButton(caption, on)) dialog.fields["restore"] = restore;
-  describe_control("radio button", caption, true, on, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  const std::string shown(tr(caption));
+  if (ImGui::RadioButton((shown + (restore ? "##restore" : "##keep")).c_str(), on)) dialog.fields["restore"] = restore;
+  describe_control("radio button", shown, true, on, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
 }
 
 void report_box(DialogState& dialog, const char* caption, const char* field) {
@@ -44,7 +46,7 @@ void solver_results_body(App& app, DialogState& dialog, DialogFrame& frame) {
   }
   if (reports) {
     ImGui::Dummy(ImVec2(0.0f, 4.0f));
-    body_text("Reports:");
+    body_text(tr("Reports:"));
     report_box(dialog, "Answer", "answerReport");
     report_box(dialog, "Limits", "limitsReport");
   }

@@ -9,6 +9,7 @@
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
 #include "widgets/ribbon_widgets.hpp"
+#include "tabulon/ui/tr.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -39,7 +40,7 @@ bool level_row(DialogState& dialog, JsonValue& level, std::size_t index) {
   if (!level.is_object()) level = JsonValue::object();
   ImGui::PushID(static_cast<int>(index));
   ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted(index == 0 ? "Sort by" : "Then by");
+  ImGui::TextUnformatted(std::string(tr(index == 0 ? "Sort by" : "Then by")).c_str());
   ImGui::SameLine();
   std::array<char, 16> buffer{};
   text_field_or(level, "column", "A").copy(buffer.data(), buffer.size() - 1);
@@ -53,25 +54,29 @@ bool level_row(DialogState& dialog, JsonValue& level, std::size_t index) {
   ImGui::SameLine();
   // An unknown "by" shows as values and is kept until a choice is made.
   std::string by = text_field_or(level, "by", "values");
-  const char* shown = kSortBy[0].second;
+  const char* caption_shown = kSortBy[0].second;
   for (const auto& [value, caption] : kSortBy)
-    if (by == value) shown = caption;
+    if (by == value) caption_shown = caption;
+  const std::string shown_text(tr(caption_shown));
+  const char* shown = shown_text.c_str();
   ImGui::SetNextItemWidth(120.0f);
   const std::string combo_id = "##by" + std::to_string(index);
   if (ImGui::BeginCombo(combo_id.c_str(), shown)) {
     for (const auto& [value, caption] : kSortBy)
-      if (ImGui::Selectable(caption, by == value)) by = value;
+      if (ImGui::Selectable((std::string(tr(caption)) + "##" + caption).c_str(), by == value)) by = value;
     ImGui::EndCombo();
   }
   describe_control("combo box", shown, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   level["by"] = by;
   ImGui::SameLine();
   bool descending = text_field_or(level, "order", "asc") == "desc";
-  if (ImGui::RadioButton("A to Z", !descending)) descending = false;
-  describe_control("radio button", "A to Z", true, !descending, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  const std::string up = std::string(tr("A to Z")) + "##A to Z";
+  if (ImGui::RadioButton(up.c_str(), !descending)) descending = false;
+  describe_control("radio button", tr("A to Z"), true, !descending, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   ImGui::SameLine();
-  if (ImGui::RadioButton("Z to A", descending)) descending = true;
-  describe_control("radio button", "Z to A", true, descending, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  const std::string down = std::string(tr("Z to A")) + "##Z to A";
+  if (ImGui::RadioButton(down.c_str(), descending)) descending = true;
+  describe_control("radio button", tr("Z to A"), true, descending, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   level["order"] = descending ? "desc" : "asc";
   ImGui::SameLine();
   const bool remove = mark_button("\u2715", ButtonMark::Cross);
@@ -81,8 +86,9 @@ bool level_row(DialogState& dialog, JsonValue& level, std::size_t index) {
 
 void sort_body(App&, DialogState& dialog, DialogFrame& frame) {
   bool header = header_of(dialog.fields);
-  ImGui::Checkbox("My list has headers", &header);
-  describe_control("checkbox", "My list has headers", true, header, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  const std::string headers(tr("My list has headers"));
+  ImGui::Checkbox((headers + "##header").c_str(), &header);
+  describe_control("checkbox", headers, true, header, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   dialog.fields["header"] = header;
   JsonValue levels = levels_of(dialog.fields);
   std::optional<std::size_t> removed;

@@ -91,18 +91,18 @@ void spelling_body(App& app, DialogState& dialog, DialogFrame& frame) {
   const JsonValue issues = payload.is_object() && listed != payload.end() && listed->is_array() ? *listed
                                                                                                  : JsonValue::array();
   if (dialog.selected >= issues.size()) {
-    body_text("The spelling check is complete for the entire sheet.");
+    body_text(tr("The spelling check is complete for the entire sheet."));
     if (dialog_button(dialog, "OK")) frame.open = false;
     return;
   }
   const Issue issue = issue_at(issues, dialog.selected);
   body_text(filled(tr("Not in Dictionary ({cell}):"), "{cell}", issue.cell));
   body_text(issue.word, TextLook::Strong, kWordColour);
-  body_text("Suggestions:");
+  body_text(tr("Suggestions:"));
   std::string pick = field_text(dialog, "pick");
   // Only one of this word's own suggestions is a pick: none is offered without suggestions.
   if (std::ranges::find(issue.suggestions, pick) == issue.suggestions.end()) pick.clear();
-  if (issue.suggestions.empty()) body_text("(No suggestions)", TextLook::Italic);
+  if (issue.suggestions.empty()) body_text(tr("(No suggestions)"), TextLook::Italic);
   for (std::size_t i = 0; i < issue.suggestions.size(); ++i) {
     const std::string& suggestion = issue.suggestions[i];
     ImGui::PushID(static_cast<int>(i));

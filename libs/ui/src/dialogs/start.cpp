@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "tabulon/ui/tr.hpp"
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/core/utf8.hpp"
@@ -28,7 +29,7 @@ OpenedDialog start(DialogOpening& o) {
 }
 
 void start_body(App& app, DialogState& dialog, DialogFrame& frame) {
-  body_text("Start a new workbook", TextLook::Heading);
+  body_text(tr("Start a new workbook"), TextLook::Heading);
   // The buttons wrap onto a new line where the window is too narrow for the next.
   const float right = ImGui::GetWindowPos().x + ImGui::GetWindowContentRegionMax().x;
   for (std::size_t i = 0; i < kChoices.size(); ++i) {
@@ -44,7 +45,7 @@ void start_body(App& app, DialogState& dialog, DialogFrame& frame) {
     }
   }
   ImGui::Separator();
-  body_text("Recent", TextLook::Strong);
+  body_text(tr("Recent"), TextLook::Strong);
   // A copy: opening a file puts it first in the list.
   const std::vector<std::string> recent = app.ui.recent;
   for (std::size_t i = 0; i < recent.size(); ++i) {

@@ -164,11 +164,14 @@ void preview_column(App& app, Backstage& view, const JsonValue& pages) {
   describe_control("page preview", text_of(entry, "sheet"), true, std::nullopt, lo, ImGui::GetItemRectMax());
   paint::PaintList shapes;
   Painter painter(shapes, RectF{-1e6f, -1e6f, 1e6f, 1e6f});
-  const paint::UiPalette& palette = paint::UiPalette::current();
-  painter.fill_rect(RectF{paper.left + 2.0f, paper.top + 3.0f, paper.right + 2.0f, paper.bottom + 3.0f}, palette.separator);
-  painter.fill_rect(paper, palette.grid_cell_fill);
-  painter.stroke_rect(paper, palette.gridline, 1.0f);
-  if (auto doc = app.engine.active_document()) page_thumbnail(painter, paper, width, entry, *(*doc)->workbook, palette);
+  // The shadow sits on the page's surroundings; the page keeps its paper colours in either look,
+  // as a printed page does.
+  const paint::UiPalette& paper_colours = paint::UiPalette::light();
+  painter.fill_rect(RectF{paper.left + 2.0f, paper.top + 3.0f, paper.right + 2.0f, paper.bottom + 3.0f},
+                    paint::UiPalette::current().separator);
+  painter.fill_rect(paper, paper_colours.grid_cell_fill);
+  painter.stroke_rect(paper, paper_colours.gridline, 1.0f);
+  if (auto doc = app.engine.active_document()) page_thumbnail(painter, paper, width, entry, *(*doc)->workbook, paper_colours);
   paint::replay(shapes, *ImGui::GetWindowDrawList());
 
   ImGui::Dummy(ImVec2(0.0f, 4.0f));

@@ -21,6 +21,7 @@
 #include "tabulon/ui/fonts.hpp"
 #include "tabulon/ui/panels.hpp"
 #include "tabulon/ui/tr.hpp"
+#include "widgets/ribbon_widgets.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -71,10 +72,12 @@ void paint_glyph(ImDrawList& draw, Glyph glyph, ImVec2 lo, ImVec2 hi, ImU32 colo
   }
 }
 
-// A square button with a glyph and its translated label as tooltip; true when clicked.
-bool icon_button(const char* label, Glyph glyph, ImVec2 size, ImU32 colour) {
+// A square button with a glyph and its translated label as tooltip, described by that label;
+// true when clicked.
+bool icon_button(const char* label, Glyph glyph, ImVec2 size, ImU32 colour, bool described, bool enabled = true) {
   ImGui::InvisibleButton(label, size);
   const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+  if (described) describe_control("button", tr(label), enabled, std::nullopt, lo, hi);
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   if (ImGui::IsItemHovered()) {
     draw.AddRectFilled(lo, hi, paint::UiPalette::current().header_fill, 4.0f);
@@ -126,6 +129,10 @@ void run_name_box_entry(App& app, std::string_view typed) {
   app.grid_panel.reveal_request = 0;
 }
 
+// While a dialog or message box is up the bar cannot be reached, and its Cancel is not the
+// dialog's: its controls are described only when a person can click them.
+bool bar_reachable(const App& app) { return !app.dialog && !app.widgets.message_box; }
+
 void name_box(App& app) {
   FormulaBarState& bar = app.formula_bar;
   const ImVec2 lo = ImGui::GetCursorScreenPos();
@@ -144,6 +151,12 @@ void name_box(App& app) {
   ImGui::PushStyleColor(ImGuiCol_Text, ink());
   ImGui::SetNextItemWidth(96.0f);
   ImGui::InputText("##tabulon.name_box", bar.field.data(), bar.field.size(), ImGuiInputTextFlags_AutoSelectAll);
+  const std::string box_name(tr("Name Box"));
+  // A box with a list of names at its end, as a combo is described: by its name, with its text.
+  if (bar_reachable(app)) {
+    describe_control("combo box", box_name, true, std::nullopt, lo, hi);
+    describe_control("combo value", shown, true, std::nullopt, lo, hi);
+  }
   ImGui::PopStyleColor(2);
   ImGui::PopStyleVar();
   if (ImGui::IsItemActivated()) {
@@ -166,6 +179,8 @@ void name_box(App& app) {
   // The list of names at the box's right end.
   ImGui::SetCursorScreenPos(ImVec2(hi.x - 16.0f, lo.y + 4.0f));
   ImGui::InvisibleButton("##tabulon.name_boxdrop_button", ImVec2(14.0f, 16.0f));
+  if (bar_reachable(app))
+    describe_control("button", box_name + " menu", true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   paint_glyph(*ImGui::GetWindowDrawList(), Glyph::ChevronDown, ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), icon_ink());
   if (ImGui::IsItemClicked(ImGuiMouseButton_Left)) ImGui::OpenPopup("##tabulon.name_boxdrop");
   if (ImGui::BeginPopup("##tabulon.name_boxdrop")) {
@@ -220,13 +235,14 @@ void name_box_row(App& app) {
   name_box(app);
   const bool editing = app.editing.cell_edit.has_value();
   ImGui::SetCursorScreenPos(ImVec2(ImGui::GetCursorScreenPos().x + kSpacing, top + 1.0f));
-  if (icon_button("Cancel", Glyph::Cancel, ImVec2(22.0f, 22.0f), editing ? ink() : muted()) && editing)
+  const bool reachable = bar_reachable(app);
+  if (icon_button("Cancel", Glyph::Cancel, ImVec2(22.0f, 22.0f), editing ? ink() : muted(), reachable, editing) && editing)
     app.cancel_cell_edit();
   ImGui::SameLine(0.0f, kSpacing);
-  if (icon_button("Enter", Glyph::Enter, ImVec2(22.0f, 22.0f), editing ? ink() : muted()) && editing)
+  if (icon_button("Enter", Glyph::Enter, ImVec2(22.0f, 22.0f), editing ? ink() : muted(), reachable, editing) && editing)
     (void)app.commit_editor(0, 0, false, false);
   ImGui::SameLine(0.0f, kSpacing);
-  if (icon_button("Insert Function", Glyph::Function, ImVec2(26.0f, 22.0f), ink()))
+  if (icon_button("Insert Function", Glyph::Function, ImVec2(26.0f, 22.0f), ink(), reachable))
     app.open_dialog("insertFunction", JsonValue::object());
   ImGui::SameLine(0.0f, kSpacing * 2);
   const float box_left = ImGui::GetCursorScreenPos().x;
@@ -268,7 +284,7 @@ void name_box_row(App& app) {
   }
   ImGui::SetCursorScreenPos(ImVec2(width - kMarginX - 20.0f, top + 1.0f));
   const bool expanded = app.ui.formula_bar_expanded;
-  if (icon_button("Expand formula bar", expanded ? Glyph::ChevronUp : Glyph::ChevronDown, ImVec2(20.0f, 22.0f), icon_ink()))
+  if (icon_button("Expand formula bar", expanded ? Glyph::ChevronUp : Glyph::ChevronDown, ImVec2(20.0f, 22.0f), icon_ink(), bar_reachable(app)))
     app.ui.formula_bar_expanded = !expanded;
 }
 

@@ -219,7 +219,7 @@ void chart_types_beside(App& app, const PopupArea& menu, std::uint32_t chart, bo
   ImGui::Dummy(ImVec2(width - 2.0f * ImGui::GetStyle().WindowPadding.x, 0.0f));
   int index = 0;
   for (const MenuItem& entry : kChartTypeGallery) {
-    const std::string_view label = entry.label;  // type names, as the ribbon's gallery shows them
+    const std::string_view label = tr(entry.label);  // type names, as the ribbon's gallery shows them
     const bool clicked = plain_text_button(++index, label, ImVec2(width - 10.0f, 20.0f));
     describe_control("menu item", label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     if (!clicked) continue;

@@ -3,6 +3,7 @@
 // scroll bar in the rest of the row. Hidden and very hidden sheets have no tab; a tab keeps the
 // sheet's workbook position as its index. The row changes the workbook only through commands;
 // it keeps the rename box's text and the strip's reveal signature.
+#include "tabulon/ui/tr.hpp"
 #include "grid/sheet_tabs.hpp"
 
 #include <imgui.h>
@@ -83,9 +84,10 @@ void start_rename(App& app, const SheetTab& tab) {
   app.grid_panel.rename_waited_frames = 0;
 }
 
-// A menu entry shown as written, described for control clients.
-bool menu_entry(std::string_view label, bool enabled = true) {
-  const bool chosen = ImGui::MenuItem(std::string(label).c_str(), nullptr, false, enabled);
+// A menu entry in the interface's language, described for control clients.
+bool menu_entry(std::string_view key, bool enabled = true) {
+  const std::string_view label = tr(key);
+  const bool chosen = ImGui::MenuItem((std::string(label) + "##" + std::string(key)).c_str(), nullptr, false, enabled);
   describe_control("menu item", label, enabled, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   return chosen;
 }
@@ -111,11 +113,11 @@ void sheet_tab_menu_entries(App& app, const SheetTab& tab) {
   if (menu_entry("Rename")) start_rename(app, tab);
   if (menu_entry("Move or Copy\u2026")) app.open_dialog("moveSheet", engine::JsonValue{{"sheet", index}});
   if (menu_entry("Duplicate")) send(app, sent::move_sheet(index, index + 1, true));
-  if (ImGui::BeginMenu("Tab Color")) {
+  if (ImGui::BeginMenu((std::string(tr("Tab Color")) + "##tabColor").c_str())) {
     tab_color_menu(app, index);
     ImGui::EndMenu();
   }
-  describe_control("menu item", "Tab Color", true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  describe_control("menu item", tr("Tab Color"), true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   ImGui::Separator();
   if (menu_entry("Hide")) send(app, sent::hide_sheet(index));
   if (menu_entry("Unhide\u2026")) send(app, sent::unhide_sheet());

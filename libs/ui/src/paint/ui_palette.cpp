@@ -1,5 +1,8 @@
 #include "paint/ui_palette.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "paint/painter.hpp"
 #include "tabulon/ui/visuals.hpp"
 
@@ -33,5 +36,23 @@ const UiPalette& UiPalette::dark() {
 }
 
 const UiPalette& UiPalette::current() { return visuals_prefer_dark() ? dark() : light(); }
+
+double contrast_ratio(ImU32 a, ImU32 b) noexcept {
+  const auto luminance = [](ImU32 c) {
+    const auto channel = [](ImU32 value) {
+      const double v = static_cast<double>(value & 0xFF) / 255.0;
+      return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c >> IM_COL32_R_SHIFT) + 0.7152 * channel(c >> IM_COL32_G_SHIFT) +
+           0.0722 * channel(c >> IM_COL32_B_SHIFT);
+  };
+  const double x = luminance(a), y = luminance(b);
+  return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+ImU32 UiPalette::ink_on(ImU32 fill) noexcept {
+  const ImU32 white = hex(0xFFFFFF), deep = hex(0x00332F);
+  return contrast_ratio(white, fill) >= contrast_ratio(deep, fill) ? white : deep;
+}
 
 }  // namespace tabulon::ui::paint

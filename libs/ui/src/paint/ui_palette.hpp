@@ -41,10 +41,18 @@ struct UiPalette {
   ImU32 notice_fill;
   ImU32 notice_stroke;
 
+  /// The caption colour on a button filled with `fill`: white or a deep ink, whichever reads
+  /// better (the larger contrast ratio).
+  [[nodiscard]] static ImU32 ink_on(ImU32 fill) noexcept;
+
   static const UiPalette& light();
   static const UiPalette& dark();
   /// The palette of the look the toolkit shows now.
   static const UiPalette& current();
 };
+
+/// The contrast ratio of two opaque colours, from 1 (the same) to 21 (black on white), by their
+/// relative luminance: text reads comfortably from 4.5.
+[[nodiscard]] double contrast_ratio(ImU32 a, ImU32 b) noexcept;
 
 }  // namespace tabulon::ui::paint

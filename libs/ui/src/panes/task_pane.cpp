@@ -78,7 +78,7 @@ bool escape_reaches_pane(const App& app) {
 
 void task_pane_header(App& app, std::string_view kind) {
   const paint::UiPalette& palette = paint::UiPalette::current();
-  const std::string title(task_pane_title(kind));
+  const std::string title(tr(task_pane_title(kind)));
   const ImVec2 start = ImGui::GetCursorScreenPos();
   const float right = start.x + ImGui::GetContentRegionAvail().x;
   ImFont* font = font_for_text("ui-bold", kTitleSize, title);

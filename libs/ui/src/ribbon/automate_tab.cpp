@@ -12,7 +12,7 @@ namespace {
 // clang-format off
 constexpr RibbonControl kAutomateControls[] = {
     {.label = "Macros", .icon = IconKind::Console, .command = {"macros"},
-     .tooltip = "Macros and scripts in this workbook (Alt+F8)", .tooltip_chord = "macros", .opens_dialog = true},
+     .tooltip = "Macros and scripts in this workbook (Alt+F8)", .opens_dialog = true},
     {.label = "Command\nPalette", .icon = IconKind::Console, .command = {"commandSearch"},
      .tooltip = "Search and run any command", .opens_dialog = true},
     {.label = "Agent\nControl", .icon = IconKind::Console, .command = {"agents"},

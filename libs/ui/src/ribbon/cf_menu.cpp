@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "tabulon/ui/tr.hpp"
 #include "ribbon/home_menus.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/ui/app.hpp"
@@ -62,7 +63,9 @@ bool keytip_opens(App& app, const Submenu& submenu) {
 // A nested menu's entry, described as a "menu" checked while its list is open. The toolkit's
 // item is the list's window once it opens, so the entry's place is taken before.
 void submenu_entry(App& app, const Submenu& submenu) {
-  const std::string label(submenu.label);
+  // Shown in the interface's language; the list's id stays its English name.
+  const std::string shown(tr(submenu.label));
+  const std::string label = shown + "###" + std::string(submenu.label);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const ImVec2 size(ImGui::GetContentRegionAvail().x, ImGui::GetTextLineHeight());
   if (keytip_opens(app, submenu) && !ImGui::IsPopupOpen(label.c_str())) ImGui::OpenPopup(label.c_str());
@@ -75,13 +78,13 @@ void submenu_entry(App& app, const Submenu& submenu) {
   const bool open = ImGui::BeginMenu(label.c_str());
   ImGui::PopStyleVar();
   if (!open) {
-    describe_control("menu", submenu.label, true, false, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    describe_control("menu", shown, true, false, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     return;
   }
   submenu.body(app);
   ImGui::EndMenu();
   // Described back in the menu that shows it, and clipped by that menu, not by its own list.
-  describe_control("menu", submenu.label, true, true, at, ImVec2(at.x + size.x, at.y + size.y));
+  describe_control("menu", shown, true, true, at, ImVec2(at.x + size.x, at.y + size.y));
 }
 
 }  // namespace
@@ -94,7 +97,7 @@ void conditional_formatting_menu(App& app) {
     } else if (const Submenu* submenu = entry.target.id.empty() ? submenu_of(entry.label) : nullptr) {
       submenu_entry(app, *submenu);
     } else {
-      const bool chosen = menu_item_entry(entry.label);
+      const bool chosen = menu_item_entry(tr(entry.label));
       if (app.keytips.typed)
         draw_menu_entry_keytip(app, entry.opens_dialog ? "dialog:" + std::string(entry.target.id) : std::string(entry.target.id),
                                ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), entry.target.make_params());

@@ -49,7 +49,7 @@ std::span<const ChartSubtype> chart_types() noexcept { return kChartTypes; }
 
 void chart_type_menu(App& app, std::uint32_t chart) {
   for (const ChartSubtype& entry : kChartTypes) {
-    if (!menu_item_entry(entry.label)) continue;
+    if (!menu_item_entry(tr(entry.label))) continue;
     app.dispatch(sent::chart_kind(chart, entry.type, entry.subtype));
   }
 }
@@ -77,9 +77,9 @@ void chart_elements_menu(App& app, std::uint32_t chart) {
 
 void chart_type_gallery(App& app, std::uint32_t chart) {
   for (const MenuItem& entry : menu_list(Menu::ChartTypes)) {
-    const std::string label(entry.label);
-    const bool clicked = ImGui::Button(label.c_str(), ImVec2(kMenuItemWidth, 0.0f));
-    describe_control("button", entry.label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    const std::string label(tr(entry.label));
+    const bool clicked = ImGui::Button((label + "##" + std::string(entry.label)).c_str(), ImVec2(kMenuItemWidth, 0.0f));
+    describe_control("button", label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     if (!clicked) continue;
     app.dispatch(sent::on_chart(entry.target, chart));
     ImGui::CloseCurrentPopup();
@@ -96,15 +96,15 @@ void chart_type_drop_down(App& app) {
 
 void chart_type_choice_row(App& app, std::uint32_t chart) {
   for (const ChartSubtype& entry : kChartTypes) {
-    const std::string label(entry.label);
+    const std::string label(tr(entry.label));
     // Wraps: a button that would pass the right edge starts the next line.
     const float width = ImGui::CalcTextSize(label.c_str()).x + 2.0f * ImGui::GetStyle().FramePadding.x;
     if (&entry != &kChartTypes[0]) {
       ImGui::SameLine();
       if (ImGui::GetContentRegionAvail().x < width) ImGui::NewLine();
     }
-    const bool clicked = ImGui::Button(label.c_str());
-    describe_control("button", entry.label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    const bool clicked = ImGui::Button((label + "##" + std::string(entry.label)).c_str());
+    describe_control("button", label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     if (clicked)
       sent::send(app, sent::chart_type(chart, entry.type, entry.subtype));
   }

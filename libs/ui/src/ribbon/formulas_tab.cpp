@@ -111,16 +111,16 @@ constexpr RibbonControl kFormulasControls[] = {
      .shape = S::Small, .on_click = remove_arrows, .badge = false},
 
     {.label = "Show Formulas", .icon = IconKind::Formula, .command = {"formulas.showFormulas"},
-     .shape = S::Small, .tooltip = "Show Formulas (\u2303`)", .tooltip_chord = "formulas.showFormulas"},
+     .shape = S::Small, .tooltip = "Show Formulas (\u2303`)"},
     {.label = "Error Checking", .icon = IconKind::Validation, .command = {"errorChecking"},
      .shape = S::Small, .opens_dialog = true},
     {.label = "Evaluate Formula", .icon = IconKind::Calculator, .command = {"evaluateFormula"},
      .shape = S::Small, .opens_dialog = true},
 
     {.label = "Calculate Now", .icon = IconKind::Calculator, .command = {"formulas.calculateNow"},
-     .shape = S::Small, .tooltip = "Calculate Now (F9)", .tooltip_chord = "formulas.calculateNow"},
+     .shape = S::Small, .tooltip = "Calculate Now (F9)"},
     {.label = "Calculate Sheet", .icon = IconKind::Sheet, .command = {"formulas.calculateSheet"},
-     .shape = S::Small, .tooltip = "Calculate Sheet (\u21e7F9)", .tooltip_chord = "formulas.calculateSheet"},
+     .shape = S::Small, .tooltip = "Calculate Sheet (\u21e7F9)"},
 };
 static_assert(std::size(kFormulasControls) == kFormulasRows);
 

@@ -1,6 +1,7 @@
 // The content functions of the ribbon's drop-downs: each draws its fixed list (`menu_lists.cpp`)
 // into the open drop-down and runs the entry chosen, which closes the drop-down. The borders,
 // AutoSum, chart-subtype and symbol menus draw their own buttons, labelled as written.
+#include "tabulon/ui/tr.hpp"
 #include "ribbon/home_menus.hpp"
 
 #include <imgui.h>
@@ -52,7 +53,7 @@ void borders_menu(App& app) {
 
 void chart_subtype_menu(App& app, std::span<const ChartSubtype> subtypes) {
   for (const ChartSubtype& subtype : subtypes)
-    if (menu_item_entry(subtype.label))
+    if (menu_item_entry(tr(subtype.label)))
       sent::send(app, sent::insert_chart(subtype.type, subtype.subtype));
 }
 

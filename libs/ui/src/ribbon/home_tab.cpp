@@ -33,6 +33,9 @@ using model::HAlign;
 using model::VAlign;
 using S = ControlShape;
 
+// Paste reads the system clipboard first, as the menu's Paste and the keys do.
+void paste_click(App& app, const RibbonControl&) { app.paste(); }
+
 // A click of the format painter: while armed it disarms, without a command; a double click
 // arms it to stay until disarmed.
 void format_painter_click(App& app, const RibbonControl&) {
@@ -61,11 +64,11 @@ constexpr const char* kEditing = "Editing";
 // clang-format off
 constexpr RibbonControl kHomeControls[] = {
     {.label = "Paste", .icon = IconKind::Paste, .command = {"edit.paste"}, .shape = S::LargeSplit,
-     .group = kClipboard, .tooltip = "Paste (\u2318V)", .tooltip_chord = "edit.paste", .menu = ribbon::paste_menu},
+     .group = kClipboard, .tooltip = "Paste (\u2318V)", .on_click = paste_click, .menu = ribbon::paste_menu},
     {.label = "Cut", .icon = IconKind::Cut, .command = {"edit.cut"}, .shape = S::Small,
-     .group = kClipboard, .tooltip = "Cut (\u2318X)", .tooltip_chord = "edit.cut"},
+     .group = kClipboard, .tooltip = "Cut (\u2318X)"},
     {.label = "Copy", .icon = IconKind::Copy, .command = {"edit.copy"}, .shape = S::Small,
-     .group = kClipboard, .line = 1, .tooltip = "Copy (\u2318C)", .tooltip_chord = "edit.copy"},
+     .group = kClipboard, .line = 1, .tooltip = "Copy (\u2318C)"},
     {.label = "Format Painter", .icon = IconKind::FormatPainter, .command = {"edit.formatPainter"}, .shape = S::Small,
      .group = kClipboard, .line = 2, .tooltip = "Format Painter (double-click to keep it on)",
      .on_click = format_painter_click,
@@ -82,14 +85,14 @@ constexpr RibbonControl kHomeControls[] = {
     {.label = "Decrease Font Size", .icon = IconKind::Minus, .command = {"home.decreaseFontSize"},
      .shape = S::Small, .group = kFont},
     {.label = "Bold", .icon = IconKind::Bold, .command = {"home.bold"}, .shape = S::Toggle, .group = kFont, .line = 1,
-     .tooltip = "Bold (\u2318B)", .tooltip_chord = "home.bold",
+     .tooltip = "Bold (\u2318B)",
      .selected = [](const model::Style& s) { return s.font.bold; }},
     {.label = "Italic", .icon = IconKind::Italic, .command = {"home.italic"}, .shape = S::Toggle, .group = kFont,
-     .line = 1, .tooltip = "Italic (\u2318I)", .tooltip_chord = "home.italic",
+     .line = 1, .tooltip = "Italic (\u2318I)",
      .selected = [](const model::Style& s) { return s.font.italic; }},
     // Underline's main half toggles the single line; it is a split, never drawn selected.
     {.label = "Underline", .icon = IconKind::Underline, .command = {"home.underline"}, .shape = S::Split,
-     .group = kFont, .line = 1, .tooltip = "Underline (\u2318U)", .tooltip_chord = "home.underline",
+     .group = kFont, .line = 1, .tooltip = "Underline (\u2318U)",
      .menu = ribbon::underline_menu},
     {.label = "Strikethrough", .icon = IconKind::Strikethrough, .command = {"home.strikethrough"},
      .shape = S::Toggle, .group = kFont, .line = 1, .selected = [](const model::Style& s) { return s.font.strike; }},
@@ -166,7 +169,7 @@ constexpr RibbonControl kHomeControls[] = {
      .opens_dialog = true, .menu = ribbon::format_menu},
 
     {.label = "AutoSum", .icon = IconKind::Sum, .command = {"formulas.autoSum"}, .shape = S::Split, .group = kEditing,
-     .tooltip = "AutoSum (\u2318\u21e7T)", .tooltip_chord = "formulas.autoSum", .menu = ribbon::autosum_menu},
+     .tooltip = "AutoSum (\u2318\u21e7T)", .menu = ribbon::autosum_menu},
     {.label = "Fill", .icon = IconKind::Fill, .command = {"edit.fillDown"}, .shape = S::Small,
      .group = kEditing, .line = 1, .menu = ribbon::fill_menu},
     {.label = "Clear", .icon = IconKind::Clear, .command = {"edit.clearAll"}, .shape = S::Small,

@@ -85,7 +85,7 @@ constexpr const char* kText = "Text";
 const RibbonControl kInsertControls[] = {
     {.label = "PivotTable", .icon = IconKind::PivotTable, .command = {"insert.pivotTable"}, .group = kTables},
     {.label = "Table", .icon = IconKind::Table, .command = {"insert.table"}, .group = kTables,
-     .tooltip = "Table (\u2318T)", .tooltip_chord = "insert.table"},
+     .tooltip = "Table (\u2318T)"},
 
     {.label = "Pictures", .icon = IconKind::Picture, .command = {"insert.picture"}, .group = kIllustrations,
      .tooltip = "Insert a picture", .menu = ribbon::picture_menu, .keytip_targets = kPictureTargets},

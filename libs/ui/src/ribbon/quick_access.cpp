@@ -73,8 +73,8 @@ void autosave_switch(App& app, const QuickAccessLook& look) {
   draw.AddRect(lo, hi, on ? look.accent : look.text, 8.0f, 0, 1.0f);
   const float knob_x = on ? hi.x - 8.0f : lo.x + 8.0f;
   draw.AddCircleFilled(ImVec2(knob_x, (lo.y + hi.y) / 2.0f), 5.0f, on ? look.knob_on : look.text);
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", "AutoSave: save after every change (workbooks saved to a file)");
-  describe_control("switch", "AutoSave", true, on, lo, hi);
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", std::string(tr("AutoSave: save after every change (workbooks saved to a file)")).c_str());
+  describe_control("switch", tr("AutoSave"), true, on, lo, hi);
 }
 
 void same_line(float spacing = 0.0f) { ImGui::SameLine(0.0f, spacing); }
@@ -98,12 +98,14 @@ void quick_access_toolbar(App& app, const QuickAccessLook& look) {
   };
   ImGui::Dummy(ImVec2(8.0f, look.button_height));
   same_line();
-  ImFont* font = font_for_text("ui", kLabelSize, "AutoSave");
-  const ImVec2 label = font ? font->CalcTextSizeA(kLabelSize, 1e9f, 0.0f, "AutoSave") : ImVec2(0.0f, 0.0f);
+  const std::string_view caption = tr("AutoSave");
+  ImFont* font = font_for_text("ui", kLabelSize, caption);
+  const ImVec2 label = font ? font->CalcTextSizeA(kLabelSize, 1e9f, 0.0f, caption.data(), caption.data() + caption.size())
+                            : ImVec2(0.0f, 0.0f);
   middle(label.y);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   ImGui::Dummy(label);
-  if (font) ImGui::GetWindowDrawList()->AddText(font, kLabelSize, at, look.text, "AutoSave");
+  if (font) ImGui::GetWindowDrawList()->AddText(font, kLabelSize, at, look.text, caption.data(), caption.data() + caption.size());
   same_line(4.0f);
   middle(16.0f);
   autosave_switch(app, look);
@@ -152,8 +154,8 @@ void undo_list_menu(App& app) {
     for (auto it = undo.rbegin(); it != undo.rend() && labels.size() < kUndoListLength; ++it) labels.push_back(it->label);
   }
   if (labels.empty()) {
-    ImGui::TextUnformatted("Can't Undo");
-    describe_control("text", "Can't Undo", false, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    ImGui::TextUnformatted(std::string(tr("Can't Undo")).c_str());
+    describe_control("text", tr("Can't Undo"), false, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     return;
   }
   for (std::size_t k = 1; k <= labels.size(); ++k) {

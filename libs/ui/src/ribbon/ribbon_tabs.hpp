@@ -46,9 +46,10 @@ struct RibbonControl {
   std::string_view group = {};  ///< the group's `tr` key; a new group begins after a divider
   std::uint8_t line = 0;        ///< a small control's line, 0 to 2; a lower line begins a column
   std::string_view tooltip = {};  ///< a `tr` key; empty: the label
-  /// The command whose chord the tooltip names: the hint in parentheses that ends the tooltip's
-  /// key is shown as the chord table gives it ("Bold (Ctrl+B)"), or left out when no chord runs
-  /// the command; the key keeps the hint the translation tables know it by.
+  /// The command whose chord the tooltip names, when it is not the row's own command: a hint of
+  /// keys in parentheses that ends the tooltip's key is shown as the chord table gives it
+  /// ("Bold (Ctrl+B)"), or left out when no chord runs the command; the key keeps the hint the
+  /// translation tables know it by.
   std::string_view tooltip_chord = {};
   bool opens_dialog = false;  ///< `command` names a dialog, opened with its parameters
   /// A click of its own instead of the command (the format painter's arming).

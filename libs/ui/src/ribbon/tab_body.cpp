@@ -8,9 +8,28 @@
 
 namespace tabulon::ui {
 
+namespace {
+
+// A hint in parentheses that ends a tip and names keys: "(\u2318B)", "(\u21e7F9)", "(F7)".
+bool ends_with_chord_hint(std::string_view tip) {
+  if (!tip.ends_with(')')) return false;
+  const std::size_t open = tip.rfind(" (");
+  if (open == std::string_view::npos) return false;
+  const std::string_view hint = tip.substr(open + 2, tip.size() - open - 3);
+  for (const std::string_view key : {"\u2318", "\u21e7", "\u2303", "\u2325", "Alt+"})
+    if (hint.find(key) != std::string_view::npos) return true;
+  return hint.size() >= 2 && hint[0] == 'F' && hint.find_first_not_of("0123456789", 1) == std::string_view::npos;
+}
+
+}  // namespace
+
 std::string control_tooltip(const RibbonControl& control) {
   const std::string tip = control.tooltip.empty() ? one_line_label(control.label) : std::string(control.tooltip);
-  return control.tooltip_chord.empty() ? tip : tip_with_chord(tip, control.tooltip_chord);
+  // A tip that names keys names its command's chord: the row's own command unless it says which.
+  const std::string_view chord = !control.tooltip_chord.empty() ? control.tooltip_chord
+                                 : ends_with_chord_hint(tip)    ? control.command.id
+                                                                : std::string_view();
+  return chord.empty() ? tip : tip_with_chord(tip, chord);
 }
 
 Response tab_large_button(App& app, const RibbonControl& control, bool chevron) {

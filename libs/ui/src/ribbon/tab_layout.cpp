@@ -97,7 +97,10 @@ constexpr std::string_view kMoreNumberFormats = "More Number Formats\u2026";
 void home_combo(App& app, const RibbonControl& control, const model::Style& style) {
   const float width = control.combo == ComboKind::FontSize ? 44.0f : control.combo == ComboKind::FontName ? 120.0f : 104.0f;
   const std::string popup = "combo_" + std::string(control.label);
-  const Response r = combo_field(control.label, combo_text(control.combo, style), width);
+  // A number format's category is shown in the interface's language; fonts and sizes as they are.
+  const std::string field = control.combo == ComboKind::NumberFormat ? std::string(tr(combo_text(control.combo, style)))
+                                                                      : combo_text(control.combo, style);
+  const Response r = combo_field(control.label, field, width);
   draw_control_keytip(app, control, r.min, r.max);
   if (r.clicked || (keytip_opens_menu(app, control) && !ImGui::IsPopupOpen(popup.c_str()))) {
     open_filter_popup(app.ribbon.combo_filter, combo_entries(control.combo), combo_text(control.combo, style));
@@ -135,9 +138,7 @@ void home_combo(App& app, const RibbonControl& control, const model::Style& styl
 }
 
 void run_control(App& app, const RibbonControl& control) {
-  if (control.command.id == "edit.paste" && !control.opens_dialog)
-    app.paste();  // the system clipboard first, as the menu's Paste and the keys
-  else if (control.on_click)
+  if (control.on_click)
     control.on_click(app, control);
   else if (control.opens_dialog)
     app.open_dialog(std::string(control.command.id), control.command.make_params());

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tabulon/ui/tr.hpp"
 #include "ribbon/home_menus.hpp"
 #include "sent_commands.hpp"
 #include "tabulon/engine/builtin_themes.hpp"
@@ -23,9 +24,9 @@ constexpr float kFixedWidth = 260.0f;
 // One toolkit button a row, sized to its label; a click runs the entry and closes the drop-down.
 void plain_buttons(App& app, std::span<const MenuItem> items) {
   for (const MenuItem& item : items) {
-    const std::string label(item.label);
-    const bool clicked = ImGui::Button(label.c_str());
-    describe_control("button", item.label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    const std::string label(tr(item.label));
+    const bool clicked = ImGui::Button((label + "##" + std::string(item.label)).c_str());
+    describe_control("button", label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     // In key-tip mode an entry shows the letter that runs it.
     if (app.keytips.typed)
       draw_menu_entry_keytip(app, item.opens_dialog ? "dialog:" + std::string(item.target.id) : std::string(item.target.id),

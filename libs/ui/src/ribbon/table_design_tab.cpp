@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "tabulon/ui/tr.hpp"
 #include "ribbon/home_menus.hpp"
 #include "ribbon/keytip_badges.hpp"
 #include "sent_commands.hpp"
@@ -108,8 +109,8 @@ std::optional<model::Table> active_table(const App& app) {
 
 void table_name_field(App& app, const std::string& name) {
   ImGui::BeginGroup();
-  ImGui::TextUnformatted("Table Name:");
-  describe_control("text", "Table Name:", true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  ImGui::TextUnformatted(std::string(tr("Table Name:")).c_str());
+  describe_control("text", tr("Table Name:"), true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   // The field's id follows the name, so a rename done elsewhere drops what was being typed.
   const std::string id = "tabulon.table_name/" + name;
   const std::optional<std::string> committed = draft_text_field(id, name, kNameFieldWidth);

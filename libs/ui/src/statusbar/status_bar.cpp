@@ -21,6 +21,7 @@
 #include "tabulon/ui/fonts.hpp"
 #include "tabulon/ui/panels.hpp"
 #include "tabulon/ui/tr.hpp"
+#include "widgets/filled_text.hpp"
 #include "widgets/ribbon_widgets.hpp"
 
 namespace tabulon::ui {
@@ -155,14 +156,14 @@ void status_bar_ui(App& app, ImU32 text, ImU32 hover, ImU32 selected) {
   const double zoom = sheet ? sheet->zoom : 100.0;
   const std::string_view mode = sheet ? view_mode_name(sheet->view) : "normal";
 
-  const std::string percent = std::to_string(static_cast<int>(zoom)) + "%";
+  const std::string percent = filled(tr("{n}%"), "{n}", std::to_string(static_cast<int>(zoom)));
   const ImVec2 percent_size = text_size(percent);
   x -= percent_size.x;
   ImGui::SetCursorScreenPos(ImVec2(x, top + (kHeight - percent_size.y) / 2.0f));
   if (ImGui::InvisibleButton("zoom_percent", percent_size)) app.open_dialog("zoom", engine::JsonValue::object());
   if (ImGui::IsItemHovered()) ImGui::GetWindowDrawList()->AddRectFilled(ImGui::GetItemRectMin(), ImGui::GetItemRectMax(), hover, 3.0f);
   label_at(x, percent, text);
-  describe_control("button", "Zoom", true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  describe_control("button", tr("Zoom"), true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   x -= 4.0f + kZoomButton;
 
   const float button_top = top + (kHeight - kZoomButton) / 2.0f;
@@ -198,8 +199,9 @@ void status_bar_ui(App& app, ImU32 text, ImU32 hover, ImU32 selected) {
     }
     const ImVec2 mid((lo.x + hi.x) / 2.0f, (lo.y + hi.y) / 2.0f);
     paint_icon(draw, ImVec2(mid.x - 7.0f, mid.y - 7.0f), ImVec2(mid.x + 7.0f, mid.y + 7.0f), view.icon, text);
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%.*s", static_cast<int>(view.label.size()), view.label.data());
-    describe_control("button", view.label, true, current, lo, hi);
+    const std::string_view name = tr(view.label);
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("%.*s", static_cast<int>(name.size()), name.data());
+    describe_control("button", name, true, current, lo, hi);
     if (clicked) {
       SentCommand command = sent::view_mode(view.mode);
       app.dispatch(std::move(command));

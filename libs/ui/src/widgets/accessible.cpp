@@ -58,6 +58,12 @@ void describe_foreground_control(std::string_view role, std::string_view label, 
   describe_within(role, label, true, std::nullopt, ImRect(min, max), display_rect(), display_rect());
 }
 
+void show_described_tooltip(std::string_view text) {
+  ImGui::SetTooltip("%.*s", static_cast<int>(text.size()), text.data());
+  const ImVec2 mouse = ImGui::GetIO().MousePos;
+  describe_foreground_control("tooltip", text, mouse, mouse);
+}
+
 std::string_view control_name(std::string_view label) {
   // Spaces that widen a button are no part of its name.
   const auto first = label.find_first_not_of(' ');

@@ -1,4 +1,5 @@
 // The colour palette and the two Home-tab pop-ups built on it.
+#include "tabulon/ui/tr.hpp"
 #include "sent_commands.hpp"
 #include "widgets/color_palette.hpp"
 
@@ -83,7 +84,7 @@ std::optional<std::string> color_palette(const std::array<std::uint32_t, 12>& th
     if (!focus || focus->row != row) return std::nullopt;
     return std::pair<int, std::size_t>{6, static_cast<std::size_t>(focus->col)};
   };
-  const std::string label(no_color_label);
+  const std::string label(tr(no_color_label));
   if (ImGui::Button(label.c_str(), ImVec2(-1.0f, 0.0f))) picked = "none";
   describe_control("button", label, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
   heading("Theme Colors");
@@ -95,14 +96,17 @@ std::optional<std::string> color_palette(const std::array<std::uint32_t, 12>& th
       texts[col] = *theme_swatch(theme_colors, row, col);
       views[col] = texts[col];
     }
+    std::array<std::string, 10> names;
+    for (std::size_t col = 0; col < names.size(); ++col) names[col] = theme_color_name(col, row);
     ImGui::PushID(static_cast<int>(row));
-    standard_colors_row(views, marked_in(static_cast<int>(row)), picked);
+    standard_colors_row(views, marked_in(static_cast<int>(row)), picked, names);
     ImGui::PopID();
   }
   ImGui::PopID();
   heading("Standard Colors");
   ImGui::PushID("standard");
-  standard_colors_row(kStandardColors, marked_in(6), picked);
+  const std::array<std::string, 10> standard_names = standard_color_names();
+  standard_colors_row(kStandardColors, marked_in(6), picked, standard_names);
   ImGui::PopID();
   const bool enter = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);

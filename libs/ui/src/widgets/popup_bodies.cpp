@@ -1,4 +1,6 @@
 // Small bodies of pop-ups, menus and bars; see popup_bodies.hpp.
+#include "widgets/filled_text.hpp"
+#include "widgets/ribbon_widgets.hpp"
 #include "widgets/popup_bodies.hpp"
 
 #include <imgui.h>
@@ -194,8 +196,27 @@ void icon_gallery(App& app) {
   ImGui::PopStyleVar();
 }
 
+std::array<std::string, 10> standard_color_names() {
+  constexpr std::array<std::string_view, 10> kNames = {"Dark Red",    "Red",   "Orange",     "Yellow",    "Light Green",
+                                                       "Green",       "Light Blue", "Blue", "Dark Blue", "Purple"};
+  std::array<std::string, 10> out;
+  for (std::size_t i = 0; i < kNames.size(); ++i) out[i] = std::string(tr(kNames[i]));
+  return out;
+}
+
+std::string theme_color_name(std::size_t col, std::size_t row) {
+  constexpr std::array<std::string_view, 4> kBase = {"Background 1", "Text 1", "Background 2", "Text 2"};
+  std::string name = col < kBase.size() ? std::string(tr(kBase[col]))
+                                        : filled(tr("Accent {n}"), "{n}", std::to_string(col - kBase.size() + 1));
+  // The tint rows of the palette: plain, three lighter, two darker.
+  constexpr std::array<int, 6> kPercent = {0, 80, 60, 40, 25, 50};
+  if (row == 0 || row >= kPercent.size()) return name;
+  const std::string_view shade = row <= 3 ? tr("{color}, Lighter {n}%") : tr("{color}, Darker {n}%");
+  return filled(filled(shade, "{color}", name), "{n}", std::to_string(kPercent[row]));
+}
+
 void standard_colors_row(std::span<const std::string_view> colors, std::optional<std::pair<int, std::size_t>> marked,
-                         std::optional<std::string>& picked) {
+                         std::optional<std::string>& picked, std::span<const std::string> names) {
   constexpr int kRow = 6;
   const paint::UiPalette& palette = paint::UiPalette::current();
   ImDrawList& draw = *ImGui::GetWindowDrawList();
@@ -209,6 +230,7 @@ void standard_colors_row(std::span<const std::string_view> colors, std::optional
     draw.AddRectFilled(lo, hi, swatch_color(colors[i]));
     if (ImGui::IsItemHovered() || (marked && marked->first == kRow && marked->second == i))
       draw.AddRect(ImVec2(lo.x - 1.0f, lo.y - 1.0f), ImVec2(hi.x + 1.0f, hi.y + 1.0f), palette.accent, 0.0f, 0, 1.5f);
+    if (ImGui::IsItemHovered() && i < names.size()) show_described_tooltip(names[i]);
     describe_control("button", colors[i], true, std::nullopt, lo, hi);
     if (clicked) picked = std::string(colors[i]);
   }

@@ -72,9 +72,15 @@ void export_menu(App& app);
 /// The icon gallery: one 36-point cell per named icon; a click inserts it and closes the menu.
 void icon_gallery(App& app);
 /// Ten swatches; a click puts the colour's text into `picked`. `marked` (row, index) outlines
-/// the swatch at that index when the row is 6, the row this one stands in.
+/// the swatch at that index when the row is 6, the row this one stands in. A hovered swatch
+/// shows its name from `names` (one per colour) as its tooltip.
 void standard_colors_row(std::span<const std::string_view> colors, std::optional<std::pair<int, std::size_t>> marked,
-                         std::optional<std::string>& picked);
+                         std::optional<std::string>& picked, std::span<const std::string> names = {});
+/// The standard colours' names, translated, in the order of `kStandardColors`.
+[[nodiscard]] std::array<std::string, 10> standard_color_names();
+/// A theme swatch's name: its theme colour (column 0 to 9) and its tint row (0 to 5), translated,
+/// as "Accent 1, Lighter 40%".
+[[nodiscard]] std::string theme_color_name(std::size_t col, std::size_t row);
 /// The "  OK  " button; `confirmed` is set on its click or on Enter anywhere in the frame.
 void ok_button_with_enter(bool& confirmed);
 /// The notice bar's right end, laid out from the right edge `right`: Dismiss, then the

@@ -76,6 +76,9 @@ void describe_control(std::string_view role, std::string_view label, bool enable
                       ImVec2 min, ImVec2 max);
 /// Adds a control drawn above every window (on the foreground), clipped by the display only.
 void describe_foreground_control(std::string_view role, std::string_view label, ImVec2 min, ImVec2 max);
+/// Shows `text` as the hovered item's tooltip and describes it as a "tooltip", so a client reads
+/// what the person reads.
+void show_described_tooltip(std::string_view text);
 /// The name a control is described by: its label without the spaces that pad it.
 [[nodiscard]] std::string_view control_name(std::string_view label);
 /// Starts a frame's descriptions; `take_frame_controls` hands them over when it is drawn.

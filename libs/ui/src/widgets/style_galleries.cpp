@@ -1,6 +1,8 @@
 // The style galleries. A table-style preview is the style's header band over four body rows
 // in its band colours; a cell-style swatch is the style's fill, bottom border and font.
+#include "tabulon/ui/tr.hpp"
 #include "sent_commands.hpp"
+#include "widgets/filled_text.hpp"
 #include "widgets/style_galleries.hpp"
 
 #include <imgui.h>
@@ -89,8 +91,9 @@ void table_style_gallery(App& app, std::string_view command) {
   const model::Theme& theme = gallery_theme(app);
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   for (const Section& section : kTableSections) {
-    ImGui::TextUnformatted(section.family);
-    describe_control("text", section.family, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    const std::string heading(tr(section.family));
+    ImGui::TextUnformatted(heading.c_str());
+    describe_control("text", heading, true, std::nullopt, ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
     for (int n = 1; n <= section.count; ++n) {
       const std::string name = "TableStyle" + std::string(section.family) + std::to_string(n);
       if ((n - 1) % kTableStylesPerRow != 0) ImGui::SameLine();
@@ -99,7 +102,10 @@ void table_style_gallery(App& app, std::string_view command) {
       paint_table_style_swatch(draw, lo, hi, name, theme);
       if (ImGui::IsItemHovered()) {
         gallery_hover_outline(draw, lo, hi);
-        ImGui::SetTooltip("%s", name.c_str());
+        // Named as a person reads it, never by its stored id.
+        const std::string shown =
+            filled(filled(tr("Table Style {style} {n}"), "{style}", tr(section.family)), "{n}", std::to_string(n));
+        show_described_tooltip(shown);
       }
       describe_control("button", name, true, std::nullopt, lo, hi);
       if (clicked) {
