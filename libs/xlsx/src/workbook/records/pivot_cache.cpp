@@ -392,6 +392,18 @@ class RecordCells {
     return index;
   }
 
+  /// Drops the tables that found each value's item; `item_of` is not called again.
+  void drop_item_slots() {
+    std::vector<ItemSlots>().swap(by_text_);
+    std::vector<ItemSlots>().swap(by_number_);
+  }
+  /// Drops the cells once their records are written.
+  void drop_cells() {
+    std::vector<std::uint32_t>().swap(tags_);
+    std::vector<double>().swap(numbers_);
+    aside_.clear();
+  }
+
   void reserve(std::size_t cells) {
     tags_.reserve(cells);
     numbers_.reserve(cells);
@@ -635,7 +647,7 @@ void build_in_one_pass(PivotCacheData& cache, const model::Sheet& sheet, const c
       if (cache.fields[k].list_items && !listing[k]) cells.list_field(cache.fields[k], k);
     std::string records;
     cells.append_records(records, cache.fields, uses_1904, 0, cells.records());
-    cache.records = std::move(records);
+    cache.records.emplace().push_back(std::move(records));
   } else {
     std::string key;
     core::Value looked_up;
@@ -677,10 +689,6 @@ void merge_stats(ValueStats& into, const ValueStats& part) {
 // of its own; the items are merged in stretch order (so each field's items stay in the order
 // first met), and each stretch then renumbers its cells and writes its records. False, with
 // the cache half built, when some field's items overflow.
-// Room left past the records for the part's head and tail, which the writer puts around them
-// in place.
-constexpr std::size_t kPartRoom = 512;
-
 bool build_in_stretches(PivotCacheData& cache, const model::Sheet& sheet, const core::RangeRef& body,
                         std::uint32_t width, const model::PivotTable& pivot, bool uses_1904, NameMaker& names,
                         const FieldsByName& by_name) {
@@ -722,6 +730,11 @@ bool build_in_stretches(PivotCacheData& cache, const model::Sheet& sheet, const 
   });
   if (std::any_of(stretches.begin(), stretches.end(), [](const Stretch& s) { return s.cells.overflowed(); })) return false;
   std::vector<std::vector<std::vector<std::uint32_t>>> renumbered(pieces, std::vector<std::vector<std::uint32_t>>(width));
+  // The stretches' own item tables are done with: the merge reads their item lists only.
+  for (Stretch& stretch : stretches) {
+    stretch.cells.drop_item_slots();
+    for (CacheField& field : stretch.fields) std::unordered_map<std::string, std::uint32_t>().swap(field.item_index);
+  }
   std::string key;
   for (std::uint32_t k = 0; k < width; ++k) {
     CacheField& field = cache.fields[k];
@@ -740,6 +753,7 @@ bool build_in_stretches(PivotCacheData& cache, const model::Sheet& sheet, const 
         }
         renumbered[p][k].push_back(index);
       }
+      std::vector<core::Value>().swap(stretches[p].fields[k].items);
     }
   }
   core::run_in_pieces(pieces, pieces, [&](unsigned, std::uint64_t from, std::uint64_t to) {
@@ -747,18 +761,15 @@ bool build_in_stretches(PivotCacheData& cache, const model::Sheet& sheet, const 
       Stretch& stretch = stretches[p];
       for (std::uint32_t k = 0; k < width; ++k)
         if (cache.fields[k].list_items) stretch.cells.renumber(k, renumbered[p][k]);
+      std::vector<std::vector<std::uint32_t>>().swap(renumbered[p]);
       stretch.cells.append_records(stretch.records, cache.fields, uses_1904, 0, stretch.cells.records());
+      stretch.cells.drop_cells();
     }
   });
-  std::size_t total = 0;
-  for (const Stretch& stretch : stretches) total += stretch.records.size();
-  std::string records;
-  records.reserve(total + kPartRoom);
-  for (Stretch& stretch : stretches) {
-    records += stretch.records;
-    std::string().swap(stretch.records);
-  }
-  cache.records = std::move(records);
+  // Each stretch's text is one piece of the part: joined, they would be held twice.
+  std::vector<std::string>& records = cache.records.emplace();
+  records.reserve(stretches.size());
+  for (Stretch& stretch : stretches) records.push_back(std::move(stretch.records));
   return true;
 }
 
@@ -819,6 +830,8 @@ std::expected<PivotCacheData, std::string> build_pivot_cache(const model::Workbo
     names.mark(calc.name);
     cache.fields.push_back(std::move(field));
   }
+  // The keyed tables served the build only; the writers read the item lists.
+  for (CacheField& field : cache.fields) std::unordered_map<std::string, std::uint32_t>().swap(field.item_index);
   return cache;
 }
 

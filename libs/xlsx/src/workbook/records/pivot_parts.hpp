@@ -64,7 +64,7 @@ struct CacheField {
   std::optional<std::string> formula;
   ValueStats stats;
   std::vector<core::Value> items;
-  std::unordered_map<std::string, std::uint32_t> item_index;  ///< by item key
+  std::unordered_map<std::string, std::uint32_t> item_index;  ///< by item key, while the cache is built
   bool list_items = false;
   std::optional<FieldGroup> group;
 };
@@ -76,7 +76,9 @@ struct PivotCacheData {
   std::vector<std::optional<std::size_t>> area_fields;
   std::string source_xml;
   std::size_t record_count = 0;
-  std::optional<std::string> records;  ///< none when too large to keep
+  /// The records part's body in pieces, in order, never joined (the part is deflated piece by
+  /// piece as it is written); none when too large to keep.
+  std::optional<std::vector<std::string>> records;
 };
 
 /// The source a pivot table's text names; nothing when it does not resolve.
@@ -115,9 +117,9 @@ namespace detail {
 
 /// Writes the caches of the sheet's pivot tables and queues their definitions; a table whose
 /// cache cannot be built (or whose source is in another workbook) is left out with a save
-/// warning.
-void write_sheet_pivot_caches(PivotWriteState& state, const model::Workbook& workbook, std::size_t sheet_index,
-                              PackageWriter& package, Relationships& sheet_rels);
+/// warning. Errors: a records part that cannot be deflated.
+[[nodiscard]] XlsxStatus write_sheet_pivot_caches(PivotWriteState& state, const model::Workbook& workbook, std::size_t sheet_index,
+                                                PackageWriter& package, Relationships& sheet_rels);
 /// The workbook's `pivotCaches` element (empty without caches); adds its relationships.
 [[nodiscard]] std::string pivot_caches_xml(const PivotWriteState& state, Relationships& workbook_rels);
 /// The distinct number formats of every queued table's value fields, in order.
