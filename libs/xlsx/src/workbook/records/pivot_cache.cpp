@@ -171,6 +171,45 @@ void apply_date_groups(const model::PivotTable& pivot, bool uses_1904, std::vect
 
 }  // namespace
 
+std::optional<std::uint32_t> ItemKeys::find(std::string_view key) const {
+  if (slots_.empty()) return std::nullopt;
+  const std::uint64_t hash = std::hash<std::string_view>{}(key);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = hash & mask; slots_[at] != 0; at = (at + 1) & mask) {
+    const Entry& entry = entries_[slots_[at] - 1];
+    if (entry.hash == hash && key_of(entry) == key) return entry.index;
+  }
+  return std::nullopt;
+}
+
+void ItemKeys::add(std::string_view key, std::uint32_t index) {
+  if (2 * (entries_.size() + 1) > slots_.size()) grow();
+  const std::uint64_t hash = std::hash<std::string_view>{}(key);
+  entries_.push_back({hash, bytes_.size(), static_cast<std::uint32_t>(key.size()), index});
+  bytes_ += key;
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = hash & mask;
+  while (slots_[at] != 0) at = (at + 1) & mask;
+  slots_[at] = static_cast<std::uint32_t>(entries_.size());
+}
+
+void ItemKeys::clear() noexcept {
+  std::string().swap(bytes_);
+  std::vector<Entry>().swap(entries_);
+  std::vector<std::uint32_t>().swap(slots_);
+}
+
+void ItemKeys::grow() {
+  std::vector<std::uint32_t> slots(std::max<std::size_t>(64, 2 * slots_.size()), 0);
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    std::size_t at = entries_[i].hash & mask;
+    while (slots[at] != 0) at = (at + 1) & mask;
+    slots[at] = static_cast<std::uint32_t>(i + 1);
+  }
+  slots_ = std::move(slots);
+}
+
 std::string iso_date_text(bool uses_1904, double serial) {
   const auto parts = core::serial_to_date(uses_1904, serial);
   if (!parts) return {};
@@ -381,11 +420,11 @@ class RecordCells {
     if (known != nullptr && *known != ItemSlots::kUnseen) return *known;
     std::uint32_t index = kNoItem;
     write_item_key(key_, v);
-    if (auto it = field.item_index.find(key_); it != field.item_index.end()) {
-      index = it->second;
+    if (const auto found = field.item_index.find(key_)) {
+      index = *found;
     } else if (field.items.size() < kMaxPivotItems) {
       index = static_cast<std::uint32_t>(field.items.size());
-      field.item_index.emplace(key_, index);
+      field.item_index.add(key_, index);
       field.items.push_back(v);
     }
     if (known != nullptr) *known = index;
@@ -733,7 +772,7 @@ bool build_in_stretches(PivotCacheData& cache, const model::Sheet& sheet, const 
   // The stretches' own item tables are done with: the merge reads their item lists only.
   for (Stretch& stretch : stretches) {
     stretch.cells.drop_item_slots();
-    for (CacheField& field : stretch.fields) std::unordered_map<std::string, std::uint32_t>().swap(field.item_index);
+    for (CacheField& field : stretch.fields) field.item_index.clear();
   }
   std::string key;
   for (std::uint32_t k = 0; k < width; ++k) {
@@ -743,12 +782,12 @@ bool build_in_stretches(PivotCacheData& cache, const model::Sheet& sheet, const 
       for (const core::Value& item : stretches[p].fields[k].items) {
         write_item_key(key, item);
         std::uint32_t index = 0;
-        if (auto it = field.item_index.find(key); it != field.item_index.end()) {
-          index = it->second;
+        if (const auto found = field.item_index.find(key)) {
+          index = *found;
         } else {
           if (field.items.size() >= kMaxPivotItems) return false;
           index = static_cast<std::uint32_t>(field.items.size());
-          field.item_index.emplace(key, index);
+          field.item_index.add(key, index);
           field.items.push_back(item);
         }
         renumbered[p][k].push_back(index);
@@ -831,7 +870,7 @@ std::expected<PivotCacheData, std::string> build_pivot_cache(const model::Workbo
     cache.fields.push_back(std::move(field));
   }
   // The keyed tables served the build only; the writers read the item lists.
-  for (CacheField& field : cache.fields) std::unordered_map<std::string, std::uint32_t>().swap(field.item_index);
+  for (CacheField& field : cache.fields) field.item_index.clear();
   return cache;
 }
 

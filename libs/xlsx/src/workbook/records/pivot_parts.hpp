@@ -57,6 +57,33 @@ struct FieldGroup {
   std::vector<std::string> items;
 };
 
+/// Item indexes by item key: the keys back to back in one text and an open-addressed table of
+/// entries, where a map would give each of a field's 100,000 items two blocks of its own.
+class ItemKeys {
+ public:
+  [[nodiscard]] std::optional<std::uint32_t> find(std::string_view key) const;
+  /// Adds a key not yet present.
+  void add(std::string_view key, std::uint32_t index);
+  /// Empties the table and lets its memory go.
+  void clear() noexcept;
+
+ private:
+  struct Entry {
+    std::uint64_t hash = 0;
+    std::uint64_t offset = 0;  // of the key in `bytes_`
+    std::uint32_t length = 0;
+    std::uint32_t index = 0;
+  };
+  [[nodiscard]] std::string_view key_of(const Entry& entry) const noexcept {
+    return std::string_view(bytes_).substr(entry.offset, entry.length);
+  }
+  void grow();
+
+  std::string bytes_;
+  std::vector<Entry> entries_;
+  std::vector<std::uint32_t> slots_;  // entry + 1, 0 empty; a power of two long
+};
+
 struct CacheField {
   std::string name;
   std::uint32_t source_offset = 0;
@@ -64,7 +91,7 @@ struct CacheField {
   std::optional<std::string> formula;
   ValueStats stats;
   std::vector<core::Value> items;
-  std::unordered_map<std::string, std::uint32_t> item_index;  ///< by item key, while the cache is built
+  ItemKeys item_index;  ///< by item key, while the cache is built
   bool list_items = false;
   std::optional<FieldGroup> group;
 };
