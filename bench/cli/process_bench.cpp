@@ -8,6 +8,8 @@
 //   Csv            `convert BOOK out.csv`
 //   RemoveDuplicates, PivotTable  a command on an opened book, the result saved as .xlsx;
 //                  the open and the save alone beside them (`run --in BOOK --out out.xlsx`)
+//   Save           a large book opened and saved again (`run --in BOOK --out out.xlsx`): 1,000,000
+//                  additions (adds) and a PivotTable over 300,000 rows with its cache (pivot)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -131,6 +133,12 @@ void BM_Cli_PivotTable(benchmark::State& state) {
                state.range(0) ? "pivot table, saved" : "open and save only");
 }
 
+const char* const kSavedBooks[] = {"adds", "pivot"};
+
+void BM_Cli_Save(benchmark::State& state) {
+  command_case(state, kSavedBooks[state.range(0)], "", kSavedBooks[state.range(0)]);
+}
+
 void books(benchmark::internal::Benchmark* b) {
   for (std::int64_t i = 0; i < static_cast<std::int64_t>(std::size(kBooks)); ++i) b->Arg(i);
   b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
@@ -141,5 +149,6 @@ BENCHMARK(BM_Cli_Open)->Apply(books);
 BENCHMARK(BM_Cli_Csv)->Apply(books);
 BENCHMARK(BM_Cli_RemoveDuplicates)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Cli_PivotTable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Cli_Save)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace

@@ -12,6 +12,10 @@
   dups.xlsx   200,000 rows of five columns under a header, each row repeated once
   sales.xlsx  100,000 sales rows (region, product, units, amount) under a header, for a PivotTable
   sheets.xlsx eight sheets of 25,000 rows x 10 numbers with a SUM per row (2.2 M cells)
+  adds.xlsx   1,000,000 additions =A{r}+B{r} over two columns of numbers (3 M cells)
+  pivot.xlsx  300,000 sales rows of six columns and a PivotTable of their 100,000 customers by
+              region on a second sheet, with its cache definition, its 300,000 cache records and
+              its laid-out cells
   strings.xlsx 1,000,000 texts (100,000 rows x 10), 95% of them distinct, in a shared-string
               table of 950,000 entries (about 48 MB of XML) ahead of the sheet
 
@@ -71,7 +75,8 @@ def formula(ref, text):
     return f'<c r="{ref}"><f>{text}</f></c>'
 
 
-def write_book(path, sheets, strings):
+def write_book(path, sheets, strings, extra=None):
+    """extra: (parts by path, content-type overrides, (workbook element, workbook relationship))."""
     names = [name for name, _ in sheets]
     wb = ['<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<workbook ', NS, " ", REL_NS, "><sheets>"]
     rels = ['<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
@@ -80,10 +85,11 @@ def write_book(path, sheets, strings):
         wb.append(f'<sheet name="{name}" sheetId="{i}" r:id="rId{i}"/>')
         rels.append(f'<Relationship Id="rId{i}" Type="http://schemas.openxmlformats.org/officeDocument/'
                     f'2006/relationships/worksheet" Target="worksheets/sheet{i}.xml"/>')
-    wb.append("</sheets></workbook>")
     n = len(names) + 1
+    wb.append("</sheets>" + (extra[2][0].format(pivot=n + 1) if extra else "") + "</workbook>")
     rels.append(f'<Relationship Id="rId{n}" Type="http://schemas.openxmlformats.org/officeDocument/'
-                f'2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>')
+                f'2006/relationships/sharedStrings" Target="sharedStrings.xml"/>' +
+                (extra[2][1].format(pivot=n + 1) if extra else "") + "</Relationships>")
     sst = [f'<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<sst {NS} count="{len(strings)}" '
            f'uniqueCount="{len(strings)}">']
     sst += [f"<si><t>{s}</t></si>" for s in strings]
@@ -91,13 +97,16 @@ def write_book(path, sheets, strings):
     tmp = path + ".part"
     with zipfile.ZipFile(tmp, "w", zipfile.ZIP_DEFLATED, compresslevel=6) as z:
         z.writestr("[Content_Types].xml",
-                   CONTENT_TYPES.format(sheets="".join(SHEET_TYPE.format(n=i) for i in range(1, n))))
+                   CONTENT_TYPES.format(sheets="".join(SHEET_TYPE.format(n=i) for i in range(1, n)) +
+                                        (extra[1] if extra else "")))
         z.writestr("_rels/.rels", ROOT_RELS)
         z.writestr("xl/workbook.xml", "".join(wb))
         z.writestr("xl/_rels/workbook.xml.rels", "".join(rels))
         z.writestr("xl/sharedStrings.xml", "".join(sst))
         for i, (_, rows) in enumerate(sheets, start=1):
             z.writestr(f"xl/worksheets/sheet{i}.xml", sheet_xml(rows))
+        for name, text in (extra[0].items() if extra else ()):
+            z.writestr(name, text)
     os.replace(tmp, path)
 
 
@@ -146,6 +155,128 @@ def mix_book(path, summary_first=False):
     if summary_first:
         sheets = [sheets[1], sheets[0], sheets[2]]
     write_book(path, sheets, strings)
+
+
+def adds_rows(rows):
+    for r in range(1, rows + 1):
+        yield [num(f"A{r}", r % 9973), num(f"B{r}", (r * 7) % 1000 + 0.25), formula(f"C{r}", f"A{r}+B{r}")]
+
+
+INTEGER = ' containsInteger="1"'
+PIVOT_HEADS = ["Region", "Customer", "Product", "Units", "Price", "Amount"]
+PIVOT_REGIONS = [f"Region {k}" for k in range(10)]
+PIVOT_CUSTOMERS = [f"Customer {k:06d}" for k in range(100_000)]
+PIVOT_PRODUCTS = [f"Product {k}" for k in range(1000)]
+
+
+def pivot_row(i):
+    """Row i's region, customer and product indexes and its units, price and amount."""
+    units = 1 + (i * 31) % 50
+    price = 2.5 + (i * 17) % 400 / 4
+    return i % 10, (i * 7919) % 100_000, (i * 13) % 1000, units, price, units * price
+
+
+def pivot_book(path):
+    """The sales table and a PivotTable over it (rows Customer, 100,000 of them, columns Region,
+    sum of Amount) written as a program that keeps its caches saves it: the cache's shared
+    items, every record and the laid-out report on its own sheet."""
+    rows = 300_000
+    customers = len(PIVOT_CUSTOMERS)
+    strings = PIVOT_HEADS + PIVOT_REGIONS + PIVOT_CUSTOMERS + PIVOT_PRODUCTS + [
+        "Sum of Amount", "Row Labels", "Column Labels", "Grand Total"]
+    at = {s: i for i, s in enumerate(strings)}
+    records = [pivot_row(i) for i in range(rows)]
+    sums = [[0.0] * 10 for _ in range(customers)]
+    for g, c, _, _, _, amount in records:
+        sums[c][g] += amount
+
+    def data():
+        yield [shared(f"{col(c)}1", c) for c in range(6)]
+        for i, (g, c, p, units, price, amount) in enumerate(records):
+            r = i + 2
+            yield [shared(f"A{r}", at[PIVOT_REGIONS[g]]), shared(f"B{r}", at[PIVOT_CUSTOMERS[c]]),
+                   shared(f"C{r}", at[PIVOT_PRODUCTS[p]]), num(f"D{r}", units), num(f"E{r}", price),
+                   num(f"F{r}", repr(amount))]
+
+    def report():
+        yield [shared("A1", at["Sum of Amount"]), shared("B1", at["Column Labels"])]
+        yield [shared("A2", at["Row Labels"])] + [shared(f"{col(g + 1)}2", at[PIVOT_REGIONS[g]]) for g in range(10)] + \
+              [shared("L2", at["Grand Total"])]
+        for c in range(customers):  # the names sort as they are numbered
+            r = c + 3
+            yield [shared(f"A{r}", at[PIVOT_CUSTOMERS[c]])] + \
+                  [num(f"{col(g + 1)}{r}", repr(sums[c][g])) for g in range(10) if sums[c][g]] + \
+                  [num(f"L{r}", repr(sum(sums[c])))]
+        r = customers + 3
+        yield [shared(f"A{r}", at["Grand Total"])] + \
+              [num(f"{col(g + 1)}{r}", repr(sum(sums[c][g] for c in range(customers)))) for g in range(10)] + \
+              [num(f"L{r}", repr(sum(map(sum, sums))))]
+
+    last = customers + 3
+    items = lambda texts: "".join(f'<s v="{t}"/>' for t in texts)
+    fields = []
+    for name, texts in (("Region", PIVOT_REGIONS), ("Customer", PIVOT_CUSTOMERS), ("Product", PIVOT_PRODUCTS)):
+        fields.append(f'<cacheField name="{name}" numFmtId="0"><sharedItems count="{len(texts)}">{items(texts)}'
+                      f'</sharedItems></cacheField>')
+    for name, k, integer in (("Units", 3, True), ("Price", 4, False), ("Amount", 5, False)):
+        lo, hi = min(a[k] for a in records), max(a[k] for a in records)
+        fields.append(f'<cacheField name="{name}" numFmtId="0"><sharedItems containsSemiMixedTypes="0" '
+                      f'containsString="0" containsNumber="1"{INTEGER if integer else ""} '
+                      f'minValue="{lo!r}" maxValue="{hi!r}"/></cacheField>')
+    definition = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<pivotCacheDefinition ' + NS + " " +
+                  REL_NS + f' r:id="rId1" refreshedBy="Bench" refreshedDate="46000.5" createdVersion="6" '
+                  f'refreshedVersion="6" minRefreshableVersion="3" recordCount="{rows}"><cacheSource type="worksheet">'
+                  f'<worksheetSource ref="A1:F{rows + 1}" sheet="Data"/></cacheSource><cacheFields count="6">' +
+                  "".join(fields) + "</cacheFields></pivotCacheDefinition>")
+    record_xml = ['<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<pivotCacheRecords ', NS, " ", REL_NS,
+                  f' count="{rows}">']
+    for g, c, p, units, price, amount in records:
+        record_xml.append(f'<r><x v="{g}"/><x v="{c}"/><x v="{p}"/><n v="{units}"/><n v="{price!r}"/>'
+                          f'<n v="{amount!r}"/></r>')
+    record_xml.append("</pivotCacheRecords>")
+    region_items = "".join(f'<item x="{g}"/>' for g in range(10)) + '<item t="default"/>'
+    customer_items = "".join(f'<item x="{c}"/>' for c in range(customers)) + '<item t="default"/>'
+    product_items = "".join(f'<item x="{p}"/>' for p in range(1000)) + '<item t="default"/>'
+    table = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<pivotTableDefinition ' + NS +
+             ' name="PivotTable1" cacheId="1" applyNumberFormats="0" applyBorderFormats="0" applyFontFormats="0" '
+             'applyPatternFormats="0" applyAlignmentFormats="0" applyWidthHeightFormats="1" dataCaption="Values" '
+             'updatedVersion="6" minRefreshableVersion="3" useAutoFormatting="1" itemPrintTitles="1" '
+             'createdVersion="6" indent="0" outline="1" outlineData="1" multipleFieldFilters="0">'
+             f'<location ref="A1:L{last}" firstHeaderRow="1" firstDataRow="2" firstDataCol="1"/>'
+             '<pivotFields count="6">'
+             f'<pivotField axis="axisCol" showAll="0"><items count="11">{region_items}</items></pivotField>'
+             f'<pivotField axis="axisRow" showAll="0"><items count="{customers + 1}">{customer_items}</items>'
+             f'</pivotField><pivotField showAll="0"><items count="1001">{product_items}</items></pivotField>'
+             '<pivotField showAll="0"/><pivotField showAll="0"/><pivotField dataField="1" showAll="0"/>'
+             f'</pivotFields><rowFields count="1"><field x="1"/></rowFields><rowItems count="{customers + 1}">' +
+             "".join(f'<i><x v="{c}"/></i>' for c in range(customers)) + '<i t="grand"><x/></i></rowItems>'
+             '<colFields count="1"><field x="0"/></colFields><colItems count="11">' +
+             "".join(f'<i><x v="{g}"/></i>' for g in range(10)) + '<i t="grand"><x/></i></colItems>'
+             '<dataFields count="1"><dataField name="Sum of Amount" fld="5" baseField="0" baseItem="0"/></dataFields>'
+             '<pivotTableStyleInfo name="PivotStyleLight16" showRowHeaders="1" showColHeaders="1" showRowStripes="0" '
+             'showColStripes="0" showLastColumn="1"/></pivotTableDefinition>')
+    rels = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<Relationships xmlns="http://schemas.'
+            'openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.'
+            'openxmlformats.org/officeDocument/2006/relationships/{kind}" Target="{target}"/></Relationships>')
+    parts = {
+        "xl/pivotCache/pivotCacheDefinition1.xml": definition,
+        "xl/pivotCache/pivotCacheRecords1.xml": "".join(record_xml),
+        "xl/pivotCache/_rels/pivotCacheDefinition1.xml.rels":
+            rels.format(kind="pivotCacheRecords", target="pivotCacheRecords1.xml"),
+        "xl/pivotTables/pivotTable1.xml": table,
+        "xl/pivotTables/_rels/pivotTable1.xml.rels":
+            rels.format(kind="pivotCacheDefinition", target="../pivotCache/pivotCacheDefinition1.xml"),
+        "xl/worksheets/_rels/sheet2.xml.rels": rels.format(kind="pivotTable", target="../pivotTables/pivotTable1.xml"),
+    }
+    types = "".join(f'<Override PartName="/{name}" ContentType="application/vnd.openxmlformats-officedocument.'
+                    f'spreadsheetml.{kind}+xml"/>' for name, kind in (
+                        ("xl/pivotCache/pivotCacheDefinition1.xml", "pivotCacheDefinition"),
+                        ("xl/pivotCache/pivotCacheRecords1.xml", "pivotCacheRecords"),
+                        ("xl/pivotTables/pivotTable1.xml", "pivotTable"))) + "\n"
+    workbook_parts = ('<pivotCaches><pivotCache cacheId="1" r:id="rId{pivot}"/></pivotCaches>',
+                      '<Relationship Id="rId{pivot}" Type="http://schemas.openxmlformats.org/officeDocument/'
+                      '2006/relationships/pivotCacheDefinition" Target="pivotCache/pivotCacheDefinition1.xml"/>')
+    write_book(path, [("Data", data()), ("Report", report())], strings, extra=(parts, types, workbook_parts))
 
 
 def strings_book(path):
@@ -218,6 +349,8 @@ def main():
         "report": lambda p: mix_book(p, summary_first=True),
         "big": lambda p: write_book(p, [("Sheet1", sums_rows(1_000_000))], []),
         "sheets": lambda p: write_book(p, [(f"Sheet{i}", sums_rows(25_000)) for i in range(1, 9)], []),
+        "adds": lambda p: write_book(p, [("Sheet1", adds_rows(1_000_000))], []),
+        "pivot": pivot_book,
         "strings": strings_book,
         "dups": dups_book,
         "sales": sales_book,

@@ -1,3 +1,7 @@
 #include "cli.hpp"
+#include "tabulon/core/heap_arenas.hpp"
 
-int main(int argc, char** argv) { return tabulon::cli::cli_main(argc, argv); }
+int main(int argc, char** argv) {
+  tabulon::core::bound_heap_arenas();  // before the first thread
+  return tabulon::cli::cli_main(argc, argv);
+}

@@ -40,6 +40,13 @@ Value t(std::string_view text) { return Value::text_from_str(text); }
 Value n(double x) { return Value::number(x); }
 
 // "Data": Region, Product, Date, Amount over six rows, one of them blank.
+// The records part's body, its pieces joined.
+std::string joined(const std::vector<std::string>& pieces) {
+  std::string out;
+  for (const std::string& piece : pieces) out += piece;
+  return out;
+}
+
 model::Workbook sales_book() {
   model::Workbook wb;
   (void)wb.rename_sheet(0, "Data");
@@ -95,7 +102,7 @@ TEST(PivotCache, FieldsItemsAndRecordsFromTheSourceCells) {
   EXPECT_FALSE(cache->fields[3].list_items);  // numbers off the axes are written inline
   EXPECT_EQ(cache->fields[3].stats.min, 0);
   EXPECT_TRUE(cache->fields[3].stats.has_fraction);
-  EXPECT_EQ(cache->records->substr(0, 52), "<r><x v=\"0\"/><x v=\"0\"/><n v=\"45292\"/><n v=\"10\"/></r>");
+  EXPECT_EQ(joined(*cache->records).substr(0, 52), "<r><x v=\"0\"/><x v=\"0\"/><n v=\"45292\"/><n v=\"10\"/></r>");
 }
 
 // Inline numbers are written as the cache item text writes them, whatever their size or
@@ -119,8 +126,8 @@ TEST(PivotCache, RecordsWriteEveryRowsItemsAndNumbers) {
       "<r><x v=\"0\"/><x v=\"1\"/><n v=\"45658\"/><n v=\"0\"/></r>"
       "<r><x v=\"2\"/><x v=\"0\"/><n v=\"45352\"/><n v=\"0\"/></r>"
       "<r><x v=\"1\"/><x v=\"2\"/><n v=\"45383\"/><n v=\"7\"/></r>";
-  EXPECT_EQ(*cache->records, first + expected);
-  EXPECT_NE(cache->records->find("<n v=\"1E-5\"/>"), std::string::npos);
+  EXPECT_EQ(joined(*cache->records), first + expected);
+  EXPECT_NE(joined(*cache->records).find("<n v=\"1E-5\"/>"), std::string::npos);
 }
 
 // A long source is read in stretches side by side: its items still come in the order first
@@ -167,7 +174,7 @@ TEST(PivotCache, LongSourceListsItemsInTheOrderFirstMet) {
   EXPECT_EQ(cache->fields[1].items, items[1]);
   EXPECT_TRUE(cache->fields[1].list_items);
   EXPECT_FALSE(cache->fields[2].list_items);
-  EXPECT_EQ(*cache->records, records);
+  EXPECT_EQ(joined(*cache->records), records);
 }
 
 // Past the cells a cache keeps as records, none are written, yet every row is counted and

@@ -279,7 +279,8 @@ XlsxResult<SavedPieces> write_xlsx_pieces(const model::Workbook& workbook, XlsxV
     Relationships sheet_rels;
     auto part = detail::write_sheet_part(workbook, i, i == active, package, sheet_rels);
     if (!part) return std::unexpected(part.error());
-    detail::write_sheet_pivot_caches(pivots, workbook, i, package, sheet_rels);
+    if (auto cached = detail::write_sheet_pivot_caches(pivots, workbook, i, package, sheet_rels); !cached)
+      return std::unexpected(cached.error());
     const std::string file = "sheet" + std::to_string(i + 1) + ".xml";
     package.add_part("xl/worksheets/" + file, kWorksheetType, std::move(*part));
     if (!sheet_rels.empty())

@@ -171,6 +171,45 @@ void apply_date_groups(const model::PivotTable& pivot, bool uses_1904, std::vect
 
 }  // namespace
 
+std::optional<std::uint32_t> ItemKeys::find(std::string_view key) const {
+  if (slots_.empty()) return std::nullopt;
+  const std::uint64_t hash = std::hash<std::string_view>{}(key);
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = hash & mask; slots_[at] != 0; at = (at + 1) & mask) {
+    const Entry& entry = entries_[slots_[at] - 1];
+    if (entry.hash == hash && key_of(entry) == key) return entry.index;
+  }
+  return std::nullopt;
+}
+
+void ItemKeys::add(std::string_view key, std::uint32_t index) {
+  if (2 * (entries_.size() + 1) > slots_.size()) grow();
+  const std::uint64_t hash = std::hash<std::string_view>{}(key);
+  entries_.push_back({hash, bytes_.size(), static_cast<std::uint32_t>(key.size()), index});
+  bytes_ += key;
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = hash & mask;
+  while (slots_[at] != 0) at = (at + 1) & mask;
+  slots_[at] = static_cast<std::uint32_t>(entries_.size());
+}
+
+void ItemKeys::clear() noexcept {
+  std::string().swap(bytes_);
+  std::vector<Entry>().swap(entries_);
+  std::vector<std::uint32_t>().swap(slots_);
+}
+
+void ItemKeys::grow() {
+  std::vector<std::uint32_t> slots(std::max<std::size_t>(64, 2 * slots_.size()), 0);
+  const std::size_t mask = slots.size() - 1;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    std::size_t at = entries_[i].hash & mask;
+    while (slots[at] != 0) at = (at + 1) & mask;
+    slots[at] = static_cast<std::uint32_t>(i + 1);
+  }
+  slots_ = std::move(slots);
+}
+
 std::string iso_date_text(bool uses_1904, double serial) {
   const auto parts = core::serial_to_date(uses_1904, serial);
   if (!parts) return {};
@@ -381,15 +420,27 @@ class RecordCells {
     if (known != nullptr && *known != ItemSlots::kUnseen) return *known;
     std::uint32_t index = kNoItem;
     write_item_key(key_, v);
-    if (auto it = field.item_index.find(key_); it != field.item_index.end()) {
-      index = it->second;
+    if (const auto found = field.item_index.find(key_)) {
+      index = *found;
     } else if (field.items.size() < kMaxPivotItems) {
       index = static_cast<std::uint32_t>(field.items.size());
-      field.item_index.emplace(key_, index);
+      field.item_index.add(key_, index);
       field.items.push_back(v);
     }
     if (known != nullptr) *known = index;
     return index;
+  }
+
+  /// Drops the tables that found each value's item; `item_of` is not called again.
+  void drop_item_slots() {
+    std::vector<ItemSlots>().swap(by_text_);
+    std::vector<ItemSlots>().swap(by_number_);
+  }
+  /// Drops the cells once their records are written.
+  void drop_cells() {
+    std::vector<std::uint32_t>().swap(tags_);
+    std::vector<double>().swap(numbers_);
+    aside_.clear();
   }
 
   void reserve(std::size_t cells) {
@@ -635,7 +686,7 @@ void build_in_one_pass(PivotCacheData& cache, const model::Sheet& sheet, const c
       if (cache.fields[k].list_items && !listing[k]) cells.list_field(cache.fields[k], k);
     std::string records;
     cells.append_records(records, cache.fields, uses_1904, 0, cells.records());
-    cache.records = std::move(records);
+    cache.records.emplace().push_back(std::move(records));
   } else {
     std::string key;
     core::Value looked_up;
@@ -677,10 +728,6 @@ void merge_stats(ValueStats& into, const ValueStats& part) {
 // of its own; the items are merged in stretch order (so each field's items stay in the order
 // first met), and each stretch then renumbers its cells and writes its records. False, with
 // the cache half built, when some field's items overflow.
-// Room left past the records for the part's head and tail, which the writer puts around them
-// in place.
-constexpr std::size_t kPartRoom = 512;
-
 bool build_in_stretches(PivotCacheData& cache, const model::Sheet& sheet, const core::RangeRef& body,
                         std::uint32_t width, const model::PivotTable& pivot, bool uses_1904, NameMaker& names,
                         const FieldsByName& by_name) {
@@ -722,6 +769,11 @@ bool build_in_stretches(PivotCacheData& cache, const model::Sheet& sheet, const 
   });
   if (std::any_of(stretches.begin(), stretches.end(), [](const Stretch& s) { return s.cells.overflowed(); })) return false;
   std::vector<std::vector<std::vector<std::uint32_t>>> renumbered(pieces, std::vector<std::vector<std::uint32_t>>(width));
+  // The stretches' own item tables are done with: the merge reads their item lists only.
+  for (Stretch& stretch : stretches) {
+    stretch.cells.drop_item_slots();
+    for (CacheField& field : stretch.fields) field.item_index.clear();
+  }
   std::string key;
   for (std::uint32_t k = 0; k < width; ++k) {
     CacheField& field = cache.fields[k];
@@ -730,16 +782,17 @@ bool build_in_stretches(PivotCacheData& cache, const model::Sheet& sheet, const 
       for (const core::Value& item : stretches[p].fields[k].items) {
         write_item_key(key, item);
         std::uint32_t index = 0;
-        if (auto it = field.item_index.find(key); it != field.item_index.end()) {
-          index = it->second;
+        if (const auto found = field.item_index.find(key)) {
+          index = *found;
         } else {
           if (field.items.size() >= kMaxPivotItems) return false;
           index = static_cast<std::uint32_t>(field.items.size());
-          field.item_index.emplace(key, index);
+          field.item_index.add(key, index);
           field.items.push_back(item);
         }
         renumbered[p][k].push_back(index);
       }
+      std::vector<core::Value>().swap(stretches[p].fields[k].items);
     }
   }
   core::run_in_pieces(pieces, pieces, [&](unsigned, std::uint64_t from, std::uint64_t to) {
@@ -747,18 +800,15 @@ bool build_in_stretches(PivotCacheData& cache, const model::Sheet& sheet, const 
       Stretch& stretch = stretches[p];
       for (std::uint32_t k = 0; k < width; ++k)
         if (cache.fields[k].list_items) stretch.cells.renumber(k, renumbered[p][k]);
+      std::vector<std::vector<std::uint32_t>>().swap(renumbered[p]);
       stretch.cells.append_records(stretch.records, cache.fields, uses_1904, 0, stretch.cells.records());
+      stretch.cells.drop_cells();
     }
   });
-  std::size_t total = 0;
-  for (const Stretch& stretch : stretches) total += stretch.records.size();
-  std::string records;
-  records.reserve(total + kPartRoom);
-  for (Stretch& stretch : stretches) {
-    records += stretch.records;
-    std::string().swap(stretch.records);
-  }
-  cache.records = std::move(records);
+  // Each stretch's text is one piece of the part: joined, they would be held twice.
+  std::vector<std::string>& records = cache.records.emplace();
+  records.reserve(stretches.size());
+  for (Stretch& stretch : stretches) records.push_back(std::move(stretch.records));
   return true;
 }
 
@@ -819,6 +869,8 @@ std::expected<PivotCacheData, std::string> build_pivot_cache(const model::Workbo
     names.mark(calc.name);
     cache.fields.push_back(std::move(field));
   }
+  // The keyed tables served the build only; the writers read the item lists.
+  for (CacheField& field : cache.fields) field.item_index.clear();
   return cache;
 }
 

@@ -57,6 +57,33 @@ struct FieldGroup {
   std::vector<std::string> items;
 };
 
+/// Item indexes by item key: the keys back to back in one text and an open-addressed table of
+/// entries, where a map would give each of a field's 100,000 items two blocks of its own.
+class ItemKeys {
+ public:
+  [[nodiscard]] std::optional<std::uint32_t> find(std::string_view key) const;
+  /// Adds a key not yet present.
+  void add(std::string_view key, std::uint32_t index);
+  /// Empties the table and lets its memory go.
+  void clear() noexcept;
+
+ private:
+  struct Entry {
+    std::uint64_t hash = 0;
+    std::uint64_t offset = 0;  // of the key in `bytes_`
+    std::uint32_t length = 0;
+    std::uint32_t index = 0;
+  };
+  [[nodiscard]] std::string_view key_of(const Entry& entry) const noexcept {
+    return std::string_view(bytes_).substr(entry.offset, entry.length);
+  }
+  void grow();
+
+  std::string bytes_;
+  std::vector<Entry> entries_;
+  std::vector<std::uint32_t> slots_;  // entry + 1, 0 empty; a power of two long
+};
+
 struct CacheField {
   std::string name;
   std::uint32_t source_offset = 0;
@@ -64,7 +91,7 @@ struct CacheField {
   std::optional<std::string> formula;
   ValueStats stats;
   std::vector<core::Value> items;
-  std::unordered_map<std::string, std::uint32_t> item_index;  ///< by item key
+  ItemKeys item_index;  ///< by item key, while the cache is built
   bool list_items = false;
   std::optional<FieldGroup> group;
   /// Kept from the file a table was read from, for a table written anew: its values as dates,
@@ -81,7 +108,9 @@ struct PivotCacheData {
   std::vector<std::optional<std::size_t>> area_fields;
   std::string source_xml;
   std::size_t record_count = 0;
-  std::optional<std::string> records;  ///< none when too large to keep
+  /// The records part's body in pieces, in order, never joined (the part is deflated piece by
+  /// piece as it is written); none when too large to keep.
+  std::optional<std::vector<std::string>> records;
 };
 
 /// The source a pivot table's text names; nothing when it does not resolve.
@@ -132,9 +161,9 @@ namespace detail {
 
 /// Writes the caches of the sheet's pivot tables and queues their definitions; a table whose
 /// cache cannot be built (or whose source is in another workbook) is left out with a save
-/// warning.
-void write_sheet_pivot_caches(PivotWriteState& state, const model::Workbook& workbook, std::size_t sheet_index,
-                              PackageWriter& package, Relationships& sheet_rels);
+/// warning. Errors: a records part that cannot be deflated.
+[[nodiscard]] XlsxStatus write_sheet_pivot_caches(PivotWriteState& state, const model::Workbook& workbook, std::size_t sheet_index,
+                                                PackageWriter& package, Relationships& sheet_rels);
 /// The workbook's `pivotCaches` element (empty without caches); adds its relationships.
 [[nodiscard]] std::string pivot_caches_xml(const PivotWriteState& state, Relationships& workbook_rels);
 /// The distinct number formats of every queued table's value fields, in order.

@@ -473,10 +473,10 @@ std::string with_root_attribute(std::string xml, std::string_view name_end, std:
 
 }  // namespace
 
-void write_sheet_pivot_caches(PivotWriteState& state, const model::Workbook& workbook, std::size_t sheet_index,
-                              PackageWriter& package, Relationships& sheet_rels) {
+XlsxStatus write_sheet_pivot_caches(PivotWriteState& state, const model::Workbook& workbook, std::size_t sheet_index,
+                                    PackageWriter& package, Relationships& sheet_rels) {
   const model::Sheet* sheet = workbook.sheet(sheet_index);
-  if (sheet == nullptr) return;
+  if (sheet == nullptr) return {};
   const bool uses_1904 = workbook.date_system == core::DateSystem::D1904;
   for (std::size_t j = 0; j < sheet->pivots.size(); ++j) {
     const model::PivotTable& pivot = sheet->pivots[j];
@@ -548,17 +548,23 @@ void write_sheet_pivot_caches(PivotWriteState& state, const model::Workbook& wor
       Relationships rels;
       records_rel = rels.add_kind("pivotCacheRecords", "pivotCacheRecords" + num + ".xml");
       package.add_part("xl/pivotCache/_rels/pivotCacheDefinition" + num + ".xml.rels", std::nullopt, rels.to_xml());
-      // The records are megabytes: the part is made around them, in the room the cache left.
-      const std::string head = std::string(kXmlDeclaration) + "<pivotCacheRecords xmlns=\"" + std::string(kNs) +
-                               "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" count=\"" +
-                               std::to_string(cache->record_count) + "\">";
-      std::string records = std::move(*cache->records);
+      // The records are megabytes: each piece is deflated and let go as it is handed on, so
+      // the part's text is never held whole.
+      EntryDeflater deflater(kPartDeflateLevel);
+      deflater.append(std::string(kXmlDeclaration) + "<pivotCacheRecords xmlns=\"" + std::string(kNs) +
+                      "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" count=\"" +
+                      std::to_string(cache->record_count) + "\">");
+      for (std::string& piece : *cache->records) {
+        deflater.append(piece);
+        std::string().swap(piece);
+      }
       cache->records.reset();
-      records.insert(0, head);
-      records += "</pivotCacheRecords>";
+      deflater.append("</pivotCacheRecords>");
+      auto part = std::move(deflater).finish();
+      if (!part) return std::unexpected(std::move(part).error());
       package.add_part("xl/pivotCache/pivotCacheRecords" + num + ".xml",
                        "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheRecords+xml",
-                       std::move(records));
+                       std::move(*part));
     }
     package.add_part("xl/pivotCache/pivotCacheDefinition" + num + ".xml",
                      "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheDefinition+xml",
@@ -572,6 +578,7 @@ void write_sheet_pivot_caches(PivotWriteState& state, const model::Workbook& wor
     package.add_part("xl/pivotTables/_rels/pivotTable" + t + ".xml.rels", std::nullopt, table_rels.to_xml());
     state.table_jobs.push_back({"xl/pivotTables/pivotTable" + t + ".xml", std::move(*cache), sheet_index, j, n});
   }
+  return {};
 }
 
 std::string pivot_caches_xml(const PivotWriteState& state, Relationships& workbook_rels) {
