@@ -27,7 +27,12 @@ class RouterTest : public ::testing::Test {
     platform_.run_frame(app_);
     platform_.run_frame(app_);
   }
-  ~RouterTest() override { fs::remove_all(folder_); }
+  ~RouterTest() override {
+    // An export a test started may still be writing into the folder: it ends first.
+    app_.pdf_export.stop_and_wait();
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
 
   JsonValue ok(std::string_view id, JsonValue params = JsonValue::object()) {
     auto result = app_.run_command(id, std::move(params));
