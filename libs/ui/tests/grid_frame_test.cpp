@@ -194,6 +194,48 @@ TEST_F(GridFrameTest, AnOutlineThatStaysPutAsksForNoRepaints) {
   EXPECT_EQ(platform_.repaints, before);
 }
 
+// Copied cells keep a marching outline while a destination is chosen, on their own sheet only,
+// and lose it when Escape ends the copy.
+TEST_F(GridFrameTest, CopiedCellsMarchUntilTheCopyEnds) {
+  const auto dashes = [&] {
+    std::vector<Shape> out;
+    const RectF& cells = geometry().cells;  // the headers mark the selection in the same colour
+    for (const Shape& s : shapes(ShapeKind::Line, palette_.edit_outline))
+      if (s.thickness == 2.0f && s.a.x > cells.left - 0.9f && s.a.y > cells.top - 0.9f) out.push_back(s);
+    return out;
+  };
+  run("home.insertSheet", {{"name", "Sheet2"}});
+  run("sheet.activate", {{"sheet", 0}});
+  run("selection.set", {{"range", "B2:C4"}});
+  run("edit.copy", engine::JsonValue::object());
+  run("selection.set", {{"range", "F9"}});
+  frames(2);
+  const RectF copied = geometry().range_rect(*core::RangeRef::parse_a1("B2:C4"));
+  const std::vector<Shape> marched = dashes();
+  ASSERT_GT(marched.size(), 8u);
+  float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+  for (const Shape& s : marched)
+    for (const ImVec2 p : {s.a, s.b}) {
+      left = std::min(left, p.x), top = std::min(top, p.y), right = std::max(right, p.x), bottom = std::max(bottom, p.y);
+    }
+  EXPECT_FLOAT_EQ(left, copied.left - 0.5f);
+  EXPECT_FLOAT_EQ(top, copied.top - 0.5f);
+  EXPECT_NEAR(right, copied.right + 0.5f, 4.0f);  // a gap may fall on the last corner
+  EXPECT_NEAR(bottom, copied.bottom + 0.5f, 4.0f);
+
+  run("sheet.activate", {{"sheet", 1}});
+  frames(2);
+  EXPECT_TRUE(dashes().empty()) << "another sheet shows no outline";
+  run("sheet.activate", {{"sheet", 0}});
+  frames(2);
+  EXPECT_FALSE(dashes().empty());
+  platform_.inject(KeyEvent{Key::Escape, 0, true, {}});
+  platform_.inject(KeyEvent{Key::Escape, 0, false, {}});
+  frames(2);
+  EXPECT_FALSE(app_.engine.clipboard.has_value());
+  EXPECT_TRUE(dashes().empty());
+}
+
 TEST(ZoomStep, StepsBetweenPresetsSkippingStepsUnderFivePercent) {
   struct Case {
     std::uint16_t from;
