@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "grid/grid_state.hpp"
+#include "grid/sheet_overlays.hpp"
 #include "paint/ui_palette.hpp"
 #include "blank_book.hpp"
 #include "tabulon/ui/app.hpp"
@@ -234,6 +235,43 @@ TEST_F(GridFrameTest, CopiedCellsMarchUntilTheCopyEnds) {
   frames(2);
   EXPECT_FALSE(app_.engine.clipboard.has_value());
   EXPECT_TRUE(dashes().empty());
+}
+
+// Circle Invalid Data, run as its menu entry runs it, rings the cells their rule rejects until
+// the next edit or Clear Validation Circles; with nothing to ring it says so.
+TEST_F(GridFrameTest, InvalidCellsAreCircledUntilTheNextEditOrClear) {
+  for (const auto& [cell, input] : {std::pair{"A1", "5"}, {"A2", "50"}, {"A3", "x"}, {"C1", "7"}})
+    run("cell.set", {{"cell", cell}, {"input", input}});
+  run("data.validation",
+      {{"range", "A1:A3"}, {"type", "whole"}, {"operator", "between"}, {"formula1", "1"}, {"formula2", "10"}});
+  const auto rings = [&] {
+    frames(2);
+    std::vector<std::string> ringed;
+    for (const Shape& s : shapes(ShapeKind::Path, grid::kInvalidCircle)) {
+      if (!s.closed || s.points.size() < 16) continue;
+      float x = 0, y = 0;
+      for (const ImVec2 p : s.points) x += p.x / static_cast<float>(s.points.size()), y += p.y / static_cast<float>(s.points.size());
+      ringed.push_back(geometry().cell_at(x, y).to_a1());
+    }
+    return ringed;
+  };
+  app_.dispatch("data.circleInvalid");
+  EXPECT_EQ(rings(), (std::vector<std::string>{"A2", "A3"}));
+  run("cell.set", {{"cell", "C2"}, {"input", "8"}});
+  EXPECT_TRUE(rings().empty()) << "an edit takes the circles away";
+
+  app_.dispatch("data.circleInvalid");
+  EXPECT_EQ(rings().size(), 2u);
+  app_.dispatch("data.clearValidationCircles");
+  EXPECT_TRUE(rings().empty());
+
+  run("cell.set", {{"cell", "A2"}, {"input", "2"}});
+  run("cell.set", {{"cell", "A3"}, {"input", "3"}});
+  app_.widgets.toast.reset();
+  app_.dispatch("data.circleInvalid");
+  EXPECT_TRUE(rings().empty());
+  ASSERT_TRUE(app_.widgets.toast.has_value());
+  EXPECT_EQ(app_.widgets.toast->text, "No invalid data found.");
 }
 
 TEST(ZoomStep, StepsBetweenPresetsSkippingStepsUnderFivePercent) {

@@ -57,8 +57,8 @@ TEST(TranslationTables, SizesAndTheKeysTheyShare) {
   const struct {
     L language;
     std::size_t entries;
-  } sizes[] = {{L::Spanish, 451}, {L::Chinese, 421}, {L::Japanese, 421}, {L::Korean, 421}, {L::Russian, 421},
-               {L::Portuguese, 962}, {L::German, 421}, {L::Czech, 541}, {L::French, 421}, {L::Serbian, 421}};
+  } sizes[] = {{L::Spanish, 453}, {L::Chinese, 423}, {L::Japanese, 423}, {L::Korean, 423}, {L::Russian, 423},
+               {L::Portuguese, 964}, {L::German, 423}, {L::Czech, 543}, {L::French, 423}, {L::Serbian, 423}};
   for (const auto& s : sizes) EXPECT_EQ(translation_table(s.language).size(), s.entries) << language_code(s.language);
   EXPECT_TRUE(translation_table(L::English).empty());
 

@@ -344,6 +344,13 @@ std::vector<core::CellRef> paint_over_cells(App& app, GridState& state, paint::P
   app.grid_panel.drawn_arrows.clear();
   if (app.grid_panel.trace_arrows)
     app.grid_panel.drawn_arrows = paint_trace_arrows(cells_painter, g, shown.identity, *app.grid_panel.trace_arrows);
+  // An edit since the circles were found may have mended or broken any cell: they go.
+  if (auto& circles = app.grid_panel.validation_circles; circles && circles->document == doc.id &&
+                                                          circles->version != doc.version)
+    circles.reset();
+  if (const auto& circles = app.grid_panel.validation_circles; circles && circles->document == doc.id &&
+                                                                circles->sheet == shown.identity)
+    paint_validation_circles(cells_painter, g, shown, circles->cells);
   if (shown.view == model::ViewMode::PageBreakPreview)
     paint_page_break_preview(cells_painter, g, page_areas(app, state, doc, sheet_index));
   return notes;
