@@ -57,8 +57,8 @@ TEST(TranslationTables, SizesAndTheKeysTheyShare) {
   const struct {
     L language;
     std::size_t entries;
-  } sizes[] = {{L::Spanish, 453}, {L::Chinese, 423}, {L::Japanese, 423}, {L::Korean, 423}, {L::Russian, 423},
-               {L::Portuguese, 964}, {L::German, 423}, {L::Czech, 543}, {L::French, 423}, {L::Serbian, 423}};
+  } sizes[] = {{L::Spanish, 454}, {L::Chinese, 424}, {L::Japanese, 424}, {L::Korean, 424}, {L::Russian, 424},
+               {L::Portuguese, 965}, {L::German, 424}, {L::Czech, 544}, {L::French, 424}, {L::Serbian, 424}};
   for (const auto& s : sizes) EXPECT_EQ(translation_table(s.language).size(), s.entries) << language_code(s.language);
   EXPECT_TRUE(translation_table(L::English).empty());
 
