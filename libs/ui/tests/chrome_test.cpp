@@ -367,6 +367,17 @@ TEST_F(ChromeTest, StatisticsFollowTheSelectionInTheFormatItsNumbersShow) {
   EXPECT_EQ((*stats)["count"], 7);
 }
 
+// A second window on a saved workbook is titled with its own name, not the file's alone.
+TEST_F(ChromeTest, ANewWindowIsTitledApartFromTheFirst) {
+  open(model::Workbook{});
+  app_->engine.documents[0].path = "/tmp/Report.xlsx";
+  frames(2);
+  EXPECT_EQ(platform_.titles.back(), "Report.xlsx");
+  app_->dispatch("view.newWindow");
+  frames(2);
+  EXPECT_EQ(platform_.titles.back(), "Report.xlsx:2");
+}
+
 TEST_F(ChromeTest, TheLeftPartNamesWhatIsPending) {
   model::Workbook workbook;
   workbook.vba_project = std::vector<std::uint8_t>{1, 2, 3};
