@@ -57,8 +57,8 @@ TEST(TranslationTables, SizesAndTheKeysTheyShare) {
   const struct {
     L language;
     std::size_t entries;
-  } sizes[] = {{L::Spanish, 454}, {L::Chinese, 424}, {L::Japanese, 424}, {L::Korean, 424}, {L::Russian, 424},
-               {L::Portuguese, 965}, {L::German, 424}, {L::Czech, 544}, {L::French, 424}, {L::Serbian, 424}};
+  } sizes[] = {{L::Spanish, 460}, {L::Chinese, 430}, {L::Japanese, 430}, {L::Korean, 430}, {L::Russian, 430},
+               {L::Portuguese, 971}, {L::German, 430}, {L::Czech, 550}, {L::French, 430}, {L::Serbian, 430}};
   for (const auto& s : sizes) EXPECT_EQ(translation_table(s.language).size(), s.entries) << language_code(s.language);
   EXPECT_TRUE(translation_table(L::English).empty());
 

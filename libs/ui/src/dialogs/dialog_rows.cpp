@@ -11,7 +11,7 @@ extern const DialogRow kFindDialog, kGoToDialog, kGoToSpecialDialog, kSeriesDial
     kRowHeightDialog, kColumnWidthDialog, kDefaultWidthDialog, kFormatCellsDialog, kCfQuickDialog,
     kNewFormattingRuleDialog, kManageRulesDialog, kZoomDialog, kInsertFunctionDialog, kCommandSearchDialog, kInsertLinkDialog,
     kOpenLinkDialog, kCommentDialog, kHeaderFooterDialog, kPageSetupDialog, kPickListDialog,
-    kSortDialog, kDataValidationDialog, kRemoveDuplicatesDialog, kTextToColumnsDialog,
+    kSortDialog, kAdvancedFilterDialog, kDataValidationDialog, kRemoveDuplicatesDialog, kTextToColumnsDialog,
     kSubtotalDialog, kForecastSheetDialog, kGoalSeekDialog, kSolverDialog, kSolverResultsDialog,
     kAnalysisToolPakDialog, kPivotCalculatedFieldDialog, kRecommendedChartsDialog,
     kSelectDataDialog, kChartTitleDialog, kSparklineDialog, kInsertPictureDialog, kDefineNameDialog,
@@ -25,7 +25,7 @@ extern const DialogRow kFindDialog, kGoToDialog, kGoToSpecialDialog, kSeriesDial
 
 namespace {
 
-constexpr std::array<const DialogRow*, 70> kRows = {{
+constexpr std::array<const DialogRow*, 71> kRows = {{
     &kFindDialog,
     &kGoToDialog,
     &kGoToSpecialDialog,
@@ -51,6 +51,7 @@ constexpr std::array<const DialogRow*, 70> kRows = {{
     &kPageSetupDialog,
     &kPickListDialog,
     &kSortDialog,
+    &kAdvancedFilterDialog,
     &kDataValidationDialog,
     &kRemoveDuplicatesDialog,
     &kTextToColumnsDialog,
