@@ -338,7 +338,7 @@ void App::autosave_if_due(double now) {
 void App::update_title(Platform& platform) {
   auto doc = engine.active_document();
   if (!doc) return;
-  std::string title = (*doc)->display_name();
+  std::string title = window_title(**doc);
   if ((*doc)->is_dirty()) title += " \u2014 Edited";
   if (window.title == title) return;
   platform.set_title(title);

@@ -12,6 +12,7 @@
 #include "interface_params.hpp"
 #include "sent_commands.hpp"
 #include "tabulon/ui/app.hpp"
+#include "tabulon/ui/tr.hpp"
 
 namespace tabulon::ui {
 namespace {
@@ -306,6 +307,13 @@ constexpr LanguageHint kLanguageHint = [] {
   return hint;
 }();
 
+Outcome data_clear_validation_circles(App& app, const JsonValue& params, std::string_view id) {
+  auto p = read_interface_params<engine::NoParams>(id, params);
+  if (!p) return std::unexpected(std::move(p).error());
+  app.grid_panel.validation_circles.reset();
+  return JsonValue::object();
+}
+
 // The catalogue lists the rows with a label, in this order; the others are the control
 // channel's own.
 constexpr InterfaceCommand kInterfaceCommands[] = {
@@ -338,6 +346,8 @@ constexpr InterfaceCommand kInterfaceCommands[] = {
     {"ui.headerFooter.field", ui_header_footer_field, &FieldParams::record_spec},
     {"ui.headerFooter.goTo", ui_header_footer_go_to, &FooterParams::record_spec},
     {"ui.headerFooter.begin", ui_header_footer_begin, &engine::NoParams::record_spec},
+    {"data.clearValidationCircles", data_clear_validation_circles, &engine::NoParams::record_spec,
+     "Clear Validation Circles"},
 };
 
 // An export without a path asks the host for one. A path of the wrong type is not replaced
@@ -369,6 +379,31 @@ std::optional<Outcome> App::run_interface_command(std::string_view id, const Jso
   return std::nullopt;
 }
 
+namespace {
+
+// The cells found are ringed on the active sheet; finding none is said, or the command would
+// seem to have done nothing.
+void keep_validation_circles(App& app, const JsonValue& result) {
+  app.grid_panel.validation_circles.reset();
+  auto doc = app.engine.active_document();
+  if (!doc || !result.is_object()) return;
+  const model::Workbook& book = *(*doc)->workbook;
+  if (book.active_sheet >= book.sheets.size()) return;
+  ValidationCircles circles{(*doc)->id, (*doc)->version, book.sheets[book.active_sheet]->identity, {}};
+  if (const auto invalid = result.find("invalid"); invalid != result.end() && invalid->is_array())
+    for (const JsonValue& cell : *invalid)
+      if (cell.is_string())
+        if (const std::optional<core::CellRef> at = core::CellRef::parse_a1(cell.get_ref<const std::string&>()))
+          circles.cells.push_back(*at);
+  if (circles.cells.empty()) {
+    app.widgets.toast = Toast{std::string(tr("No invalid data found.")), app.now_ms()};
+    return;
+  }
+  app.grid_panel.validation_circles = std::move(circles);
+}
+
+}  // namespace
+
 Outcome App::run_command(std::string_view id, JsonValue params) {
   if (command_observer) command_observer(id, params);
   if (is_routed(id, Routing::StoreScrollFirst)) store_scroll_positions();
@@ -388,6 +423,10 @@ void App::after_engine_command(std::string_view id, const JsonValue& result) {
     const auto path = result.find("path");
     if (path != result.end() && path->is_string() && !path->get_ref<const std::string&>().empty())
       remember_recent_file(path->get<std::string>());
+    return;
+  }
+  if (id == "data.circleInvalid") {
+    keep_validation_circles(*this, result);
     return;
   }
   if (is_routed(id, Routing::SelectNewChart)) {

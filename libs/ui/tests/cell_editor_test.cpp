@@ -374,11 +374,12 @@ TEST_F(EditBoxTest, F4AndTypingEditTheText) {
 }
 
 // "abc שלום 123" is drawn "abc 123 םולש": the digits after the Hebrew word join its run. Every
-// character one unit wide, a caret is drawn at the far edge of the character before it.
+// character one unit wide, a caret is drawn at an edge of a character beside it, each in a
+// place of its own: before the word at its leading edge, on the right.
 TEST(CaretLayout, MixedTextCaretsSelectionsAndClicksWhereTheCharactersAreDrawn) {
   const std::u32string text = U"abc \u05E9\u05DC\u05D5\u05DD 123";
   const CaretLayout layout(text, [](char32_t) { return 1.0f; });
-  constexpr float kCaretX[] = {0, 1, 2, 3, 4, 11, 10, 9, 8, 7, 5, 6, 7};
+  constexpr float kCaretX[] = {0, 1, 2, 3, 12, 11, 10, 9, 8, 4, 5, 6, 7};
   for (std::size_t index = 0; index <= text.size(); ++index) {
     SCOPED_TRACE(index);
     EXPECT_EQ(layout.caret_at(index).x, kCaretX[index]);
@@ -434,7 +435,9 @@ TEST_F(EditBoxTest, CaretAndSelectionInARightToLeftRunMoveAsTheTextIsDrawn) {
   EXPECT_GT(xs[5], xs[12]);                                       // the word is drawn last
   for (int i = 5; i < 8; ++i) EXPECT_GT(xs[i], xs[i + 1]) << i;  // and read right to left
   EXPECT_LT(xs[10], xs[11]);                                      // its digits left to right
-  EXPECT_EQ(xs[12], xs[9]);  // the digits end where the space before the word begins
+  std::vector<float> distinct = xs;
+  std::ranges::sort(distinct);
+  EXPECT_EQ(std::unique(distinct.begin(), distinct.end()), distinct.end()) << "each place is one position's";
 
   // Right from the start visits every drawn place from left to right, one a press, and stays
   // at the right end; Left from there visits them back.
@@ -456,11 +459,44 @@ TEST_F(EditBoxTest, CaretAndSelectionInARightToLeftRunMoveAsTheTextIsDrawn) {
   std::ranges::reverse(places);
   EXPECT_EQ(walk(Key::Left), places);
 
-  caret_to(4);
+  caret_to(3);
   for (int i = 0; i < 4; ++i) key(Key::Right, kShift);
   ASSERT_FALSE(app_.editing.drawn_caret->selection.empty());
-  for (const auto& piece : app_.editing.drawn_caret->selection) EXPECT_GE(piece[0], xs[4] - 0.01f);
+  for (const auto& piece : app_.editing.drawn_caret->selection) EXPECT_GE(piece[0], xs[3] - 0.01f);
   key(Key::Escape);
+}
+
+// "שלום עולם 123" reads right to left and ends in digits, drawn at its left. In the cell and in
+// the formula bar, Left from the end of the typing reaches the place before "1", at the text's
+// left edge, and Right from there crosses every place to the start, at the right edge.
+TEST_F(EditBoxTest, TheCaretCrossesRightToLeftTextEndingInDigits) {
+  const std::string text = "\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD 123";
+  for (const bool in_bar : {false, true}) {
+    SCOPED_TRACE(in_bar ? "formula bar" : "cell");
+    if (in_bar) {
+      type(text);
+      app_.editing.cell_edit->in_formula_bar = true;
+    } else {
+      key(Key::F2);
+      type(text);
+    }
+    frames(1);
+    ASSERT_TRUE(app_.editing.cell_edit);
+    std::vector<std::size_t> lefts;
+    for (int i = 0; i < 16; ++i) {
+      key(Key::Left);
+      lefts.push_back(app_.editing.cell_edit->caret);
+    }
+    EXPECT_EQ(lefts.back(), 10u) << "the caret stops before the 1";
+    std::vector<std::size_t> rights{app_.editing.cell_edit->caret};
+    for (int i = 0; i < 13; ++i) {
+      key(Key::Right);
+      rights.push_back(app_.editing.cell_edit->caret);
+    }
+    EXPECT_EQ(rights, (std::vector<std::size_t>{10, 11, 12, 13, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
+    key(Key::Escape);
+    ASSERT_FALSE(app_.editing.cell_edit);
+  }
 }
 
 TEST_F(EditBoxTest, ValueProposalAndItsOption) {

@@ -411,6 +411,29 @@ TEST_F(CellPaintTest, TheFormulaViewShowsTheInterfaceLanguagesForm) {
   EXPECT_EQ(shown, (std::vector<std::string>{"=SUMA(1,5;2)", "=MYFUNC(1)"}));
 }
 
+// A formula shown as text stays readable when wider than its column, whatever it yields: it
+// reads from its "=" at the left, runs on over an empty neighbour and is clipped by a filled
+// one, never turned into "#".
+TEST_F(CellPaintTest, AShownFormulaWiderThanItsColumnIsTextNeverHashes) {
+  const std::string formula = "=ROUND(1234.5678*3,2)+100000";
+  for (const std::uint32_t row : {0u, 2u}) {
+    model::Cell cell = model::Cell::from_formula(model::Formula::parse(formula));
+    cell.value = core::Value::number(103803.7);
+    sheet().set_cell(row, 1, std::move(cell));
+  }
+  put("C3", core::Value::number(1));
+  sheet().show_formulas = true;
+  paint();
+  std::vector<Shape> shown;
+  for (const Shape& s : texts())
+    if (s.text == formula) shown.push_back(s);
+  ASSERT_EQ(shown.size(), 2u) << (texts().empty() ? "" : texts()[0].text);
+  EXPECT_EQ(shown[0].clip.left, rect("B1").left);
+  EXPECT_GT(shown[0].clip.right, rect("B1").right);
+  EXPECT_EQ(shown[1].clip.left, rect("B3").left);
+  EXPECT_LE(shown[1].clip.right, rect("B3").right);
+}
+
 TEST_F(CellPaintTest, WrappedTextStaysInItsCellAndCentreAcrossSpansItsRun) {
   model::Style wrap;
   wrap.align.wrap = true;

@@ -316,7 +316,7 @@ TEST_F(ChromeTest, TheZoomAndViewButtonsSendTheirCommands) {
   EXPECT_EQ(app_->dialog->name, "zoom");
 }
 
-TEST_F(ChromeTest, StatisticsFollowTheSelectionInTheActiveCellsFormat) {
+TEST_F(ChromeTest, StatisticsFollowTheSelectionInTheFormatItsNumbersShow) {
   model::Workbook workbook;
   model::Sheet& sheet = *workbook.sheet_mut(0);
   sheet.put_value(0, 0, core::Value::number(5));
@@ -326,8 +326,14 @@ TEST_F(ChromeTest, StatisticsFollowTheSelectionInTheActiveCellsFormat) {
   sheet.put_value(0, 2, core::Value::number(0.25));
   sheet.put_value(1, 2, core::Value::number(0.5));
   sheet.put_value(0, 3, core::Value::number(1234.5));
+  sheet.put_value(0, 4, core::Value::text_from_str("n"));
+  sheet.put_value(1, 4, core::Value::number(100.123));
+  sheet.put_value(2, 4, core::Value::number(114.2));
+  for (const auto& [row, number] : {std::pair{0u, 100.0}, {1u, 110.0}, {2u, 111.529}})
+    sheet.put_value(row, 5, core::Value::number(number));
   open(std::move(workbook));
   run("home.numberFormat", JsonValue{{"range", "C1"}, {"code", "0%"}});
+  run("home.numberFormat", JsonValue{{"range", "E2:E3"}, {"code", "0.00"}});
   struct Case {
     std::string range;
     std::vector<std::string> labels;  // after the mode label, left to right
@@ -338,6 +344,10 @@ TEST_F(ChromeTest, StatisticsFollowTheSelectionInTheActiveCellsFormat) {
       {"B1:B2", {"Count: 2"}},
       {"C1:C2", {"Average: 38%", "Count: 2", "Sum: 75%"}},
       {"D1:D2", {"Average: 1,234.5", "Count: 1", "Sum: 1,234.5"}},
+      // A text in the active cell: the numbers' own format.
+      {"E1:E3", {"Average: 107.16", "Count: 3", "Sum: 214.32"}},
+      // General shows no more digits than a cell would.
+      {"F1:F3", {"Average: 107.1763333", "Count: 3", "Sum: 321.529"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.range);
@@ -355,6 +365,17 @@ TEST_F(ChromeTest, StatisticsFollowTheSelectionInTheActiveCellsFormat) {
   const auto stats = app_->engine.run("selection.stats", JsonValue::object());
   ASSERT_TRUE(stats);
   EXPECT_EQ((*stats)["count"], 7);
+}
+
+// A second window on a saved workbook is titled with its own name, not the file's alone.
+TEST_F(ChromeTest, ANewWindowIsTitledApartFromTheFirst) {
+  open(model::Workbook{});
+  app_->engine.documents[0].path = "/tmp/Report.xlsx";
+  frames(2);
+  EXPECT_EQ(platform_.titles.back(), "Report.xlsx");
+  app_->dispatch("view.newWindow");
+  frames(2);
+  EXPECT_EQ(platform_.titles.back(), "Report.xlsx:2");
 }
 
 TEST_F(ChromeTest, TheLeftPartNamesWhatIsPending) {

@@ -440,6 +440,13 @@ TEST(InsertFunctionMatches, FilterNamesAndDescriptionsInAnyCase) {
   // Some match by their description alone.
   EXPECT_TRUE(std::any_of(aver.begin(), aver.end(), [](const std::string& n) { return n.find("AVER") == std::string::npos; }));
   EXPECT_TRUE(insert_function_matches("no such function anywhere", false).empty());
+  // The function named comes first, then those whose names begin so, before the other matches.
+  const std::vector<std::string> average = insert_function_matches("average", false);
+  ASSERT_GE(average.size(), 5u);
+  EXPECT_EQ(average[0], "AVERAGE");
+  for (std::size_t i = 1; i < 4; ++i) EXPECT_TRUE(average[i].starts_with("AVERAGE")) << average[i];
+  const auto avedev = std::find(average.begin(), average.end(), "AVEDEV");
+  EXPECT_GT(avedev - average.begin(), 3);
   // A Spanish interface searches the Spanish names.
   const std::vector<std::string> suma = insert_function_matches("suma", true);
   EXPECT_NE(std::find(suma.begin(), suma.end(), "SUM"), suma.end());

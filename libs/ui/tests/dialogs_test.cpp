@@ -197,7 +197,22 @@ TEST_F(DialogsTest, AFailedPasswordOpenClearsThePassword) {
   EXPECT_TRUE(app_.widgets.message_box);
 }
 
+// With nothing copied Paste Special says so at once instead of opening a dialog whose OK can
+// only fail; once cells are copied it opens.
+TEST_F(DialogsTest, PasteSpecialWithNothingCopiedSaysSoBeforeOpening) {
+  app_.open_dialog("pasteSpecial", JsonValue::object());
+  EXPECT_FALSE(app_.dialog);
+  ASSERT_TRUE(app_.widgets.message_box);
+  EXPECT_EQ(app_.widgets.message_box->text,
+            "Nothing has been copied. Copy or cut cells first, then choose Paste Special.");
+  app_.widgets.message_box.reset();
+  ASSERT_TRUE(app_.engine.run("edit.copy", JsonValue::object()));
+  open("pasteSpecial");
+  EXPECT_TRUE(app_.dialog);
+}
+
 TEST_F(DialogsTest, PasteSpecialLettersChooseWhatToPaste) {
+  ASSERT_TRUE(app_.engine.run("edit.copy", JsonValue::object()));
   open("pasteSpecial");
   const auto press = [&](Key key, Modifiers mods = {}) {
     platform_.inject(KeyEvent{key, 0, true, mods, false, key});

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "grid/grid_state.hpp"
+#include "grid/sheet_overlays.hpp"
 #include "paint/ui_palette.hpp"
 #include "blank_book.hpp"
 #include "tabulon/ui/app.hpp"
@@ -192,6 +193,85 @@ TEST_F(GridFrameTest, AnOutlineThatStaysPutAsksForNoRepaints) {
   frames(3);
   EXPECT_FALSE(state().glide.animating);
   EXPECT_EQ(platform_.repaints, before);
+}
+
+// Copied cells keep a marching outline while a destination is chosen, on their own sheet only,
+// and lose it when Escape ends the copy.
+TEST_F(GridFrameTest, CopiedCellsMarchUntilTheCopyEnds) {
+  const auto dashes = [&] {
+    std::vector<Shape> out;
+    const RectF& cells = geometry().cells;  // the headers mark the selection in the same colour
+    for (const Shape& s : shapes(ShapeKind::Line, palette_.edit_outline))
+      if (s.thickness == 2.0f && s.a.x > cells.left - 0.9f && s.a.y > cells.top - 0.9f) out.push_back(s);
+    return out;
+  };
+  run("home.insertSheet", {{"name", "Sheet2"}});
+  run("sheet.activate", {{"sheet", 0}});
+  run("selection.set", {{"range", "B2:C4"}});
+  run("edit.copy", engine::JsonValue::object());
+  run("selection.set", {{"range", "F9"}});
+  frames(2);
+  const RectF copied = geometry().range_rect(*core::RangeRef::parse_a1("B2:C4"));
+  const std::vector<Shape> marched = dashes();
+  ASSERT_GT(marched.size(), 8u);
+  float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+  for (const Shape& s : marched)
+    for (const ImVec2 p : {s.a, s.b}) {
+      left = std::min(left, p.x), top = std::min(top, p.y), right = std::max(right, p.x), bottom = std::max(bottom, p.y);
+    }
+  EXPECT_FLOAT_EQ(left, copied.left - 0.5f);
+  EXPECT_FLOAT_EQ(top, copied.top - 0.5f);
+  EXPECT_NEAR(right, copied.right + 0.5f, 4.0f);  // a gap may fall on the last corner
+  EXPECT_NEAR(bottom, copied.bottom + 0.5f, 4.0f);
+
+  run("sheet.activate", {{"sheet", 1}});
+  frames(2);
+  EXPECT_TRUE(dashes().empty()) << "another sheet shows no outline";
+  run("sheet.activate", {{"sheet", 0}});
+  frames(2);
+  EXPECT_FALSE(dashes().empty());
+  platform_.inject(KeyEvent{Key::Escape, 0, true, {}});
+  platform_.inject(KeyEvent{Key::Escape, 0, false, {}});
+  frames(2);
+  EXPECT_FALSE(app_.engine.clipboard.has_value());
+  EXPECT_TRUE(dashes().empty());
+}
+
+// Circle Invalid Data, run as its menu entry runs it, rings the cells their rule rejects until
+// the next edit or Clear Validation Circles; with nothing to ring it says so.
+TEST_F(GridFrameTest, InvalidCellsAreCircledUntilTheNextEditOrClear) {
+  for (const auto& [cell, input] : {std::pair{"A1", "5"}, {"A2", "50"}, {"A3", "x"}, {"C1", "7"}})
+    run("cell.set", {{"cell", cell}, {"input", input}});
+  run("data.validation",
+      {{"range", "A1:A3"}, {"type", "whole"}, {"operator", "between"}, {"formula1", "1"}, {"formula2", "10"}});
+  const auto rings = [&] {
+    frames(2);
+    std::vector<std::string> ringed;
+    for (const Shape& s : shapes(ShapeKind::Path, grid::kInvalidCircle)) {
+      if (!s.closed || s.points.size() < 16) continue;
+      float x = 0, y = 0;
+      for (const ImVec2 p : s.points) x += p.x / static_cast<float>(s.points.size()), y += p.y / static_cast<float>(s.points.size());
+      ringed.push_back(geometry().cell_at(x, y).to_a1());
+    }
+    return ringed;
+  };
+  app_.dispatch("data.circleInvalid");
+  EXPECT_EQ(rings(), (std::vector<std::string>{"A2", "A3"}));
+  run("cell.set", {{"cell", "C2"}, {"input", "8"}});
+  EXPECT_TRUE(rings().empty()) << "an edit takes the circles away";
+
+  app_.dispatch("data.circleInvalid");
+  EXPECT_EQ(rings().size(), 2u);
+  app_.dispatch("data.clearValidationCircles");
+  EXPECT_TRUE(rings().empty());
+
+  run("cell.set", {{"cell", "A2"}, {"input", "2"}});
+  run("cell.set", {{"cell", "A3"}, {"input", "3"}});
+  app_.widgets.toast.reset();
+  app_.dispatch("data.circleInvalid");
+  EXPECT_TRUE(rings().empty());
+  ASSERT_TRUE(app_.widgets.toast.has_value());
+  EXPECT_EQ(app_.widgets.toast->text, "No invalid data found.");
 }
 
 TEST(ZoomStep, StepsBetweenPresetsSkippingStepsUnderFivePercent) {

@@ -667,6 +667,7 @@ TEST_F(GridInputTest, AltGrCharactersAreTypedNotTakenAsChords) {
   EXPECT_EQ(app_.editing.cell_edit->text, "@");
   // Ctrl+Alt+V without a character is the paste-special chord.
   app_.cancel_cell_edit();
+  ASSERT_TRUE(app_.engine.run("edit.copy", engine::JsonValue::object()));
   frames();
   key(Key::V, kCtrlAlt, Key::V);
   ASSERT_TRUE(app_.dialog);

@@ -229,7 +229,7 @@ const std::vector<ListCase>& expected_lists() {
         R"(Narrow | pageLayout.margins | {"preset":"narrow"})", "Custom Margins\u2026 | dialog:pageSetup | {}"}},
       {Menu::DataValidation,
        {"Data Validation\u2026 | dialog:dataValidation | {}", "Circle Invalid Data | data.circleInvalid | {}",
-        R"(Clear Validation | data.validation | {"clear":true})"}},
+        "Clear Validation Circles | data.clearValidationCircles | {}", R"(Clear Validation | data.validation | {"clear":true})"}},
       {Menu::WhatIf,
        {"Goal Seek\u2026 | dialog:goalSeek | {}", "Scenario Manager\u2026 | dialog:scenarioManager | {}",
         "Data Table\u2026 | dialog:dataTable | {}"}},

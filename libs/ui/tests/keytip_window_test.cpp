@@ -188,6 +188,7 @@ TEST_F(KeyTipWindowTest, LettersOpenDropDownsAndDialogs) {
   EXPECT_FALSE(app_.ribbon.pending_popup);
   key(Key::Escape);
   frames(2);
+  ASSERT_TRUE(app_.engine.run("edit.copy", engine::JsonValue::object()));  // Paste Special pastes a copy
   alt();
   letters("E");
   EXPECT_EQ(app_.keytips.typed, "E");

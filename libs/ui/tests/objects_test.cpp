@@ -185,6 +185,29 @@ TEST_F(PaintTest, ShapesDrawByKindWithTheirTextDefaults) {
   EXPECT_NEAR((text("Rect").a.y + text("Rect").b.y) / 2, (rect.top + rect.bottom) / 2, 0.01f);
 }
 
+// Every kind of shape, once selected, shows the frame a person grabs it by: its outline and
+// eight handles.
+TEST_F(PaintTest, EverySelectedShapeShowsItsFrameAndHandles) {
+  const paint::UiPalette& palette = paint::UiPalette::light();
+  for (const model::ShapeKind kind : {model::ShapeKind::Rectangle, model::ShapeKind::Ellipse, model::ShapeKind::Line,
+                                      model::ShapeKind::Arrow, model::ShapeKind::TextBox, model::ShapeKind::Icon}) {
+    sheet().shapes = {model::Shape{.id = 5, .kind = kind, .anchor = anchor_at(3, 2, 120, 50), .text = "check"}};
+    const auto handles = [&] {
+      return std::ranges::count_if(list_.shapes, [&](const Shape& s) {
+        return s.kind == ShapeKind::FillCircle && s.color == palette.button_fill;
+      });
+    };
+    draw(100, 5);
+    EXPECT_EQ(handles(), 8) << static_cast<int>(kind);
+    const RectF r = grid::anchor_screen_rect(*geometry_, sheet(), sheet().shapes[0].anchor);
+    EXPECT_TRUE(std::ranges::any_of(list_.shapes, [&](const Shape& s) {
+      return s.kind == ShapeKind::StrokeRect && s.color == palette.edit_outline && s.a.x == r.left - 0.5f;
+    })) << static_cast<int>(kind);
+    draw(100, 6);
+    EXPECT_EQ(handles(), 0) << static_cast<int>(kind);
+  }
+}
+
 TEST_F(PaintTest, IconsByNameAndInkByPenWidthAndZoom) {
   model::Shape pie;
   pie.id = 1;

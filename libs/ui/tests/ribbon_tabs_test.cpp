@@ -314,6 +314,25 @@ TEST_F(RibbonTabsTest, DataBadgesAfterA) {
                                              "V", "W"}));
 }
 
+// Sort & Filter's Advanced… asks for the criteria and filters the list by them.
+TEST_F(RibbonTabsTest, AdvancedFilterAsksForItsCriteriaAndFilters) {
+  for (const auto& [cell, input] : {std::pair{"A1", "Fruit"}, {"A2", "Pear"}, {"A3", "Fig"}, {"A4", "Pear"},
+                                    {"D1", "Fruit"}, {"D2", "Pear"}})
+    run("cell.set", JsonValue{{"cell", cell}, {"input", input}});
+  run("selection.set", JsonValue{{"range", "A1:A4"}});
+  show("Data");
+  click("button", "Advanced\u2026");
+  ASSERT_TRUE(app_.dialog);
+  EXPECT_EQ(app_.dialog->name, "advancedFilter");
+  EXPECT_EQ(app_.dialog->fields["range"], "A1:A4");
+  app_.dialog->fields["criteria"] = "D1:D2";
+  click("button", "OK");
+  EXPECT_FALSE(app_.dialog);
+  EXPECT_EQ(sent().back(), R"(data.advancedFilter {"criteria":"D1:D2","range":"A1:A4","unique":false})");
+  EXPECT_TRUE(sheet().row_hidden(2));
+  EXPECT_FALSE(sheet().row_hidden(3));
+}
+
 TEST_F(RibbonTabsTest, GetDataOpensTheFilePicker) {
   bool picked = false;
   app_.host.pick_open_path = [&]() -> std::optional<std::string> {

@@ -210,8 +210,9 @@ const std::set<std::string, std::less<>> kAwaitingBodies = {};
 Faults dialog_faults(App& app) {
   Faults faults;
   const std::set<std::string> panes = {"comments", "watch", "formatChart", "selectionPane"};
-  // Opened without the chart, or the recommendations, they ask for: a message box instead.
-  const std::set<std::string> refuse_bare = {"selectData", "recommendedCharts"};
+  // Opened without the chart, the recommendations or the copied cells they ask for: a message
+  // box instead.
+  const std::set<std::string> refuse_bare = {"selectData", "recommendedCharts", "pasteSpecial"};
   std::set<std::string> ids;
   for (const DialogRow* row : dialog_rows()) {
     const std::string id(row->id);

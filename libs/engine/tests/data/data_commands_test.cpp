@@ -395,6 +395,28 @@ TEST(DataTextToColumns, FieldsPastTheLastColumnAreDroppedWithAMessage) {
   EXPECT_TRUE(engine.ui_requests.empty());
 }
 
+// Fields that would land inside a PivotTable report are refused, as an edit there would break
+// the report, and nothing is written; beside the report the split goes ahead.
+TEST(DataTextToColumns, ASplitOverAPivotTableReportIsRefused) {
+  Engine engine = engine_with_workbook();
+  ASSERT_TRUE(engine.execute("range.setValues",
+                             JsonValue::parse(R"({"range":"A1:B4","values":[["k","v"],["a",1],["b",2],["c",3]]})")));
+  ASSERT_TRUE(engine.execute("insert.pivotTable", JsonValue::parse(R"({"source":"Sheet1!A1:B4","destination":"Sheet1!E3",
+                                                                      "rows":["k"],"values":["v"]})")));
+  ASSERT_TRUE(engine.execute("range.setValues", JsonValue::parse(R"({"range":"D4","values":["x,y,z"]})")));
+  const std::uint64_t version = active_doc(engine).version;
+  const core::Value report = sheet0(engine).value_at(3, 4);
+  const auto refused = engine.execute("data.textToColumns", JsonValue::parse(R"({"range":"D4","delimiters":[","]})"));
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().text().find("PivotTable"), std::string::npos) << refused.error().text();
+  EXPECT_EQ(active_doc(engine).version, version);
+  EXPECT_EQ(sheet0(engine).value_at(3, 3), core::Value::text_from_str("x,y,z"));
+  EXPECT_EQ(sheet0(engine).value_at(3, 4), report);
+  ASSERT_TRUE(engine.execute("data.textToColumns",
+                             JsonValue::parse(R"({"range":"D4","delimiters":[","],"destination":"H4"})")));
+  EXPECT_EQ(sheet0(engine).value_at(3, 9), core::Value::text_from_str("z"));
+}
+
 // The comparison must be a strict weak order for any keys, descending colour keys with blank
 // cells included, or the sort is undefined.
 TEST(SortCompare, StrictWeakOrderOnRandomKeys) {

@@ -142,6 +142,11 @@ TEST(Windows, ANewWindowCarriesThePathAndStartsClean) {
   EXPECT_EQ(doc(engine).name, "Report.xlsx:2");
   EXPECT_EQ(doc(engine).display_name(), "Report.xlsx");
   EXPECT_FALSE(doc(engine).is_dirty());
+  // Switch Windows tells the two windows of the file apart.
+  const auto rows = run(engine, "view.switchWindows");
+  ASSERT_TRUE(rows.has_value());
+  EXPECT_EQ((*rows)[2]["title"], "Report.xlsx");
+  EXPECT_EQ((*rows)[3]["title"], "Report.xlsx:2");
   // Closing a window moves the hidden marks of those after it.
   engine.windows.hidden = {1, 3};
   engine.close_document(1);

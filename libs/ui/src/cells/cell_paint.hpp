@@ -76,6 +76,10 @@ struct OverlayInputs {
   grid::RectF last_range_rect;  ///< as the frame shows it (merged areas included)
   /// The references of the formula being edited, boxed in their colours.
   std::span<const HighlightRef> references = {};
+  /// The copied or cut ranges on this sheet while a destination is chosen, outlined by
+  /// marching dashes that start `copy_dash_phase` points into their pattern.
+  std::span<const core::RangeRef> copied = {};
+  float copy_dash_phase = 0.0f;
 };
 
 /// Selection shading, outline, active-cell frame and fill handle of one pane; the painter is

@@ -271,10 +271,11 @@ Shown display_text(const CellPaintContext& ctx, const CellRecord& rec, const cor
   return shown;
 }
 
-// General alignment: logicals and errors centred, numbers right, text at the side its
-// reading starts from.
+// General alignment: logicals and errors centred, numbers right, text (a shown formula too,
+// read from its "=") at the side its reading starts from.
 HAlign effective_halign(HAlign h, const core::Value& value, const Shown& shown) {
   if (h != HAlign::General) return h;
+  if (shown.formula) return HAlign::Left;
   if (value.is_bool() || value.is_error()) return HAlign::Center;
   if (value.is_number() || shown.numeric) return HAlign::Right;
   return reads_right_to_left(shown.text) ? HAlign::Right : HAlign::Left;
@@ -445,7 +446,8 @@ void paint_cell_text(paint::Painter& painter, const CellPaintContext& ctx, const
     }
     ext = ImVec2(run_line->width, run_line->height);
   }
-  const bool number_like = value.is_number() || shown.numeric;
+  // A formula shown as text is read as text: it runs on or is clipped, never becomes "#".
+  const bool number_like = !shown.formula && (value.is_number() || shown.numeric);
   bool hashed = false;
   if (!shrunk && number_like && h != HAlign::Fill && avail - pad2 < ext.x) {
     text.assign(run_length(std::floor((avail - pad2) / digit)), '#');

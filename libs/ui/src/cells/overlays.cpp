@@ -1,8 +1,9 @@
 // What is drawn over the cells of a pane: the selection's shading and outline, the boxes of the
-// references of a formula being edited, the frame of the active cell and the fill handle. The
-// previews of pointer drags and the copy source's marching outline join them once that state
+// references of a formula being edited, the frame of the active cell, the fill handle and the
+// copy source's marching outline. The previews of pointer drags join them once that state
 // exists.
 #include <algorithm>
+#include <cmath>
 
 #include "cells/cell_paint.hpp"
 #include "grid/collect_lists.hpp"
@@ -44,6 +45,24 @@ void paint_references(paint::Painter& painter, const CellPaintContext& ctx, std:
     for (const float x : {r.left, r.right})
       for (const float y : {r.top, r.bottom}) painter.fill_rect(grid::RectF{x - 2.0f, y - 2.0f, x + 2.0f, y + 2.0f}, full);
   }
+}
+
+constexpr float kCopyDash = 4.0f, kCopyGap = 4.0f;
+
+// One side of the copy outline, its dashes continuing the pattern from `phase`.
+void dashed_side(paint::Painter& painter, ImVec2 a, ImVec2 b, float& phase, ImU32 color) {
+  const float dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+  if (!(length > 0.0f)) return;
+  const auto at = [&](float t) { return ImVec2(a.x + dx * t / length, a.y + dy * t / length); };
+  // Bounded: no side on screen is more than a few thousand dashes long.
+  float t = 0.0f;
+  for (int n = 0; t < length && n < 100'000; ++n) {
+    const float in_cycle = std::fmod(phase + t, kCopyDash + kCopyGap);
+    const float end = std::min(length, t + (in_cycle < kCopyDash ? kCopyDash : kCopyDash + kCopyGap) - in_cycle);
+    if (in_cycle < kCopyDash) painter.line(at(t), at(end), color, 2.0f);
+    t = end;
+  }
+  phase = std::fmod(phase + length, kCopyDash + kCopyGap);
 }
 
 }  // namespace
@@ -92,6 +111,16 @@ void paint_cell_overlays(paint::Painter& cells_painter, const CellPaintContext& 
     const float x = in.last_range_rect.right, y = in.last_range_rect.bottom;
     painter.fill_rect(grid::RectF{x - 4.0f, y - 4.0f, x + 4.0f, y + 4.0f}, kOverlayWhite);
     painter.fill_rect(grid::RectF{x - 3.0f, y - 3.0f, x + 3.0f, y + 3.0f}, accent);
+  }
+
+  // 6. The copy or cut source, just outside its cells.
+  for (const core::RangeRef& range : in.copied) {
+    if (!meets_pane(p, range)) continue;
+    const grid::RectF r = ctx.geometry.range_rect(range);
+    const ImVec2 corners[] = {{r.left - 0.5f, r.top - 0.5f}, {r.right + 0.5f, r.top - 0.5f},
+                              {r.right + 0.5f, r.bottom + 0.5f}, {r.left - 0.5f, r.bottom + 0.5f}};
+    float phase = in.copy_dash_phase;
+    for (int i = 0; i < 4; ++i) dashed_side(painter, corners[i], corners[(i + 1) % 4], phase, accent);
   }
 }
 

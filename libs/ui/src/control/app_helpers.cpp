@@ -32,6 +32,11 @@ std::string error_detail(std::string_view error) {
   return without_parameter_hint(at == std::string_view::npos ? error : error.substr(at + kMark.size()));
 }
 
+std::string window_title(const engine::Document& doc) {
+  std::string shown = doc.display_name();
+  return doc.name == shown + ":2" ? doc.name : shown;
+}
+
 std::string display_name_or_book1(const engine::Engine& engine) {
   auto doc = engine.active_document();
   return doc ? (*doc)->display_name() : std::string("Book1");

@@ -56,16 +56,31 @@ const std::vector<CatalogEntry>& catalog() {
   return entries;
 }
 
+// The function named by the search first, then the names that begin with it, then the others
+// whose name or description holds it, each group in catalogue order.
 std::vector<const CatalogEntry*> matching(std::string_view search, bool spanish) {
   const std::string query = lower_ascii(std::string(search));
   std::vector<const CatalogEntry*> out;
-  for (const CatalogEntry& entry : catalog()) {
-    if (out.size() == kMaxMatches) break;
-    const std::string& name = spanish ? entry.spanish_lower : entry.name_lower;
-    if (query.empty() || name.find(query) != std::string::npos ||
-        entry.description_lower.find(query) != std::string::npos)
+  if (query.empty()) {
+    for (const CatalogEntry& entry : catalog()) {
+      if (out.size() == kMaxMatches) break;
       out.push_back(&entry);
+    }
+    return out;
   }
+  std::array<std::vector<const CatalogEntry*>, 3> groups;
+  for (const CatalogEntry& entry : catalog()) {
+    const std::string& name = spanish ? entry.spanish_lower : entry.name_lower;
+    if (name == query) groups[0].push_back(&entry);
+    else if (name.starts_with(query)) groups[1].push_back(&entry);
+    else if (name.find(query) != std::string::npos || entry.description_lower.find(query) != std::string::npos)
+      groups[2].push_back(&entry);
+  }
+  for (const std::vector<const CatalogEntry*>& group : groups)
+    for (const CatalogEntry* entry : group) {
+      if (out.size() == kMaxMatches) return out;
+      out.push_back(entry);
+    }
   return out;
 }
 

@@ -5,11 +5,16 @@
 
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/ui/app.hpp"
+#include "tabulon/ui/tr.hpp"
 
 namespace tabulon::ui {
 namespace {
 
 OpenedDialog paste_special(DialogOpening& o) {
+  // It pastes only what was copied in the program: without that, said before any choice.
+  if (!o.app.engine.clipboard)
+    return refuse(o, std::string(tr("Paste Special")),
+                  std::string(tr("Nothing has been copied. Copy or cut cells first, then choose Paste Special.")));
   return DialogState::with_command(
       o.id, "Paste Special", "edit.pasteSpecial",
       {choice_row("what", "Paste",

@@ -10,6 +10,9 @@
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
 #include "tabulon/chart/chart.hpp"
+#include "tabulon/core/ascii.hpp"
+#include "tabulon/engine/params.hpp"
+#include "tabulon/formula/printer.hpp"
 #include "tabulon/model/workbook.hpp"
 #include "tabulon/ui/app.hpp"
 #include "widgets/ribbon_widgets.hpp"
@@ -19,6 +22,48 @@ namespace {
 
 using engine::JsonValue;
 
+bool same_sheet_name(const std::optional<std::string>& a, const std::optional<std::string>& b) {
+  if (a.has_value() != b.has_value()) return false;
+  return !a || std::ranges::equal(*a, *b, [](char x, char y) { return core::ascii_lower(x) == core::ascii_lower(y); });
+}
+
+// A chart read from a file keeps no range it was made from: its data range is the block its
+// series' names, values and category labels take together, when they lie on one sheet.
+std::string data_range_text(const model::Chart& chart) {
+  if (chart.source) return *chart.source;
+  std::optional<std::string> sheet;
+  std::optional<core::RangeRef> block;
+  bool first = true;
+  // False for a part that is no range of the sheet the others are on; `optional` parts that
+  // are no range at all (a series name written out) are passed over.
+  const auto take = [&](std::string_view text, bool optional) {
+    if (text.empty()) return true;
+    const engine::SheetPrefix prefix = engine::split_sheet_prefix(text);
+    const std::optional<core::RangeRef> range = core::RangeRef::parse_a1(prefix.rest);
+    if (!range) return optional;
+    if (!first && !same_sheet_name(sheet, prefix.sheet)) return false;
+    if (first) sheet = prefix.sheet;
+    first = false;
+    const core::RangeRef r = range->normalized();
+    block = block ? core::RangeRef{{std::min(block->start.row, r.start.row), std::min(block->start.col, r.start.col)},
+                                   {std::max(block->end.row, r.end.row), std::max(block->end.col, r.end.col)}}
+                  : r;
+    return true;
+  };
+  for (const model::Series& series : chart.series)
+    if (!take(series.values, false) || !take(series.categories.value_or(""), false) ||
+        !take(series.name.value_or(""), true))
+      return {};
+  if (!block) return {};
+  const auto absolute = [](core::CellRef cell) {
+    return "$" + core::column_letters(cell.col) + "$" + std::to_string(cell.row + 1);
+  };
+  std::string text = sheet ? formula::quote_sheet_name(*sheet) + "!" : std::string();
+  text += absolute(block->start);
+  if (block->end != block->start) text += ":" + absolute(block->end);
+  return text;
+}
+
 OpenedDialog select_data(DialogOpening& o) {
   const JsonValue chart_id = o.param("chart");
   const model::Chart* chart = nullptr;
@@ -26,7 +71,7 @@ OpenedDialog select_data(DialogOpening& o) {
     for (const model::Chart& candidate : o.sheet->charts)
       if (candidate.id == chart_id.get<std::uint64_t>()) chart = &candidate;
   if (!chart) return refuse(o, "Select Data", "Select a chart first.");
-  const std::string source = chart->source.value_or("");
+  const std::string source = data_range_text(*chart);
   const std::string categories =
       chart->series.empty() ? std::string() : chart->series.front().categories.value_or("");
   JsonValue names = JsonValue::array();

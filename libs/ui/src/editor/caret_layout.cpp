@@ -1,8 +1,84 @@
 #include "editor/caret_layout.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace tabulon::ui {
+namespace {
+
+// Where each caret position of a line is drawn, from the left edge of the gap between drawn
+// characters it takes: a position may sit at the trailing edge of the character before it or
+// at the leading edge of the one after it, and where runs of both directions meet those two
+// places differ. Each position is given a gap of its own, so that every gap — the left of the
+// digits that end a right-to-left line among them — is some position's and Left and Right can
+// reach it. Positions with one place left take it first; the rest keep the trailing edge.
+std::vector<std::size_t> caret_gaps(const VisualOrder& order) {
+  const std::size_t n = order.shown.size();
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  // By position: its gaps (trailing edge of the character before, leading edge of its own).
+  std::vector<std::array<std::size_t, 2>> gaps_of(n + 1, {kNone, kNone});
+  std::vector<std::array<std::size_t, 2>> positions_at(n + 1, {kNone, kNone});
+  const auto link = [&](std::size_t position, std::size_t gap, std::size_t slot) {
+    gaps_of[position][slot] = gap;
+    auto& at = positions_at[gap];
+    if (at[0] == position || at[1] == position) return;
+    (at[0] == kNone ? at[0] : at[1]) = position;
+  };
+  for (std::size_t j = 0; j < n; ++j) {
+    const std::size_t v = order.visual_of[j];
+    const bool rtl = order.right_to_left[j];
+    link(j + 1, rtl ? v : v + 1, 0);  // after j: its trailing edge
+    link(j, rtl ? v + 1 : v, 1);      // before j: its leading edge
+  }
+  std::vector<std::size_t> gap_of(n + 1, kNone), taker(n + 1, kNone);
+  const auto free_gaps = [&](std::size_t p) {
+    std::size_t count = 0;
+    for (const std::size_t g : gaps_of[p]) count += g != kNone && taker[g] == kNone;
+    return count;
+  };
+  const auto free_positions = [&](std::size_t g) {
+    std::size_t count = 0;
+    for (const std::size_t p : positions_at[g]) count += p != kNone && gap_of[p] == kNone;
+    return count;
+  };
+  // A worklist of positions and gaps (gaps offset by n + 1) that may have one partner left.
+  std::vector<std::size_t> work;
+  for (std::size_t p = 0; p <= n; ++p) work.push_back(p);
+  for (std::size_t g = 0; g <= n; ++g) work.push_back(n + 1 + g);
+  const auto take = [&](std::size_t p, std::size_t g) {
+    gap_of[p] = g;
+    taker[g] = p;
+    for (const std::size_t other : gaps_of[p]) if (other != kNone && taker[other] == kNone) work.push_back(n + 1 + other);
+    for (const std::size_t other : positions_at[g]) if (other != kNone && gap_of[other] == kNone) work.push_back(other);
+  };
+  std::size_t next = 0;
+  while (true) {
+    while (!work.empty()) {
+      const std::size_t item = work.back();
+      work.pop_back();
+      if (item <= n) {
+        if (gap_of[item] != kNone || free_gaps(item) != 1) continue;
+        for (const std::size_t g : gaps_of[item])
+          if (g != kNone && taker[g] == kNone) { take(item, g); break; }
+      } else {
+        const std::size_t g = item - n - 1;
+        if (taker[g] != kNone || free_positions(g) != 1) continue;
+        for (const std::size_t p : positions_at[g])
+          if (p != kNone && gap_of[p] == kNone) { take(p, g); break; }
+      }
+    }
+    while (next <= n && (gap_of[next] != kNone || free_gaps(next) == 0)) ++next;
+    if (next > n) break;
+    for (const std::size_t g : gaps_of[next])
+      if (g != kNone && taker[g] == kNone) { take(next, g); break; }
+  }
+  // Any position left without a gap of its own keeps its first place.
+  for (std::size_t p = 0; p <= n; ++p)
+    if (gap_of[p] == kNone) gap_of[p] = gaps_of[p][p == 0 ? 1 : 0];
+  return gap_of;
+}
+
+}  // namespace
 
 CaretLayout::CaretLayout(std::u32string_view chars, const std::function<float(char32_t)>& advance) {
   std::size_t start = 0;
@@ -16,6 +92,9 @@ CaretLayout::CaretLayout(std::u32string_view chars, const std::function<float(ch
       line.width.push_back(w);
       x += w;
     }
+    const std::size_t n = line.order.shown.size();
+    for (const std::size_t gap : caret_gaps(line.order))
+      line.caret_x.push_back(gap == 0 || n == 0 ? 0.0f : line.left[gap - 1] + line.width[gap - 1]);
     lines_.push_back(std::move(line));
     if (end >= chars.size()) break;
     start = end + 1;
@@ -34,13 +113,7 @@ CaretLayout::Point CaretLayout::caret_at(std::size_t index) const {
   const std::size_t n = line.order.shown.size();
   const std::size_t at = std::min(index - line.start, n);
   if (n == 0) return {0.0f, number};
-  // The edge of stored character j on its leading (`far` false) or trailing side.
-  const auto edge = [&](std::size_t j, bool far) {
-    const std::size_t v = line.order.visual_of[j];
-    const bool right_side = line.order.right_to_left[j] != far;
-    return right_side ? line.left[v] + line.width[v] : line.left[v];
-  };
-  return {at == 0 ? edge(0, false) : edge(at - 1, true), number};
+  return {line.caret_x[at], number};
 }
 
 std::vector<CaretLayout::Segment> CaretLayout::selection(std::size_t from, std::size_t to) const {

@@ -33,8 +33,9 @@ class CaretLayout {
   CaretLayout(std::u32string_view chars, const std::function<float(char32_t)>& advance);
 
   /// Where a caret before the character at `index` (the text's end at its size) is drawn: at the
-  /// far edge of the character before it in its reading direction, at a line's start at the near
-  /// edge of its first character.
+  /// far edge of the character before it in its reading direction, or at the near edge of the
+  /// character after it, so that no two positions of a line are drawn in one place; at a line's
+  /// start at the near edge of its first character.
   [[nodiscard]] Point caret_at(std::size_t index) const;
   /// The drawn pieces of the characters from `from` to `to` (stored order), left to right,
   /// touching pieces joined.
@@ -50,6 +51,7 @@ class CaretLayout {
     VisualOrder order;
     std::vector<float> left;   ///< by drawn position: the character's left edge
     std::vector<float> width;  ///< by drawn position
+    std::vector<float> caret_x;  ///< by caret position in the line: where it is drawn
   };
   [[nodiscard]] std::size_t line_of(std::size_t index) const;
   std::vector<Line> lines_;

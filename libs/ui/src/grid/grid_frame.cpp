@@ -304,7 +304,15 @@ void paint_panes(App& app, GridState& state, paint::Painter& painter, const Grid
   std::vector<HighlightRef> references;
   if (app.editing.cell_edit && app.editing.cell_edit->text.starts_with('='))
     references = highlight_references(app.editing.cell_edit->text);
-  const cells::OverlayInputs overlay{selection, app.editing.cell_edit.has_value(), outline, references};
+  // The copied cells are outlined on their own document's sheet only.
+  std::vector<core::RangeRef> copied;
+  if (const std::optional<engine::Clipboard>& clip = app.engine.clipboard;
+      clip && clip->document == doc.id && clip->sheet == sheet_index) {
+    copied = clip->areas;
+    if (copied.empty()) copied.push_back(clip->selection.normalized());
+  }
+  const cells::OverlayInputs overlay{selection, app.editing.cell_edit.has_value(), outline, references, copied,
+                                     state.copy_dash_phase};
   paint::Painter cells_painter = painter.clipped(g.cells);
   if (g.paper) {
     state.panes.clear();
@@ -343,6 +351,13 @@ std::vector<core::CellRef> paint_over_cells(App& app, GridState& state, paint::P
   app.grid_panel.drawn_arrows.clear();
   if (app.grid_panel.trace_arrows)
     app.grid_panel.drawn_arrows = paint_trace_arrows(cells_painter, g, shown.identity, *app.grid_panel.trace_arrows);
+  // An edit since the circles were found may have mended or broken any cell: they go.
+  if (auto& circles = app.grid_panel.validation_circles; circles && circles->document == doc.id &&
+                                                          circles->version != doc.version)
+    circles.reset();
+  if (const auto& circles = app.grid_panel.validation_circles; circles && circles->document == doc.id &&
+                                                                circles->sheet == shown.identity)
+    paint_validation_circles(cells_painter, g, shown, circles->cells);
   if (shown.view == model::ViewMode::PageBreakPreview)
     paint_page_break_preview(cells_painter, g, page_areas(app, state, doc, sheet_index));
   return notes;
@@ -484,6 +499,13 @@ void grid_ui(App& app, Platform& platform, RectF region) {
   const RectF outline = glide(app, state, doc.id, sheet_index, last_range, g.range_rect(last_range), g.cells, now);
   if (state.glide.animating) platform.request_repaint();
   state.selection_outline = outline;
+  // The copy outline marches while the copy waits for its destination, unless motion is off.
+  state.copy_dash_phase = 0.0f;
+  if (app.engine.clipboard && app.ui.animations) {
+    const double phase = std::fmod(now / 0.12, 8.0);
+    state.copy_dash_phase = std::isfinite(phase) ? static_cast<float>(phase < 0 ? phase + 8.0 : phase) : 0.0f;
+    platform.request_repaint_after(60);
+  }
 
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   const RectF window_clip{draw.GetClipRectMin().x, draw.GetClipRectMin().y, draw.GetClipRectMax().x,

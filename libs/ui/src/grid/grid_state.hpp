@@ -111,6 +111,7 @@ struct GridState {
   std::vector<Pane> panes;         ///< this frame's panes, in painting order
   std::optional<GridGeometry> last_geometry;
   std::optional<RectF> selection_outline;  ///< as displayed this frame
+  float copy_dash_phase = 0.0f;            ///< how far the copy outline's dashes have marched
   std::optional<RectF> vscroll_rect;       ///< the vertical bar's place this frame
   std::optional<RectF> hscroll_rect;       ///< the horizontal bar's place this frame
   std::vector<ObjectFrame> objects;        ///< the objects drawn this frame, in drawing order

@@ -351,10 +351,9 @@ std::vector<ObjectRange> draw_objects(paint::Painter& painter, const ObjectMarks
   for (const model::StackedObject object : model::stacking_order(sheet)) {
     switch (object.kind) {
       case model::StackedObject::Kind::Shape: {
-        // Of the shapes only a text box shows that it is selected.
-        const model::Shape& shape = sheet.shapes[object.index];
-        one(shape, [&](const model::Shape& s, RectF r) { overlay.shape(s, r); },
-            shape.kind == model::ShapeKind::TextBox);
+        // Every selected shape shows its frame: without it a person cannot see what Delete and
+        // the shape's menu will act on.
+        one(sheet.shapes[object.index], [&](const model::Shape& s, RectF r) { overlay.shape(s, r); }, true);
         break;
       }
       case model::StackedObject::Kind::Image:

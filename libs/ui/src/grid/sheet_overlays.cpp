@@ -218,6 +218,29 @@ void paint_page_break_preview(paint::Painter& painter, const GridGeometry& g, st
   painter.stroke_rect(p, kPageBreakBlue, 3.0f);
 }
 
+void paint_validation_circles(paint::Painter& painter, const GridGeometry& g, const model::Sheet& sheet,
+                              std::span<const core::CellRef> cells) {
+  constexpr int kSteps = 40;
+  for (const core::CellRef cell : cells) {
+    if (hidden_under_frozen(g, cell.row, cell.col)) continue;
+    core::RangeRef area = core::RangeRef::single(cell);
+    for (const core::RangeRef& m : sheet.merges)
+      if (m.normalized().contains(cell)) area = m.normalized();
+    const RectF r = g.range_rect(area);
+    if (!touches(r, g.cells)) continue;
+    // Wider than the cell so the ring does not hide its text.
+    const float cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+    const float rx = r.width() / 2 + 4.0f, ry = r.height() / 2 + 3.0f;
+    std::vector<ImVec2> ring;
+    ring.reserve(kSteps);
+    for (int k = 0; k < kSteps; ++k) {
+      const float t = 2.0f * 3.14159265f * static_cast<float>(k) / kSteps;
+      ring.emplace_back(cx + rx * std::cos(t), cy + ry * std::sin(t));
+    }
+    painter.path(std::move(ring), kInvalidCircle, 1.5f, true);
+  }
+}
+
 std::vector<core::CellRef> shown_notes(const App& app, const GridGeometry& g, const model::Sheet& sheet) {
   std::vector<core::CellRef> out;
   if (app.grid_panel.drag.kind != DragKind::None || sheet.comments.empty()) return out;

@@ -31,6 +31,12 @@ inline constexpr ImU32 kTraceBlue = paint::rgb(31, 95, 201);
 inline constexpr ImU32 kPageBreakBlue = paint::rgb(46, 111, 216);
 inline constexpr ImU32 kPageShade = IM_COL32(0, 0, 0, 70);
 inline constexpr ImU32 kPageLabel = IM_COL32(0, 0, 0, 45);
+inline constexpr ImU32 kInvalidCircle = paint::rgb(224, 24, 24);
+
+/// A red ring round each cell (its merged area's rectangle, when merged) that Circle Invalid
+/// Data found breaking its rule.
+void paint_validation_circles(paint::Painter& painter, const GridGeometry& g, const model::Sheet& sheet,
+                              std::span<const core::CellRef> cells);
 
 /// Whether the cell lies in the scrolled part but entirely under the frozen rows or columns.
 [[nodiscard]] bool hidden_under_frozen(const GridGeometry& g, std::uint32_t row, std::uint32_t col) noexcept;

@@ -46,6 +46,8 @@ const RibbonControl kDataControls[] = {
      .line = 0, .tooltip = "Clear Filter", .show_label = true},
     {.label = "Reapply", .icon = IconKind::Redo, .command = {"data.reapply"},
      .shape = S::Small, .group = kSort, .line = 1, .show_label = true},
+    {.label = "Advanced\u2026", .icon = IconKind::Filter, .command = {"advancedFilter"}, .shape = S::Small,
+     .group = kSort, .line = 2, .tooltip = "Advanced Filter", .opens_dialog = true, .show_label = true},
 
     {.label = "Text to\nColumns", .icon = IconKind::TextToColumns, .command = {"textToColumns"}, .group = kTools,
      .tooltip = "Text to Columns", .opens_dialog = true},

@@ -343,6 +343,7 @@ constexpr MenuItem kMargins[] = {
 constexpr MenuItem kDataValidation[] = {
     {"Data Validation\u2026", {"dataValidation"}, true},
     {"Circle Invalid Data", {"data.circleInvalid"}},
+    {"Clear Validation Circles", {"data.clearValidationCircles"}},
     {"Clear Validation", {"data.validation", [] { return JsonValue{{"clear", true}}; }}},
 };
 

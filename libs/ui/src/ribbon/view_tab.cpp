@@ -108,7 +108,7 @@ void switch_windows_menu(App& app) {
   const std::vector<std::size_t>& hidden = engine.windows.hidden;
   for (std::size_t index = 0; index < engine.documents.size(); ++index) {
     if (std::ranges::find(hidden, index) != hidden.end()) continue;
-    const std::string label = std::to_string(index + 1) + " " + engine.documents[index].display_name();
+    const std::string label = std::to_string(index + 1) + " " + window_title(engine.documents[index]);
     const bool active = index == engine.active;
     ImGui::PushID(static_cast<int>(index));
     const bool chosen = ImGui::Selectable(label.c_str(), active, 0, ImVec2(kMenuItemWidth, kMenuItemHeight));

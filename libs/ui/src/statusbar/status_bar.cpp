@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -39,13 +41,43 @@ std::optional<double> zoom_out_step(double zoom) {
 std::string format_status_value(const model::Workbook& book, const model::Sheet& sheet, const core::CellRef& active,
                                  double value) {
   std::string_view code = engine::display::cell_style(book, sheet, active.row, active.col).number_format();
-  if (code == "General") code = "#,##0.##########";
+  if (code == "General") {
+    code = "#,##0.##########";
+    // No more figures after the point than a General cell shows: ten in all.
+    if (std::isfinite(value) && value != 0.0) {
+      const int whole = std::max(static_cast<int>(std::floor(std::log10(std::fabs(value)))) + 1, 1);
+      std::array<char, 400> buffer{};
+      std::snprintf(buffer.data(), buffer.size(), "%.*f", std::max(10 - whole, 0), value);
+      value = std::strtod(buffer.data(), nullptr);
+    }
+  }
   std::string text = engine::display::format_value(book, core::Value::number(value), code);
   while (!text.empty() && text.back() == '.') text.pop_back();
   return text;
 }
 
 namespace {
+
+// The cell whose format the statistics take: the active cell when it holds a number, else the
+// first number of the selection, so a text in the active cell does not decide.
+core::CellRef number_format_cell(const model::Sheet& sheet, const engine::Selection& selection) {
+  const core::CellRef active = selection.active;
+  if (sheet.value_at(active.row, active.col).is_number()) return active;
+  const std::optional<core::RangeRef> used = sheet.used_range();
+  if (!used) return active;
+  std::uint64_t visited = 0;
+  constexpr std::uint64_t kMostVisited = 100'000;  // a whole-sheet selection stays quick
+  for (const core::RangeRef& range : selection.ranges) {
+    const std::optional<core::RangeRef> area = core::RangeRef::intersect(range.normalized(), *used);
+    if (!area) continue;
+    for (std::uint32_t row = area->start.row; row <= area->end.row; ++row)
+      for (std::uint32_t col = area->start.col; col <= area->end.col; ++col) {
+        if (++visited > kMostVisited) return active;
+        if (sheet.value_at(row, col).is_number()) return {row, col};
+      }
+  }
+  return active;
+}
 
 constexpr float kHeight = 26.0f;
 constexpr float kMargin = 12.0f;
@@ -213,7 +245,7 @@ void status_bar_ui(App& app, ImU32 text, ImU32 hover, ImU32 selected) {
   const std::optional<SelectionSummary>& summary = selection_summary(app, **doc);
   if (!summary) return;
   const model::Workbook& book = *(*doc)->workbook;
-  const core::CellRef active = (*doc)->selection.active;
+  const core::CellRef active = number_format_cell(*sheet, (*doc)->selection);
   std::vector<std::string> texts;
   if (summary->numeric != 0) texts.push_back("Sum: " + format_status_value(book, *sheet, active, summary->sum));
   if (summary->count != 0) texts.push_back("Count: " + std::to_string(summary->count));

@@ -16,8 +16,9 @@ namespace tabulon::ui {
 [[nodiscard]] std::optional<double> zoom_in_step(double zoom);
 /// The next step down: the previous multiple of 10, at least 10; none when not finite.
 [[nodiscard]] std::optional<double> zoom_out_step(double zoom);
-/// Sum or Average as the active cell's number format shows it, General as "#,##0.##########",
-/// without a trailing point.
+/// Sum or Average as the number format of the cell given shows it, General as
+/// "#,##0.##########" with no more than ten figures in all after the point, without a trailing
+/// point.
 [[nodiscard]] std::string format_status_value(const model::Workbook& book, const model::Sheet& sheet,
                                               const core::CellRef& active, double value);
 

@@ -83,6 +83,11 @@ EngineResult<JsonValue> commit_data_text_to_columns(Txn& txn, std::size_t sheet_
       }
       const auto r = static_cast<std::uint32_t>(row);
       const auto c = static_cast<std::uint32_t>(col);
+      // A field written into a PivotTable report would be lost at its next refresh and break
+      // it until then: the whole split is refused, before anything is kept.
+      for (const model::PivotTable& pivot : txn.workbook.sheets[sheet_index]->pivots)
+        if (pivot.last_range ? pivot.last_range->normalized().contains({r, c}) : pivot.anchor == core::CellRef{r, c})
+          return std::unexpected(failed_error_from_str("Cannot change this part of a PivotTable report."));
       EngineResult<std::optional<model::Cell>> content =
           cell_input_to_content(fields[j], sheet_index, r, c, txn.workbook);
       model::Sheet& sheet = model::sheet_make_mut(txn.workbook.sheets[sheet_index]);

@@ -59,9 +59,16 @@ EngineResult<JsonValue> run_view_unhide_window(Engine& engine, const JsonValue& 
   return JsonValue(nullptr);
 }
 
+// A second window keeps the name New Window gave it ("Report.xlsx:2"), which its file's name
+// alone would not tell apart from the first.
+std::string window_title(const Document& doc) {
+  std::string shown = doc.display_name();
+  return doc.name == shown + ":2" ? doc.name : shown;
+}
+
 JsonValue next_window_row(const Engine& engine, std::size_t index) {
   return JsonValue{{"index", index},
-                   {"title", engine.documents[index].display_name()},
+                   {"title", window_title(engine.documents[index])},
                    {"active", index == engine.active},
                    {"hidden", std::ranges::find(engine.windows.hidden, index) != engine.windows.hidden.end()}};
 }

@@ -496,6 +496,9 @@ class App {
 [[nodiscard]] std::string without_parameter_hint(std::string_view reason);
 /// The active document's display name, "Book1" without one.
 [[nodiscard]] std::string display_name_or_book1(const engine::Engine& engine);
+/// What a window is called in its title and in Switch Windows: its display name, or for a
+/// second window on a file the name New Window gave it ("Report.xlsx:2").
+[[nodiscard]] std::string window_title(const engine::Document& doc);
 /// Wall-clock milliseconds since 1970 with the fraction; a time before 1970 gives 0.
 [[nodiscard]] double unix_time_ms();
 /// A percentage from a number: none for infinities and NaN, else rounded and kept in 75..200.

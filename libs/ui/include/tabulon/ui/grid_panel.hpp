@@ -82,6 +82,15 @@ struct TraceArrows {
   engine::JsonValue arrows;
 };
 
+/// The cells Circle Invalid Data found breaking their rules, ringed on their sheet while the
+/// document stays as it was when they were found.
+struct ValidationCircles {
+  std::uint64_t document = 0;
+  std::uint64_t version = 0;  ///< the document's version then: an edit takes the circles away
+  std::uint64_t sheet = 0;    ///< the sheet's identity
+  std::vector<core::CellRef> cells;
+};
+
 /// One arrow as the grid drew it last frame: the cells its ends sit in.
 struct DrawnArrow {
   core::CellRef from, to;
@@ -178,6 +187,8 @@ struct GridPanelState {
   float pinch_factor = 1.0f;
   /// The last successful trace of precedents or dependents; none at start and after Remove Arrows.
   std::optional<TraceArrows> trace_arrows;
+  /// The last Circle Invalid Data's finds; none at start and after Clear Validation Circles.
+  std::optional<ValidationCircles> validation_circles;
   /// The trace's arrows drawn in the last frame.
   std::vector<DrawnArrow> drawn_arrows;
 };
