@@ -381,7 +381,7 @@ TEST_F(KeyTipWindowTest, LettersOfAButtonWithAMenuOpenItWithABadgeOnEachEntry) {
       {"PM", {"Normal", "Wide", "Narrow", "Custom Margins\u2026"}},
       {"NP", {"Place in Cell", "Place over Cells"}},
       {"NSH", {"Rectangle", "Rounded Rectangle", "Oval", "Triangle", "Line", "Arrow", "Text Box"}},
-      {"AV", {"Data Validation\u2026", "Circle Invalid Data", "Clear Validation"}},
+      {"AV", {"Data Validation\u2026", "Circle Invalid Data", "Clear Validation Circles", "Clear Validation"}},
       {"MS", {}},
       {"HJ", {}},
       {"HT", {}},
