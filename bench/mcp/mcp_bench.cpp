@@ -216,6 +216,39 @@ void BM_Mcp_CallsOnLongTexts(benchmark::State& state) {
 }
 BENCHMARK(BM_Mcp_CallsOnLongTexts)->Arg(20'000)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
+// One-cell writes of short numbers and reads of them back on a large book of numbers (200,000
+// rows of five): what a one-cell write costs beyond the write shows against the read beside
+// it. Medians of one call.
+void BM_Mcp_NumbersOnLargeBook(benchmark::State& state) {
+  const auto rows_count = static_cast<int>(state.range(0));
+  McpServer server{std::make_unique<HeadlessBackend>(new_engine())};
+  for (int first = 0; first < rows_count; first += 10'000) {
+    JsonValue rows = JsonValue::array();
+    for (int r = first; r < std::min(first + 10'000, rows_count); ++r) {
+      JsonValue row = JsonValue::array();
+      for (int c = 0; c < 5; ++c) row.push_back(r * 5 + c + 0.5);
+      rows.push_back(std::move(row));
+    }
+    tool_result(server,
+                tool_call("write_range", {{"range", "A" + std::to_string(first + 1)}, {"values", rows}}));
+  }
+  std::vector<double> sets;
+  std::vector<double> gets;
+  int i = 0;
+  for (auto _ : state) {
+    const std::string cell = std::string(1, static_cast<char>('A' + i % 5)) + std::to_string(1 + (i * 7919) % rows_count);
+    timed_call(server, tool_call("set_cell", {{"cell", cell}, {"input", std::to_string(i % 1000)}}), sets);
+    timed_call(server, tool_call("get_cell", {{"cell", cell}}), gets);
+    ++i;
+  }
+  std::ranges::sort(sets);
+  std::ranges::sort(gets);
+  state.counters["set_median_us"] = sets[sets.size() / 2];
+  state.counters["get_median_us"] = gets[gets.size() / 2];
+  state.counters["set/get"] = sets[sets.size() / 2] / gets[gets.size() / 2];
+}
+BENCHMARK(BM_Mcp_NumbersOnLargeBook)->Arg(200'000)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
 // A 100,000-cell range (1,000 rows of 100 numbers) read in pages of the default size, each
 // page asked for with the last one's next_range; every cell is checked.
 void BM_Mcp_ReadInPages(benchmark::State& state) {

@@ -1,7 +1,7 @@
 // The control channel against the real program: round trips to an idle window, a screenshot,
 // and the memory eight clients sending maximal lines cost. Needs an X display:
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" desktop_bench
-//     --benchmark_filter='BM_(CellGetRoundTrips|EightMaximalLines|Screenshot)'
+//     --benchmark_filter='BM_(CellGetRoundTrips|EightMaximalLines|Screenshot|CancelledEvaluation)'
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -219,5 +219,53 @@ void BM_EightMaximalLines(benchmark::State& state) {
   state.counters["bound_MB"] = (8.0 * 67'108'864.0 + 50e6) / 1'048'576.0;
 }
 BENCHMARK(BM_EightMaximalLines)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A call cancelled as `tabulon-cli mcp --connect` cancels one: an evaluation of about five
+// seconds in the window, its client's cancel flag raised after 300 ms. stop_ms: from the
+// flag to the call's end (the window heard `engine.cancel` and answered the stopped call);
+// next_ms: from the flag to the answer of the next call on the same connection. Medians.
+void BM_CancelledEvaluation(benchmark::State& state) {
+  Program program;
+  if (!ready(state, program)) return;
+  auto client = tabulon::control::Client::connect(program.address());
+  if (!client || !(*client)->call("formulas.evaluate", JsonValue{{"formula", "=1+1"}})) {
+    state.SkipWithError("no connection");
+    return;
+  }
+  std::string formula = "=0";
+  for (int i = 0; i < 60; ++i) formula += "+SUM(MAKEARRAY(601,600,LAMBDA(r,c,r*c)))";
+  std::atomic<bool> cancel{false};
+  (*client)->set_cancel_flag(&cancel);
+  std::vector<double> stops;
+  std::vector<double> nexts;
+  for (auto _ : state) {
+    cancel = false;
+    Clock::time_point ended;
+    bool refused = false;
+    std::thread running([&] {
+      refused = !(*client)->call("formulas.evaluate", JsonValue{{"formula", formula}});
+      ended = Clock::now();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto raised = Clock::now();
+    cancel = true;
+    running.join();
+    cancel = false;
+    auto next = (*client)->call("formulas.evaluate", JsonValue{{"formula", "=1+1"}});
+    const auto answered = Clock::now();
+    if (!refused || !next) {
+      state.SkipWithError(!refused ? "the evaluation was not cancelled" : next.error().c_str());
+      return;
+    }
+    stops.push_back(std::chrono::duration<double, std::milli>(ended - raised).count());
+    nexts.push_back(std::chrono::duration<double, std::milli>(answered - raised).count());
+    state.SetIterationTime(std::chrono::duration<double>(answered - raised).count());
+  }
+  std::sort(stops.begin(), stops.end());
+  std::sort(nexts.begin(), nexts.end());
+  state.counters["stop_ms"] = stops[stops.size() / 2];
+  state.counters["next_ms"] = nexts[nexts.size() / 2];
+}
+BENCHMARK(BM_CancelledEvaluation)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 }  // namespace
