@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ext/stdio_filebuf.h>
@@ -248,6 +249,38 @@ void BM_Mcp_NumbersOnLargeBook(benchmark::State& state) {
   state.counters["set/get"] = sets[sets.size() / 2] / gets[gets.size() / 2];
 }
 BENCHMARK(BM_Mcp_NumbersOnLargeBook)->Arg(200'000)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// An evaluation of about five seconds (sixty SUMs of a 601 x 600 MAKEARRAY) cancelled after
+// 100 ms, as a "notifications/cancelled" raises the flag: the milliseconds from the flag to
+// the call's answer (median of the iterations).
+void BM_Mcp_CancelledEvaluation(benchmark::State& state) {
+  McpServer server{std::make_unique<HeadlessBackend>(new_engine())};
+  std::atomic<bool> cancel{false};
+  server.backend->use_cancel_flag(&cancel);
+  std::string formula = "=0";
+  for (int i = 0; i < 60; ++i) formula += "+SUM(MAKEARRAY(601,600,LAMBDA(r,c,r*c)))";
+  const std::string request = tool_call("evaluate_formula", {{"formula", formula}});
+  std::vector<double> stops;
+  for (auto _ : state) {
+    cancel = false;
+    std::chrono::steady_clock::time_point answered;
+    std::thread running([&] {
+      abort_if(!mcp_handle_message(server, request), "reply");
+      answered = std::chrono::steady_clock::now();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto raised = std::chrono::steady_clock::now();
+    cancel = true;
+    running.join();
+    const double ms = std::chrono::duration<double, std::milli>(answered - raised).count();
+    stops.push_back(ms);
+    state.SetIterationTime(ms / 1000.0);
+  }
+  server.backend->use_cancel_flag(nullptr);
+  std::ranges::sort(stops);
+  state.counters["stop_ms"] = stops[stops.size() / 2];
+}
+BENCHMARK(BM_Mcp_CancelledEvaluation)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 // A 100,000-cell range (1,000 rows of 100 numbers) read in pages of the default size, each
 // page asked for with the last one's next_range; every cell is checked.
