@@ -7,6 +7,7 @@
 //   Save      the model saved as .xlsx through the command path
 //   Csv       the model saved as CSV (what `tabulon-cli convert x.xlsx x.csv` adds to Open)
 //   EditChainHead  the chain book's first cell typed over (every link recomputed)
+//   FirstEditChainHead  the same edit as the first one after a fresh open (only the edit timed)
 // Each reports the peak of live heap bytes during the case (peak_MiB) and per cell (B/cell).
 #include <unistd.h>
 
@@ -172,6 +173,25 @@ void BM_EditChainHead(benchmark::State& state) {
   report(state, 0, cell_count(wb));
 }
 
+// The same edit as the first one after an open, as `tabulon-cli run --in chain.xlsx --cmd
+// cell.set` makes it: each iteration opens the file afresh (untimed) and times its first edit
+// only, so whatever an edit builds the first time is counted every time.
+void BM_FirstEditChainHead(benchmark::State& state) {
+  if (!have_book(state)) return;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto engine = std::make_unique<Engine>(open_book(book_path(state.range(0))));
+    state.ResumeTiming();
+    tabulon::bench::abort_if(!engine->execute("cell.set", JsonValue{{"cell", "A1"}, {"input", "2"}}), "edit");
+    state.PauseTiming();
+    tabulon::bench::abort_if(active(*engine).sheet(0)->value_at(99'999, 0).as_number() != 2 + 99'999,
+                             "the chain's end follows");
+    engine.reset();
+    state.ResumeTiming();
+  }
+  report(state, 0, 100'000);
+}
+
 void save_case(benchmark::State& state, const char* extension) {
   if (!have_book(state)) return;
   Engine engine = open_book(book_path(state.range(0)));
@@ -209,6 +229,7 @@ BENCHMARK(BM_Recalc)->Apply([](benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 });
 BENCHMARK(BM_EditChainHead)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_FirstEditChainHead)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_Save)->Apply(books);
 BENCHMARK(BM_Csv)->Apply(books);
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ext/stdio_filebuf.h>
@@ -215,6 +216,71 @@ void BM_Mcp_CallsOnLongTexts(benchmark::State& state) {
   state.counters["get_median_us"] = gets[gets.size() / 2];
 }
 BENCHMARK(BM_Mcp_CallsOnLongTexts)->Arg(20'000)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// One-cell writes of short numbers and reads of them back on a large book of numbers (200,000
+// rows of five): what a one-cell write costs beyond the write shows against the read beside
+// it. Medians of one call.
+void BM_Mcp_NumbersOnLargeBook(benchmark::State& state) {
+  const auto rows_count = static_cast<int>(state.range(0));
+  McpServer server{std::make_unique<HeadlessBackend>(new_engine())};
+  for (int first = 0; first < rows_count; first += 10'000) {
+    JsonValue rows = JsonValue::array();
+    for (int r = first; r < std::min(first + 10'000, rows_count); ++r) {
+      JsonValue row = JsonValue::array();
+      for (int c = 0; c < 5; ++c) row.push_back(r * 5 + c + 0.5);
+      rows.push_back(std::move(row));
+    }
+    tool_result(server,
+                tool_call("write_range", {{"range", "A" + std::to_string(first + 1)}, {"values", rows}}));
+  }
+  std::vector<double> sets;
+  std::vector<double> gets;
+  int i = 0;
+  for (auto _ : state) {
+    const std::string cell = std::string(1, static_cast<char>('A' + i % 5)) + std::to_string(1 + (i * 7919) % rows_count);
+    timed_call(server, tool_call("set_cell", {{"cell", cell}, {"input", std::to_string(i % 1000)}}), sets);
+    timed_call(server, tool_call("get_cell", {{"cell", cell}}), gets);
+    ++i;
+  }
+  std::ranges::sort(sets);
+  std::ranges::sort(gets);
+  state.counters["set_median_us"] = sets[sets.size() / 2];
+  state.counters["get_median_us"] = gets[gets.size() / 2];
+  state.counters["set/get"] = sets[sets.size() / 2] / gets[gets.size() / 2];
+}
+BENCHMARK(BM_Mcp_NumbersOnLargeBook)->Arg(200'000)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// An evaluation of about five seconds (sixty SUMs of a 601 x 600 MAKEARRAY) cancelled after
+// 100 ms, as a "notifications/cancelled" raises the flag: the milliseconds from the flag to
+// the call's answer (median of the iterations).
+void BM_Mcp_CancelledEvaluation(benchmark::State& state) {
+  McpServer server{std::make_unique<HeadlessBackend>(new_engine())};
+  std::atomic<bool> cancel{false};
+  server.backend->use_cancel_flag(&cancel);
+  std::string formula = "=0";
+  for (int i = 0; i < 60; ++i) formula += "+SUM(MAKEARRAY(601,600,LAMBDA(r,c,r*c)))";
+  const std::string request = tool_call("evaluate_formula", {{"formula", formula}});
+  std::vector<double> stops;
+  for (auto _ : state) {
+    cancel = false;
+    std::chrono::steady_clock::time_point answered;
+    std::thread running([&] {
+      abort_if(!mcp_handle_message(server, request), "reply");
+      answered = std::chrono::steady_clock::now();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const auto raised = std::chrono::steady_clock::now();
+    cancel = true;
+    running.join();
+    const double ms = std::chrono::duration<double, std::milli>(answered - raised).count();
+    stops.push_back(ms);
+    state.SetIterationTime(ms / 1000.0);
+  }
+  server.backend->use_cancel_flag(nullptr);
+  std::ranges::sort(stops);
+  state.counters["stop_ms"] = stops[stops.size() / 2];
+}
+BENCHMARK(BM_Mcp_CancelledEvaluation)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 // A 100,000-cell range (1,000 rows of 100 numbers) read in pages of the default size, each
 // page asked for with the last one's next_range; every cell is checked.

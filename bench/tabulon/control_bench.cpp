@@ -1,7 +1,7 @@
 // The control channel against the real program: round trips to an idle window, a screenshot,
 // and the memory eight clients sending maximal lines cost. Needs an X display:
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" desktop_bench
-//     --benchmark_filter='BM_(CellGetRoundTrips|EightMaximalLines|Screenshot)'
+//     --benchmark_filter='BM_(CellGetRoundTrips|CellSetGetRoundTrips|EightMaximalLines|Screenshot|CancelledEvaluation)'
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -146,6 +146,56 @@ void BM_CellGetRoundTrips(benchmark::State& state) {
 }
 BENCHMARK(BM_CellGetRoundTrips)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// 500 one-cell writes of short numbers, each followed by a read of the cell, on one connection
+// to a window showing 100,000 rows of five numbers: medians of each, in milliseconds (what an
+// agent's set_cell and get_cell wait for through `mcp --connect`, less the MCP server's part).
+void BM_CellSetGetRoundTrips(benchmark::State& state) {
+  Program program;
+  if (!ready(state, program)) return;
+  auto client = tabulon::control::Client::connect(program.address());
+  if (!client) {
+    state.SkipWithError(client.error().c_str());
+    return;
+  }
+  for (int first = 0; first < 100'000; first += 10'000) {
+    JsonValue rows = JsonValue::array();
+    for (int r = first; r < first + 10'000; ++r) rows.push_back(JsonValue{r + 0.5, r + 1.5, r + 2.5, r + 3.5, r + 4.5});
+    if (!(*client)->call("range.setValues", JsonValue{{"range", "A" + std::to_string(first + 1)}, {"values", rows}})) {
+      state.SkipWithError("the book could not be written");
+      (void)(*client)->call("app.quit", JsonValue{{"force", true}});
+      return;
+    }
+  }
+  std::vector<double> sets;
+  std::vector<double> gets;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    for (int i = 0; i < 500; ++i) {
+      const std::string cell = std::string(1, static_cast<char>('A' + i % 5)) + std::to_string(1 + (i * 7919) % 100'000);
+      const auto t0 = Clock::now();
+      const bool set = (*client)->call("cell.set", JsonValue{{"cell", cell}, {"input", std::to_string(i)}}).has_value();
+      const auto t1 = Clock::now();
+      const bool got = (*client)->call("cell.get", JsonValue{{"cell", cell}}).has_value();
+      gets.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t1).count());
+      sets.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      if (!set || !got) {
+        state.SkipWithError("a call failed");
+        (void)(*client)->call("app.quit", JsonValue{{"force", true}});
+        return;
+      }
+    }
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+  }
+  // The book was changed: the window would ask to keep it instead of ending.
+  (void)(*client)->call("app.quit", JsonValue{{"force", true}});
+  std::sort(sets.begin(), sets.end());
+  std::sort(gets.begin(), gets.end());
+  state.counters["set_ms"] = sets[sets.size() / 2];
+  state.counters["get_ms"] = gets[gets.size() / 2];
+  state.counters["set/get"] = sets[sets.size() / 2] / gets[gets.size() / 2];
+}
+BENCHMARK(BM_CellSetGetRoundTrips)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // One screenshot of a 1440 × 900 window, from the request to the base64 PNG in the reply.
 void BM_Screenshot1440x900(benchmark::State& state) {
   Program program;
@@ -219,5 +269,53 @@ void BM_EightMaximalLines(benchmark::State& state) {
   state.counters["bound_MB"] = (8.0 * 67'108'864.0 + 50e6) / 1'048'576.0;
 }
 BENCHMARK(BM_EightMaximalLines)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A call cancelled as `tabulon-cli mcp --connect` cancels one: an evaluation of about five
+// seconds in the window, its client's cancel flag raised after 300 ms. stop_ms: from the
+// flag to the call's end (the window heard `engine.cancel` and answered the stopped call);
+// next_ms: from the flag to the answer of the next call on the same connection. Medians.
+void BM_CancelledEvaluation(benchmark::State& state) {
+  Program program;
+  if (!ready(state, program)) return;
+  auto client = tabulon::control::Client::connect(program.address());
+  if (!client || !(*client)->call("formulas.evaluate", JsonValue{{"formula", "=1+1"}})) {
+    state.SkipWithError("no connection");
+    return;
+  }
+  std::string formula = "=0";
+  for (int i = 0; i < 60; ++i) formula += "+SUM(MAKEARRAY(601,600,LAMBDA(r,c,r*c)))";
+  std::atomic<bool> cancel{false};
+  (*client)->set_cancel_flag(&cancel);
+  std::vector<double> stops;
+  std::vector<double> nexts;
+  for (auto _ : state) {
+    cancel = false;
+    Clock::time_point ended;
+    bool refused = false;
+    std::thread running([&] {
+      refused = !(*client)->call("formulas.evaluate", JsonValue{{"formula", formula}});
+      ended = Clock::now();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto raised = Clock::now();
+    cancel = true;
+    running.join();
+    cancel = false;
+    auto next = (*client)->call("formulas.evaluate", JsonValue{{"formula", "=1+1"}});
+    const auto answered = Clock::now();
+    if (!refused || !next) {
+      state.SkipWithError(!refused ? "the evaluation was not cancelled" : next.error().c_str());
+      return;
+    }
+    stops.push_back(std::chrono::duration<double, std::milli>(ended - raised).count());
+    nexts.push_back(std::chrono::duration<double, std::milli>(answered - raised).count());
+    state.SetIterationTime(std::chrono::duration<double>(answered - raised).count());
+  }
+  std::sort(stops.begin(), stops.end());
+  std::sort(nexts.begin(), nexts.end());
+  state.counters["stop_ms"] = stops[stops.size() / 2];
+  state.counters["next_ms"] = nexts[nexts.size() / 2];
+}
+BENCHMARK(BM_CancelledEvaluation)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 }  // namespace

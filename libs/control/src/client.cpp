@@ -280,10 +280,12 @@ std::expected<void, std::string> Client::reconnect() {
   return {};
 }
 
-// Polled in short slices so that a raised cancel flag is seen while the reply is awaited.
+// Polled in short slices so that a raised cancel flag is seen while the reply is awaited:
+// the slice is most of what a cancel waits before the window hears of it, and a wake-up every
+// few milliseconds costs the waiting thread next to nothing.
 bool Client::wait_readable(bool& cancelled) {
   using Clock = std::chrono::steady_clock;
-  constexpr std::chrono::milliseconds kSlice{20};
+  constexpr std::chrono::milliseconds kSlice{2};
   // Once cancelled, the window's reply (its work stopped) is waited for this long at most.
   constexpr std::chrono::milliseconds kGrace{2'000};
   Clock::time_point deadline = Clock::now() + limits_.io_timeout;

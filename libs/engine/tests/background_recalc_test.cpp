@@ -54,6 +54,19 @@ TEST(BackgroundRecalc, InputShowsAtOnceAndResultsReplaceTheOldValues) {
   EXPECT_EQ(number_at(doc, 0, 5, 1), 8.0);
 }
 
+// A recalculation that ends within the quick wait is stored before the edit returns, results
+// and undo step alike (the wait is long here so that a busy machine still meets it).
+TEST(BackgroundRecalc, AQuickRecalculationIsInWhenTheEditReturns) {
+  Engine engine = engine_with_readers();
+  engine.recalc_quick_wait = std::chrono::milliseconds{60'000};
+  const Document& doc = active_doc(engine);
+  set(engine, "A1", "10");
+  EXPECT_FALSE(engine.background_running());
+  EXPECT_EQ(number_at(doc, 0, kReaders - 1, 1), kReaders + 9.0);
+  ASSERT_TRUE(engine.run("edit.undo", JsonValue::object()));
+  EXPECT_EQ(number_at(doc, 0, kReaders - 1, 1), kReaders);
+}
+
 // A formula entered again as it was recalculates to what it showed: no undo step, no change.
 TEST(BackgroundRecalc, AFormulaEnteredAgainAsItWasLeavesNoStep) {
   Engine engine = engine_with_readers();

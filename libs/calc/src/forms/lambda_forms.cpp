@@ -35,6 +35,11 @@ EvalResult array_or_calc(std::size_t rows, std::size_t cols, std::vector<Value> 
 
 Binding bind(const std::string& name, Value value) { return {name, EvalResult::value(std::move(value))}; }
 
+// Once the formula's budget has stopped it (a cancel, its work, its time) every call left is
+// refused at once, but a walk of millions of cells would still bind and call each: the walk
+// ends instead, and the formula gives the stop's error as it would anyway.
+bool stopped(const Evaluator& ev) { return ev.meter->stop().has_value(); }
+
 // REDUCE and SCAN share the walk; SCAN also keeps each step's first cell.
 EvalResult fold(Evaluator& ev, const Expr::Call& call, bool keep_steps) {
   const Args args = call.args;
@@ -46,6 +51,7 @@ EvalResult fold(Evaluator& ev, const Expr::Call& call, bool keep_steps) {
   std::vector<Value> steps;
   if (keep_steps) steps.reserve(source.data().size());
   for (const Value& cell : source.data()) {
+    if (stopped(ev)) return EvalResult::error(ev.refusal());
     std::vector<Binding> params;
     params.push_back(bind(fn->params[0], std::move(acc)));
     params.push_back(bind(fn->params[1], cell));
@@ -67,6 +73,7 @@ EvalResult by_slices(Evaluator& ev, const Expr::Call& call, bool rows) {
   std::vector<Value> out;
   out.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
+    if (stopped(ev)) return EvalResult::error(ev.refusal());
     const std::size_t length = rows ? source.cols() : source.rows();
     std::vector<Value> slice;
     slice.reserve(length);
@@ -101,6 +108,7 @@ EvalResult form_map(Evaluator& ev, const Expr::Call& call) {
   out.reserve(rows * cols);
   for (std::size_t r = 0; r < rows; ++r) {
     for (std::size_t c = 0; c < cols; ++c) {
+      if (stopped(ev)) return EvalResult::error(ev.refusal());
       std::vector<Binding> params;
       params.reserve(pairs);
       for (std::size_t p = 0; p < pairs; ++p) params.push_back(bind(fn->params[p], arrays[p].get_broadcast(r, c)));
@@ -133,6 +141,7 @@ EvalResult form_makearray(Evaluator& ev, const Expr::Call& call) {
   out.reserve(static_cast<std::size_t>(rows * cols));
   for (std::int64_t r = 1; r <= rows; ++r) {
     for (std::int64_t c = 1; c <= cols; ++c) {
+      if (stopped(ev)) return EvalResult::error(ev.refusal());
       std::vector<Binding> params;
       params.push_back(bind(fn->params[0], Value::number(static_cast<double>(r))));
       params.push_back(bind(fn->params[1], Value::number(static_cast<double>(c))));

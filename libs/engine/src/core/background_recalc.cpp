@@ -34,6 +34,9 @@ struct BackgroundRecalc {
   bool writes_cells = false;  ///< the edit's cells are written by the thread, before it recalculates
   std::atomic<bool> cancel{false};
   std::atomic<bool> done{false};
+  // Wakes the interface thread waiting for a quick recalculation the moment it is done.
+  std::mutex done_mutex;
+  std::condition_variable done_wake;
   calc::RecalcProgress progress;
   std::optional<model::Workbook> result;
   std::exception_ptr failure;
@@ -122,17 +125,24 @@ bool Engine::start_background(Document& doc, const WorkbookPtr& before, Selectio
     } catch (...) {
       raw->failure = std::current_exception();
     }
-    raw->done.store(true, std::memory_order_release);
+    {
+      const std::lock_guard lock(raw->done_mutex);
+      raw->done.store(true, std::memory_order_release);
+    }
+    raw->done_wake.notify_all();
   });
   background_ = std::move(job);
-  // Only a long recalculation is left to run behind the window.
-  const auto until = std::chrono::steady_clock::now() + recalc_quick_wait;
-  while (std::chrono::steady_clock::now() < until) {
-    if (raw->done.load(std::memory_order_acquire)) {
-      store_background(true);
-      break;
+  // Only a long recalculation is left to run behind the window. A quick one is taken the
+  // moment it ends: polled in sleeps, each edit waited out a sleep, longer than most edits'
+  // whole recalculation on a busy machine.
+  if (recalc_quick_wait > std::chrono::milliseconds::zero()) {
+    bool quick = false;
+    {
+      std::unique_lock lock(raw->done_mutex);
+      quick = raw->done_wake.wait_for(lock, recalc_quick_wait,
+                                      [raw] { return raw->done.load(std::memory_order_acquire); });
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    if (quick) store_background(true);
   }
   return true;
 }
