@@ -1,6 +1,6 @@
 // Build step: turns the translation tables (one UTF-8 file per language, "key<TAB>text" per
 // line, "\n" "\t" "\\" escaped) into constant lookup data, and refuses a table that would show
-// a wrong text: a duplicate key, a key outside 2..77 bytes, an empty text, a "|" in a text, a
+// a wrong text: a duplicate key, a key outside 2..200 bytes, an empty text, a "|" in a text, a
 // placeholder lost or doubled, or a Cyrillic letter in the Latin-script table. Each table's
 // texts go into one block, and its keys into hashed slots.
 //
@@ -25,7 +25,7 @@ struct Entry {
   std::string text;
 };
 
-constexpr std::size_t kMaxKey = 77;
+constexpr std::size_t kMaxKey = 200;
 
 std::string unescape(const std::string& s, bool& ok) {
   std::string out;
@@ -108,7 +108,7 @@ bool read_table(const std::string& code, const std::string& path, std::vector<En
       good = false;
     };
     if (!ok) fault("an unknown escape");
-    if (e.key.size() < 2 || e.key.size() > kMaxKey) fault("a key is 2 to 77 bytes long");
+    if (e.key.size() < 2 || e.key.size() > kMaxKey) fault("a key is 2 to 200 bytes long");
     if (e.text.empty()) fault("an empty text");
     if (e.text.find('|') != std::string::npos) fault("a text never holds a context or a \"|\"");
     if (placeholders(e.key) != placeholders(e.text)) fault("the text's placeholders differ from the key's");

@@ -14,7 +14,7 @@
 namespace tabulon::ui {
 
 /// The longest key a translation table holds, in bytes; a longer key is never looked up.
-inline constexpr std::size_t kMaxTranslatedKeyBytes = 77;
+inline constexpr std::size_t kMaxTranslatedKeyBytes = 200;
 
 /// The text to show for `key` in `language`: a view of the table's constant text or of `key`.
 [[nodiscard]] std::string_view tr(Language language, std::string_view key) noexcept;
