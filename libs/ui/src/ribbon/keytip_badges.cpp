@@ -105,16 +105,7 @@ std::optional<std::string> own_remaining_keys(std::string_view typed, std::strin
     else if (!plain_own && row->params() == own)
       exact.push_back(key);
   }
-  const std::vector<std::string_view>& keys = exact.empty() ? plain : exact;
-  std::optional<std::string_view> common;
-  for (std::string_view key : keys) {
-    if (!common) {
-      common = key;
-      continue;
-    }
-    const auto [a, b] = std::ranges::mismatch(*common, key);
-    common = common->substr(0, static_cast<std::size_t>(a - common->begin()));
-  }
+  const std::optional<std::string_view> common = keytips_common_start(exact.empty() ? plain : exact);
   if (!common || common->size() <= typed.size()) return std::nullopt;
   return std::string(*common);
 }

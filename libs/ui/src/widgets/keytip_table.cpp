@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace tabulon::ui {
 namespace {
@@ -120,11 +121,9 @@ std::optional<std::string_view> keytip_extensions_step(KeytipSearch& search, std
   return std::nullopt;
 }
 
-std::optional<std::string> keytip_remaining_keys(std::string_view typed, std::string_view target) {
-  if (typed.empty()) return std::nullopt;
+std::optional<std::string_view> keytips_common_start(std::span<const std::string_view> keys) {
   std::optional<std::string_view> common;
-  for (std::string_view key : collect_keytips_matching(target)) {
-    if (!extends(key, typed)) continue;
+  for (std::string_view key : keys) {
     if (!common) {
       common = key;
       continue;
@@ -132,6 +131,15 @@ std::optional<std::string> keytip_remaining_keys(std::string_view typed, std::st
     const auto [a, b] = std::ranges::mismatch(*common, key);
     common = common->substr(0, static_cast<std::size_t>(a - common->begin()));
   }
+  return common;
+}
+
+std::optional<std::string> keytip_remaining_keys(std::string_view typed, std::string_view target) {
+  if (typed.empty()) return std::nullopt;
+  std::vector<std::string_view> extending;
+  for (std::string_view key : collect_keytips_matching(target))
+    if (extends(key, typed)) extending.push_back(key);
+  const std::optional<std::string_view> common = keytips_common_start(extending);
   if (!common || common->size() <= typed.size()) return std::nullopt;
   return std::string(*common);
 }

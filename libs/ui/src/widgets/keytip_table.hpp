@@ -75,6 +75,8 @@ struct KeytipSearch {
 /// The next key, scope after scope, that is longer than `typed` and begins with it.
 [[nodiscard]] std::optional<std::string_view> keytip_extensions_step(KeytipSearch& search, std::string_view typed);
 
+/// The start every key shares (the key itself when there is one); none for no keys.
+[[nodiscard]] std::optional<std::string_view> keytips_common_start(std::span<const std::string_view> keys);
 /// The sequence to badge one control with: its one key extending `typed`, or the common
 /// prefix of several when that is longer than `typed`. None while nothing is typed.
 [[nodiscard]] std::optional<std::string> keytip_remaining_keys(std::string_view typed, std::string_view target);
