@@ -55,6 +55,15 @@ with window_session(EXE, CLI, BOOK, environment=NO_SETTINGS_SERVICE) as send:
     inspect = save_as_shown()
     check("ui.inspect answers while the dialog is up", isinstance(inspect, dict) and inspect.get("nativeDialog") == "Save As",
           inspect)
+    shown = inspect.get("dialog") if isinstance(inspect, dict) else None
+    check("ui.inspect names the system's dialog as the one open",
+          isinstance(shown, dict) and shown.get("name") == "Save As" and shown.get("native") is True, shown)
+    controls = send_within(send, 5, "ui.controls")
+    check("ui.controls answers with the window's last frame", isinstance(controls, list) and len(controls) > 0,
+          str(controls)[:200])
+    picture = send_within(send, 5, "ui.screenshot")
+    check("a screenshot is refused in words naming the dialog",
+          isinstance(picture, str) and "a dialog is open: Save As" in picture and "no screenshot" in picture, picture)
     refused = send_within(send, 5, "cell.get", {"cell": "B2"})
     check("other requests are refused with the dialog's name", refused and "a dialog is open: Save As" in refused,
           refused)

@@ -521,7 +521,20 @@ bool App::control_answer_during_host_dialog(Platform& platform, std::string_view
     if (request->method == "ui.inspect") {
       JsonValue snapshot = control_state_snapshot(*this, platform);
       snapshot["nativeDialog"] = std::string(native_dialog);
+      // The system's dialog is the one open, though none of ours is.
+      if (snapshot["dialog"].is_null())
+        snapshot["dialog"] = JsonValue{{"name", std::string(native_dialog)}, {"native", true},
+                                       {"title", std::string(native_dialog)}};
       (void)request->reply.send(control::result_reply(std::move(snapshot)));
+    } else if (request->method == "ui.controls") {
+      // The last frame's list: the window under the dialog is as it was drawn.
+      ControlOutcome outcome = run_method(*this, platform, request->method, request->params);
+      if (auto* value = std::get_if<JsonValue>(&outcome)) (void)request->reply.send(control::result_reply(std::move(*value)));
+      else if (auto* error = std::get_if<std::string>(&outcome)) (void)request->reply.send(control::error_reply(std::move(*error)));
+    } else if (request->method == "ui.screenshot") {
+      (void)request->reply.send(control::error_reply("a dialog is open: " + std::string(native_dialog) +
+                                                     "; the system draws it, so no screenshot can be taken until it "
+                                                     "closes (ui.inspect and ui.controls answer meanwhile)"));
     } else if (request->method == "ui.dialog.cancel") {
       keep = false;  // as its Cancel: the dialog's own caller goes on from there
       (void)request->reply.send(control::result_reply(JsonValue()));
