@@ -182,6 +182,14 @@ void BM_Mcp_SmallCalls(benchmark::State& state) {
 }
 BENCHMARK(BM_Mcp_SmallCalls)->Arg(1'000)->Unit(benchmark::kMillisecond);
 
+// The medians of one set_cell and of one get_cell, as the benchmark's counters.
+void report_set_get_medians(benchmark::State& state, std::vector<double>& sets, std::vector<double>& gets) {
+  std::ranges::sort(sets);
+  std::ranges::sort(gets);
+  state.counters["set_median_us"] = sets[sets.size() / 2];
+  state.counters["get_median_us"] = gets[gets.size() / 2];
+}
+
 // One-cell writes of long texts (1,000 characters, of words) and reads of them back, on a
 // workbook of 20,000 rows of five such texts: a write costs about what a read does. Medians of
 // one call.
@@ -210,10 +218,7 @@ void BM_Mcp_CallsOnLongTexts(benchmark::State& state) {
     timed_call(server, tool_call("get_cell", {{"cell", cell}}), gets);
     ++i;
   }
-  std::ranges::sort(sets);
-  std::ranges::sort(gets);
-  state.counters["set_median_us"] = sets[sets.size() / 2];
-  state.counters["get_median_us"] = gets[gets.size() / 2];
+  report_set_get_medians(state, sets, gets);
 }
 BENCHMARK(BM_Mcp_CallsOnLongTexts)->Arg(20'000)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
@@ -242,11 +247,8 @@ void BM_Mcp_NumbersOnLargeBook(benchmark::State& state) {
     timed_call(server, tool_call("get_cell", {{"cell", cell}}), gets);
     ++i;
   }
-  std::ranges::sort(sets);
-  std::ranges::sort(gets);
-  state.counters["set_median_us"] = sets[sets.size() / 2];
-  state.counters["get_median_us"] = gets[gets.size() / 2];
-  state.counters["set/get"] = sets[sets.size() / 2] / gets[gets.size() / 2];
+  report_set_get_medians(state, sets, gets);
+  state.counters["set/get"] = state.counters["set_median_us"] / state.counters["get_median_us"];
 }
 BENCHMARK(BM_Mcp_NumbersOnLargeBook)->Arg(200'000)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
