@@ -7,7 +7,6 @@
 #include <fstream>
 #include <map>
 #include <regex>
-#include <set>
 #include <string>
 
 namespace {
@@ -16,27 +15,22 @@ namespace fs = std::filesystem;
 
 const fs::path kSources = fs::path(TABULON_TEST_DATA_DIR) / "src";
 
-// Each room's level, lowest first. Rooms of one level may include each other.
+// Each room's level, lowest first. Rooms of one level may include each other. The commands the
+// rooms send stand beside the widgets, so every surface may send one; the frame (the
+// application state, the router, the title bar) stands with the panels it lays out, below the
+// control channel, which drives it.
 const std::map<std::string, int> kLevels = {
-    {"i18n", 0},    {"paint", 0},    {"icons", 0},  {"fonts", 0},  {"widgets", 1},
+    {"i18n", 0},    {"paint", 0},    {"icons", 0},  {"fonts", 0},  {"widgets", 1},  {"sent", 1},
     {"cells", 2},   {"editor", 2},   {"grid", 2},   {"paper", 2},  {"printing", 3},
     {"panes", 4},   {"dialogs", 4},  {"ribbon", 4}, {"fileview", 4}, {"statusbar", 4},
-    {"formula_bar", 4}, {"control", 5}};
-
-// The root's headers every room from the widgets up may use: the commands rooms send and the
-// band the panels tile; and the interface commands' rows, which the panels may read.
-const std::set<std::string> kSharedRootHeaders = {"sent_commands.hpp", "frame_band.hpp"};
-const std::set<std::string> kPanelRootHeaders = {"interface_commands.hpp"};
+    {"formula_bar", 4}, {"app", 4},  {"control", 5}};
 
 // What is wrong with `room`'s file including `target`; empty when nothing is.
 std::string fault(const std::string& room, const fs::path& file, const std::string& target) {
   const std::size_t slash = target.find('/');
   if (slash == std::string::npos) {
     if (fs::exists(file.parent_path() / target)) return {};
-    if (kLevels.at(room) >= kLevels.at("widgets") && kSharedRootHeaders.contains(target)) return {};
-    if (kLevels.at(room) >= kLevels.at("ribbon") && kPanelRootHeaders.contains(target)) return {};
-    if (room == "control") return {};
-    return "includes the root's " + target;
+    return "includes " + target + ", which is in no room";
   }
   const std::string folder = target.substr(0, slash);
   if (folder == "tabulon") return {};
@@ -65,11 +59,14 @@ TEST(RoomLayers, NoRoomIncludesAHigherOne) {
   }
 }
 
-// Every folder of the sources is a room with a level: a new room says where it stands.
-TEST(RoomLayers, EveryRoomHasALevel) {
+// Every folder of the sources is a room with a level, and every source is in a room: a new
+// room says where it stands, and nothing sits at the root beside the rooms, out of the levels.
+TEST(RoomLayers, EverySourceIsInARoomWithALevel) {
   for (const auto& entry : fs::directory_iterator(kSources)) {
-    if (!entry.is_directory()) continue;
-    EXPECT_TRUE(kLevels.contains(entry.path().filename().string())) << entry.path();
+    if (entry.is_directory())
+      EXPECT_TRUE(kLevels.contains(entry.path().filename().string())) << entry.path();
+    else
+      ADD_FAILURE() << fs::relative(entry.path(), kSources).string() << " is in no room";
   }
 }
 

@@ -15,7 +15,7 @@
 #include "dialogs/dialog_rows.hpp"
 #include "grid/grid_menus.hpp"
 #include "grid/keymap.hpp"
-#include "interface_commands.hpp"
+#include "app/interface_commands.hpp"
 #include "panes/popup_lists.hpp"
 #include "panes/pivot_pane.hpp"
 #include "panes/task_panes.hpp"

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "blank_book.hpp"
-#include "interface_commands.hpp"
+#include "app/interface_commands.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
 

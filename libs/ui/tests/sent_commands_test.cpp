@@ -1,6 +1,6 @@
 // What the interface sends the engine by itself: every parameter object it builds reads
 // through its command's struct, and every id it names has a row or is listed here.
-#include "sent_commands.hpp"
+#include "sent/sent_commands.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,8 @@
 #include <cmath>
 #include <type_traits>
 
-#include "interface_commands.hpp"
+#include "app/interface_commands.hpp"
+#include "app/routed_ids.hpp"
 #include "sent_params.hpp"
 #include "tabulon/ui/app.hpp"
 

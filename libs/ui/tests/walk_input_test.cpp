@@ -18,7 +18,7 @@
 #include "dialog_body_fixture.hpp"
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
-#include "interface_commands.hpp"
+#include "app/interface_commands.hpp"
 #include "panes/task_panes.hpp"
 #include "ribbon/home_menus.hpp"
 #include "tabulon/engine/command.hpp"

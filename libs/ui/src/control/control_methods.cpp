@@ -6,8 +6,8 @@
 
 #include "control_params.hpp"
 #include "editor/edit_box.hpp"
-#include "interface_params.hpp"
-#include "sent_commands.hpp"
+#include "app/interface_params.hpp"
+#include "sent/sent_commands.hpp"
 #include "tabulon/engine/command.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/control.hpp"

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "grid/grid_state.hpp"
-#include "interface_commands.hpp"
+#include "app/interface_commands.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/utf8.hpp"
 #include "tabulon/engine/command.hpp"

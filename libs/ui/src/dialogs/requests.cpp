@@ -3,7 +3,7 @@
 #include <type_traits>
 
 #include "editor/formula_text.hpp"
-#include "sent_commands.hpp"
+#include "sent/sent_commands.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/model/base64.hpp"
 #include "tabulon/ui/app.hpp"

@@ -5,7 +5,7 @@
 
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
-#include "sent_commands.hpp"
+#include "sent/sent_commands.hpp"
 #include "tabulon/ui/tr.hpp"
 #include "tabulon/ui/app.hpp"
 #include "widgets/filled_text.hpp"

@@ -8,7 +8,7 @@
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/engine_error.hpp"
-#include "sent_commands.hpp"
+#include "sent/sent_commands.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/tr.hpp"
 

@@ -11,8 +11,8 @@
 
 #include "fileview/fileview_pages.hpp"
 #include "fileview/recent_files.hpp"
-#include "frame_band.hpp"
-#include "sent_commands.hpp"
+#include "widgets/frame_band.hpp"
+#include "sent/sent_commands.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/panels.hpp"
 #include "tabulon/ui/platform.hpp"

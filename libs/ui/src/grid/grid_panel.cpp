@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "frame_band.hpp"
+#include "widgets/frame_band.hpp"
 #include "grid/grid_state.hpp"
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/ui/app.hpp"

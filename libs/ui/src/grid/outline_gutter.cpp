@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sent_commands.hpp"
+#include "sent/sent_commands.hpp"
 #include "tabulon/engine/filter_lists.hpp"
 #include "widgets/ribbon_widgets.hpp"
 

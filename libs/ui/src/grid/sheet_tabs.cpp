@@ -15,11 +15,11 @@
 #include <functional>
 #include <string>
 
-#include "frame_band.hpp"
+#include "widgets/frame_band.hpp"
 #include "grid/grid_state.hpp"
 #include "icons/icons.hpp"
 #include "paint/ui_palette.hpp"
-#include "sent_commands.hpp"
+#include "sent/sent_commands.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
 #include "tabulon/ui/panels.hpp"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "frame_band.hpp"
+#include "widgets/frame_band.hpp"
 #include "tabulon/ui/fonts.hpp"
 #include "widgets/ribbon_widgets.hpp"
 

@@ -8,7 +8,7 @@
 #include "editor/formula_text.hpp"
 #include "panes/pane_widgets.hpp"
 #include "paint/ui_palette.hpp"
-#include "sent_commands.hpp"
+#include "sent/sent_commands.hpp"
 #include "tabulon/engine/builtin_themes.hpp"
 #include "tabulon/engine/function_catalog.hpp"
 #include "tabulon/formula/localized_names.hpp"

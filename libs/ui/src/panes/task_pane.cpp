@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <variant>
 
-#include "frame_band.hpp"
+#include "widgets/frame_band.hpp"
 #include "icons/icons.hpp"
 #include "panes/pane_widgets.hpp"
 #include "panes/task_panes.hpp"
 #include "paint/ui_palette.hpp"
-#include "sent_commands.hpp"
+#include "sent/sent_commands.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
 #include "tabulon/ui/panels.hpp"

@@ -3,7 +3,7 @@
 // "pageLayout.headerFooter", Escape drops it.
 #include <algorithm>
 
-#include "sent_commands.hpp"
+#include "sent/sent_commands.hpp"
 #include "tabulon/model/workbook.hpp"
 #include "tabulon/page/header_footer.hpp"
 #include "tabulon/ui/app.hpp"

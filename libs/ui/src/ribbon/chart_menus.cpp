@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ribbon/home_menus.hpp"
-#include "sent_commands.hpp"
+#include "sent/sent_commands.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/model/chart.hpp"
 #include "tabulon/ui/app.hpp"

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <string>
 
-#include "sent_commands.hpp"
+#include "sent/sent_commands.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/ui/app.hpp"
 #include "widgets/keytip_badge.hpp"

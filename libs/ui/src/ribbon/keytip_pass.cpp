@@ -8,9 +8,9 @@
 
 #include <algorithm>
 
-#include "interface_commands.hpp"
+#include "app/interface_commands.hpp"
 #include "ribbon/ribbon_tabs.hpp"
-#include "sent_commands.hpp"
+#include "sent/sent_commands.hpp"
 #include "widgets/keytip_table.hpp"
 #include "tabulon/engine/command.hpp"
 #include "tabulon/engine/json.hpp"

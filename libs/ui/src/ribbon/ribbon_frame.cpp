@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frame_band.hpp"
+#include "widgets/frame_band.hpp"
 #include "paint/ui_palette.hpp"
 #include "ribbon/keytip_badges.hpp"
 #include "ribbon/ribbon_tabs.hpp"
@@ -24,6 +24,7 @@ constexpr float kCollapsedHeight = 34.0f;
 constexpr float kStripHeight = 32.0f;
 constexpr float kTabHeight = 30.0f;
 constexpr float kCardHeight = 88.0f;
+constexpr float kFileFontSize = 13.5f;
 // The card's sideways scroll bar, shown only when the tab's body is wider than the card.
 constexpr float kCardScrollbar = 12.0f;
 constexpr float kTabFontSize = 13.5f;
@@ -140,6 +141,22 @@ void ribbon_frame(App& app, bool collapsed) {
 }
 
 }  // namespace
+
+// The File button at the strip's start opens the File view.
+void file_button(App& app) {
+  const std::string label(tr("File"));
+  ImFont* font = font_for_text("ui", kFileFontSize, label);
+  const ImVec2 text = font->CalcTextSizeA(kFileFontSize, 1e9f, 0.0f, label.c_str());
+  const ImVec2 size(std::max(46.0f, text.x + 16.0f), std::max(30.0f, text.y + 8.0f));
+  const bool clicked = ImGui::InvisibleButton("file_button", size);
+  const ImVec2 lo = ImGui::GetItemRectMin(), hi = ImGui::GetItemRectMax();
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  if (ImGui::IsItemHovered()) draw.AddRectFilled(lo, hi, paint::UiPalette::current().header_fill, 4.0f);
+  draw.AddText(font, kFileFontSize, ImVec2((lo.x + hi.x - text.x) / 2.0f, (lo.y + hi.y - text.y) / 2.0f),
+               paint::UiPalette::current().accent, label.c_str());
+  describe_control("button", label, true, std::nullopt, lo, hi);
+  if (clicked) app.open_backstage(BackstagePage::Home);
+}
 
 void ribbon_panel(App& app) {
   settle_ribbon_tab(app);

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "frame_band.hpp"
+#include "widgets/frame_band.hpp"
 #include "icons/icons.hpp"
 #include "paint/ui_palette.hpp"
-#include "sent_commands.hpp"
+#include "sent/sent_commands.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/circular.hpp"
 #include "tabulon/ui/app.hpp"

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "frame_band.hpp"
+#include "widgets/frame_band.hpp"
 #include "paint/ui_palette.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <utility>
 
-#include "sent_commands.hpp"
+#include "sent/sent_commands.hpp"
 #include "tabulon/ui/widgets.hpp"
 #include "widgets/ribbon_widgets.hpp"
 

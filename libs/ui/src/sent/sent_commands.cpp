@@ -1,5 +1,5 @@
 // The parameter objects the interface builds for the engine commands it runs by itself.
-#include "sent_commands.hpp"
+#include "sent/sent_commands.hpp"
 
 #include <cmath>
 

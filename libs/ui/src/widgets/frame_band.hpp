@@ -8,6 +8,8 @@
 
 namespace tabulon::ui {
 
+/// The band of a new frame: the whole window, `width` by `height` points.
+void reset_band(float width, float height);
 /// A square panel without a frame line of its own, as wide as the band (the whole window
 /// until a side panel takes its part).
 bool begin_panel(const char* id, float y, float height);
