@@ -4,6 +4,7 @@
 
 #include "blank_book.hpp"
 #include "panes/pivot_pane.hpp"
+#include "sent/panes_sends.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/headless_platform.hpp"
 #include "tabulon/ui/tr.hpp"

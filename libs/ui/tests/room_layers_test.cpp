@@ -34,6 +34,8 @@ std::string fault(const std::string& room, const fs::path& file, const std::stri
   }
   const std::string folder = target.substr(0, slash);
   if (folder == "tabulon") return {};
+  // A command object is made only by the builders, never at a call site.
+  if (target == "sent/built.hpp" && room != "sent") return "makes its own command objects (" + target + ")";
   const auto level = kLevels.find(folder);
   if (level == kLevels.end()) return {};  // a path of another library's or the toolkit's
   if (level->second > kLevels.at(room)) return "includes the higher room " + folder + " (" + target + ")";

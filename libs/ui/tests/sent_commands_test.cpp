@@ -1,6 +1,14 @@
 // What the interface sends the engine by itself: every parameter object it builds reads
 // through its command's struct, and every id it names has a row or is listed here.
-#include "sent/sent_commands.hpp"
+#include "sent/dialogs_sends.hpp"
+#include "sent/editor_sends.hpp"
+#include "sent/fileview_sends.hpp"
+#include "sent/frame_sends.hpp"
+#include "sent/grid_sends.hpp"
+#include "sent/panes_sends.hpp"
+#include "sent/paper_sends.hpp"
+#include "sent/ribbon_sends.hpp"
+#include "sent/widgets_sends.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 
 #include "i18n/translations.hpp"
 #include "ribbon/keytip_pass.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/frame_sends.hpp"
 #include "tabulon/model/base64.hpp"
 #include "tabulon/core/utf8.hpp"
 #include "tabulon/ui/fonts.hpp"

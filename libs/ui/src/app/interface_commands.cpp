@@ -10,7 +10,7 @@
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/jsonbook/json_writer.hpp"
 #include "app/interface_params.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/sent_command.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/tr.hpp"
 

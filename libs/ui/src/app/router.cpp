@@ -5,7 +5,7 @@
 #include "app/interface_commands.hpp"
 #include "app/interface_params.hpp"
 #include "app/routed_ids.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/frame_sends.hpp"
 #include "tabulon/core/utf8.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/model/base64.hpp"

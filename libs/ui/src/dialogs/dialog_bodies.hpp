@@ -14,7 +14,7 @@
 #include "dialogs/dialog_rows.hpp"
 #include "icons/icons.hpp"
 #include "paint/painter.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/sent_command.hpp"
 #include "tabulon/engine/command.hpp"
 #include "tabulon/engine/document.hpp"
 #include "tabulon/engine/json.hpp"

@@ -7,6 +7,8 @@
 
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
+#include "sent/dialogs_sends.hpp"
+#include "sent/grid_sends.hpp"
 #include "tabulon/ui/app.hpp"
 #include "widgets/ribbon_widgets.hpp"
 #include "tabulon/ui/tr.hpp"

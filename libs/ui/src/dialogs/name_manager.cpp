@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "sent/dialogs_sends.hpp"
 #include "tabulon/ui/tr.hpp"
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"

@@ -1,6 +1,6 @@
 // The ids a dialog request may name that show a task pane, or the comments, instead of a dialog.
 #include "dialogs/dialog_rows.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/panes_sends.hpp"
 #include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {

@@ -8,6 +8,7 @@
 
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_open.hpp"
+#include "sent/panes_sends.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
 #include "tabulon/ui/tr.hpp"

@@ -7,6 +7,7 @@
 
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
+#include "sent/dialogs_sends.hpp"
 #include "tabulon/model/workbook.hpp"
 #include "tabulon/ui/app.hpp"
 

@@ -3,7 +3,8 @@
 #include <type_traits>
 
 #include "editor/formula_text.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/dialogs_sends.hpp"
+#include "sent/frame_sends.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/model/base64.hpp"
 #include "tabulon/ui/app.hpp"

@@ -5,7 +5,8 @@
 
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/dialogs_sends.hpp"
+#include "sent/frame_sends.hpp"
 #include "tabulon/ui/tr.hpp"
 #include "tabulon/ui/app.hpp"
 #include "widgets/filled_text.hpp"

@@ -8,7 +8,8 @@
 
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/dialogs_sends.hpp"
+#include "sent/grid_sends.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/tr.hpp"
 #include "widgets/filled_text.hpp"

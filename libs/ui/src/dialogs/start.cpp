@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "sent/dialogs_sends.hpp"
 #include "tabulon/ui/tr.hpp"
 #include "dialogs/dialog_bodies.hpp"
 #include "dialogs/dialog_rows.hpp"

@@ -1,7 +1,8 @@
 // Closing the window: each modified workbook is asked about in turn, one question per frame
 // at most, and the window goes once none is left. The question's buttons do the work
 // (`save_changes_body`); this walk only starts each question and reads how it ended.
-#include "sent/sent_commands.hpp"
+#include "sent/dialogs_sends.hpp"
+#include "sent/ribbon_sends.hpp"
 #include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {

@@ -8,7 +8,8 @@
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/engine_error.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/editor_sends.hpp"
+#include "sent/grid_sends.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/tr.hpp"
 

@@ -3,7 +3,7 @@
 // HTML) back to the engine, which knows its own block by the text.
 #include <imgui.h>
 
-#include "sent/sent_commands.hpp"
+#include "sent/editor_sends.hpp"
 #include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui {

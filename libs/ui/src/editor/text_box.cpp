@@ -7,7 +7,7 @@
 
 #include "editor/text_box_editor.hpp"
 #include "grid/objects.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/editor_sends.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
 #include "widgets/string_input.hpp"

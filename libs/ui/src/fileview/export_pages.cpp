@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "fileview/fileview_pages.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/fileview_sends.hpp"
 #include "tabulon/core/utf8.hpp"
 #include "tabulon/model/base64.hpp"
 #include "tabulon/ui/app.hpp"

@@ -15,7 +15,7 @@
 #include "widgets/fileview_widgets.hpp"
 #include "paint/painter.hpp"
 #include "paint/ui_palette.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/sent_command.hpp"
 #include "tabulon/model/workbook.hpp"
 #include "tabulon/ui/language.hpp"
 

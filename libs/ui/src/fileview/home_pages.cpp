@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "fileview/fileview_pages.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/sent_command.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/tr.hpp"
 

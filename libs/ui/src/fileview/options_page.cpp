@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fileview/fileview_pages.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/fileview_sends.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/dialogs.hpp"
 #include "tabulon/ui/tr.hpp"

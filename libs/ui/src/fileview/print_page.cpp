@@ -12,6 +12,7 @@
 #include "paint/painter.hpp"
 #include "paint/ui_palette.hpp"
 #include "printing/printer_panel.hpp"
+#include "sent/fileview_sends.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/cell_ref.hpp"
 #include "tabulon/engine/appearance.hpp"

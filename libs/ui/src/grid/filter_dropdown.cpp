@@ -10,7 +10,7 @@
 #include "grid/grid_actions.hpp"
 #include "grid/grid_state.hpp"
 #include "grid/popup_area.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/grid_sends.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"

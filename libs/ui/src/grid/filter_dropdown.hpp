@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sent/sent_commands.hpp"
+#include "sent/sent_command.hpp"
 #include "tabulon/engine/filter_lists.hpp"
 #include "tabulon/engine/json.hpp"
 

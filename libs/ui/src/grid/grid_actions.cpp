@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sent/sent_commands.hpp"
+#include "sent/grid_sends.hpp"
 #include "tabulon/engine/link_target.hpp"
 #include "tabulon/engine/selection.hpp"
 #include "tabulon/formula/printer.hpp"

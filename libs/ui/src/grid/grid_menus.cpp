@@ -9,7 +9,7 @@
 #include "grid/popup_area.hpp"
 #include "icons/icons.hpp"
 #include "paint/ui_palette.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/grid_sends.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/validation_check.hpp"
 #include "tabulon/ui/app.hpp"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "grid/grid_geometry.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/sent_command.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/model/sheet.hpp"
 

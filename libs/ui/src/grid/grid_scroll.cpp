@@ -10,7 +10,7 @@
 #include "grid/grid_state.hpp"
 #include "paint/ui_palette.hpp"
 #include "paper/paper_draw.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/grid_sends.hpp"
 #include "tabulon/ui/app.hpp"
 
 namespace tabulon::ui::grid {

@@ -15,7 +15,7 @@
 #include "grid/grid_input.hpp"
 #include "grid/keymap.hpp"
 #include "grid/objects.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/grid_sends.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/ui/app.hpp"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "sent/sent_commands.hpp"
+#include "sent/grid_sends.hpp"
 #include "tabulon/engine/filter_lists.hpp"
 #include "widgets/ribbon_widgets.hpp"
 

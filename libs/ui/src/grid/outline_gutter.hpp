@@ -15,7 +15,7 @@
 #include "grid/grid_geometry.hpp"
 #include "paint/painter.hpp"
 #include "paint/ui_palette.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/sent_command.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/model/sheet.hpp"
 

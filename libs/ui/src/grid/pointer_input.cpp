@@ -14,7 +14,7 @@
 #include "grid/grid_state.hpp"
 #include "grid/objects.hpp"
 #include "grid/outline_gutter.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/grid_sends.hpp"
 #include "tabulon/engine/selection.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/tr.hpp"

@@ -19,7 +19,7 @@
 #include "grid/grid_state.hpp"
 #include "icons/icons.hpp"
 #include "paint/ui_palette.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/grid_sends.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
 #include "tabulon/ui/panels.hpp"

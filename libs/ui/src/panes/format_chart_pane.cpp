@@ -14,7 +14,7 @@
 #include "panes/task_panes.hpp"
 #include "paint/ui_palette.hpp"
 #include "ribbon/home_menus.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/panes_sends.hpp"
 #include "tabulon/chart/chart.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/model/chart.hpp"

@@ -9,7 +9,7 @@
 
 #include "panes/pane_widgets.hpp"
 #include "paint/ui_palette.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/panes_sends.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"
 #include "tabulon/ui/panels.hpp"

@@ -5,7 +5,7 @@
 #include "panes/pane_widgets.hpp"
 #include "panes/task_panes.hpp"
 #include "paint/ui_palette.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/panes_sends.hpp"
 #include "tabulon/formula/printer.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"

@@ -3,7 +3,7 @@
 // "pageLayout.headerFooter", Escape drops it.
 #include <algorithm>
 
-#include "sent/sent_commands.hpp"
+#include "sent/paper_sends.hpp"
 #include "tabulon/model/workbook.hpp"
 #include "tabulon/page/header_footer.hpp"
 #include "tabulon/ui/app.hpp"

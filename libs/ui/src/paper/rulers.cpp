@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "paper/paper_draw.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/paper_sends.hpp"
 #include "tabulon/model/workbook.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"

@@ -8,6 +8,7 @@
 
 #include "ribbon/home_menus.hpp"
 #include "ribbon/keytip_badges.hpp"
+#include "sent/grid_sends.hpp"
 #include "widgets/keytip_table.hpp"
 #include "ribbon/ribbon_tabs.hpp"
 #include "tabulon/engine/json.hpp"

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "ribbon/home_menus.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/grid_sends.hpp"
+#include "sent/ribbon_sends.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/model/chart.hpp"
 #include "tabulon/ui/app.hpp"

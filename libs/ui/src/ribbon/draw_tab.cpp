@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ribbon/ribbon_tabs.hpp"
+#include "sent/ribbon_sends.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/ui/app.hpp"
 

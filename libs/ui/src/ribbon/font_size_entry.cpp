@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "ribbon/ribbon_tabs.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/ribbon_sends.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/ui/app.hpp"
 

@@ -6,7 +6,7 @@
 #include <imgui.h>
 
 #include "tabulon/model/workbook.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/paper_sends.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/tr.hpp"
 #include "widgets/ribbon_widgets.hpp"

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <string>
 
-#include "sent/sent_commands.hpp"
+#include "sent/ribbon_sends.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/ui/app.hpp"
 #include "widgets/keytip_badge.hpp"

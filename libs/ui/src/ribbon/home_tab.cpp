@@ -13,6 +13,7 @@
 #include "ribbon/keytip_badges.hpp"
 #include "ribbon/ribbon_tabs.hpp"
 #include "ribbon/tab_body.hpp"
+#include "sent/ribbon_sends.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/model/style.hpp"

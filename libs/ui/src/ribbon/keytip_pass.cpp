@@ -10,7 +10,7 @@
 
 #include "app/interface_commands.hpp"
 #include "ribbon/ribbon_tabs.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/ribbon_sends.hpp"
 #include "widgets/keytip_table.hpp"
 #include "tabulon/engine/command.hpp"
 #include "tabulon/engine/json.hpp"

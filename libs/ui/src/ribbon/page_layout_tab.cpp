@@ -4,6 +4,7 @@
 
 #include "ribbon/home_menus.hpp"
 #include "ribbon/ribbon_tabs.hpp"
+#include "sent/ribbon_sends.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/model/sheet.hpp"
 #include "tabulon/model/workbook.hpp"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "icons/icons.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/ribbon_sends.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/fonts.hpp"

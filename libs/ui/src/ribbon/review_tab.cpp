@@ -10,6 +10,7 @@
 #include "paint/ui_palette.hpp"
 #include "ribbon/home_menus.hpp"
 #include "ribbon/keytip_badges.hpp"
+#include "sent/ribbon_sends.hpp"
 #include "widgets/keytip_table.hpp"
 #include "ribbon/ribbon_tabs.hpp"
 #include "ribbon/tab_body.hpp"

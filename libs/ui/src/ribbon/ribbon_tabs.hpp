@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "icons/icons.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/sent_command.hpp"
 #include "tabulon/engine/json.hpp"
 
 namespace tabulon::model {

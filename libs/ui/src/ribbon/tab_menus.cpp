@@ -8,7 +8,7 @@
 
 #include "tabulon/ui/tr.hpp"
 #include "ribbon/home_menus.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/panes_sends.hpp"
 #include "tabulon/engine/builtin_themes.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/ui/app.hpp"

@@ -9,7 +9,7 @@
 #include "tabulon/ui/tr.hpp"
 #include "ribbon/home_menus.hpp"
 #include "ribbon/keytip_badges.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/ribbon_sends.hpp"
 #include "widgets/keytip_table.hpp"
 #include "ribbon/ribbon_tabs.hpp"
 #include "ribbon/tab_body.hpp"

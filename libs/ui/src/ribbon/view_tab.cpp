@@ -17,7 +17,7 @@
 #include "widgets/keytip_table.hpp"
 #include "ribbon/ribbon_tabs.hpp"
 #include "ribbon/tab_body.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/ribbon_sends.hpp"
 #include "widgets/popup_bodies.hpp"
 #include "tabulon/engine/json.hpp"
 #include "tabulon/ui/app.hpp"

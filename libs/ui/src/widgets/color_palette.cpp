@@ -1,6 +1,6 @@
 // The colour palette and the two Home-tab pop-ups built on it.
 #include "tabulon/ui/tr.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/widgets_sends.hpp"
 #include "widgets/color_palette.hpp"
 
 #include <imgui.h>

@@ -11,7 +11,7 @@
 #include "icons/icons.hpp"
 #include "paint/ui_palette.hpp"
 #include "widgets/keytip_badge.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/widgets_sends.hpp"
 #include "tabulon/engine/shortcut_text.hpp"
 #include "tabulon/model/color.hpp"
 #include "tabulon/ui/app.hpp"

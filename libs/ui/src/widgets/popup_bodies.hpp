@@ -17,7 +17,7 @@
 #include <string_view>
 #include <utility>
 
-#include "sent/sent_commands.hpp"
+#include "sent/sent_command.hpp"
 #include "tabulon/ui/widgets.hpp"
 #include "widgets/ribbon_widgets.hpp"
 

@@ -1,7 +1,7 @@
 // The style galleries. A table-style preview is the style's header band over four body rows
 // in its band colours; a cell-style swatch is the style's fill, bottom border and font.
 #include "tabulon/ui/tr.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/widgets_sends.hpp"
 #include "widgets/filled_text.hpp"
 #include "widgets/style_galleries.hpp"
 

@@ -7,7 +7,7 @@
 
 #include "icons/icons.hpp"
 #include "paint/ui_palette.hpp"
-#include "sent/sent_commands.hpp"
+#include "sent/widgets_sends.hpp"
 #include "tabulon/ui/app.hpp"
 #include "tabulon/ui/tr.hpp"
 #include "widgets/popup_bodies.hpp"
