@@ -14,6 +14,7 @@
 #include "grid/grid_state.hpp"
 #include "grid/objects.hpp"
 #include "grid/outline_gutter.hpp"
+#include "grid/pointer.hpp"
 #include "sent/grid_sends.hpp"
 #include "tabulon/engine/selection.hpp"
 #include "tabulon/ui/app.hpp"
@@ -28,14 +29,6 @@ constexpr float kFreezeReach = 3.0f;
 constexpr float kBorderBand = 3.0f;
 constexpr float kFillHandleHalf = 4.5f;
 constexpr std::uint32_t kMaxFillDownRows = 1'000'000;
-
-// Regions a press can land in, for double clicks on the same thing.
-enum class Region : std::uint8_t { Cell, ColumnBorder, RowBorder, FillHandle, Object };
-
-struct Pointer {
-  float x = 0.0f, y = 0.0f;  ///< mirrored on a right-to-left sheet
-  bool ctrl = false, shift = false, alt = false;
-};
 
 std::string number_text(double v) {
   char buffer[32];
@@ -118,7 +111,6 @@ bool in_row_header(const GridGeometry& g, float x, float y) {
   return y >= g.cells.top && x >= g.cells.left - g.row_header_width && x < g.cells.left;
 }
 
-bool in_cells(const GridGeometry& g, float x, float y) { return inside(g.cells, x, y); }
 
 std::uint32_t top_visible_row(const GridGeometry& g) { return g.frozen_rows > 0 ? 0 : g.row_at_y(g.cells.top + 1.0f); }
 std::uint32_t left_visible_col(const GridGeometry& g) { return g.frozen_cols > 0 ? 0 : g.col_at_x(g.cells.left + 1.0f); }
@@ -151,77 +143,6 @@ void fill_down_beside(App& app, const model::Sheet& sheet, const core::RangeRef&
   core::RangeRef target = source;
   target.end.row = last;
   sent::send(app, sent::auto_fill(source, target));
-}
-
-bool near_corner(const RectF& r, float x, float y) { return std::hypot(x - r.right, y - r.bottom) < 10.0f; }
-
-// A press on a slicer's item toggles it (Ctrl adds to the selection), one on its clear button
-// shows every item again; a refusal changes nothing worth a message.
-void press_slicer(App& app, const GridGeometry& g, const Pointer& p) {
-  auto doc = app.engine.active_document();
-  if (!doc) return;
-  const model::Workbook& book = *(*doc)->workbook;
-  const std::optional<SlicerHit> hit = slicer_hit(g, book, book.active_sheet, p.x, p.y);
-  if (!hit) return;
-  SentCommand sent = hit->clear ? sent::clear_slicer(hit->id) : sent::toggle_slicer(hit->id, hit->item, p.ctrl);
-  (void)app.run_command(sent.id, std::move(sent.params));
-}
-
-// A press on an object selects it; a double click edits a text box's text or opens a chart's
-// pane; a press starts moving it, or resizing it from its corner.
-bool press_object(App& app, const GridGeometry& g, const model::Sheet& sheet, const Pointer& p, double now) {
-  const std::optional<ObjectHit> hit = object_at(g, sheet, p.x, p.y);
-  if (!hit) {
-    app.grid_panel.selected_chart.reset();
-    return false;
-  }
-  GridPanelState& panel = app.grid_panel;
-  const bool twice = panel.last_click && panel.last_click->region == static_cast<std::uint8_t>(Region::Object) && panel.last_click->row == hit->id &&
-                     now - panel.last_click->at_ms < kDoubleClickMs;
-  panel.selected_chart = hit->id;
-  if (hit->kind == "slicer") press_slicer(app, g, p);
-  if (twice) {
-    panel.last_click.reset();
-    if (hit->text_box) app.begin_text_box_edit(hit->id);
-    if (hit->kind == "chart") app.panes.task_pane = "formatChart";
-    return true;
-  }
-  panel.last_click = LastClick{hit->id, 0, now, static_cast<std::uint8_t>(Region::Object)};
-  const model::Anchor& a = *hit->anchor;
-  panel.drag = GridDrag{.kind = DragKind::MoveObject,
-                        .resize = near_corner(hit->rect, p.x, p.y),
-                        .object = hit->id,
-                        .object_kind = std::string(hit->kind),
-                        .press_x = p.x,
-                        .press_y = p.y,
-                        .object_left = static_cast<float>(g.col_offset(a.cell.col)) + a.dx,
-                        .object_top = static_cast<float>(g.row_offset(a.cell.row)) + a.dy,
-                        .object_width = a.width,
-                        .object_height = a.height};
-  return true;
-}
-
-// One frame of an object drag: its new size, or its new top-left as a cell and an offset.
-void object_step(App& app, const GridGeometry& g, const Pointer& p) {
-  GridDrag& drag = app.grid_panel.drag;
-  const double dx = (p.x - drag.press_x) / g.scale, dy = (p.y - drag.press_y) / g.scale;
-  SentCommand step = [&] {
-    if (drag.resize)
-      return sent::resize_object(drag.object_kind, drag.object, std::max(20.0, drag.object_width + dx),
-                                 std::max(20.0, drag.object_height + dy));
-    const double left = std::max(0.0, drag.object_left + dx), top = std::max(0.0, drag.object_top + dy);
-    const core::CellRef at{g.lines->rows.index_at(top), g.lines->cols.index_at(left)};
-    return sent::move_object(drag.object_kind, drag.object, at, left - g.col_offset(at.col), top - g.row_offset(at.row));
-  }();
-  auto moved = app.run_command(step.id, std::move(step.params));
-  if (!moved) {
-    // A drag whose command fails ends there: one report, not one a frame.
-    drag = GridDrag{};
-    app.show_command_error(std::move(moved).error());
-    return;
-  }
-  if (drag.moved) coalesce_undo(app);
-  drag.moved = true;
 }
 
 void press_column_header(App& app, const GridGeometry& g, const engine::Document& doc, const Pointer& p) {
@@ -636,6 +557,8 @@ void hover(App& app, const GridGeometry& g, const model::Sheet& sheet, const Poi
 
 }  // namespace
 
+bool in_cells(const GridGeometry& g, float x, float y) { return inside(g.cells, x, y); }
+
 std::string column_width_tip(double width) {
   const double chars = width > 12.0 ? std::trunc((width - 5.0) / 7.0 * 100.0 + 0.5) / 100.0
                                     : std::round(width / 12.0 * 100.0) / 100.0;
@@ -648,105 +571,6 @@ std::string row_height_tip(double height) {
   char points[32];
   std::snprintf(points, sizeof points, "%.2f", pixels * 0.75);
   return "Height: " + std::string(points) + " (" + number_text(pixels) + " pixels)";
-}
-
-// What an ink tool made of the pointer: nothing (no tool, or the press was not on the cells),
-// taken (a stroke drawn or erased, or being so), or a click that is no stroke, which selects as
-// a click without the tool does.
-enum class InkOutcome : std::uint8_t { None, Taken, Click };
-
-// A press and release that did not move farther than a click may.
-bool ink_click(const ImGuiIO& io) {
-  return io.MouseDragMaxDistanceSqr[0] < io.MouseDragThreshold * io.MouseDragThreshold;
-}
-
-// The pen: a primary drag over the cells gathers the pointer's path in sheet units, shown while
-// drawn; on release a path of two points or more is stored as one ink stroke.
-InkOutcome pen_input(App& app, const GridGeometry& g, const Pointer& p, bool hovered) {
-  GridPanelState& panel = app.grid_panel;
-  if (app.engine.ink.tool != "pen") {
-    panel.ink_points.clear();
-    if (app.engine.ink.tool != "eraser") panel.inking = false;
-    return InkOutcome::None;
-  }
-  const ImGuiIO& io = ImGui::GetIO();
-  if (!panel.inking) {
-    if (!(hovered && io.MouseClicked[0] && in_cells(g, p.x, p.y))) return InkOutcome::None;
-    panel.inking = true;
-    panel.ink_points.clear();
-  }
-  if (io.MouseDown[0]) {
-    if (in_cells(g, p.x, p.y)) {
-      const core::CellRef cell = g.cell_at(p.x, p.y);
-      panel.ink_points.emplace_back(g.col_offset(cell.col) + (p.x - g.col_x(cell.col)) / g.scale,
-                                    g.row_offset(cell.row) + (p.y - g.row_y(cell.row)) / g.scale);
-    }
-    std::vector<ImVec2> line;
-    for (const auto& [x, y] : panel.ink_points) {
-      // Back to the screen through the cell the point lies in.
-      const std::uint32_t col = g.col_at_x(g.cells.left), row = g.row_at_y(g.cells.top);
-      const float sx = g.col_x(col) + static_cast<float>(x - g.col_offset(col)) * g.scale;
-      line.emplace_back(g.right_to_left ? g.mirror_x(sx) : sx,
-                        g.row_y(row) + static_cast<float>(y - g.row_offset(row)) * g.scale);
-    }
-    if (line.size() >= 2)
-      ImGui::GetWindowDrawList()->AddPolyline(line.data(), static_cast<int>(line.size()), IM_COL32(0x1F, 0x5F, 0xC9, 0xFF),
-                                              ImDrawFlags_None, 2.0f * g.scale);
-    return InkOutcome::Taken;
-  }
-  panel.inking = false;
-  std::vector<std::pair<double, double>> points = std::exchange(panel.ink_points, {});
-  if (ink_click(io)) return InkOutcome::Click;
-  if (points.size() >= 2) sent::send(app, sent::ink_stroke(points));
-  return InkOutcome::Taken;
-}
-
-// The eraser: a primary click, and every frame of a primary drag, deletes the ink stroke under
-// the pointer; other objects stay. A click that erased nothing selects.
-InkOutcome eraser_input(App& app, const GridGeometry& g, const model::Sheet& sheet, const Pointer& p, bool hovered) {
-  GridPanelState& panel = app.grid_panel;
-  if (app.engine.ink.tool != "eraser") return InkOutcome::None;
-  const ImGuiIO& io = ImGui::GetIO();
-  if (!panel.inking) {
-    if (!(hovered && io.MouseClicked[0] && in_cells(g, p.x, p.y))) return InkOutcome::None;
-    panel.inking = true;
-    panel.ink_erased = false;
-  }
-  if (!io.MouseDown[0]) {
-    panel.inking = false;
-    return ink_click(io) && !panel.ink_erased ? InkOutcome::Click : InkOutcome::Taken;
-  }
-  const std::optional<ObjectHit> hit = object_at(g, sheet, p.x, p.y);
-  if (!hit || hit->kind != "shape") return InkOutcome::Taken;
-  const bool ink = std::ranges::any_of(
-      sheet.shapes, [&](const model::Shape& shape) { return shape.id == hit->id && shape.kind == model::ShapeKind::Ink; });
-  if (ink) {
-    sent::send(app, sent::delete_object("shape", hit->id));
-    panel.ink_erased = true;
-  }
-  return InkOutcome::Taken;
-}
-
-// An ink tool is armed where it was taken up: on the Draw tab, which outlines it, in one book.
-// Leaving either puts it away, so no tool takes the pointer where nothing shows it; a tool
-// taken up from elsewhere (a command search, the control channel) brings the Draw tab forward.
-void put_away_ink_elsewhere(App& app) {
-  GridPanelState& panel = app.grid_panel;
-  auto doc = app.engine.active_document();
-  if (app.engine.ink.tool.empty() || !doc) {
-    panel.ink_armed_in.reset();
-    return;
-  }
-  if (!panel.ink_armed_in) {
-    panel.ink_armed_in = (*doc)->id;
-    app.ui.ribbon_tab = "Draw";
-    return;
-  }
-  if (app.ui.ribbon_tab == "Draw" && *panel.ink_armed_in == (*doc)->id) return;
-  app.engine.ink.tool.clear();
-  panel.ink_armed_in.reset();
-  panel.inking = false;
-  panel.ink_points.clear();
 }
 
 void grid_pointer_input(App& app, Platform& platform, const GridGeometry& g, const model::Sheet& sheet, bool hovered) {
