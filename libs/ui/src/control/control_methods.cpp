@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "control/control_run.hpp"
 #include "control_params.hpp"
 #include "editor/edit_box.hpp"
 #include "app/interface_params.hpp"
@@ -419,8 +420,9 @@ constexpr ControlMethod kMethods[] = {
     reader_of<engine::NoParams, control_help>("help"),
 };
 
-ControlOutcome run_method(App& app, Platform& platform, std::string_view method,
-                          const JsonValue& params) {
+}  // namespace
+
+ControlOutcome run_control_method(App& app, Platform& platform, std::string_view method, const JsonValue& params) {
   for (const ControlMethod& row : kMethods) {
     if (row.name != method) continue;
     if (row.params_spec != nullptr && !row.passes_rest) {
@@ -435,131 +437,14 @@ ControlOutcome run_method(App& app, Platform& platform, std::string_view method,
   return "unknown method `" + std::string(method) + "`";
 }
 
-}  // namespace
-
 std::span<const ControlMethod> control_methods() { return kMethods; }
 
 ControlOutcome control_handle_request(App& app, Platform& platform, std::string_view method,
                                       const JsonValue& params) {
-  ControlOutcome outcome = run_method(app, platform, method, params);
+  ControlOutcome outcome = run_control_method(app, platform, method, params);
   const bool reads = std::ranges::any_of(kMethods, [&](const ControlMethod& m) { return m.name == method && m.only_reads; });
   if (!reads && !std::holds_alternative<DeferredScreenshot>(outcome)) platform.request_repaint();
   return outcome;
-}
-
-void App::control_answer(Platform& platform, control::ControlRequest request) {
-  // Lowered before the count is read: a cancel that comes after either still stops the run.
-  control.cancel->stop.store(false);
-  if (control.cancel->count.load() != request.cancels_before) {
-    (void)request.reply.send(control::error_reply("`" + request.method + "` was cancelled before it ran"));
-    return;
-  }
-  const std::atomic<bool>* const before = engine.recalc_budget.cancel;
-  engine.recalc_budget.cancel = &control.cancel->stop;
-  ControlOutcome outcome = control_handle_request(*this, platform, request.method, request.params);
-  engine.recalc_budget.cancel = before;
-  // A recalculation the request left running behind the window is its work too.
-  if (control.cancel->stop.load() && engine.background_running()) {
-    engine.cancel_background();
-    apply_ui_requests();
-  }
-  if (auto* deferred = std::get_if<DeferredScreenshot>(&outcome)) {
-    const std::uint64_t n = ++control.captures_issued;
-    control.pending_captures.push_back(PendingCapture{n, platform.now_ms() + 100.0, 0});
-    control.pending_screenshots.push_back(PendingScreenshot{std::move(request.reply), std::move(deferred->path), n,
-                                                            platform.now_ms() + control.screenshot_timeout_ms});
-  } else if (auto* result = std::get_if<JsonValue>(&outcome)) {
-    (void)request.reply.send(control::result_reply(std::move(*result)));
-  } else {
-    (void)request.reply.send(control::error_reply(std::get<std::string>(outcome)));
-  }
-}
-
-void App::control_drain(Platform& platform) {
-  std::shared_ptr<Channel<control::ControlRequest>> rx = std::move(control.requests);
-  if (!rx) return;
-  while (std::optional<control::ControlRequest> request = rx->try_receive())
-    control_answer(platform, std::move(*request));
-  control.requests = std::move(rx);
-  if (!control.synthetic_input.empty()) {
-    platform.request_repaint();
-  } else if (control.synthetic_settle > 0) {
-    --control.synthetic_settle;
-    platform.request_repaint();
-  }
-}
-
-bool App::control_answer_between_frames(Platform& platform) {
-  // A request behind synthetic input or a screenshot must see what those frames do, so it
-  // waits for them; the frame's own drain takes it.
-  const auto frames_owed = [this] {
-    return !control.synthetic_input.empty() || !control.pending_captures.empty();
-  };
-  if (!control.requests) return false;
-  if (frames_owed()) {
-    platform.request_repaint();  // the request waits for those frames: there must be one
-    return false;
-  }
-  std::shared_ptr<Channel<control::ControlRequest>> rx = std::move(control.requests);
-  bool answered = false;
-  while (!frames_owed()) {
-    std::optional<control::ControlRequest> request = rx->try_receive();
-    if (!request) break;
-    control_answer(platform, std::move(*request));
-    answered = true;
-  }
-  control.requests = std::move(rx);
-  if (frames_owed()) platform.request_repaint();
-  return answered;
-}
-
-bool App::control_answer_during_host_dialog(Platform& platform, std::string_view native_dialog) {
-  std::shared_ptr<Channel<control::ControlRequest>> rx = std::move(control.requests);
-  if (!rx) return true;
-  bool keep = true;
-  // Reads, and what takes the dialog away: the frame that opened it is still under way.
-  while (std::optional<control::ControlRequest> request = rx->try_receive()) {
-    if (request->method == "ui.inspect") {
-      JsonValue snapshot = control_state_snapshot(*this, platform);
-      snapshot["nativeDialog"] = std::string(native_dialog);
-      // The system's dialog is the one open, though none of ours is.
-      if (snapshot["dialog"].is_null())
-        snapshot["dialog"] = JsonValue{{"name", std::string(native_dialog)}, {"native", true},
-                                       {"title", std::string(native_dialog)}};
-      (void)request->reply.send(control::result_reply(std::move(snapshot)));
-    } else if (request->method == "ui.controls") {
-      // The last frame's list: the window under the dialog is as it was drawn.
-      ControlOutcome outcome = run_method(*this, platform, request->method, request->params);
-      if (auto* value = std::get_if<JsonValue>(&outcome)) (void)request->reply.send(control::result_reply(std::move(*value)));
-      else if (auto* error = std::get_if<std::string>(&outcome)) (void)request->reply.send(control::error_reply(std::move(*error)));
-    } else if (request->method == "ui.screenshot") {
-      (void)request->reply.send(control::error_reply("a dialog is open: " + std::string(native_dialog) +
-                                                     "; the system draws it, so no screenshot can be taken until it "
-                                                     "closes (ui.inspect and ui.controls answer meanwhile)"));
-    } else if (request->method == "ui.dialog.cancel") {
-      keep = false;  // as its Cancel: the dialog's own caller goes on from there
-      (void)request->reply.send(control::result_reply(JsonValue()));
-    } else if (request->method == "app.quit") {
-      const bool asked_before = platform.close_requested();
-      ControlOutcome outcome = run_method(*this, platform, request->method, request->params);
-      if (auto* error = std::get_if<std::string>(&outcome)) {
-        (void)request->reply.send(control::error_reply(std::move(*error)));
-        continue;
-      }
-      // A plain quit closes the window once this frame is over, without the questions about
-      // unsaved work: it waits for the next frame's logic, which asks them.
-      if (!quit_unasked_ && !asked_before && platform.close_requested()) {
-        platform.cancel_close();
-        close_next_frame_ = true;
-      }
-      keep = false;
-      (void)request->reply.send(control::result_reply(JsonValue()));
-    } else {
-      (void)request->reply.send(control::error_reply("a dialog is open: " + std::string(native_dialog)));
-    }
-  }
-  control.requests = std::move(rx);
-  return keep;
 }
 
 }  // namespace tabulon::ui
