@@ -68,6 +68,9 @@ void run_grid_menu_entry(App& app, const GridMenuEntry& entry);
 /// which the list scrolls.
 [[nodiscard]] float list_dropdown_height(std::size_t items, float line, float spacing) noexcept;
 
+/// The list drop-down asked for, for this frame; closed by a pick, Escape or a click outside.
+void list_dropdown_frame(App& app, GridState& state, const GridGeometry& g);
+
 /// Shows the open header menu, cell menu and list drop-down for this frame and closes them.
 void grid_menus_frame(App& app, GridState& state, const GridGeometry& g);
 

@@ -1,3 +1,5 @@
+// The sheet's objects drawn over the cells (charts, pictures, shapes, text boxes, ink and slicers)
+// in their stacking order, and where each is placed on the screen or on a page.
 #include "grid/objects.hpp"
 
 #include <algorithm>
@@ -28,7 +30,6 @@ constexpr ImU32 kPictureWaiting = rgb(0xE6, 0xE6, 0xE6);
 constexpr int kEllipsePoints = 64;
 constexpr float kHighlighterWidth = 8.0f;
 constexpr float kHighlighterOpacity = 0.45f;
-constexpr float kChartReach = 4.0f, kShapeReach = 3.0f;
 constexpr float kTextPad = 4.0f;
 
 // A hidden object is neither drawn nor hit; slicers cannot be hidden.
@@ -43,9 +44,6 @@ bool hidden(const Object& object) {
 bool overlaps(const RectF& a, const RectF& b) {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
-bool inside(const RectF& r, float x, float y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
-RectF grown(const RectF& r, float by) { return RectF{r.left - by, r.top - by, r.right + by, r.bottom + by}; }
-RectF inset(const RectF& r, float by) { return grown(r, -by); }
 float radius_of(float r) { return std::clamp(std::round(r), 0.0f, 255.0f); }
 
 // The sheet's zoom as the user set it: what "at 200 %" means for pen widths.
@@ -64,7 +62,7 @@ std::optional<ImU32> color_of(const model::Workbook& book, const model::Color& c
 
 // The outline lies inside the rectangle's edges.
 void outline_inside(Painter& painter, const RectF& r, ImU32 color, float width, float rounding = 0.0f) {
-  painter.stroke_rect(inset(r, width * 0.5f), color, width, rounding);
+  painter.stroke_rect(r.grown(-width * 0.5f), color, width, rounding);
 }
 
 // Lines of at most `width` points, broken at blanks, without the blanks they end in.
@@ -265,7 +263,7 @@ struct Overlay {
     inner.icon(layout.clear, static_cast<std::uint8_t>(IconKind::Filter), s.selected ? strong : muted);
     for (std::size_t k = 0; k < items.size(); ++k) {
       const RectF& item = layout.items[k];
-      if (!inside(r, item.left, item.top)) continue;
+      if (!r.contains(item.left, item.top)) continue;
       const bool on = items[k].selected;
       inner.fill_rect(item, on ? strong : pick(rgb(0xD9, 0xF8, 0xE8), rgb(0x08, 0x63, 0x56)), radius_of(3.0f * z));
       inner.clipped(item).text_centered(ImVec2((item.left + item.right) / 2, (item.top + item.bottom) / 2),
@@ -372,51 +370,6 @@ std::vector<ObjectRange> draw_objects(paint::Painter& painter, const ObjectMarks
   return drawn;
 }
 
-std::optional<ObjectHit> object_at(const GridGeometry& g, const model::Sheet& sheet, float x, float y) {
-  if (!inside(g.cells, x, y)) return std::nullopt;
-  for (auto s = sheet.slicers.rbegin(); s != sheet.slicers.rend(); ++s)
-    if (const RectF r = anchor_screen_rect(g, sheet, s->anchor); inside(r, x, y))
-      return ObjectHit{"slicer", s->id, r, &s->anchor};
-  // The frontmost object under the point.
-  const std::vector<model::StackedObject> order = model::stacking_order(sheet);
-  for (auto o = order.rbegin(); o != order.rend(); ++o) {
-    switch (o->kind) {
-      case model::StackedObject::Kind::Chart: {
-        const model::Chart& c = sheet.charts[o->index];
-        if (const RectF r = anchor_screen_rect(g, sheet, c.anchor); !c.hidden && inside(grown(r, kChartReach), x, y))
-          return ObjectHit{"chart", c.id, r, &c.anchor};
-        break;
-      }
-      case model::StackedObject::Kind::Image: {
-        const model::Image& i = sheet.images[o->index];
-        if (const RectF r = anchor_screen_rect(g, sheet, i.anchor); !i.hidden && inside(r, x, y))
-          return ObjectHit{"image", i.id, r, &i.anchor};
-        break;
-      }
-      case model::StackedObject::Kind::Shape: {
-        const model::Shape& s = sheet.shapes[o->index];
-        if (const RectF r = anchor_screen_rect(g, sheet, s.anchor); !s.hidden && inside(grown(r, kShapeReach), x, y))
-          return ObjectHit{"shape", s.id, r, &s.anchor, s.kind == model::ShapeKind::TextBox};
-        break;
-      }
-    }
-  }
-  return std::nullopt;
-}
-
-std::optional<ObjectHit> object_with_id(const GridGeometry& g, const model::Sheet& sheet, std::uint32_t id) {
-  for (const model::Slicer& s : sheet.slicers)
-    if (s.id == id) return ObjectHit{"slicer", s.id, anchor_screen_rect(g, sheet, s.anchor), &s.anchor};
-  for (const model::Chart& c : sheet.charts)
-    if (c.id == id && !c.hidden) return ObjectHit{"chart", c.id, anchor_screen_rect(g, sheet, c.anchor), &c.anchor};
-  for (const model::Image& i : sheet.images)
-    if (i.id == id && !i.hidden) return ObjectHit{"image", i.id, anchor_screen_rect(g, sheet, i.anchor), &i.anchor};
-  for (const model::Shape& s : sheet.shapes)
-    if (s.id == id && !s.hidden)
-      return ObjectHit{"shape", s.id, anchor_screen_rect(g, sheet, s.anchor), &s.anchor, s.kind == model::ShapeKind::TextBox};
-  return std::nullopt;
-}
-
 SlicerLayout slicer_layout(RectF rect, float z, std::size_t items, std::uint32_t columns) {
   SlicerLayout layout;
   const float p = 6 * z, gap = 3 * z, item_height = 22 * z;
@@ -434,26 +387,9 @@ SlicerLayout slicer_layout(RectF rect, float z, std::size_t items, std::uint32_t
   return layout;
 }
 
-std::optional<SlicerHit> slicer_hit(const GridGeometry& g, const model::Workbook& workbook, std::size_t sheet_index,
-                                    float x, float y) {
-  if (sheet_index >= workbook.sheets.size() || !inside(g.cells, x, y)) return std::nullopt;
-  const model::Sheet& sheet = *workbook.sheets[sheet_index];
-  for (auto s = sheet.slicers.rbegin(); s != sheet.slicers.rend(); ++s) {
-    const RectF r = anchor_screen_rect(g, sheet, s->anchor);
-    if (!inside(r, x, y)) continue;
-    const std::vector<std::string> items = engine::slicer_items(workbook, sheet_index, *s);
-    const SlicerLayout layout = slicer_layout(r, g.scale, items.size(), s->columns);
-    if (inside(layout.clear, x, y)) return SlicerHit{s->id, true, {}};
-    for (std::size_t k = 0; k < items.size(); ++k)
-      if (inside(layout.items[k], x, y)) return SlicerHit{s->id, false, items[k]};
-    return std::nullopt;
-  }
-  return std::nullopt;
-}
-
 void draw_selection_frame(paint::Painter& painter, RectF rect, const paint::UiPalette& palette) {
   // Just outside the edges, unlike the objects' own outlines.
-  painter.stroke_rect(grown(rect, 0.5f), palette.edit_outline, 1.0f);
+  painter.stroke_rect(rect.grown(0.5f), palette.edit_outline, 1.0f);
   const float mx = (rect.left + rect.right) / 2, my = (rect.top + rect.bottom) / 2;
   for (const ImVec2 at : {ImVec2(rect.left, rect.top), ImVec2(mx, rect.top), ImVec2(rect.right, rect.top),
                           ImVec2(rect.right, my), ImVec2(rect.right, rect.bottom), ImVec2(mx, rect.bottom),

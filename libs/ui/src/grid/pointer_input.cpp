@@ -42,7 +42,6 @@ std::expected<JsonValue, std::string> run_sent(App& app, SentCommand command) {
   return app.run_command(command.id, std::move(command.params));
 }
 
-bool inside(const RectF& r, float x, float y) { return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom; }
 
 core::RangeRef last_range(const engine::Selection& s) {
   return s.ranges.empty() ? core::RangeRef::single(s.active) : s.ranges.back();
@@ -80,15 +79,15 @@ bool on_fill_handle(const GridGeometry& g, const core::RangeRef& range, float x,
   const RectF r = g.range_rect(range);
   const RectF handle{r.right - kFillHandleHalf, r.bottom - kFillHandleHalf, r.right + kFillHandleHalf,
                      r.bottom + kFillHandleHalf};
-  if (!inside(handle, x, y)) return false;
-  return std::ranges::any_of(g.pane_clip_rects(range), [&](const RectF& pane) { return inside(pane, x, y); });
+  if (!handle.contains(x, y)) return false;
+  return std::ranges::any_of(g.pane_clip_rects(range), [&](const RectF& pane) { return pane.contains(x, y); });
 }
 
 bool on_selection_border(const GridGeometry& g, const core::RangeRef& range, float x, float y) {
   const RectF r = g.range_rect(range);
   const RectF outer{r.left - kBorderBand, r.top - kBorderBand, r.right + kBorderBand, r.bottom + kBorderBand};
   const RectF inner{r.left + kBorderBand, r.top + kBorderBand, r.right - kBorderBand, r.bottom - kBorderBand};
-  return inside(outer, x, y) && !(inner.left < inner.right && inner.top < inner.bottom && inside(inner, x, y));
+  return outer.contains(x, y) && !(inner.left < inner.right && inner.top < inner.bottom && inner.contains(x, y));
 }
 
 bool on_column_freeze_handle(const GridGeometry& g, float x, float y) {
@@ -197,7 +196,7 @@ void press_cell(App& app, const GridGeometry& g, const model::Sheet& sheet, cons
   const core::CellRef cell = g.cell_at(p.x, p.y);
   GridPanelState& panel = app.grid_panel;
   const core::CellRef active = doc->selection.active;
-  if (const auto button = validation_button_rect(sheet, g, active.row, active.col); button && inside(*button, p.x, p.y)) {
+  if (const auto button = validation_button_rect(sheet, g, active.row, active.col); button && button->contains(p.x, p.y)) {
     panel.popups.list_dropdown = std::pair{active.row, active.col};
     return;
   }
@@ -557,7 +556,7 @@ void hover(App& app, const GridGeometry& g, const model::Sheet& sheet, const Poi
 
 }  // namespace
 
-bool in_cells(const GridGeometry& g, float x, float y) { return inside(g.cells, x, y); }
+bool in_cells(const GridGeometry& g, float x, float y) { return g.cells.contains(x, y); }
 
 std::string column_width_tip(double width) {
   const double chars = width > 12.0 ? std::trunc((width - 5.0) / 7.0 * 100.0 + 0.5) / 100.0

@@ -12,6 +12,10 @@ struct RectF {
   float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
   [[nodiscard]] float width() const noexcept { return right - left; }
   [[nodiscard]] float height() const noexcept { return bottom - top; }
+  /// Whether the point lies within, the edges included.
+  [[nodiscard]] bool contains(float x, float y) const noexcept { return x >= left && x <= right && y >= top && y <= bottom; }
+  /// The rectangle moved out by `by` on every side (in, when negative).
+  [[nodiscard]] RectF grown(float by) const noexcept { return RectF{left - by, top - by, right + by, bottom + by}; }
   friend bool operator==(const RectF&, const RectF&) = default;
 };
 
