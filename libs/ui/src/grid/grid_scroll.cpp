@@ -21,10 +21,6 @@ constexpr double kZoomPerNotch = 0.1;
 constexpr double kGestureJoinSeconds = 0.75;
 constexpr float kMinThumb = 24.0f;
 
-bool scroll_animations_allowed(const App& app) {
-  return app.ui.animations && ImGui::GetIO().DeltaTime > 0.0f && !app.control_waiting();
-}
-
 struct Thumb {
   float length = 0.0f;
   float offset = 0.0f;
@@ -53,6 +49,10 @@ double drag_range(const char* bar, double range) {
 }
 
 }  // namespace
+
+bool grid_animations_allowed(const App& app) {
+  return app.ui.animations && ImGui::GetIO().DeltaTime > 0.0f && !app.control_waiting();
+}
 
 std::uint16_t zoom_step(std::uint16_t percent, bool up) {
   const auto c = static_cast<std::uint16_t>(std::clamp<int>(percent, 10, 400));
@@ -144,7 +144,7 @@ void zoom_animation(App& app, Platform& platform, const model::Sheet& sheet) {
     return;
   }
   double next = z.target;
-  if (scroll_animations_allowed(app)) {
+  if (grid_animations_allowed(app)) {
     const double t = std::min(static_cast<double>(ImGui::GetIO().DeltaTime), 0.1) / 0.1;
     const double f = std::clamp(1.0 - std::pow(0.1, t), 0.0, 1.0);
     const double cur = std::max<double>(sheet.zoom, 1.0);

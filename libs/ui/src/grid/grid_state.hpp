@@ -130,6 +130,10 @@ void horizontal_scrollbar(App& app, RectF rect);
 /// The next preset zoom up or down from a percent; 100 is always a stop, steps under 5 % are skipped.
 [[nodiscard]] std::uint16_t zoom_step(std::uint16_t percent, bool up);
 
+/// Whether the grid animates this frame: animations are on, time moves, and no control client
+/// waits for the frame to settle.
+[[nodiscard]] bool grid_animations_allowed(const App& app);
+
 // Parts of the frame, in their own files.
 void scroll_and_zoom_input(App& app, Platform& platform, const model::Sheet& sheet, bool hovered);
 void zoom_animation(App& app, Platform& platform, const model::Sheet& sheet);

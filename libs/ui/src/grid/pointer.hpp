@@ -1,6 +1,6 @@
 // What the grid's pointer handlers share: the pointer as the grid reads it, the regions a
-// double click compares, and the gestures on the sheet's objects and with the ink tools, which
-// the pointer's frame (pointer_input.cpp) runs in their turn.
+// double click compares, where a press lands, and the gestures on the sheet's objects and with
+// the ink tools, which the pointer's frame (pointer_input.cpp) runs in their turn.
 //
 //   if (press_object(app, g, sheet, p, now)) return;   // an object under the press takes it
 //   InkOutcome ink = pen_input(app, g, p, hovered);
@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "grid/grid_geometry.hpp"
+#include "tabulon/core/cell_ref.hpp"
 #include "tabulon/model/sheet.hpp"
 
 namespace tabulon::ui {
@@ -27,6 +28,16 @@ struct Pointer {
 
 /// Whether the point lies in the cells' area, its edges included.
 [[nodiscard]] bool in_cells(const GridGeometry& g, float x, float y);
+/// Whether the point is on the range's fill handle, where a pane shows it.
+[[nodiscard]] bool on_fill_handle(const GridGeometry& g, const core::RangeRef& range, float x, float y);
+/// Whether the point is within a few points of the range's outline, inside or out.
+[[nodiscard]] bool on_selection_border(const GridGeometry& g, const core::RangeRef& range, float x, float y);
+/// Whether the point is on the handle that drags the frozen columns' (rows') edge.
+[[nodiscard]] bool on_column_freeze_handle(const GridGeometry& g, float x, float y);
+[[nodiscard]] bool on_row_freeze_handle(const GridGeometry& g, float x, float y);
+/// Whether the point is in the column (row) header strip.
+[[nodiscard]] bool in_column_header(const GridGeometry& g, float x, float y);
+[[nodiscard]] bool in_row_header(const GridGeometry& g, float x, float y);
 
 /// Whether the point is near enough a rectangle's bottom-right corner to resize from it.
 [[nodiscard]] bool near_corner(const RectF& r, float x, float y);

@@ -25,9 +25,6 @@ namespace {
 
 using engine::JsonValue;
 
-constexpr float kFreezeReach = 3.0f;
-constexpr float kBorderBand = 3.0f;
-constexpr float kFillHandleHalf = 4.5f;
 constexpr std::uint32_t kMaxFillDownRows = 1'000'000;
 
 std::string number_text(double v) {
@@ -41,7 +38,6 @@ void select_quietly(App& app, SentCommand select) { app.run_quietly(std::move(se
 std::expected<JsonValue, std::string> run_sent(App& app, SentCommand command) {
   return app.run_command(command.id, std::move(command.params));
 }
-
 
 core::RangeRef last_range(const engine::Selection& s) {
   return s.ranges.empty() ? core::RangeRef::single(s.active) : s.ranges.back();
@@ -74,42 +70,6 @@ bool in_whole_lines(const engine::Selection& s, std::uint32_t line, bool columns
     return r.start.col == 0 && r.end.col == core::kLastCol && line >= r.start.row && line <= r.end.row;
   });
 }
-
-bool on_fill_handle(const GridGeometry& g, const core::RangeRef& range, float x, float y) {
-  const RectF r = g.range_rect(range);
-  const RectF handle{r.right - kFillHandleHalf, r.bottom - kFillHandleHalf, r.right + kFillHandleHalf,
-                     r.bottom + kFillHandleHalf};
-  if (!handle.contains(x, y)) return false;
-  return std::ranges::any_of(g.pane_clip_rects(range), [&](const RectF& pane) { return pane.contains(x, y); });
-}
-
-bool on_selection_border(const GridGeometry& g, const core::RangeRef& range, float x, float y) {
-  const RectF r = g.range_rect(range);
-  const RectF outer{r.left - kBorderBand, r.top - kBorderBand, r.right + kBorderBand, r.bottom + kBorderBand};
-  const RectF inner{r.left + kBorderBand, r.top + kBorderBand, r.right - kBorderBand, r.bottom - kBorderBand};
-  return outer.contains(x, y) && !(inner.left < inner.right && inner.top < inner.bottom && inner.contains(x, y));
-}
-
-bool on_column_freeze_handle(const GridGeometry& g, float x, float y) {
-  const float top = g.cells.top - g.col_header_height;
-  return std::fabs(x - (g.cells.left + g.frozen_width)) <= kFreezeReach && y >= top &&
-         y <= top + 0.4f * g.col_header_height;
-}
-
-bool on_row_freeze_handle(const GridGeometry& g, float x, float y) {
-  const float left = g.cells.left - g.row_header_width;
-  return std::fabs(y - (g.cells.top + g.frozen_height)) <= kFreezeReach && x >= left &&
-         x <= left + 0.4f * g.row_header_width;
-}
-
-bool in_column_header(const GridGeometry& g, float x, float y) {
-  return x >= g.cells.left && y >= g.cells.top - g.col_header_height && y < g.cells.top;
-}
-
-bool in_row_header(const GridGeometry& g, float x, float y) {
-  return y >= g.cells.top && x >= g.cells.left - g.row_header_width && x < g.cells.left;
-}
-
 
 std::uint32_t top_visible_row(const GridGeometry& g) { return g.frozen_rows > 0 ? 0 : g.row_at_y(g.cells.top + 1.0f); }
 std::uint32_t left_visible_col(const GridGeometry& g) { return g.frozen_cols > 0 ? 0 : g.col_at_x(g.cells.left + 1.0f); }
