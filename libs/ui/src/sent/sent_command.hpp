@@ -1,7 +1,7 @@
 // A command the interface runs by itself, as its senders build it. Each sender builds its
 // parameter object with one builder, kept with the builders of the same room in this folder
-// (`grid_sends.hpp` for the grid's; one that two rooms send is the lower room's), so a test can
-// build every object with sample values and read it through its command's parameter struct.
+// (`grid_sends.hpp` for the grid's; one that several rooms send is the lowest one's), so a test
+// can build every object with sample values and read it through its command's parameter struct.
 //
 //   app.dispatch(sent::zoom(120));       // {"view.zoom", {"percent": 120}}
 //   SentCommand zoom = sent::zoom(120);
