@@ -11,13 +11,12 @@
 #include <exception>
 #include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/pieces.hpp"
+#include "tabulon/core/worker_pool.hpp"
 
 namespace tabulon::xlsx {
 
@@ -182,16 +181,7 @@ XlsxResult<std::string> deflate_raw(std::string_view data, int level, std::uint3
       }
     }
   };
-  std::vector<std::thread> helpers;
-  for (unsigned t = 1; t < deflate_threads(count); ++t) {
-    try {
-      helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // the pieces left are done here
-    }
-  }
-  work();
-  for (std::thread& helper : helpers) helper.join();
+  core::PoolLease(deflate_threads(count)).run_shares([&](unsigned) { work(); });
   for (const std::exception_ptr& failure : failures)
     if (failure) std::rethrow_exception(failure);
   std::string out;
@@ -233,7 +223,7 @@ struct EntryDeflater::State {
   std::size_t submitted = 0, collected = 0;
   bool stop = false;
   unsigned max_helpers = deflate_threads(core::kMostWorkThreads);
-  std::vector<std::thread> helpers;
+  std::optional<core::LentWorkers> helpers;  // lent at the first piece
 
   Packer own_packer;  // the caller's, for the jobs it does while it waits
   DeflatedEntry entry;
@@ -248,7 +238,7 @@ struct EntryDeflater::State {
       queue.clear();
     }
     work_ready.notify_all();
-    for (std::thread& helper : helpers) helper.join();
+    helpers.reset();
   }
 
   void run(Job& job, Packer& packer) {
@@ -289,12 +279,9 @@ struct EntryDeflater::State {
       queue.push_back({submitted++, std::move(text), begin, last});
       results.emplace_back();
     }
-    if (helpers.size() < max_helpers) {
-      try {
-        helpers.emplace_back([this] { help(); });
-      } catch (const std::system_error&) {
-        max_helpers = static_cast<unsigned>(helpers.size());  // the waiting does the work
-      }
+    if (!helpers) {
+      helpers.emplace(max_helpers + 1, [this](unsigned) { help(); });
+      max_helpers = helpers->size() - 1;  // fewer when the system refuses threads: the waiting does the rest
     }
     work_ready.notify_one();
     // At most a piece per helper and two more wait or are in work at any time.

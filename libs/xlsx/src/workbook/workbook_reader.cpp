@@ -491,7 +491,13 @@ XlsxResult<ImportedWorkbook> read_package(std::string_view bytes, const ReadOpti
   std::optional<ReadPool> pool;  // after the context: its threads end before what they read
   if (threads >= 2) {
     pool.emplace(threads, kMostTasks);
-    ctx.pool = &*pool;
+    // The order on the pool counts on the shared strings being read beside the rest: with no
+    // worker lent, one pass.
+    if (pool->threads() >= 2) {
+      ctx.pool = &*pool;
+    } else {
+      pool.reset();
+    }
   }
 
   auto root_rels = read_part_relationships(*package, "");

@@ -1,11 +1,12 @@
 // The process's pool of worker threads, and the shares of a job handed out on it: the
-// recalculation's steps, the dependency graph's build and the passes that touch fresh pages
-// all run here. How many threads there are is `work_threads()`'s to say (threads.hpp).
+// recalculation's steps, the dependency graph's build, the passes cut into pieces, a file's
+// reading and the deflating and text of a save all run here. How many threads there are is `work_threads()`'s to say (threads.hpp).
 //
 //   PoolLease lease(threads);  // the process's kept pool when free, else one of its own
 //   lease.run_shares([&](unsigned worker) { /* take pieces of the work until none are left */ });
 //   lease.run_each(count, [&](std::size_t i) { /* job i */ });
 //   run_pieces(threads, active, count, [&](std::size_t i) { /* piece i */ });
+//   LentWorkers beside(threads, [&](unsigned) { /* drain a queue until it is closed */ });
 #pragma once
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tabulon/core/threads.hpp"
@@ -81,6 +83,16 @@ class WorkerPool {
     std::unique_lock lock(mutex_);
     open_ = false;
     done_.wait(lock, [this] { return finished_ == started_; });
+    job_ = nullptr;
+  }
+
+  /// Starts job(worker) on workers 1 to `active` - 1 and returns at once, the caller going
+  /// on with work of its own; `join_beside` waits for them. Nothing else runs on the pool
+  /// until then.
+  void start_beside(const std::function<void(unsigned)>& job, unsigned active = 0) { start(job, active, false); }
+  void join_beside() {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] { return finished_ == active_ - 1; });
     job_ = nullptr;
   }
 
@@ -156,6 +168,9 @@ class PoolLease {
   void run_shares(const std::function<void(unsigned)>& job, unsigned active = 0) {
     pool_->run_shares(job, clamp(active));
   }
+  /// `WorkerPool::start_beside` and `join_beside` on all of the lease's workers.
+  void start_beside(const std::function<void(unsigned)>& job) { pool_->start_beside(job, size()); }
+  void join_beside() { pool_->join_beside(); }
 
   /// Runs `job(i)` for each i below `count` on the lease's workers and the caller, each
   /// taking the next one left; returns once every one begun has ended. The first exception
@@ -170,6 +185,31 @@ class PoolLease {
   WorkerPool* pool_ = nullptr;
   unsigned workers_ = 1;
   bool shared_ = false;
+};
+
+/// Workers of the pool lent to run `job(worker)` (worker 1 up) beside the caller, which goes
+/// on with its own work meanwhile: a queue the caller fills and they drain, a pipeline whose
+/// end the caller is. The job must return once the caller has told it to (closed its queue,
+/// set its stop), which the caller does before the lent workers go: their end waits for it.
+/// None may throw. Fewer workers, or none, when the system refuses threads; a lent worker
+/// waits only on the caller's queue, never on the pool, so a lease nested in the caller's
+/// work (which then gets a pool of its own) cannot wait on it.
+class LentWorkers {
+ public:
+  /// `workers` counts the caller, which the job is not run on: 1 lends none.
+  LentWorkers(unsigned workers, std::function<void(unsigned)> job) : lease_(workers), job_(std::move(job)) {
+    lease_.start_beside(job_);
+  }
+  ~LentWorkers() { lease_.join_beside(); }
+  LentWorkers(const LentWorkers&) = delete;
+  LentWorkers& operator=(const LentWorkers&) = delete;
+
+  /// The threads working, the caller counted: 1 when none could be lent.
+  [[nodiscard]] unsigned size() const noexcept { return lease_.size(); }
+
+ private:
+  PoolLease lease_;
+  std::function<void(unsigned)> job_;
 };
 
 /// Runs `piece(i)` for each i below `count` on `active` workers of a pool asked for `threads`
