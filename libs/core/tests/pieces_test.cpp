@@ -46,6 +46,10 @@ TEST(WorkThreads, TheCountToldHolds) {
   set_work_threads(64);
   EXPECT_EQ(pieces_for(1'000'000, 1'000), kMostPassPieces);
   EXPECT_EQ(pieces_for(1'000'000, 1'000, kMostWorkThreads), kMostWorkThreads);
+  // A job told its count keeps it, up to its bound; one not told takes the process's.
+  EXPECT_EQ(threads_for(5, kMostPassPieces), 5u);
+  EXPECT_EQ(threads_for(0, kMostPassPieces), kMostPassPieces);
+  EXPECT_EQ(threads_for(0, kMostAskedThreads), 64u);
   set_work_threads(0);
   EXPECT_EQ(work_threads(), usable_processors());
 }

@@ -562,7 +562,7 @@ XlsxResult<ImportedWorkbook> read_package(std::string_view bytes, const ReadOpti
 constexpr std::uint64_t kTrimAfterBytes = std::uint64_t{64} << 20;
 
 XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes, const ReadOptions& options) {
-  const unsigned threads = std::min(options.threads != 0 ? options.threads : core::work_threads(), core::kMostWorkThreads);
+  const unsigned threads = core::threads_for(options.threads, core::kMostWorkThreads);
   std::uint64_t expanded = 0;
   auto read = read_package(bytes, options, threads, expanded);
   // A part that fails may fail another way read beside others (the shared strings are read in

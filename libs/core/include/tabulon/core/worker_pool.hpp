@@ -29,10 +29,7 @@ namespace tabulon::core {
 
 /// The workers a step uses when asked for `asked` threads: `work_threads()` when not told
 /// (0), at most `kMostAskedThreads`.
-inline unsigned resolved_threads(unsigned asked) {
-  if (asked == 0) asked = work_threads();
-  return std::min(asked, kMostAskedThreads);
-}
+inline unsigned resolved_threads(unsigned asked) { return threads_for(asked, kMostAskedThreads); }
 
 // Workers that run one job at a time, the calling thread taking part as worker 0.
 class WorkerPool {
