@@ -1,7 +1,7 @@
 // Work is cut across threads on one pool (worker_pool.hpp): a source of the libraries or the
-// programs that starts a thread of its own is one of the few long-lived threads named here,
-// each waiting on something the pool's workers must not (a socket, a signal, a printer, a
-// recalculation running behind the window), or the pool itself.
+// programs that starts a thread of its own is the pool itself or one of the few threads named
+// here: most are long-lived and wait on something the pool's workers must not (a socket, a
+// signal, a printer, a recalculation running behind the window).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,6 +39,7 @@ const std::map<std::string, std::string> kOwnThreads = {
     {"libs/ui/src/printing/pdf_export_run.cpp", "the window's PDF export"},
     {"libs/ui/src/fileview/recent_files.cpp", "the recent files' times, read off the window's thread"},
     {"libs/ui/src/paint/visuals.cpp", "the desktop theme's watch"},
+    {"libs/xlsx/src/package/zip_writer.cpp", "a streamed entry's deflaters, one started a piece (lent at once, more memory)"},
     {"libs/xlsx/src/ods/ods_reader.cpp", "the .ods content's inflater, until it moves onto the pool"},
     {"apps/tabulon/src/glfw/glfw_window.cpp", "the window's signal watch"},
     {"apps/tabulon/src/host/desktop_host.cpp", "the reaper of a program opened for a file"},

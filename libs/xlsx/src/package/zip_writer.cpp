@@ -11,6 +11,8 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -194,6 +196,8 @@ XlsxResult<std::string> deflate_raw(std::string_view data, int level, std::uint3
 // An entry known to be large is cut into the same pieces `deflate_raw` cuts the whole text
 // into, each piece handed to a helper as soon as a byte past it arrives (the last piece is
 // finished, the others flushed) and the streams collected in order.
+// Its helpers are threads of its own, one started for each piece up to the most: workers lent
+// from the pool all at once raised a streamed save's peak memory by about a fifteenth.
 struct EntryDeflater::State {
   struct Job {
     std::size_t index = 0;
@@ -223,7 +227,7 @@ struct EntryDeflater::State {
   std::size_t submitted = 0, collected = 0;
   bool stop = false;
   unsigned max_helpers = deflate_threads(core::kMostWorkThreads);
-  std::optional<core::LentWorkers> helpers;  // lent at the first piece
+  std::vector<std::thread> helpers;
 
   Packer own_packer;  // the caller's, for the jobs it does while it waits
   DeflatedEntry entry;
@@ -238,7 +242,7 @@ struct EntryDeflater::State {
       queue.clear();
     }
     work_ready.notify_all();
-    helpers.reset();
+    for (std::thread& helper : helpers) helper.join();
   }
 
   void run(Job& job, Packer& packer) {
@@ -279,9 +283,12 @@ struct EntryDeflater::State {
       queue.push_back({submitted++, std::move(text), begin, last});
       results.emplace_back();
     }
-    if (!helpers) {
-      helpers.emplace(max_helpers + 1, [this](unsigned) { help(); });
-      max_helpers = helpers->size() - 1;  // fewer when the system refuses threads: the waiting does the rest
+    if (helpers.size() < max_helpers) {
+      try {
+        helpers.emplace_back([this] { help(); });
+      } catch (const std::system_error&) {
+        max_helpers = static_cast<unsigned>(helpers.size());  // the waiting does the work
+      }
     }
     work_ready.notify_one();
     // At most a piece per helper and two more wait or are in work at any time.

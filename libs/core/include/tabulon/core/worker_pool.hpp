@@ -125,7 +125,7 @@ class WorkerPool {
       open_ = true;
       ++generation_;
     }
-    wake_.notify_all();
+    if (active_ > 1) wake_.notify_all();  // a job for the caller alone wakes nobody
   }
 
   std::vector<std::thread> threads_;
