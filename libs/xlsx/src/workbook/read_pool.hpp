@@ -10,8 +10,8 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <memory>
+#include <mutex>
 
 namespace tabulon::core {
 class LentWorkers;
