@@ -35,11 +35,19 @@ inline unsigned resolved_threads(unsigned asked) { return threads_for(asked, kMo
 class WorkerPool {
  public:
   // Fewer workers when the system refuses more threads.
-  explicit WorkerPool(unsigned workers) {
-    threads_.reserve(workers - 1);
-    for (unsigned i = 1; i < workers; ++i) {
+  explicit WorkerPool(unsigned workers) { grow(workers); }
+
+  /// Adds workers until there are `workers` in all (fewer when the system refuses threads);
+  /// only between jobs. The workers there already go on waiting.
+  void grow(unsigned workers) {
+    std::uint64_t seen = 0;  // the jobs before now are not the new workers'
+    {
+      std::lock_guard lock(mutex_);
+      seen = generation_;
+    }
+    for (unsigned i = size(); i < workers; ++i) {
       try {
-        threads_.emplace_back([this, i] { loop(i); });
+        threads_.emplace_back([this, i, seen] { loop(i, seen); });
       } catch (const std::system_error&) {
         break;
       }
@@ -94,8 +102,7 @@ class WorkerPool {
   }
 
  private:
-  void loop(unsigned worker) {
-    std::uint64_t seen = 0;
+  void loop(unsigned worker, std::uint64_t seen) {
     for (;;) {
       const std::function<void(unsigned)>* job = nullptr;
       {
