@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "tabulon/core/worker_pool.hpp"
@@ -25,18 +23,7 @@ void run_in_pieces(unsigned pieces, std::uint64_t count,
       failures[piece] = std::current_exception();
     }
   };
-  {
-    std::vector<std::jthread> workers;
-    workers.reserve(pieces - 1);
-    for (unsigned piece = 1; piece < pieces; ++piece) {
-      try {
-        workers.emplace_back(guarded, piece);
-      } catch (const std::system_error&) {
-        guarded(piece);  // no thread to be had: this piece here
-      }
-    }
-    guarded(0);
-  }
+  run_pieces(pieces, pieces, pieces, [&](std::size_t piece) { guarded(static_cast<unsigned>(piece)); });
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
   }

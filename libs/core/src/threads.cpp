@@ -36,6 +36,8 @@ unsigned work_threads() {
 
 void set_work_threads(unsigned threads) noexcept { g_work_threads.store(threads, std::memory_order_relaxed); }
 
+unsigned threads_for(unsigned asked, unsigned most) { return std::min(asked != 0 ? asked : work_threads(), most); }
+
 unsigned pieces_for(std::uint64_t count, std::uint64_t per_piece, unsigned most) {
   if (per_piece == 0 || count < per_piece) return 1;
   const std::uint64_t threads = std::min(work_threads(), most);

@@ -27,9 +27,11 @@ PoolLease::PoolLease(unsigned workers) : workers_(std::max(workers, 1u)) {
   bool expected = false;
   if (kept.taken.compare_exchange_strong(expected, true, std::memory_order_acquire)) {
     shared_ = true;
-    if (!kept.pool || kept.asked < workers_) {
-      kept.pool.reset();
+    if (!kept.pool) {
       kept.pool = std::make_unique<WorkerPool>(workers_);
+      kept.asked = workers_;
+    } else if (kept.asked < workers_) {
+      kept.pool->grow(workers_);  // its threads kept, more beside them
       kept.asked = workers_;
     }
     pool_ = kept.pool.get();

@@ -4,9 +4,14 @@
 
 #include <sched.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
+#include "tabulon/core/pieces.hpp"
 #include "tabulon/core/threads.hpp"
+#include "tabulon/core/worker_pool.hpp"
 
 namespace tabulon::core {
 namespace {
@@ -46,8 +51,51 @@ TEST(WorkThreads, TheCountToldHolds) {
   set_work_threads(64);
   EXPECT_EQ(pieces_for(1'000'000, 1'000), kMostPassPieces);
   EXPECT_EQ(pieces_for(1'000'000, 1'000, kMostWorkThreads), kMostWorkThreads);
+  // A job told its count keeps it, up to its bound; one not told takes the process's.
+  EXPECT_EQ(threads_for(5, kMostPassPieces), 5u);
+  EXPECT_EQ(threads_for(0, kMostPassPieces), kMostPassPieces);
+  EXPECT_EQ(threads_for(0, kMostAskedThreads), 64u);
   set_work_threads(0);
   EXPECT_EQ(work_threads(), usable_processors());
+}
+
+// Workers lent beside the caller drain its queue until it closes it; a pass the caller cuts
+// into pieces meanwhile runs on a pool of its own rather than wait for the lent one.
+TEST(LentWorkers, DrainTheCallersQueueWhileItWorksOnOtherPieces) {
+  std::mutex mutex;
+  std::condition_variable woken;
+  int queued = 0, drained = 0;
+  bool closed = false;
+  {
+    const LentWorkers beside(3, [&](unsigned) {
+      std::unique_lock lock(mutex);
+      for (;;) {
+        woken.wait(lock, [&] { return closed || queued > 0; });
+        if (queued == 0) return;
+        --queued;
+        ++drained;
+      }
+    });
+    EXPECT_GE(beside.size(), 2u);
+    std::atomic<std::uint64_t> sum{0};
+    run_in_pieces(4, 1000, [&](unsigned, std::uint64_t from, std::uint64_t to) {
+      for (std::uint64_t i = from; i < to; ++i) sum += i;
+    });
+    EXPECT_EQ(sum.load(), 499'500u);
+    for (int i = 0; i < 100; ++i) {
+      {
+        const std::lock_guard lock(mutex);
+        ++queued;
+      }
+      woken.notify_one();
+    }
+    {
+      const std::lock_guard lock(mutex);
+      closed = true;  // the workers end once the queue is empty
+    }
+    woken.notify_all();
+  }
+  EXPECT_EQ(drained, 100);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/pieces.hpp"
+#include "tabulon/core/worker_pool.hpp"
 
 namespace tabulon::xlsx {
 
@@ -182,16 +183,7 @@ XlsxResult<std::string> deflate_raw(std::string_view data, int level, std::uint3
       }
     }
   };
-  std::vector<std::thread> helpers;
-  for (unsigned t = 1; t < deflate_threads(count); ++t) {
-    try {
-      helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // the pieces left are done here
-    }
-  }
-  work();
-  for (std::thread& helper : helpers) helper.join();
+  core::PoolLease(deflate_threads(count)).run_shares([&](unsigned) { work(); });
   for (const std::exception_ptr& failure : failures)
     if (failure) std::rethrow_exception(failure);
   std::string out;
@@ -204,6 +196,8 @@ XlsxResult<std::string> deflate_raw(std::string_view data, int level, std::uint3
 // An entry known to be large is cut into the same pieces `deflate_raw` cuts the whole text
 // into, each piece handed to a helper as soon as a byte past it arrives (the last piece is
 // finished, the others flushed) and the streams collected in order.
+// Its helpers are threads of its own, one started for each piece up to the most: workers lent
+// from the pool all at once raised a streamed save's peak memory by about a fifteenth.
 struct EntryDeflater::State {
   struct Job {
     std::size_t index = 0;

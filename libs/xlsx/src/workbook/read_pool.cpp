@@ -2,11 +2,15 @@
 
 #include <utility>
 
+#include "tabulon/core/worker_pool.hpp"
+
 namespace tabulon::xlsx {
 
 ReadPool::ReadPool(unsigned threads, unsigned most_tasks) : threads_(threads), most_tasks_(most_tasks) {
-  workers_.reserve(threads - 1);
-  for (unsigned t = 1; t < threads; ++t) workers_.emplace_back([this] { work(); });
+  if (threads > 1) {
+    workers_ = std::make_unique<core::LentWorkers>(threads, [this](unsigned) { work(); });
+    threads_ = workers_->size();  // fewer when the system refuses threads
+  }
 }
 
 ReadPool::~ReadPool() {
@@ -15,7 +19,7 @@ ReadPool::~ReadPool() {
     closed_ = true;
   }
   idle_.notify_all();
-  workers_.clear();
+  workers_.reset();
 }
 
 void ReadPool::add_task(std::function<void()> task) {

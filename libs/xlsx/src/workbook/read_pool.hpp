@@ -1,5 +1,6 @@
-// The threads one import reads on: the shared strings, the rows of several sheets and the
-// pieces of large sheets all share them, so no more run than `ReadOptions::threads`.
+// The order one import's work runs in on the process's pool: the shared strings, the rows of
+// several sheets and the pieces of large sheets share its workers, lent for the import, so
+// no more run than `ReadOptions::threads`.
 //
 //   ReadPool pool(8, 4);                       // the caller and 7 workers; 4 tasks at once
 //   pool.add_task([&] { read_rows(sheet); });  // a task may wait for its jobs, helping with them
@@ -9,9 +10,12 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
-#include <vector>
+
+namespace tabulon::core {
+class LentWorkers;
+}
 
 namespace tabulon::xlsx {
 
@@ -19,9 +23,16 @@ namespace tabulon::xlsx {
 /// jobs (a piece of a sheet) never wait on the pool and run before any task waiting to start.
 /// A task waiting for its jobs runs queued jobs meanwhile, so waits always end. Neither may
 /// throw: each keeps its own failure.
+///
+/// No wait may depend on a worker being free, since every worker may be waiting at once: a
+/// task waits for jobs only while running queued jobs itself (never another task, which may
+/// wait in turn); a cell of a sheet or a piece waiting for a shared string scans the strings'
+/// pieces nobody has taken, and the strings' reader scans those left itself rather than wait
+/// for a worker to take them (shared_strings_scan.cpp).
 class ReadPool {
  public:
   /// `threads` counts the caller, which works in `work_until`; with 1, the caller runs everything.
+  /// The pool may be lent fewer: `threads()` says how many it was.
   ReadPool(unsigned threads, unsigned most_tasks);
   ReadPool(const ReadPool&) = delete;
   ReadPool& operator=(const ReadPool&) = delete;
@@ -44,14 +55,15 @@ class ReadPool {
   void wake_for_new();
   void work();
 
-  const unsigned threads_, most_tasks_;
+  unsigned threads_;
+  const unsigned most_tasks_;
   std::mutex mutex_;
   std::condition_variable idle_;      // workers with nothing to run
   std::condition_variable progress_;  // threads waiting in help_until or work_until
   std::deque<std::function<void()>> jobs_, tasks_;
   unsigned running_tasks_ = 0, idle_workers_ = 0;
   bool closed_ = false;
-  std::vector<std::jthread> workers_;  // last: they end before the queues go
+  std::unique_ptr<core::LentWorkers> workers_;  // last: they end before the queues go
 };
 
 }  // namespace tabulon::xlsx

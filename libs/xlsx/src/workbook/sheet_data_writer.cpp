@@ -12,8 +12,7 @@
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <system_error>
-#include <thread>
+#include <optional>
 #include <type_traits>
 #include <unordered_map>
 #include <variant>
@@ -21,6 +20,7 @@
 #include "workbook/cell_source.hpp"
 #include "workbook/sheet_writer.hpp"
 #include "tabulon/core/pieces.hpp"
+#include "tabulon/core/worker_pool.hpp"
 #include "tabulon/model/formula.hpp"
 #include "workbook/dynamic_array.hpp"
 #include "workbook/formula_convert.hpp"
@@ -772,8 +772,8 @@ void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index, 
   };
   std::exception_ptr failure;
   {
-    // Declared first, so the helpers are joined (after the halt) before what they use goes.
-    std::vector<std::jthread> helpers;
+    // Declared first, so the helpers are waited for (after the halt) before what they use goes.
+    std::optional<core::LentWorkers> helpers;
     // However the joining ends, the helpers take no further piece.
     struct HaltOnLeave {
       std::mutex& mutex;
@@ -787,17 +787,15 @@ void write_sheet_data(const model::Workbook& workbook, std::size_t sheet_index, 
         woken.notify_all();
       }
     } halt_on_leave{mutex, stop, helper_wake};
-    try {
-      for (unsigned t = 0; t < threads; ++t) helpers.emplace_back(help);
-    } catch (const std::system_error&) {
-      if (helpers.empty()) {
-        // No thread to be had: every piece written here, none held back, and filled here.
-        for (std::size_t i = 0; i < pieces; ++i) {
-          write(i);
-          stage[i] = Stage::Written;
-        }
-        next_write = pieces;
+    // The helpers and this thread: this one numbers and hands on.
+    helpers.emplace(threads + 1, [&](unsigned) { help(); });
+    if (helpers->size() == 1) {
+      // No thread to be had: every piece written here, none held back, and filled here.
+      for (std::size_t i = 0; i < pieces; ++i) {
+        write(i);
+        stage[i] = Stage::Written;
       }
+      next_write = pieces;
     }
     std::unique_lock lock(mutex);
     while (handed < pieces) {

@@ -491,7 +491,13 @@ XlsxResult<ImportedWorkbook> read_package(std::string_view bytes, const ReadOpti
   std::optional<ReadPool> pool;  // after the context: its threads end before what they read
   if (threads >= 2) {
     pool.emplace(threads, kMostTasks);
-    ctx.pool = &*pool;
+    // The order on the pool counts on the shared strings being read beside the rest: with no
+    // worker lent, one pass.
+    if (pool->threads() >= 2) {
+      ctx.pool = &*pool;
+    } else {
+      pool.reset();
+    }
   }
 
   auto root_rels = read_part_relationships(*package, "");
@@ -556,7 +562,7 @@ XlsxResult<ImportedWorkbook> read_package(std::string_view bytes, const ReadOpti
 constexpr std::uint64_t kTrimAfterBytes = std::uint64_t{64} << 20;
 
 XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes, const ReadOptions& options) {
-  const unsigned threads = std::min(options.threads != 0 ? options.threads : core::work_threads(), core::kMostWorkThreads);
+  const unsigned threads = core::threads_for(options.threads, core::kMostWorkThreads);
   std::uint64_t expanded = 0;
   auto read = read_package(bytes, options, threads, expanded);
   // A part that fails may fail another way read beside others (the shared strings are read in

@@ -162,7 +162,7 @@ class WorksheetReader {
   // The run ends before the first record of any other kind, which one pass reads.
   XlsxResult<std::size_t> read_data_in_pieces(std::string_view data) {
     if (data.size() < 2 * kPieceBytes) return 0;
-    const unsigned threads = std::min(core::kMostPassPieces, threads_ == 0 ? core::work_threads() : threads_);
+    const unsigned threads = core::threads_for(threads_, core::kMostPassPieces);
     if (threads < 2) return 0;
     const std::size_t step = std::max(kPieceBytes, data.size() / (4 * threads));
     std::vector<std::size_t> cuts{0};

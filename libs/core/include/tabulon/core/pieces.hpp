@@ -9,12 +9,9 @@
 
 namespace tabulon::core {
 
-// Calls `work(piece, from, to)` for each of `pieces` even slices of [0, count): piece 0 on
-// the calling thread, the others on threads started for them (or here, when none can be
-// had). Returns once every piece is done; the first exception a piece threw is rethrown.
-// Not on the kept pool: its threads live on with the allocation arenas the pieces filled,
-// which raised a pivot's or a save's peak memory by about a sixth; threads that end give
-// theirs back to the next.
+// Calls `work(piece, from, to)` for each of `pieces` even slices of [0, count) on the pool,
+// the calling thread taking part (and taking every piece no worker has begun). Returns once
+// every piece is done; the first exception a piece threw is rethrown.
 void run_in_pieces(unsigned pieces, std::uint64_t count,
                    const std::function<void(unsigned, std::uint64_t, std::uint64_t)>& work);
 

@@ -34,6 +34,10 @@ inline constexpr unsigned kMostAskedThreads = 64;
 /// back to the processors.
 void set_work_threads(unsigned threads) noexcept;
 
+/// The threads a job told `asked` works on: `work_threads()` when not told (0), at most
+/// `most` (one of the bounds above).
+[[nodiscard]] unsigned threads_for(unsigned asked, unsigned most);
+
 /// How many pieces `count` items make at `per_piece` each: at most `work_threads()` and
 /// `most` (one of the two above), and 1 when the job is shorter than two pieces' worth.
 [[nodiscard]] unsigned pieces_for(std::uint64_t count, std::uint64_t per_piece, unsigned most = kMostPassPieces);

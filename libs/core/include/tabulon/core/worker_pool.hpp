@@ -1,11 +1,12 @@
 // The process's pool of worker threads, and the shares of a job handed out on it: the
-// recalculation's steps, the dependency graph's build and the passes that touch fresh pages
-// all run here. How many threads there are is `work_threads()`'s to say (threads.hpp).
+// recalculation's steps, the dependency graph's build, the passes cut into pieces, a file's
+// reading and the deflating and text of a save all run here. How many threads there are is `work_threads()`'s to say (threads.hpp).
 //
 //   PoolLease lease(threads);  // the process's kept pool when free, else one of its own
 //   lease.run_shares([&](unsigned worker) { /* take pieces of the work until none are left */ });
 //   lease.run_each(count, [&](std::size_t i) { /* job i */ });
 //   run_pieces(threads, active, count, [&](std::size_t i) { /* piece i */ });
+//   LentWorkers beside(threads, [&](unsigned) { /* drain a queue until it is closed */ });
 #pragma once
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tabulon/core/threads.hpp"
@@ -27,20 +29,25 @@ namespace tabulon::core {
 
 /// The workers a step uses when asked for `asked` threads: `work_threads()` when not told
 /// (0), at most `kMostAskedThreads`.
-inline unsigned resolved_threads(unsigned asked) {
-  if (asked == 0) asked = work_threads();
-  return std::min(asked, kMostAskedThreads);
-}
+inline unsigned resolved_threads(unsigned asked) { return threads_for(asked, kMostAskedThreads); }
 
 // Workers that run one job at a time, the calling thread taking part as worker 0.
 class WorkerPool {
  public:
   // Fewer workers when the system refuses more threads.
-  explicit WorkerPool(unsigned workers) {
-    threads_.reserve(workers - 1);
-    for (unsigned i = 1; i < workers; ++i) {
+  explicit WorkerPool(unsigned workers) { grow(workers); }
+
+  /// Adds workers until there are `workers` in all (fewer when the system refuses threads);
+  /// only between jobs. The workers there already go on waiting.
+  void grow(unsigned workers) {
+    std::uint64_t seen = 0;  // the jobs before now are not the new workers'
+    {
+      std::lock_guard lock(mutex_);
+      seen = generation_;
+    }
+    for (unsigned i = size(); i < workers; ++i) {
       try {
-        threads_.emplace_back([this, i] { loop(i); });
+        threads_.emplace_back([this, i, seen] { loop(i, seen); });
       } catch (const std::system_error&) {
         break;
       }
@@ -84,9 +91,18 @@ class WorkerPool {
     job_ = nullptr;
   }
 
+  /// Starts job(worker) on workers 1 to `active` - 1 and returns at once, the caller going
+  /// on with work of its own; `join_beside` waits for them. Nothing else runs on the pool
+  /// until then.
+  void start_beside(const std::function<void(unsigned)>& job, unsigned active = 0) { start(job, active, false); }
+  void join_beside() {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] { return finished_ == active_ - 1; });
+    job_ = nullptr;
+  }
+
  private:
-  void loop(unsigned worker) {
-    std::uint64_t seen = 0;
+  void loop(unsigned worker, std::uint64_t seen) {
     for (;;) {
       const std::function<void(unsigned)>* job = nullptr;
       {
@@ -116,7 +132,7 @@ class WorkerPool {
       open_ = true;
       ++generation_;
     }
-    wake_.notify_all();
+    if (active_ > 1) wake_.notify_all();  // a job for the caller alone wakes nobody
   }
 
   std::vector<std::thread> threads_;
@@ -156,6 +172,9 @@ class PoolLease {
   void run_shares(const std::function<void(unsigned)>& job, unsigned active = 0) {
     pool_->run_shares(job, clamp(active));
   }
+  /// `WorkerPool::start_beside` and `join_beside` on all of the lease's workers.
+  void start_beside(const std::function<void(unsigned)>& job) { pool_->start_beside(job, size()); }
+  void join_beside() { pool_->join_beside(); }
 
   /// Runs `job(i)` for each i below `count` on the lease's workers and the caller, each
   /// taking the next one left; returns once every one begun has ended. The first exception
@@ -170,6 +189,31 @@ class PoolLease {
   WorkerPool* pool_ = nullptr;
   unsigned workers_ = 1;
   bool shared_ = false;
+};
+
+/// Workers of the pool lent to run `job(worker)` (worker 1 up) beside the caller, which goes
+/// on with its own work meanwhile: a queue the caller fills and they drain, a pipeline whose
+/// end the caller is. The job must return once the caller has told it to (closed its queue,
+/// set its stop), which the caller does before the lent workers go: their end waits for it.
+/// None may throw. Fewer workers, or none, when the system refuses threads; a lent worker
+/// waits only on the caller's queue, never on the pool, so a lease nested in the caller's
+/// work (which then gets a pool of its own) cannot wait on it.
+class LentWorkers {
+ public:
+  /// `workers` counts the caller, which the job is not run on: 1 lends none.
+  LentWorkers(unsigned workers, std::function<void(unsigned)> job) : lease_(workers), job_(std::move(job)) {
+    lease_.start_beside(job_);
+  }
+  ~LentWorkers() { lease_.join_beside(); }
+  LentWorkers(const LentWorkers&) = delete;
+  LentWorkers& operator=(const LentWorkers&) = delete;
+
+  /// The threads working, the caller counted: 1 when none could be lent.
+  [[nodiscard]] unsigned size() const noexcept { return lease_.size(); }
+
+ private:
+  PoolLease lease_;
+  std::function<void(unsigned)> job_;
 };
 
 /// Runs `piece(i)` for each i below `count` on `active` workers of a pool asked for `threads`

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 #include "cmd/edit/edit_commands.hpp"
 #include "helpers/cell_target.hpp"
@@ -13,6 +11,7 @@
 #include "helpers/typed_input.hpp"
 #include "core/checks.hpp"
 #include "core/row_fit.hpp"
+#include "tabulon/core/worker_pool.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/model/formula.hpp"
@@ -75,14 +74,11 @@ void fill_same(model::Sheet& out, std::size_t sheet, const std::vector<core::Ran
       }
     }
   };
-  std::optional<std::jthread> lister;
-  if (total >= kListBesideCells) {
-    try {
-      lister.emplace(list_changed);
-    } catch (const std::system_error&) {
-      // No thread to be had: listed after the write.
-    }
-  }
+  // A worker of the pool lists the cells while this thread writes them; with none to be had,
+  // they are listed after the write.
+  std::optional<core::LentWorkers> lister;
+  if (total >= kListBesideCells) lister.emplace(2, [&](unsigned) { list_changed(); });
+  const bool listed_beside = lister && lister->size() == 2;
   for (const core::RangeRef& range : ranges) {
     const core::RangeRef r = range.normalized();
     if (!out.cell_pictures.empty()) {
@@ -90,11 +86,8 @@ void fill_same(model::Sheet& out, std::size_t sheet, const std::vector<core::Ran
     }
     out.cells.fill_rect(r, cell);
   }
-  if (lister) {
-    lister->join();
-  } else {
-    list_changed();
-  }
+  lister.reset();
+  if (!listed_beside) list_changed();
 }
 
 // Whether no check or hook of the commit can refuse or react to content written on the sheet:

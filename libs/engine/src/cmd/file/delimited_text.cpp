@@ -9,15 +9,14 @@
 #include <exception>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "cmd/file/file_format.hpp"
 #include "helpers/pieces.hpp"
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/core/worker_pool.hpp"
 #include "tabulon/engine/appearance.hpp"
 
 namespace tabulon::engine {
@@ -271,9 +270,11 @@ xlsx::XlsxResult<bool> write_delimited_in_order(const model::Sheet& sheet, std::
   if (cut.runs <= 1) return in_pieces();
   const std::string delim = delimiter_text(delimiter);
   if (auto fits = checked_estimate(*used, delim, limit); !fits) return std::unexpected(std::move(fits).error());
-  // The text is cut into a few slices a thread, written in order by the threads side by side
-  // from a thread of their own, while this one hands each on as soon as it and those before
-  // it are done: the first slices are handed on while the last are still being written.
+  // The text is cut into a few slices a thread, written in order by workers lent beside this
+  // thread, which hands each on as soon as it and those before it are done: the first slices
+  // are handed on while the last are still being written. No thread of its own stands between:
+  // the lent workers wait on nothing, and this one waits only for a slice they have begun or
+  // will take.
   constexpr std::uint64_t kSlicesPerThread = 4;
   const auto slices = static_cast<unsigned>(std::min<std::uint64_t>(cut.band_count, cut.runs * kSlicesPerThread));
   std::vector<std::string> parts(slices);
@@ -284,28 +285,23 @@ xlsx::XlsxResult<bool> write_delimited_in_order(const model::Sheet& sheet, std::
   std::condition_variable done;
   bool past_limit = false;
   {
-    std::optional<std::jthread> writing;  // declared last: joined before what it uses goes
-    try {
-      writing.emplace([&] {
-        run_in_pieces(cut.runs, cut.runs, [&](unsigned, std::uint64_t, std::uint64_t) {
-          for (unsigned slice = next_slice++; slice < slices; slice = next_slice++) {
-            try {
-              write_run(sheet, *used, delim, workbook, cut, cut.band_count * slice / slices,
-                        cut.band_count * (slice + 1) / slices, parts[slice]);
-            } catch (...) {
-              failures[slice] = std::current_exception();
-            }
-            {
-              const std::lock_guard lock(mutex);
-              ready[slice] = 1;
-            }
-            done.notify_all();
-          }
-        });
-      });
-    } catch (const std::system_error&) {
-      return in_pieces();  // no thread to be had: the runs are written here first
-    }
+    // Declared last: the writers end (every slice written) before what they use goes.
+    const core::LentWorkers writing(cut.runs + 1, [&](unsigned) {
+      for (unsigned slice = next_slice++; slice < slices; slice = next_slice++) {
+        try {
+          write_run(sheet, *used, delim, workbook, cut, cut.band_count * slice / slices,
+                    cut.band_count * (slice + 1) / slices, parts[slice]);
+        } catch (...) {
+          failures[slice] = std::current_exception();
+        }
+        {
+          const std::lock_guard lock(mutex);
+          ready[slice] = 1;
+        }
+        done.notify_all();
+      }
+    });
+    if (writing.size() == 1) return in_pieces();  // no thread to be had: the runs are written here first
     std::uint64_t total = 0;
     for (unsigned piece = 0; piece < slices && !past_limit; ++piece) {
       {

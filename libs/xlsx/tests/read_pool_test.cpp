@@ -1,0 +1,44 @@
+// The reader's order on the pool: a wait never needs a free worker, so an import whose every
+// thread is a task waiting for its pieces still ends.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <latch>
+#include <memory>
+#include <thread>
+
+#include "workbook/read_pool.hpp"
+
+namespace tabulon::xlsx {
+namespace {
+
+// Every thread of the pool (the caller and its one lent worker) runs a task that waits for
+// jobs of its own, queued behind both tasks: with no worker left, the waiting tasks run them.
+TEST(ReadPool, TasksWaitingForTheirJobsOnEveryThreadStillEnd) {
+  auto ended = std::make_shared<std::promise<void>>();
+  std::future<void> outcome = ended->get_future();
+  // On a thread of its own, so that a hang fails the test instead of the whole run.
+  std::thread([ended] {
+    ReadPool pool(2, 2);
+    ASSERT_EQ(pool.threads(), 2u);
+    std::latch both_running(2);
+    std::atomic<int> tasks_done{0};
+    for (int task = 0; task < 2; ++task) {
+      pool.add_task([&] {
+        both_running.arrive_and_wait();  // each thread now holds a task
+        std::atomic<int> jobs_left{3};
+        for (int job = 0; job < 3; ++job) pool.add_job([&] { jobs_left.fetch_sub(1); });
+        pool.help_until([&] { return jobs_left.load() == 0; });
+        ++tasks_done;
+      });
+    }
+    pool.work_until([&] { return tasks_done.load() == 2; });
+    ended->set_value();
+  }).detach();
+  EXPECT_EQ(outcome.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the tasks waited for ever";
+}
+
+}  // namespace
+}  // namespace tabulon::xlsx
