@@ -270,6 +270,14 @@ std::optional<JsonValue> handle_request(McpServer& server, const JsonValue& mess
       tool && tool->is_string() ? std::string_view(tool->get_ref<const std::string&>()) : name;
   if (server.watch && !server.watch->begin(*id, progress_token(params), what, deadline))
     return std::nullopt;  // cancelled before it began
+  struct HeldLimit {
+    Backend& backend;
+    bool held;
+    ~HeldLimit() {
+      if (held) backend.hold_recalc_time_limit(false);
+    }
+  } held{*server.backend, server.watch != nullptr && deadline.has_value()};
+  if (held.held) server.backend->hold_recalc_time_limit(true);
   auto outcome = mcp_dispatch_method(*server.backend, name, params, errors_as_results);
   if (server.watch) {
     const CallWatch::Outcome watched = server.watch->end();

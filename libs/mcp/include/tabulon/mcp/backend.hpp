@@ -51,6 +51,11 @@ class Backend {
   /// keeps the workbook as it was. Null takes it back. A backend that cannot stop a call
   /// ignores it.
   virtual void use_cancel_flag(const std::atomic<bool>* flag) { (void)flag; }
+  /// While a call of a batch runs, the batch's deadline alone stops it, through the cancel
+  /// flag: the recalculation's own limit, started later, would otherwise cut its formulas
+  /// first whenever the watch's timer wakes late on a busy machine, and the call would end
+  /// as done with formulas left as errors.
+  virtual void hold_recalc_time_limit(bool held) { (void)held; }
   /// What one recalculation may take; one batch of calls may spend as much in all.
   [[nodiscard]] virtual std::chrono::milliseconds recalc_time_limit() const {
     return calc::kDefaultMaxRecalcTime;

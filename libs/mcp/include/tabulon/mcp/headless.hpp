@@ -35,8 +35,13 @@ class HeadlessBackend final : public Backend {
   void use_cancel_flag(const std::atomic<bool>* flag) override {
     engine_.recalc_budget.cancel = flag;
   }
+  void hold_recalc_time_limit(bool held) override {
+    if (held == held_) return;
+    held_ = held;
+    std::swap(engine_.recalc_budget.max_recalc_time, held_limit_);
+  }
   [[nodiscard]] std::chrono::milliseconds recalc_time_limit() const override {
-    return engine_.recalc_budget.max_recalc_time;
+    return held_ ? held_limit_ : engine_.recalc_budget.max_recalc_time;
   }
 
   /// Runs a command without an interface; a failure is the engine's error text.
@@ -46,6 +51,8 @@ class HeadlessBackend final : public Backend {
 
  private:
   engine::Engine engine_;
+  bool held_ = false;
+  std::chrono::milliseconds held_limit_{0};  // the engine's limit while held (0: none)
 };
 
 }  // namespace tabulon::mcp
