@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <memory>
 #include <unordered_map>
 
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/core/threads.hpp"
+#include "tabulon/core/worker_pool.hpp"
 #include "tabulon/core/result.hpp"
 #include "tabulon/formula/parser.hpp"
 #include "tabulon/model/formula.hpp"
@@ -57,6 +60,94 @@ struct SharedGroup {
   std::uint32_t row = 0, col = 0;
 };
 
+std::uint16_t u16_at(std::string_view bytes, std::uint64_t at) noexcept {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                    (static_cast<unsigned char>(bytes[at + 1]) << 8));
+}
+
+// Records that only add cells and row settings, and those nothing reads: a long run of them
+// can be read in pieces. Any other record (settings, warnings, substreams) ends a run.
+bool runs_in_pieces(std::uint16_t number) {
+  switch (number) {
+    case 0x000A: case 0x0809: case 0x000C: case 0x000D: case 0x0010: case 0x0011: case 0x001C: case 0x007D:
+    case 0x00B0: case 0x00E5: case 0x00EC: case 0x01B0: case 0x0879: case 0x01B2: case 0x01B8: case 0x0225:
+    case 0x0236: case kBiffContinue:
+      return false;
+    default: return true;
+  }
+}
+
+// A record that stores cells or a row's settings, whose first field is its row.
+bool has_row_first(std::uint16_t number) {
+  switch (number) {
+    case 0x0006: case 0x00BD: case 0x00BE: case 0x00FD: case 0x0201: case 0x0203: case 0x0204: case 0x0205:
+    case 0x0208: case 0x027E:
+      return true;
+    default: return false;
+  }
+}
+
+// A run of cell records cut where pieces may begin: at its first record, then at records
+// starting a band of the store (which no STRING, ARRAY or SHRFMLA record continues from the
+// record before). Each cut carries the last
+// formula cell before it, which those records of the piece attach to. Also what the run can
+// add at most to the import's counts, so that pieces are read only where no limit can be
+// reached: which record reaches one first is then never in question.
+struct RecordRun {
+  std::uint64_t end = 0;
+  std::vector<std::uint64_t> cuts;
+  std::vector<std::optional<std::uint64_t>> last_formula;  // at each cut
+  std::uint64_t records = 0, cells = 0, text_bytes = 0;
+};
+
+RecordRun scan_run(std::string_view bytes, std::uint64_t at, std::optional<std::uint64_t> last_formula,
+                   std::uint64_t piece_bytes) {
+  RecordRun run;
+  const std::uint64_t size = bytes.size();
+  std::optional<std::uint32_t> cut_row;
+  for (;;) {
+    run.end = at;
+    if (size - at < 4) return run;
+    const std::uint16_t number = u16_at(bytes, at);
+    const std::uint64_t length = u16_at(bytes, at + 2);
+    if (!runs_in_pieces(number) || size - at - 4 < length) return run;
+    std::uint64_t next = at + 4 + length, total = length;
+    std::size_t fragments = 1;
+    while (size - next >= 2 && u16_at(bytes, next) == kBiffContinue) {
+      if (size - next < 4 || ++fragments >= kMaxBiffFragments) return run;
+      const std::uint64_t more = u16_at(bytes, next + 2);
+      if (size - next - 4 < more) return run;
+      next += 4 + more;
+      total += more;
+    }
+    const std::uint64_t payload = at + 4;
+    if (has_row_first(number)) {
+      if (length < 4) return run;  // its fields run into the next fragment: one pass reads it
+      const std::uint32_t row = u16_at(bytes, payload);
+      // The run's first record begins the first piece, whatever its row: no cell is stored before.
+      if (!cut_row || (row % model::kBandRows == 0 && row > *cut_row && at - run.cuts.back() >= piece_bytes)) {
+        run.cuts.push_back(at);
+        run.last_formula.push_back(last_formula);
+        cut_row = row;
+      }
+      if (number == 0x0006 && u16_at(bytes, payload + 2) < 256)
+        last_formula = cell_key(row, u16_at(bytes, payload + 2));
+    }
+    if (run.cuts.empty()) return run;  // the run begins at its first cut
+    ++run.records;
+    switch (number) {
+      case 0x00BD: run.cells += total < 10 ? 0 : (total - 6) / 6; break;
+      case 0x00BE: run.cells += total < 8 ? 0 : (total - 4) / 2 - 1; break;
+      case 0x0006: case 0x00FD: case 0x0201: case 0x0203: case 0x0205: case 0x027E: ++run.cells; break;
+      // A UTF-16 unit becomes at most three bytes of UTF-8.
+      case 0x0204: ++run.cells; run.text_bytes += 3 * total; break;
+      case 0x0207: run.text_bytes += 3 * total; break;
+      default: break;
+    }
+    at = next;
+  }
+}
+
 class XlsSheetReader {
  public:
   XlsSheetReader(std::string name, std::vector<std::string>& warnings, XlsLimits& limits,
@@ -67,10 +158,28 @@ class XlsSheetReader {
     sheet_.default_row_height = 20.0f;
   }
 
+  // A reader of one piece of a run, on another thread: the sheet's settings so far, counts
+  // and warnings of its own, for the join to add in order.
+  struct PieceOf {
+    const XlsSheetReader& main;
+    std::vector<std::string>& warnings;
+    XlsLimits& limits;
+  };
+  explicit XlsSheetReader(PieceOf of)
+      : warnings_(of.warnings), limits_(of.limits), styles_(of.main.styles_), globals_(of.main.globals_) {
+    sheet_.default_col_width = of.main.sheet_.default_col_width;
+    sheet_.default_row_height = of.main.sheet_.default_row_height;
+  }
+
   XlsxResult<XlsSheetResult> read(BiffStream& stream) {
     BiffRecord record;
     std::uint32_t depth = 1;
     while (true) {
+      if (depth == 1 && !tried_pieces_ && stream.bytes.size() - stream.position >= 4 &&
+          has_row_first(u16_at(stream.bytes, stream.position))) {
+        tried_pieces_ = true;
+        TB_TRY_STATUS(read_in_pieces(stream));
+      }
       TB_TRY(bool more, next_biff_record(stream, record));
       if (!more) break;
       TB_TRY_STATUS(count_xls_record(limits_));
@@ -93,6 +202,78 @@ class XlsSheetReader {
   }
 
  private:
+  // Pieces of at least this many bytes of cell records, read at once on the process's pool.
+  static constexpr std::uint64_t kPieceBytes = std::uint64_t{1} << 19;
+
+  struct Piece {
+    std::vector<std::string> warnings;
+    XlsLimits limits{0, 0, 0, UINT64_MAX};
+    std::unique_ptr<XlsSheetReader> reader;  // made on the thread that reads it
+    XlsxStatus status;
+  };
+
+  // The run of cell records from here cut into pieces read side by side, then joined in
+  // order as one pass would have read them, the stream moved past it. Where the run is short,
+  // could reach a limit, or its pieces' rows cannot be joined in order, nothing is kept and
+  // one pass reads it.
+  XlsxStatus read_in_pieces(BiffStream& stream) {
+    if (stream.bytes.size() - stream.position < 2 * kPieceBytes) return {};
+    const unsigned threads = core::pieces_for(stream.bytes.size() - stream.position, kPieceBytes, core::kMostWorkThreads);
+    if (threads < 2) return {};
+    const RecordRun run = scan_run(stream.bytes, stream.position, last_formula_, kPieceBytes);
+    if (run.cuts.size() < 2 || limits_.records + run.records > limits_.max_records ||
+        limits_.cells + run.cells > kMaxXlsCells || limits_.text_bytes + run.text_bytes > kMaxXlsTextBytes)
+      return {};
+    std::vector<Piece> pieces(run.cuts.size());
+    const std::string_view bytes = stream.bytes.substr(0, run.end);
+    core::PoolLease pool(threads);
+    pool.run_each(pieces.size(), [&](std::size_t i) {
+      Piece& piece = pieces[i];
+      piece.reader = std::make_unique<XlsSheetReader>(PieceOf{*this, piece.warnings, piece.limits});
+      XlsSheetReader& reader = *piece.reader;
+      reader.last_formula_ = run.last_formula[i];
+      BiffStream part{bytes.substr(0, i + 1 < pieces.size() ? run.cuts[i + 1] : run.end), run.cuts[i]};
+      piece.status = reader.read_piece(part);
+    });
+    // The first fault in the stream's order is the one a single pass meets.
+    for (Piece& piece : pieces) TB_TRY_STATUS(std::move(piece.status));
+    model::CellStore joined = std::move(pieces.front().reader->sheet_.cells);
+    for (std::size_t i = 1; i < pieces.size(); ++i)
+      if (!joined.append_bands(std::move(pieces[i].reader->sheet_.cells))) return {};
+    if (!sheet_.cells.append_bands(std::move(joined))) return {};
+    for (Piece& piece : pieces) {
+      XlsSheetReader& read = *piece.reader;
+      for (auto& [row, info] : read.sheet_.rows) sheet_.rows[row] = info;
+      for (auto& [anchor, bytes_of] : read.shared_) shared_[anchor] = std::move(bytes_of);
+      for (auto& [anchor, array] : read.arrays_) arrays_[anchor] = std::move(array);
+      refs_.insert(refs_.end(), read.refs_.begin(), read.refs_.end());
+      for (const std::string& text : read.reasons_) reason(text);
+      outside_ += read.outside_;
+      limits_.records += piece.limits.records;
+      limits_.cells += piece.limits.cells;
+      limits_.text_bytes += piece.limits.text_bytes;
+      for (std::string& warning : piece.warnings) add_warning(warnings_, std::move(warning));
+    }
+    pending_ = pieces.back().reader->pending_;
+    last_formula_ = pieces.back().reader->last_formula_;
+    stream.position = run.end;
+    return {};
+  }
+
+  // The records of one piece, as the one pass reads them.
+  XlsxStatus read_piece(BiffStream& stream) {
+    BiffRecord record;
+    for (;;) {
+      TB_TRY(bool more, next_biff_record(stream, record));
+      if (!more) return {};
+      TB_TRY_STATUS(count_xls_record(limits_));
+      const std::uint16_t n = record.number;
+      if (n != 0x0207 && n != 0x0221 && n != 0x0236 && n != 0x04BC) pending_.reset();
+      BiffCursor cursor(record);
+      TB_TRY_STATUS(handle(n, cursor));
+    }
+  }
+
   struct Pending {
     std::uint32_t row, col, style;
   };
@@ -484,6 +665,7 @@ class XlsSheetReader {
   std::vector<FormulaRef> refs_;
   std::vector<std::string> reasons_;
   std::uint64_t outside_ = 0;
+  bool tried_pieces_ = false;
 };
 
 }  // namespace
