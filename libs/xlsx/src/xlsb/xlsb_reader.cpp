@@ -8,6 +8,7 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <thread>
@@ -162,7 +163,7 @@ class WorksheetReader {
   // The run ends before the first record of any other kind, which one pass reads.
   XlsxResult<std::size_t> read_data_in_pieces(std::string_view data) {
     if (data.size() < 2 * kPieceBytes) return 0;
-    const unsigned threads = std::min(core::kMostPassPieces, threads_ == 0 ? core::work_threads() : threads_);
+    const unsigned threads = std::min(core::kMostWorkThreads, threads_ == 0 ? core::work_threads() : threads_);
     if (threads < 2) return 0;
     const std::size_t step = std::max(kPieceBytes, data.size() / (4 * threads));
     std::vector<std::size_t> cuts{0};
@@ -315,7 +316,12 @@ class WorksheetReader {
       case kCellText:
       case kFormulaText: {
         TB_TRY(std::optional<std::string> text, cursor.read_wide_string(kXlsbCellTextUnits, false));
-        return Value::text_from_string(std::move(*text));
+        // A column of the same inline text (a label repeated down the rows) shares one text.
+        if (*text != last_text_) {
+          last_text_value_ = Value::text_from_string(std::string(*text));
+          last_text_ = std::move(*text);
+        }
+        return last_text_value_;
       }
       case kCellShared: {
         TB_TRY(std::uint32_t index, cursor.read_u32());
@@ -359,8 +365,54 @@ class WorksheetReader {
   std::uint32_t row_ = 0;
   std::uint32_t previous_col_ = 0;
   std::uint32_t first_row_ = 0;  // of a piece
+  std::string last_text_;         // the last inline text read, and its value
+  Value last_text_value_ = Value::text_from_str("");
   unsigned threads_ = 1;          // for pieces; 0 for those idle
 };
+
+// A worksheet part of this many bytes or more is inflated into a buffer the pool has mapped
+// first: mapping the fresh pages of a buffer of tens of megabytes on the inflating thread
+// took twice as long as inflating into it.
+constexpr std::uint64_t kMappedAhead = std::uint64_t{8} << 20;
+
+// The worksheet part's bytes, as `read_required_part` gives them.
+XlsxResult<std::string> read_worksheet_part(PackageReader& package, const std::string& name) {
+  const std::optional<std::uint64_t> declared = part_declared_size(package, name);
+  const unsigned threads = core::work_threads();
+  if (!declared || *declared < kMappedAhead || *declared > kBinaryPartCap || threads < 2)
+    return read_required_part(package, name);
+  std::string bytes;
+  bytes.resize_and_overwrite(static_cast<std::size_t>(*declared), [](char*, std::size_t n) { return n; });
+  core::touch_pages(bytes.data(), bytes.size(), threads);
+  // The inflater writes straight into the buffer; what comes from anywhere else (a stored
+  // part, bytes past the declared size) is copied after what came before.
+  std::size_t filled = 0;
+  std::string spill, beyond;
+  const auto room = [&]() -> std::span<char> {
+    if (filled < bytes.size()) return {bytes.data() + filled, bytes.size() - filled};
+    spill.resize(std::size_t{1} << 20);
+    return {spill.data(), spill.size()};
+  };
+  TB_TRY(std::optional<std::uint64_t> read,
+         read_part_stream(
+             package, name, kBinaryPartCap,
+             [&](std::string_view slice) {
+               if (slice.data() == bytes.data() + filled) {
+                 filled += slice.size();
+               } else if (beyond.empty() && slice.size() <= bytes.size() - filled) {
+                 std::memcpy(bytes.data() + filled, slice.data(), slice.size());
+                 filled += slice.size();
+               } else {
+                 beyond.append(slice);
+               }
+               return true;
+             },
+             0, 0, room));
+  if (!read) return std::unexpected(xlsb_error("missing part " + name));
+  bytes.resize(filled);
+  bytes += beyond;
+  return bytes;
+}
 
 const Relationship* relationship_by_id(const std::vector<Relationship>& rels, std::string_view id) {
   for (const Relationship& rel : rels)
@@ -428,7 +480,7 @@ XlsxResult<ImportedWorkbook> read_xlsb(std::string_view bytes) {
     TB_TRY_STATUS(check_content_type(types, rel->target, kXlsbWorksheetType));
     if (auto valid = model::validate_sheet_name(workbook, entry.name); !valid)
       return std::unexpected(xlsb_error(valid.error().message));
-    TB_TRY(std::string part, read_required_part(package, rel->target));
+    TB_TRY(std::string part, read_worksheet_part(package, rel->target));
     TB_TRY(model::Sheet sheet, read_xlsb_worksheet(part, std::move(entry.name), strings, warnings));
     sheet.visibility = entry.visibility;
     workbook.sheets.emplace_back(std::move(sheet));
