@@ -491,10 +491,16 @@ TEST(XlsbImport, MillionsOfCellsOpenAsFromXlsx) {
 // A large worksheet part is inflated into a buffer mapped ahead on the pool: whatever its
 // entry says, what it reads (or the fault it names) is what the whole read of one thread gives.
 TEST(XlsbImport, LargeSheetPartsReadAsAWholeRead) {
-  std::string data;
-  for (std::uint32_t row = 0; row < 300'000; ++row)
-    data += xlsb_row(row) + xlsb_cell(5, 0, le_f64(row + 0.5)) + xlsb_cell(6, 1, xlsb_wstr(row % 3 ? "x" : "y"));
+  std::string data, late_fault;
+  for (std::uint32_t row = 0; row < 300'000; ++row) {
+    const std::string cells = xlsb_row(row) + xlsb_cell(5, 0, le_f64(row + 0.5)) + xlsb_cell(6, 1, xlsb_wstr(row % 3 ? "x" : "y"));
+    data += cells;
+    late_fault += row == 250'000 ? xlsb_row(row) + xlsb_cell(5, 0, le32(1)) : cells;
+  }
   const std::string part = xlsb_sheet(data);
+  // More than a mebibyte of records nothing reads before the sheet data.
+  std::string head;
+  while (head.size() < (std::size_t{3} << 19)) head += xlsb_record(400, std::string(1000, 'h'));
   ASSERT_GT(part.size(), std::size_t{8} << 20);
   const std::string intact = xlsb_package({{"Data", part}});
   const std::size_t sheet_entry = 4;
@@ -529,6 +535,9 @@ TEST(XlsbImport, LargeSheetPartsReadAsAWholeRead) {
       {"declaring less than it holds", declaring(static_cast<std::uint32_t>(part.size() - 100'000))},
       {"declaring more than it holds", declaring(static_cast<std::uint32_t>(part.size() + 100'000))},
       {"a wrong CRC", bad_crc},
+      {"a fault in a late row", xlsb_package({{"Data", xlsb_sheet(late_fault)}})},
+      {"a long head", xlsb_package({{"Data", xlsb_record(129) + head + xlsb_record(145) + data + xlsb_record(146) +
+                                                 xlsb_record(130)}})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
