@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 
 #include "tabulon/core/ascii.hpp"
@@ -100,32 +105,55 @@ struct RecordRun {
   std::uint64_t records = 0, cells = 0, text_bytes = 0;
 };
 
+// Each piece is handed to `ready` (its first byte, its end, the last formula cell before it)
+// as soon as the next cut is known. The scan stops early, `over` set, once the run could
+// take the counts past `limits`.
+struct RunPiece {
+  std::uint64_t begin, end;
+  std::optional<std::uint64_t> last_formula;
+};
+
 RecordRun scan_run(std::string_view bytes, std::uint64_t at, std::optional<std::uint64_t> last_formula,
-                   std::uint64_t piece_bytes) {
+                   std::uint64_t piece_bytes, const XlsLimits& limits, bool& over,
+                   const std::function<void(const RunPiece&)>& ready) {
   RecordRun run;
+  over = false;
+  const auto cut_here = [&](std::uint64_t where) {
+    if (!run.cuts.empty()) ready({run.cuts.back(), where, run.last_formula.back()});
+  };
   const std::uint64_t size = bytes.size();
   std::optional<std::uint32_t> cut_row;
+  const auto ended = [&] {
+    if (run.cuts.size() >= 2) cut_here(run.end);
+    return run;
+  };
   for (;;) {
     run.end = at;
-    if (size - at < 4) return run;
+    if (run.records > limits.max_records - limits.records || run.cells > kMaxXlsCells - limits.cells ||
+        run.text_bytes > kMaxXlsTextBytes - limits.text_bytes) {
+      over = true;
+      return run;
+    }
+    if (size - at < 4) return ended();
     const std::uint16_t number = u16_at(bytes, at);
     const std::uint64_t length = u16_at(bytes, at + 2);
-    if (!runs_in_pieces(number) || size - at - 4 < length) return run;
+    if (!runs_in_pieces(number) || size - at - 4 < length) return ended();
     std::uint64_t next = at + 4 + length, total = length;
     std::size_t fragments = 1;
     while (size - next >= 2 && u16_at(bytes, next) == kBiffContinue) {
-      if (size - next < 4 || ++fragments >= kMaxBiffFragments) return run;
+      if (size - next < 4 || ++fragments >= kMaxBiffFragments) return ended();
       const std::uint64_t more = u16_at(bytes, next + 2);
-      if (size - next - 4 < more) return run;
+      if (size - next - 4 < more) return ended();
       next += 4 + more;
       total += more;
     }
     const std::uint64_t payload = at + 4;
     if (has_row_first(number)) {
-      if (length < 4) return run;  // its fields run into the next fragment: one pass reads it
+      if (length < 4) return ended();  // its fields run into the next fragment: one pass reads it
       const std::uint32_t row = u16_at(bytes, payload);
       // The run's first record begins the first piece, whatever its row: no cell is stored before.
       if (!cut_row || (row % model::kBandRows == 0 && row > *cut_row && at - run.cuts.back() >= piece_bytes)) {
+        cut_here(at);
         run.cuts.push_back(at);
         run.last_formula.push_back(last_formula);
         cut_row = row;
@@ -133,7 +161,7 @@ RecordRun scan_run(std::string_view bytes, std::uint64_t at, std::optional<std::
       if (number == 0x0006 && u16_at(bytes, payload + 2) < 256)
         last_formula = cell_key(row, u16_at(bytes, payload + 2));
     }
-    if (run.cuts.empty()) return run;  // the run begins at its first cut
+    if (run.cuts.empty()) return ended();  // the run begins at its first cut
     ++run.records;
     switch (number) {
       case 0x00BD: run.cells += total < 10 ? 0 : (total - 6) / 6; break;
@@ -206,6 +234,7 @@ class XlsSheetReader {
   static constexpr std::uint64_t kPieceBytes = std::uint64_t{1} << 19;
 
   struct Piece {
+    RunPiece where;
     std::vector<std::string> warnings;
     XlsLimits limits{0, 0, 0, UINT64_MAX};
     std::unique_ptr<XlsSheetReader> reader;  // made on the thread that reads it
@@ -220,21 +249,65 @@ class XlsSheetReader {
     if (stream.bytes.size() - stream.position < 2 * kPieceBytes) return {};
     const unsigned threads = core::pieces_for(stream.bytes.size() - stream.position, kPieceBytes, core::kMostWorkThreads);
     if (threads < 2) return {};
-    const RecordRun run = scan_run(stream.bytes, stream.position, last_formula_, kPieceBytes);
-    if (run.cuts.size() < 2 || limits_.records + run.records > limits_.max_records ||
-        limits_.cells + run.cells > kMaxXlsCells || limits_.text_bytes + run.text_bytes > kMaxXlsTextBytes)
-      return {};
-    std::vector<Piece> pieces(run.cuts.size());
-    const std::string_view bytes = stream.bytes.substr(0, run.end);
+    // The caller scans the run and hands each piece on as soon as it is cut; the workers and
+    // then the caller read them.
+    std::deque<Piece> pieces;
+    std::deque<Piece*> queue;
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool closed = false, over = false;
+    std::exception_ptr failure;
+    RecordRun run;
+    const auto take = [&]() -> Piece* {
+      std::unique_lock lock(mutex);
+      cv.wait(lock, [&] { return !queue.empty() || closed; });
+      if (queue.empty()) return nullptr;
+      Piece* piece = queue.front();
+      queue.pop_front();
+      return piece;
+    };
+    const auto close = [&] {
+      {
+        std::lock_guard lock(mutex);
+        closed = true;
+      }
+      cv.notify_all();
+    };
     core::PoolLease pool(threads);
-    pool.run_each(pieces.size(), [&](std::size_t i) {
-      Piece& piece = pieces[i];
-      piece.reader = std::make_unique<XlsSheetReader>(PieceOf{*this, piece.warnings, piece.limits});
-      XlsSheetReader& reader = *piece.reader;
-      reader.last_formula_ = run.last_formula[i];
-      BiffStream part{bytes.substr(0, i + 1 < pieces.size() ? run.cuts[i + 1] : run.end), run.cuts[i]};
-      piece.status = reader.read_piece(part);
+    pool.run_shares([&](unsigned worker) {
+      try {
+        if (worker == 0) {
+          run = scan_run(stream.bytes, stream.position, last_formula_, kPieceBytes, limits_, over,
+                         [&](const RunPiece& where) {
+                           {
+                             std::lock_guard lock(mutex);
+                             if (closed) return;
+                             pieces.emplace_back().where = where;
+                             queue.push_back(&pieces.back());
+                           }
+                           cv.notify_one();
+                         });
+          close();
+        }
+        while (Piece* piece = take()) {
+          piece->reader = std::make_unique<XlsSheetReader>(PieceOf{*this, piece->warnings, piece->limits});
+          XlsSheetReader& reader = *piece->reader;
+          reader.last_formula_ = piece->where.last_formula;
+          BiffStream part{stream.bytes.substr(0, piece->where.end), piece->where.begin};
+          piece->status = reader.read_piece(part);
+        }
+      } catch (...) {
+        {
+          std::lock_guard lock(mutex);
+          if (!failure) failure = std::current_exception();
+          queue.clear();
+        }
+        close();
+      }
     });
+    if (failure) std::rethrow_exception(failure);
+    // A run that could reach a limit is left to one pass, which meets it where it is reached.
+    if (over || pieces.size() < 2) return {};
     // The first fault in the stream's order is the one a single pass meets.
     for (Piece& piece : pieces) TB_TRY_STATUS(std::move(piece.status));
     model::CellStore joined = std::move(pieces.front().reader->sheet_.cells);
