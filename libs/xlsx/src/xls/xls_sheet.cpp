@@ -370,9 +370,66 @@ class XlsSheetReader {
   }
 
   void place_formula(std::uint32_t row, std::uint32_t col, model::FormulaPtr formula) {
+    if (collecting_) {
+      collected_.push_back({row, col, std::move(formula)});
+      return;
+    }
     model::Cell cell = sheet_.cells.get(row, col).value_or(model::Cell{});
     cell.formula = std::move(formula);
     sheet_.cells.set(row, col, std::move(cell));
+  }
+
+  // The formulas collected, stored as `place_formula` one by one would have stored them
+  // (each with the value and style its cell holds; a later one for a cell in place of an
+  // earlier): a run of rows over the columns they use at a time, instead of a lookup and a
+  // write each. Where a run's rectangle would be mostly empty, one by one.
+  void place_collected() {
+    const auto before = [](const Collected& a, const Collected& b) {
+      return a.row != b.row ? a.row < b.row : a.col < b.col;
+    };
+    if (!std::is_sorted(collected_.begin(), collected_.end(), before))
+      std::stable_sort(collected_.begin(), collected_.end(), before);
+    // The last of each cell's formulas is the one kept.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < collected_.size(); ++i) {
+      const bool last = i + 1 == collected_.size() || collected_[i + 1].row != collected_[i].row ||
+                        collected_[i + 1].col != collected_[i].col;
+      if (last) collected_[kept++] = std::move(collected_[i]);
+    }
+    collected_.resize(kept);
+    std::vector<Value> values(collected_.size());
+    for (std::size_t i = 0; i < collected_.size(); ++i)
+      values[i] = sheet_.cells.value_at(collected_[i].row, collected_[i].col);
+    for (std::size_t begin = 0; begin < collected_.size();) {
+      // Rows one after another, over the columns they use.
+      std::size_t end = begin + 1;
+      std::uint32_t first_col = collected_[begin].col, last_col = first_col;
+      while (end < collected_.size() && collected_[end].row - collected_[end - 1].row <= 1) {
+        first_col = std::min(first_col, collected_[end].col);
+        last_col = std::max(last_col, collected_[end].col);
+        ++end;
+      }
+      const std::uint64_t area = std::uint64_t{collected_[end - 1].row - collected_[begin].row + 1} * (last_col - first_col + 1);
+      if (area > 4 * std::uint64_t{end - begin}) {
+        for (std::size_t i = begin; i < end; ++i) {
+          model::Cell cell = sheet_.cells.get(collected_[i].row, collected_[i].col).value_or(model::Cell{});
+          cell.formula = std::move(collected_[i].formula);
+          sheet_.cells.set(collected_[i].row, collected_[i].col, std::move(cell));
+        }
+      } else {
+        std::size_t next = begin;
+        const core::RangeRef rect{{collected_[begin].row, first_col}, {collected_[end - 1].row, last_col}};
+        sheet_.cells.write_rect(rect, [&](std::uint32_t row, std::uint32_t col, std::optional<std::uint32_t> style)
+                                          -> std::optional<model::Cell> {
+          if (next == end || collected_[next].row != row || collected_[next].col != col) return std::nullopt;
+          model::Cell cell{std::move(values[next]), std::move(collected_[next].formula), style.value_or(0)};
+          ++next;
+          return cell;
+        });
+      }
+      begin = end;
+    }
+    collected_ = {};
   }
 
   // The formula printed and read back, or nothing with its reason noted. The file format has
@@ -699,6 +756,8 @@ class XlsSheetReader {
 
   void finish() {
     std::unordered_map<std::uint64_t, SharedGroup> groups;
+    collecting_ = true;
+    collected_.reserve(refs_.size());
     for (const FormulaRef& ref : refs_) {
       const std::uint64_t anchor = cell_key(ref.anchor_row, ref.anchor_col);
       if (auto array = arrays_.find(anchor); array != arrays_.end()) {
@@ -710,6 +769,8 @@ class XlsSheetReader {
         reason(kMissingShared);
       }
     }
+    collecting_ = false;
+    place_collected();
     // The cells an array formula covers get their values from it at recalculation.
     for (const FormulaRef& ref : refs_) {
       if (ref.row == ref.anchor_row && ref.col == ref.anchor_col) continue;
@@ -739,6 +800,13 @@ class XlsSheetReader {
   std::vector<std::string> reasons_;
   std::uint64_t outside_ = 0;
   bool tried_pieces_ = false;
+  // Formulas of shared and array formula cells, placed together once all are known.
+  struct Collected {
+    std::uint32_t row, col;
+    model::FormulaPtr formula;
+  };
+  bool collecting_ = false;
+  std::vector<Collected> collected_;
 };
 
 }  // namespace
