@@ -94,10 +94,10 @@ bool has_row_first(std::uint16_t number) {
 
 // A run of cell records cut where pieces may begin: at its first record, then at records
 // starting a band of the store (which no STRING, ARRAY or SHRFMLA record continues from the
-// record before). Each cut carries the last
-// formula cell before it, which those records of the piece attach to. Also what the run can
-// add at most to the import's counts, so that pieces are read only where no limit can be
-// reached: which record reaches one first is then never in question.
+// record before). Each cut carries the last formula cell before it, which those records of
+// the piece attach to. Also what the run can add at most to the import's counts, so that
+// pieces are kept only where no limit can be reached: which record reaches one first is then
+// never in question.
 struct RecordRun {
   std::uint64_t end = 0;
   std::vector<std::uint64_t> cuts;
