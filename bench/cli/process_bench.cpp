@@ -6,6 +6,8 @@
 //   Start          `version`: loading and starting the program
 //   Open           `run --in BOOK`: the book opened and recalculated, nothing written
 //   Csv            `convert BOOK out.csv`
+//   OpenForeign, CsvForeign  the same for the 1,000,000-cell .xls, .xlsb and .ods books
+//                  (make_books.py --foreign)
 //   RemoveDuplicates, PivotTable  a command on an opened book, the result saved as .xlsx;
 //                  the open and the save alone beside them (`run --in BOOK --out out.xlsx`)
 //   Save           a large book opened and saved again (`run --in BOOK --out out.xlsx`): 1,000,000
@@ -86,7 +88,7 @@ void time_process(benchmark::State& state, const std::vector<std::string>& args,
 
 bool have(benchmark::State& state, const fs::path& book) {
   if (fs::exists(book)) return true;
-  state.SkipWithError("book missing: run bench/files/make_books.py --scale");
+  state.SkipWithError("book missing: run bench/files/make_books.py --scale --foreign");
   return false;
 }
 
@@ -105,6 +107,22 @@ void BM_Cli_Csv(benchmark::State& state) {
   if (!have(state, book)) return;
   const fs::path out = scratch("out.csv");
   time_process(state, {"convert", book.string(), out.string()}, kBooks[state.range(0)]);
+  fs::remove(out);
+}
+
+const char* const kForeignBooks[] = {"cells.xls", "cells.xlsb", "cells.ods"};
+
+void BM_Cli_OpenForeign(benchmark::State& state) {
+  const fs::path book = books_dir() / kForeignBooks[state.range(0)];
+  if (!have(state, book)) return;
+  time_process(state, {"run", "--in", book.string(), "--quiet"}, kForeignBooks[state.range(0)]);
+}
+
+void BM_Cli_CsvForeign(benchmark::State& state) {
+  const fs::path book = books_dir() / kForeignBooks[state.range(0)];
+  if (!have(state, book)) return;
+  const fs::path out = scratch("out.csv");
+  time_process(state, {"convert", book.string(), out.string()}, kForeignBooks[state.range(0)]);
   fs::remove(out);
 }
 
@@ -147,6 +165,8 @@ void books(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Cli_Start)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_Cli_Open)->Apply(books);
 BENCHMARK(BM_Cli_Csv)->Apply(books);
+BENCHMARK(BM_Cli_OpenForeign)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Cli_CsvForeign)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Cli_RemoveDuplicates)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Cli_PivotTable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Cli_Save)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

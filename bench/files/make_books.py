@@ -18,14 +18,20 @@
               its laid-out cells
   strings.xlsx 1,000,000 texts (100,000 rows x 10), 95% of them distinct, in a shared-string
               table of 950,000 entries (about 48 MB of XML) ahead of the sheet
+  cells.xls / cells.xlsb / cells.ods  1,000,000 cells (62,500 rows x 16) in each foreign
+              format, the cells the import benchmarks read: .xls numbers in MULRK and NUMBER
+              records, shared strings and two columns of one shared formula; .xlsb numbers,
+              shared and inline texts and logicals; .ods typed numbers and texts, each with its
+              shown text (--foreign; --only cells.xls ... for these alone)
 
 Each row's formula is written out in full, as most writers do, with no cached values, so
 an open has to parse and group them. The parts are written directly (zipfile) because the
 large books are far beyond what a cell-by-cell library writes in reasonable time.
-  make_books.py [--out DIR] [--only NAME...] [--scale]
+  make_books.py [--out DIR] [--only NAME...] [--scale] [--foreign]
 """
 import argparse
 import os
+import struct
 import zipfile
 
 CONTENT_TYPES = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
@@ -334,12 +340,210 @@ def sales_book(path):
 
     write_book(path, [("Data", data())], strings)
 
+FOREIGN_ROWS = 62_500
+FOREIGN_COLS = 16
+
+
+def u16(v):
+    return struct.pack("<H", v & 0xFFFF)
+
+
+def u32(v):
+    return struct.pack("<I", v & 0xFFFFFFFF)
+
+
+def f64(x):
+    return struct.pack("<d", x)
+
+
+def biff(number, payload=b""):
+    return u16(number) + u16(len(payload)) + payload
+
+
+def xls_stream():
+    """The BIFF8 workbook stream: globals (shared strings split into CONTINUE records), then
+    the sheet's cells."""
+    strings = 1000
+    sst, pieces = u32(FOREIGN_ROWS * 4) + u32(strings), []
+    for i in range(strings):
+        text = b"text %d" % i
+        entry = u16(len(text)) + b"\0" + text
+        if len(sst) + len(entry) > 8000:
+            pieces.append(biff(0x003C if pieces else 0x00FC, sst))
+            sst = b""
+        sst += entry
+    pieces.append(biff(0x003C if pieces else 0x00FC, sst))
+    pieces = b"".join(pieces)
+    globals_ = biff(0x0809, u16(0x0600) + u16(5) + bytes(12)) + biff(0x00E0, bytes(20))
+    entry_size = 4 + 4 + 1 + 1 + 1 + 1 + 4
+    sheet_at = len(globals_) + entry_size + len(pieces) + 4
+    globals_ += biff(0x0085, u32(sheet_at) + b"\0\0\4\0Data") + pieces + biff(0x000A)
+    assert len(globals_) == sheet_at
+    # A1*2+B1 for the cell, as offsets: columns -14 and -13 of the formula's own.
+    shared = (b"\x4C" + u16(0) + u16(0xC000 | 0xF2) + b"\x1E" + u16(2) + b"\x05" +
+              b"\x4C" + u16(0) + u16(0xC000 | 0xF3) + b"\x03")
+    out = [globals_, biff(0x0809, u16(0x0600) + u16(0x10) + bytes(12))]
+    for row in range(FOREIGN_ROWS):
+        rk = b"".join(u16(0) + u32(((row + c) << 2) | 2) for c in range(5))
+        out.append(biff(0x00BD, u16(row) + u16(0) + rk + u16(4)))
+        for c in range(5, 10):
+            out.append(biff(0x0203, u16(row) + u16(c) + u16(0) + f64(row * 0.5 + c)))
+        for c in range(10, 14):
+            out.append(biff(0x00FD, u16(row) + u16(c) + u16(0) + u32((row * 4 + c) % strings)))
+        for c in range(14, 16):
+            out.append(biff(0x0006, u16(row) + u16(c) + u16(0) + f64(3.0 * row + c) + u16(8) + u32(0) +
+                            u16(5) + b"\x01" + u16(0) + u16(14)))
+            if row == 0 and c == 14:
+                out.append(biff(0x04BC, bytes(8) + u16(len(shared)) + shared))
+    out.append(biff(0x000A))
+    return b"".join(out)
+
+
+def compound_file(stream):
+    """A compound file of 4096-byte sectors: the directory in sector 0, the FAT after it, then
+    the one stream."""
+    sector = 4096
+    per_fat = sector // 4
+    stream_sectors = -(-len(stream) // sector)
+    fat_sectors = 1
+    while fat_sectors * per_fat < 1 + fat_sectors + stream_sectors:
+        fat_sectors += 1
+    assert fat_sectors <= 109
+    header = (b"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + bytes(16) + u16(0x3E) + u16(4) + u16(0xFFFE) + u16(12) +
+              u16(6) + bytes(6) + u32(1) + u32(fat_sectors) + u32(0) + u32(0) + u32(4096) + u32(0xFFFFFFFE) +
+              u32(0) + u32(0xFFFFFFFE) + u32(0) +
+              b"".join(u32(1 + i if i < fat_sectors else 0xFFFFFFFF) for i in range(109)))
+    header = header.ljust(sector, b"\0")
+
+    def entry(name, kind, child, start, size):
+        out = "".join(name).encode("utf-16-le").ljust(64, b"\0")
+        out += u16(len(name) * 2 + 2) + bytes([kind, 1]) + u32(0xFFFFFFFF) + u32(0xFFFFFFFF) + u32(child)
+        return out.ljust(116, b"\0") + u32(start) + u32(size) + u32(size >> 32)
+
+    directory = (entry("Root Entry", 5, 1, 0xFFFFFFFE, 0) +
+                 entry("Workbook", 2, 0xFFFFFFFF, 1 + fat_sectors, len(stream))).ljust(sector, b"\0")
+    fat = u32(0xFFFFFFFE) + u32(0xFFFFFFFD) * fat_sectors
+    fat += b"".join(u32(2 + fat_sectors + i if i + 1 < stream_sectors else 0xFFFFFFFE)
+                    for i in range(stream_sectors))
+    fat = fat.ljust(fat_sectors * sector, b"\xFF")
+    return header + directory + fat + stream.ljust(stream_sectors * sector, b"\0")
+
+
+def xls_book(path):
+    with open(path + ".part", "wb") as fh:
+        fh.write(compound_file(xls_stream()))
+    os.replace(path + ".part", path)
+
+
+def xlsb_record(kind, payload=b""):
+    out = bytes([kind]) if kind < 0x80 else bytes([(kind & 0x7F) | 0x80, kind >> 7])
+    size = len(payload)
+    for _ in range(4):
+        low = size & 0x7F
+        size >>= 7
+        out += bytes([low | 0x80 if size else low])
+        if not size:
+            break
+    return out + payload
+
+
+def xlsb_wstr(text):
+    return u32(len(text)) + text.encode("utf-16-le")
+
+
+def xlsb_book(path):
+    strings = ["text %d" % i for i in range(1000)]
+    inline = xlsb_wstr("inline")
+    data = [xlsb_record(129), xlsb_record(145)]
+    for row in range(FOREIGN_ROWS):
+        data.append(xlsb_record(0, u32(row) + bytes(9) + u32(0)))
+        for c in range(FOREIGN_COLS):
+            head = u32(c) + u32(0)
+            kind = c % 4
+            if kind == 0:
+                data.append(xlsb_record(2, head + u32(((row * FOREIGN_COLS + c) << 2) | 2)))
+            elif kind == 1:
+                data.append(xlsb_record(5, head + f64(row + c / 8.0)))
+            elif kind == 2:
+                data.append(xlsb_record(7, head + u32((row + c) % 1000)))
+            elif c == 15:
+                data.append(xlsb_record(4, head + bytes([row & 1])))
+            else:
+                data.append(xlsb_record(6, head + inline))
+    data += [xlsb_record(146), xlsb_record(130)]
+    sst = [xlsb_record(159, u32(len(strings)) + u32(len(strings)))]
+    sst += [xlsb_record(19, b"\0" + xlsb_wstr(s)) for s in strings]
+    sst.append(xlsb_record(160))
+    book = (xlsb_record(131) + xlsb_record(143) + xlsb_record(156, u32(0) + u32(1) + xlsb_wstr("rId1") +
+            xlsb_wstr("Data")) + xlsb_record(144) + xlsb_record(132))
+    rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+    types = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<Types xmlns="http://schemas.'
+             'openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/'
+             'vnd.openxmlformats-package.relationships+xml"/><Default Extension="bin" ContentType="application/'
+             'vnd.ms-excel.sheet.binary.macroEnabled.main"/><Override PartName="/xl/worksheets/sheet1.bin" '
+             'ContentType="application/vnd.ms-excel.worksheet"/><Override PartName="/xl/sharedStrings.bin" '
+             'ContentType="application/vnd.ms-excel.sharedStrings"/></Types>')
+    rels = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<Relationships xmlns="http://schemas.'
+            'openxmlformats.org/package/2006/relationships">{}</Relationships>')
+    with zipfile.ZipFile(path + ".part", "w", zipfile.ZIP_DEFLATED, compresslevel=6) as z:
+        z.writestr("[Content_Types].xml", types)
+        z.writestr("_rels/.rels", rels.format(f'<Relationship Id="rId1" Type="{rel}officeDocument" '
+                                              'Target="xl/workbook.bin"/>'))
+        z.writestr("xl/workbook.bin", book)
+        z.writestr("xl/_rels/workbook.bin.rels", rels.format(
+            f'<Relationship Id="rId1" Type="{rel}worksheet" Target="worksheets/sheet1.bin"/>'
+            f'<Relationship Id="rId2" Type="{rel}sharedStrings" Target="sharedStrings.bin"/>'))
+        z.writestr("xl/sharedStrings.bin", b"".join(sst))
+        z.writestr("xl/worksheets/sheet1.bin", b"".join(data))
+    os.replace(path + ".part", path)
+
+
+ODS_HEAD = ('<?xml version="1.0" encoding="UTF-8"?>\n<office:document-content '
+            'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+            'xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" '
+            'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" '
+            'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+            'xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" '
+            'xmlns:calcext="urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0" '
+            'office:version="1.3"><office:body><office:spreadsheet><table:table table:name="Data" '
+            'table:style-name="ta1">')
+ODS_TAIL = "</table:table></office:spreadsheet></office:body></office:document-content>"
+ODS_MANIFEST = ('<?xml version="1.0" encoding="UTF-8"?>\n<manifest:manifest xmlns:manifest="urn:oasis:names:tc:'
+                'opendocument:xmlns:manifest:1.0" manifest:version="1.3"><manifest:file-entry manifest:full-path='
+                '"/" manifest:media-type="application/vnd.oasis.opendocument.spreadsheet"/><manifest:file-entry '
+                'manifest:full-path="content.xml" manifest:media-type="text/xml"/></manifest:manifest>')
+
+
+def ods_book(path):
+    """Cells written the way a desktop program writes them: a typed value, its shown text."""
+    out = [ODS_HEAD]
+    for row in range(FOREIGN_ROWS):
+        out.append('<table:table-row table:style-name="ro1">')
+        for c in range(FOREIGN_COLS):
+            if c % 2 == 0:
+                number = "%d.5" % (row * FOREIGN_COLS + c)
+                out.append(f'<table:table-cell office:value-type="float" office:value="{number}" '
+                           f'calcext:value-type="float"><text:p>{number}</text:p></table:table-cell>')
+            else:
+                out.append('<table:table-cell office:value-type="string" calcext:value-type="string">'
+                           f'<text:p>item {c} of row</text:p></table:table-cell>')
+        out.append("</table:table-row>")
+    out.append(ODS_TAIL)
+    with zipfile.ZipFile(path + ".part", "w", zipfile.ZIP_DEFLATED, compresslevel=6) as z:
+        z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.spreadsheet",
+                   compress_type=zipfile.ZIP_STORED)
+        z.writestr("META-INF/manifest.xml", ODS_MANIFEST)
+        z.writestr("content.xml", "".join(out))
+    os.replace(path + ".part", path)
+
+
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--out", default="/tmp/tabulon_books")
     ap.add_argument("--only", nargs="*")
     ap.add_argument("--scale", action="store_true", help="also big<N>.xlsx for N = 100k, 300k, 500k rows")
+    ap.add_argument("--foreign", action="store_true", help="also cells.xls, cells.xlsb and cells.ods")
     args = ap.parse_args()
     os.makedirs(args.out, exist_ok=True)
     books = {
@@ -358,10 +562,13 @@ def main():
     if args.scale:
         for n in (10_000, 100_000, 300_000, 500_000):
             books[f"big{n}"] = lambda p, n=n: write_book(p, [("Sheet1", sums_rows(n))], [])
+    foreign = {"cells.xls": xls_book, "cells.xlsb": xlsb_book, "cells.ods": ods_book}
+    if args.foreign or (args.only and set(args.only) & set(foreign)):
+        books.update(foreign)
     for name, make in books.items():
         if args.only and name not in args.only:
             continue
-        path = os.path.join(args.out, name + ".xlsx")
+        path = os.path.join(args.out, name if name in foreign else name + ".xlsx")
         make(path)
         print(path, os.path.getsize(path))
 

@@ -148,6 +148,36 @@ TEST(CfbReadStream, TruncatedFileReadsWhatStillFits) {
   EXPECT_EQ(tail.error(), "damaged compound file: sector out of range (the file may be truncated)");
 }
 
+// A stream whose sectors lie in order is given in place, as the bytes a read copies; any
+// other, and any the read refuses, is not.
+TEST(CfbStreamInPlace, GivesWhatTheReadCopies) {
+  int given = 0;
+  for (const char* name : {"streams_v3.cfb", "streams_v4.cfb"}) {
+    const std::string whole = cfb_fixture(name);
+    for (std::size_t cut : {std::size_t{0}, std::size_t{100}, std::size_t{200}, std::size_t{612}}) {
+      const std::string bytes = whole.substr(0, whole.size() - cut);
+      auto file = cfb_open(bytes);
+      ASSERT_TRUE(file) << file.error();
+      for (const char* stream : {"workbook", "SMALL", "Tail", "Nested", "Missing"}) {
+        SCOPED_TRACE(std::string(name) + " " + stream + " cut " + std::to_string(cut));
+        const auto in_place = cfb_stream_in_place(*file, stream);
+        if (!in_place) continue;
+        ++given;
+        const auto read = cfb_read_stream(*file, stream);
+        ASSERT_TRUE(read && *read);
+        EXPECT_TRUE(**read == *in_place);
+      }
+    }
+  }
+  EXPECT_GT(given, 0);
+  // A chain that loops is never in order.
+  const std::string looping = cfb_fixture("fat_self_loop.cfb");
+  if (auto file = cfb_open(looping)) {
+    for (const DirectoryEntry& entry : file->directory)
+      if (entry.type == 2) EXPECT_FALSE(cfb_stream_in_place(*file, entry.name)) << entry.name;
+  }
+}
+
 TEST(CfbReadChain, BrokenChainsAreRefused) {
   const std::string bytes = cfb_fixture("streams_v3.cfb");
   auto file = cfb_open(bytes);

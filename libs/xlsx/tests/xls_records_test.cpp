@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "biff_bytes.hpp"
+#include "tabulon/core/threads.hpp"
 #include "tabulon/model/formula.hpp"
 #include "xls/xls_globals.hpp"
 #include "xls/xls_sheet.hpp"
@@ -339,6 +340,86 @@ TEST(XlsSheet, SharedAndArrayFormulas) {
   EXPECT_EQ(value_at(read, 20, 0), core::Value::number(9));
   EXPECT_EQ(read.warnings, (std::vector<std::string>{"Some formulas use a shared formula that is missing from the "
                                                      "file; their saved results were kept as values."}));
+}
+
+// A long run of cell records is read in pieces on several threads, cut where a band of the
+// store begins: whatever a piece meets, the sheet or the fault read is the one a single pass
+// reads.
+TEST(XlsSheet, PiecesReadAsOnePass) {
+  const std::string shared_tokens = byte(0x4C) + le16(0) + le16(0xC0FF) + byte(0x1E) + le16(2) + byte(0x05);
+  const std::string shrfmla = biff_record(0x04BC, zeros(8) + le16(static_cast<std::uint32_t>(shared_tokens.size())) + shared_tokens);
+  const std::string ref_a1 = byte(0x44) + le16(0) + le16(0xC000);
+  // About 2 MB of rows: numbers, shared strings (one missing), a shared formula anchored in
+  // the first row, formulas with their text in a STRING record at every band's last row.
+  // `odd` replaces the records of the rows it names.
+  const auto records = [&](std::uint32_t rows, const std::vector<std::pair<std::uint32_t, std::string>>& odd) {
+    std::string out;
+    for (std::uint32_t row = 0; row < rows; ++row) {
+      std::string line = biff_record(0x00BD, le16(row) + le16(0) + le16(0) + le32((row << 2) | 2) + le16(15) +
+                                                 le32(0x3FF00000) + le16(2));
+      line += biff_record(0x0203, rcx(row, 2) + le_f64(row + 0.25));
+      line += biff_record(0x00FD, rcx(row, 3) + le32(row % 1000 == 999 ? 9 : row % 2));
+      line += formula_record(row, 4, le_f64(row), exp_token(0, 4));
+      if (row == 0) line += shrfmla;
+      if (row % 64 == 63) line += formula_record(row, 5, text_result(), ref_a1) + biff_record(0x0207, biff_string("t"));
+      for (const auto& [at, replaced] : odd)
+        if (at == row) line = replaced;
+      out += line;
+    }
+    return out;
+  };
+  XlsGlobals globals;
+  globals.shared_strings = {core::Value::text_from_str("a"), core::Value::text_from_str("b")};
+  const auto outcome = [&](const std::string& body, unsigned threads, XlsLimits limits) {
+    core::set_work_threads(threads);
+    const SheetRead read = sheet_of(body, globals, {0, 3}, limits);
+    core::set_work_threads(0);
+    if (read.error) return "fault: " + read.error->message;
+    const model::Sheet& sheet = read.result->sheet;
+    const model::FormulaPtr first = sheet.cells.formula_at(0, 4).formula;
+    // Every cell, row and notice, told by a digest of their dump so that a difference stays short.
+    std::string dump;
+    for (const auto& [row, col, cell] : sheet.cells.iter()) {
+      dump += std::to_string(row) + "," + std::to_string(col) + " " + cell.value.to_display_text() + " s" +
+              std::to_string(cell.style) + " " + formula_at(read, row, col);
+      if (col == 4) dump += sheet.cells.formula_at(row, col).formula == first ? " shared" : " own";
+      dump += "\n";
+    }
+    for (const auto& [row, info] : sheet.rows) dump += "row " + std::to_string(row) + "\n";
+    for (const std::string& warning : read.warnings) dump += warning + "\n";
+    return std::to_string(sheet.cells.size()) + " cells, digest " + std::to_string(std::hash<std::string>{}(dump));
+  };
+  constexpr std::uint32_t kRows = 20'000;
+  const std::string row_record = biff_record(0x0208, le16(6400) + zeros(4) + le16(600) + zeros(4) + le32(0x40));
+  struct Case {
+    const char* name;
+    std::string body;
+    XlsLimits limits;
+  };
+  const Case cases[] = {
+      {"intact", records(kRows, {}), {}},
+      // A NUMBER begins a piece, and the SHRFMLA after it belongs to the last formula before.
+      {"a shared formula after a piece's first record",
+       records(kRows, {{12'799, formula_record(12'799, 4, le_f64(1), byte(0x02) + le16(0) + le16(0))},
+                       {12'800, biff_record(0x0203, rcx(12'800, 0) + le_f64(1)) + shrfmla},
+                       {12'801, formula_record(12'801, 4, le_f64(2), exp_token(12'799, 4))}}),
+       {}},
+      {"row settings and a cell beyond the grid", records(kRows, {{6'400, row_record + biff_record(0x0203, rcx(6'400, 300) + le_f64(1))}}), {}},
+      {"a cut off record in a late piece",
+       records(kRows, {{17'000, biff_record(0x0204, rcx(17'000, 0) + le16(50) + byte(0) + "abc")}}), {}},
+      {"a row out of order", records(kRows, {{15'000, biff_record(0x0203, rcx(5, 9) + le_f64(1))}}), {}},
+      {"a feature record midway", records(kRows, {{9'000, biff_record(0x001C, zeros(8))}}), {}},
+      {"the cell limit reached before a later fault",
+       records(kRows, {{17'000, biff_record(0x0204, rcx(17'000, 0) + le16(50) + byte(0) + "abc")}}),
+       XlsLimits{.cells = kMaxXlsCells - 1'000}},
+      {"the record limit", records(kRows, {}), XlsLimits{.max_records = 50'000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string one_pass = outcome(c.body, 1, c.limits);
+    EXPECT_EQ(outcome(c.body, 4, c.limits), one_pass);
+  }
+  EXPECT_EQ(outcome(cases[0].body, 4, {}).substr(0, 13), "100292 cells,");
 }
 
 TEST(XlsSheet, ColumnsRowsAndMerges) {

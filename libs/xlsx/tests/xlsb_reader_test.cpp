@@ -2,6 +2,8 @@
 // list and shared strings, and worksheet values, each with the faults that end an import.
 #include <gtest/gtest.h>
 
+#include "tabulon/core/threads.hpp"
+
 #include <cmath>
 
 #include "tabulon/xlsx/xlsb_reader.hpp"
@@ -484,6 +486,65 @@ TEST(XlsbImport, MillionsOfCellsOpenAsFromXlsx) {
   ASSERT_TRUE(whole) << whole.error().message;
   EXPECT_EQ(whole->workbook.sheets[0]->cells.size(), 1'048'576u);
   EXPECT_EQ(whole->workbook.sheets[0]->cells.get(1'048'575, 0)->value, core::Value::number(1));
+}
+
+// A large worksheet part is inflated into a buffer mapped ahead on the pool: whatever its
+// entry says, what it reads (or the fault it names) is what the whole read of one thread gives.
+TEST(XlsbImport, LargeSheetPartsReadAsAWholeRead) {
+  std::string data, late_fault;
+  for (std::uint32_t row = 0; row < 300'000; ++row) {
+    const std::string cells = xlsb_row(row) + xlsb_cell(5, 0, le_f64(row + 0.5)) + xlsb_cell(6, 1, xlsb_wstr(row % 3 ? "x" : "y"));
+    data += cells;
+    late_fault += row == 250'000 ? xlsb_row(row) + xlsb_cell(5, 0, le32(1)) : cells;
+  }
+  const std::string part = xlsb_sheet(data);
+  // More than a mebibyte of records nothing reads before the sheet data.
+  std::string head;
+  while (head.size() < (std::size_t{3} << 19)) head += xlsb_record(400, std::string(1000, 'h'));
+  ASSERT_GT(part.size(), std::size_t{8} << 20);
+  const std::string intact = xlsb_package({{"Data", part}});
+  const std::size_t sheet_entry = 4;
+  const auto declaring = [&](std::uint32_t size) {
+    std::string zip = intact;
+    declare_size(zip, sheet_entry, size);
+    return zip;
+  };
+  std::string bad_crc = intact;
+  const std::size_t central = central_record(bad_crc, sheet_entry);
+  put32_at(bad_crc, central + 16, 0x12345678);
+  const std::uint32_t local = static_cast<std::uint8_t>(bad_crc[central + 42]) |
+                              static_cast<std::uint8_t>(bad_crc[central + 43]) << 8 |
+                              static_cast<std::uint8_t>(bad_crc[central + 44]) << 16 |
+                              static_cast<std::uint32_t>(static_cast<std::uint8_t>(bad_crc[central + 45])) << 24;
+  put32_at(bad_crc, local + 14, 0x12345678);
+  const auto outcome = [](const std::string& file, unsigned threads) {
+    core::set_work_threads(threads);
+    auto read = read_xlsb(file);
+    core::set_work_threads(0);
+    if (!read) return "fault: " + read.error().message;
+    const model::Sheet& sheet = *read->workbook.sheets[0];
+    return std::to_string(sheet.cells.size()) + " cells, last " + sheet.cells.value_at(299'999, 0).to_display_text() +
+           " " + sheet.cells.value_at(299'999, 1).to_display_text();
+  };
+  struct Case {
+    const char* name;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"intact", intact},
+      {"declaring less than it holds", declaring(static_cast<std::uint32_t>(part.size() - 100'000))},
+      {"declaring more than it holds", declaring(static_cast<std::uint32_t>(part.size() + 100'000))},
+      {"a wrong CRC", bad_crc},
+      {"a fault in a late row", xlsb_package({{"Data", xlsb_sheet(late_fault)}})},
+      {"a long head", xlsb_package({{"Data", xlsb_record(129) + head + xlsb_record(145) + data + xlsb_record(146) +
+                                                 xlsb_record(130)}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(outcome(c.file, 4), outcome(c.file, 1));
+  }
+  EXPECT_EQ(outcome(intact, 4), "600000 cells, last 299999.5 x");
+  EXPECT_EQ(outcome(bad_crc, 4), "fault: xl/worksheets/sheet1.bin: CRC mismatch");
 }
 
 }  // namespace

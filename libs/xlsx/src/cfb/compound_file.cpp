@@ -245,4 +245,22 @@ CfbResult<std::optional<std::string>> cfb_read_stream(const CompoundFile& file, 
   return std::optional<std::string>(std::move(*data));
 }
 
+std::optional<std::string_view> cfb_stream_in_place(const CompoundFile& file, std::string_view name) {
+  auto found = cfb_find_stream(file, name);
+  if (!found || !*found) return std::nullopt;
+  const DirectoryEntry& entry = **found;
+  if (entry.size == 0 || entry.size < file.mini_cutoff || entry.size > kCfbMaxStreamBytes) return std::nullopt;
+  const std::uint64_t size = file.sector_size;
+  const std::uint64_t sectors = (entry.size + size - 1) / size;
+  const std::uint64_t first = entry.start;
+  // Sector n starts at (n + 1) * S; the chain must run first, first + 1, ... within the table.
+  if (first >= kCfbFirstSpecial || first + sectors > file.fat.size() || first + sectors >= kCfbFirstSpecial)
+    return std::nullopt;
+  const std::uint64_t begin = (first + 1) * size;
+  if (begin > file.bytes.size() || file.bytes.size() - begin < entry.size) return std::nullopt;
+  for (std::uint64_t i = 0; i + 1 < sectors; ++i)
+    if (file.fat[first + i] != first + i + 1) return std::nullopt;
+  return file.bytes.substr(begin, entry.size);
+}
+
 }  // namespace tabulon::xlsx

@@ -56,6 +56,11 @@ struct CompoundFile {
 /// The stream's bytes, exactly its declared size; nothing when there is no such stream.
 [[nodiscard]] CfbResult<std::optional<std::string>> cfb_read_stream(const CompoundFile& file,
                                                                    std::string_view name);
+/// The stream's bytes in place in the file, when its sectors lie one after another (as most
+/// writers lay a large stream out): what `cfb_read_stream` would copy, without the copy.
+/// Nothing when they do not, or when the stream is missing, small or damaged: then
+/// `cfb_read_stream` reads it and names any fault.
+[[nodiscard]] std::optional<std::string_view> cfb_stream_in_place(const CompoundFile& file, std::string_view name);
 /// The sectors of a chain from `start`, whole sectors until `limit` bytes (capped at 1 GiB).
 [[nodiscard]] CfbResult<std::string> cfb_read_chain(const CompoundFile& file, std::uint32_t start,
                                                     std::uint64_t limit);

@@ -83,6 +83,8 @@ XlsxResult<std::size_t> OdsReader::read_pieces(std::string_view in) {
     std::vector<std::unique_ptr<OdsReader>> readers(cuts.size());
     if (!pool_) pool_ = std::make_unique<core::PoolLease>(threads);
     pool_->run_each(cuts.size(), [&](std::size_t i) {
+      // The readers of the round before are freed here, not in a round of their own.
+      for (std::size_t j = i; j < spent_.size(); j += cuts.size()) spent_[j].reset();
       if (throw_at_piece_ != 0 && pieces_begun_.fetch_add(1, std::memory_order_relaxed) + 1 == throw_at_piece_)
         throw std::bad_alloc();
       readers[i] = std::make_unique<OdsReader>(PieceOf{*this});
@@ -106,8 +108,8 @@ XlsxResult<std::size_t> OdsReader::read_pieces(std::string_view in) {
       at = piece.piece_end_;
     }
     TB_TRY_STATUS(store_piece_rows(taken));
-    // Freed on the pool too: what a piece read is many small blocks.
-    pool_->run_each(readers.size(), [&](std::size_t i) { readers[i].reset(); });
+    // Freed on the pool too, by the next round's pieces: what a piece read is many small blocks.
+    spent_ = std::move(readers);
     piece_use_ += at - begin;
     if (!whole) pieces_resume_at_ = direct_rows_ + wasted_rows;
     if (!whole || at == begin) break;

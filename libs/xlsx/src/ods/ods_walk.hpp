@@ -200,7 +200,11 @@ class OdsReader {
   // Walks the events the reader has; a reader fed in slices may stop for more bytes.
   XlsxStatus read_content();
 
-  ImportedWorkbook take() { return std::move(imported_); }
+  ImportedWorkbook take() {
+    if (pool_ && !spent_.empty()) pool_->run_each(spent_.size(), [&](std::size_t i) { spent_[i].reset(); });
+    spent_.clear();
+    return std::move(imported_);
+  }
 
  private:
   // A document names a few elements and attributes over and over under the same prefixes:
@@ -464,6 +468,7 @@ class OdsReader {
   // The process's pool, leased when a view is first cut into pieces and kept for the walk,
   // so that the pieces of each slice start without new threads.
   std::unique_ptr<core::PoolLease> pool_;
+  std::vector<std::unique_ptr<OdsReader>> spent_;  // the last round's pieces, to be freed
   std::uint64_t piece_use_ = 0, piece_waste_ = 0;  // bytes of pieces stored, and read for nothing
   std::uint64_t pieces_resume_at_ = 0;             // rows read directly before pieces are cut again
   bool views_stay_ = false;  // reading a row whole in view: attribute views outlive the cell

@@ -79,30 +79,28 @@ XlsxStatus BiffCursor::read_into(std::uint8_t* out, std::size_t count) {
   return {};
 }
 
-XlsxResult<std::uint8_t> BiffCursor::read_u8() {
+XlsxResult<std::uint8_t> BiffCursor::read_u8_across() {
   std::uint8_t b = 0;
   if (auto read = read_into(&b, 1); !read) return std::unexpected(std::move(read).error());
   return b;
 }
 
-XlsxResult<std::uint16_t> BiffCursor::read_u16() {
+XlsxResult<std::uint16_t> BiffCursor::read_u16_across() {
   std::uint8_t b[2] = {};
   if (auto read = read_into(b, 2); !read) return std::unexpected(std::move(read).error());
   return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
 }
 
-XlsxResult<std::uint32_t> BiffCursor::read_u32() {
+XlsxResult<std::uint32_t> BiffCursor::read_u32_across() {
   std::uint8_t b[4] = {};
   if (auto read = read_into(b, 4); !read) return std::unexpected(std::move(read).error());
   return std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8) | (std::uint32_t{b[2]} << 16) | (std::uint32_t{b[3]} << 24);
 }
 
-XlsxResult<double> BiffCursor::read_f64() {
+XlsxResult<double> BiffCursor::read_f64_across() {
   std::uint8_t b[8] = {};
   if (auto read = read_into(b, 8); !read) return std::unexpected(std::move(read).error());
-  std::uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = (bits << 8) | b[i];
-  return std::bit_cast<double>(bits);
+  return f64_of(b);
 }
 
 XlsxStatus BiffCursor::skip(std::uint64_t count) {

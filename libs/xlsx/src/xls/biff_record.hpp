@@ -7,7 +7,9 @@
 //   while (auto more = next_biff_record(stream, record); more && *more) { BiffCursor c(record); ... }
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,10 +46,28 @@ class BiffCursor {
  public:
   explicit BiffCursor(const BiffRecord& record) noexcept;
 
-  [[nodiscard]] XlsxResult<std::uint8_t> read_u8();
-  [[nodiscard]] XlsxResult<std::uint16_t> read_u16();
-  [[nodiscard]] XlsxResult<std::uint32_t> read_u32();
-  [[nodiscard]] XlsxResult<double> read_f64();
+  // A field within the current fragment, the common case, is read inline; one that runs
+  // into the next fragment goes the long way.
+  [[nodiscard]] XlsxResult<std::uint8_t> read_u8() {
+    std::uint8_t b[1];
+    if (!take_here(b, 1)) return read_u8_across();
+    return b[0];
+  }
+  [[nodiscard]] XlsxResult<std::uint16_t> read_u16() {
+    std::uint8_t b[2];
+    if (!take_here(b, 2)) return read_u16_across();
+    return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+  }
+  [[nodiscard]] XlsxResult<std::uint32_t> read_u32() {
+    std::uint8_t b[4];
+    if (!take_here(b, 4)) return read_u32_across();
+    return std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8) | (std::uint32_t{b[2]} << 16) | (std::uint32_t{b[3]} << 24);
+  }
+  [[nodiscard]] XlsxResult<double> read_f64() {
+    std::uint8_t b[8];
+    if (!take_here(b, 8)) return read_f64_across();
+    return f64_of(b);
+  }
   [[nodiscard]] XlsxStatus skip(std::uint64_t count);
   /// Bytes left in this fragment and all later ones.
   [[nodiscard]] std::uint64_t bytes_left() const noexcept;
@@ -67,6 +87,24 @@ class BiffCursor {
   // Moves onto the next fragment holding a byte when this one is used up.
   bool settle() noexcept;
   XlsxStatus read_into(std::uint8_t* out, std::size_t count);
+  // The `count` bytes next, when the current fragment holds them all: what `read_into` would
+  // copy; false (nothing read) otherwise.
+  bool take_here(std::uint8_t* out, std::size_t count) noexcept {
+    if (index_ >= fragments_.size() || fragments_[index_].size() - offset_ < count) return false;
+    std::memcpy(out, fragments_[index_].data() + offset_, count);
+    offset_ += count;
+    passed_ += count;
+    return true;
+  }
+  static double f64_of(const std::uint8_t* b) noexcept {
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i) bits = (bits << 8) | b[i];
+    return std::bit_cast<double>(bits);
+  }
+  XlsxResult<std::uint8_t> read_u8_across();
+  XlsxResult<std::uint16_t> read_u16_across();
+  XlsxResult<std::uint32_t> read_u32_across();
+  XlsxResult<double> read_f64_across();
 
   std::span<const std::string_view> fragments_;
   std::size_t index_ = 0;

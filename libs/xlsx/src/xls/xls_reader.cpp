@@ -19,10 +19,16 @@ constexpr std::string_view kSummary =
     "row heights and defined names were read. Fonts, fills, borders, charts, pictures, comments and other features "
     "are not imported yet. Save as .xlsx; saving .xls is not supported.";
 
-XlsxResult<std::string> workbook_stream(const CompoundFile& file) {
+// The Workbook stream: in place in the file where its sectors lie in order, else copied
+// into `held`.
+XlsxResult<std::string_view> workbook_stream(const CompoundFile& file, std::string& held) {
+  if (const std::optional<std::string_view> in_place = cfb_stream_in_place(file, "Workbook")) return *in_place;
   auto stream = cfb_read_stream(file, "Workbook");
   if (!stream) return std::unexpected(xls_error(stream.error()));
-  if (*stream) return std::move(**stream);
+  if (*stream) {
+    held = std::move(**stream);
+    return std::string_view(held);
+  }
   auto book = cfb_find_stream(file, "Book");
   if (book && *book) return std::unexpected(xls_error(kBiff5));
   return std::unexpected(xls_error("the file has no Workbook stream, so it is not a BIFF8 workbook"));
@@ -115,7 +121,8 @@ bool cfb_has_workbook_stream(std::string_view bytes) {
 XlsxResult<ImportedWorkbook> read_xls(std::string_view bytes) {
   auto file = cfb_open(bytes);
   if (!file) return std::unexpected(xls_error(file.error()));
-  TB_TRY(const std::string stream, workbook_stream(*file));
+  std::string held;
+  TB_TRY(const std::string_view stream, workbook_stream(*file, held));
   BiffStream reader{stream, 0};
   TB_TRY_STATUS(check_globals_bof(reader));
 

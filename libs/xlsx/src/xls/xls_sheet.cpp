@@ -3,9 +3,17 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
 
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/core/threads.hpp"
+#include "tabulon/core/worker_pool.hpp"
 #include "tabulon/core/result.hpp"
 #include "tabulon/formula/parser.hpp"
 #include "tabulon/model/formula.hpp"
@@ -57,6 +65,117 @@ struct SharedGroup {
   std::uint32_t row = 0, col = 0;
 };
 
+std::uint16_t u16_at(std::string_view bytes, std::uint64_t at) noexcept {
+  return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                    (static_cast<unsigned char>(bytes[at + 1]) << 8));
+}
+
+// Records that only add cells and row settings, and those nothing reads: a long run of them
+// can be read in pieces. Any other record (settings, warnings, substreams) ends a run.
+bool runs_in_pieces(std::uint16_t number) {
+  switch (number) {
+    case 0x000A: case 0x0809: case 0x000C: case 0x000D: case 0x0010: case 0x0011: case 0x001C: case 0x007D:
+    case 0x00B0: case 0x00E5: case 0x00EC: case 0x01B0: case 0x0879: case 0x01B2: case 0x01B8: case 0x0225:
+    case 0x0236: case kBiffContinue:
+      return false;
+    default: return true;
+  }
+}
+
+// A record that stores cells or a row's settings, whose first field is its row.
+bool has_row_first(std::uint16_t number) {
+  switch (number) {
+    case 0x0006: case 0x00BD: case 0x00BE: case 0x00FD: case 0x0201: case 0x0203: case 0x0204: case 0x0205:
+    case 0x0208: case 0x027E:
+      return true;
+    default: return false;
+  }
+}
+
+// A run of cell records cut where pieces may begin: at its first record, then at records
+// starting a band of the store (which no STRING, ARRAY or SHRFMLA record continues from the
+// record before). Each cut carries the last formula cell before it, which those records of
+// the piece attach to. Also what the run can add at most to the import's counts, so that
+// pieces are kept only where no limit can be reached: which record reaches one first is then
+// never in question.
+struct RecordRun {
+  std::uint64_t end = 0;
+  std::vector<std::uint64_t> cuts;
+  std::vector<std::optional<std::uint64_t>> last_formula;  // at each cut
+  std::uint64_t records = 0, cells = 0, text_bytes = 0;
+};
+
+// Each piece is handed to `ready` (its first byte, its end, the last formula cell before it)
+// as soon as the next cut is known. The scan stops early, `over` set, once the run could
+// take the counts past `limits`.
+struct RunPiece {
+  std::uint64_t begin, end;
+  std::optional<std::uint64_t> last_formula;
+};
+
+RecordRun scan_run(std::string_view bytes, std::uint64_t at, std::optional<std::uint64_t> last_formula,
+                   std::uint64_t piece_bytes, const XlsLimits& limits, bool& over,
+                   const std::function<void(const RunPiece&)>& ready) {
+  RecordRun run;
+  over = false;
+  const auto cut_here = [&](std::uint64_t where) {
+    if (!run.cuts.empty()) ready({run.cuts.back(), where, run.last_formula.back()});
+  };
+  const std::uint64_t size = bytes.size();
+  std::optional<std::uint32_t> cut_row;
+  const auto ended = [&] {
+    if (run.cuts.size() >= 2) cut_here(run.end);
+    return run;
+  };
+  for (;;) {
+    run.end = at;
+    if (run.records > limits.max_records - limits.records || run.cells > kMaxXlsCells - limits.cells ||
+        run.text_bytes > kMaxXlsTextBytes - limits.text_bytes) {
+      over = true;
+      return run;
+    }
+    if (size - at < 4) return ended();
+    const std::uint16_t number = u16_at(bytes, at);
+    const std::uint64_t length = u16_at(bytes, at + 2);
+    if (!runs_in_pieces(number) || size - at - 4 < length) return ended();
+    std::uint64_t next = at + 4 + length, total = length;
+    std::size_t fragments = 1;
+    while (size - next >= 2 && u16_at(bytes, next) == kBiffContinue) {
+      if (size - next < 4 || ++fragments >= kMaxBiffFragments) return ended();
+      const std::uint64_t more = u16_at(bytes, next + 2);
+      if (size - next - 4 < more) return ended();
+      next += 4 + more;
+      total += more;
+    }
+    const std::uint64_t payload = at + 4;
+    if (has_row_first(number)) {
+      if (length < 4) return ended();  // its fields run into the next fragment: one pass reads it
+      const std::uint32_t row = u16_at(bytes, payload);
+      // The run's first record begins the first piece, whatever its row: no cell is stored before.
+      if (!cut_row || (row % model::kBandRows == 0 && row > *cut_row && at - run.cuts.back() >= piece_bytes)) {
+        cut_here(at);
+        run.cuts.push_back(at);
+        run.last_formula.push_back(last_formula);
+        cut_row = row;
+      }
+      if (number == 0x0006 && u16_at(bytes, payload + 2) < 256)
+        last_formula = cell_key(row, u16_at(bytes, payload + 2));
+    }
+    if (run.cuts.empty()) return ended();  // the run begins at its first cut
+    ++run.records;
+    switch (number) {
+      case 0x00BD: run.cells += total < 10 ? 0 : (total - 6) / 6; break;
+      case 0x00BE: run.cells += total < 8 ? 0 : (total - 4) / 2 - 1; break;
+      case 0x0006: case 0x00FD: case 0x0201: case 0x0203: case 0x0205: case 0x027E: ++run.cells; break;
+      // A UTF-16 unit becomes at most three bytes of UTF-8.
+      case 0x0204: ++run.cells; run.text_bytes += 3 * total; break;
+      case 0x0207: run.text_bytes += 3 * total; break;
+      default: break;
+    }
+    at = next;
+  }
+}
+
 class XlsSheetReader {
  public:
   XlsSheetReader(std::string name, std::vector<std::string>& warnings, XlsLimits& limits,
@@ -67,10 +186,28 @@ class XlsSheetReader {
     sheet_.default_row_height = 20.0f;
   }
 
+  // A reader of one piece of a run, on another thread: the sheet's settings so far, counts
+  // and warnings of its own, for the join to add in order.
+  struct PieceOf {
+    const XlsSheetReader& main;
+    std::vector<std::string>& warnings;
+    XlsLimits& limits;
+  };
+  explicit XlsSheetReader(PieceOf of)
+      : warnings_(of.warnings), limits_(of.limits), styles_(of.main.styles_), globals_(of.main.globals_) {
+    sheet_.default_col_width = of.main.sheet_.default_col_width;
+    sheet_.default_row_height = of.main.sheet_.default_row_height;
+  }
+
   XlsxResult<XlsSheetResult> read(BiffStream& stream) {
     BiffRecord record;
     std::uint32_t depth = 1;
     while (true) {
+      if (depth == 1 && !tried_pieces_ && stream.bytes.size() - stream.position >= 4 &&
+          has_row_first(u16_at(stream.bytes, stream.position))) {
+        tried_pieces_ = true;
+        TB_TRY_STATUS(read_in_pieces(stream));
+      }
       TB_TRY(bool more, next_biff_record(stream, record));
       if (!more) break;
       TB_TRY_STATUS(count_xls_record(limits_));
@@ -93,6 +230,123 @@ class XlsSheetReader {
   }
 
  private:
+  // Pieces of at least this many bytes of cell records, read at once on the process's pool.
+  static constexpr std::uint64_t kPieceBytes = std::uint64_t{1} << 19;
+
+  struct Piece {
+    RunPiece where;
+    std::vector<std::string> warnings;
+    XlsLimits limits{0, 0, 0, UINT64_MAX};
+    std::unique_ptr<XlsSheetReader> reader;  // made on the thread that reads it
+    XlsxStatus status;
+  };
+
+  // The run of cell records from here cut into pieces read side by side, then joined in
+  // order as one pass would have read them, the stream moved past it. Where the run is short,
+  // could reach a limit, or its pieces' rows cannot be joined in order, nothing is kept and
+  // one pass reads it.
+  XlsxStatus read_in_pieces(BiffStream& stream) {
+    if (stream.bytes.size() - stream.position < 2 * kPieceBytes) return {};
+    const unsigned threads = core::pieces_for(stream.bytes.size() - stream.position, kPieceBytes, core::kMostWorkThreads);
+    if (threads < 2) return {};
+    // The caller scans the run and hands each piece on as soon as it is cut; the workers and
+    // then the caller read them.
+    std::deque<Piece> pieces;
+    std::deque<Piece*> queue;
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool closed = false, over = false;
+    std::exception_ptr failure;
+    RecordRun run;
+    const auto take = [&]() -> Piece* {
+      std::unique_lock lock(mutex);
+      cv.wait(lock, [&] { return !queue.empty() || closed; });
+      if (queue.empty()) return nullptr;
+      Piece* piece = queue.front();
+      queue.pop_front();
+      return piece;
+    };
+    const auto close = [&] {
+      {
+        std::lock_guard lock(mutex);
+        closed = true;
+      }
+      cv.notify_all();
+    };
+    core::PoolLease pool(threads);
+    pool.run_shares([&](unsigned worker) {
+      try {
+        if (worker == 0) {
+          run = scan_run(stream.bytes, stream.position, last_formula_, kPieceBytes, limits_, over,
+                         [&](const RunPiece& where) {
+                           {
+                             std::lock_guard lock(mutex);
+                             if (closed) return;
+                             pieces.emplace_back().where = where;
+                             queue.push_back(&pieces.back());
+                           }
+                           cv.notify_one();
+                         });
+          close();
+        }
+        while (Piece* piece = take()) {
+          piece->reader = std::make_unique<XlsSheetReader>(PieceOf{*this, piece->warnings, piece->limits});
+          XlsSheetReader& reader = *piece->reader;
+          reader.last_formula_ = piece->where.last_formula;
+          BiffStream part{stream.bytes.substr(0, piece->where.end), piece->where.begin};
+          piece->status = reader.read_piece(part);
+        }
+      } catch (...) {
+        {
+          std::lock_guard lock(mutex);
+          if (!failure) failure = std::current_exception();
+          queue.clear();
+        }
+        close();
+      }
+    });
+    if (failure) std::rethrow_exception(failure);
+    // A run that could reach a limit is left to one pass, which meets it where it is reached.
+    if (over || pieces.size() < 2) return {};
+    // The first fault in the stream's order is the one a single pass meets.
+    for (Piece& piece : pieces) TB_TRY_STATUS(std::move(piece.status));
+    model::CellStore joined = std::move(pieces.front().reader->sheet_.cells);
+    for (std::size_t i = 1; i < pieces.size(); ++i)
+      if (!joined.append_bands(std::move(pieces[i].reader->sheet_.cells))) return {};
+    if (!sheet_.cells.append_bands(std::move(joined))) return {};
+    for (Piece& piece : pieces) {
+      XlsSheetReader& read = *piece.reader;
+      for (auto& [row, info] : read.sheet_.rows) sheet_.rows[row] = info;
+      for (auto& [anchor, bytes_of] : read.shared_) shared_[anchor] = std::move(bytes_of);
+      for (auto& [anchor, array] : read.arrays_) arrays_[anchor] = std::move(array);
+      refs_.insert(refs_.end(), read.refs_.begin(), read.refs_.end());
+      for (const std::string& text : read.reasons_) reason(text);
+      outside_ += read.outside_;
+      limits_.records += piece.limits.records;
+      limits_.cells += piece.limits.cells;
+      limits_.text_bytes += piece.limits.text_bytes;
+      for (std::string& warning : piece.warnings) add_warning(warnings_, std::move(warning));
+    }
+    pending_ = pieces.back().reader->pending_;
+    last_formula_ = pieces.back().reader->last_formula_;
+    stream.position = run.end;
+    return {};
+  }
+
+  // The records of one piece, as the one pass reads them.
+  XlsxStatus read_piece(BiffStream& stream) {
+    BiffRecord record;
+    for (;;) {
+      TB_TRY(bool more, next_biff_record(stream, record));
+      if (!more) return {};
+      TB_TRY_STATUS(count_xls_record(limits_));
+      const std::uint16_t n = record.number;
+      if (n != 0x0207 && n != 0x0221 && n != 0x0236 && n != 0x04BC) pending_.reset();
+      BiffCursor cursor(record);
+      TB_TRY_STATUS(handle(n, cursor));
+    }
+  }
+
   struct Pending {
     std::uint32_t row, col, style;
   };
@@ -116,9 +370,66 @@ class XlsSheetReader {
   }
 
   void place_formula(std::uint32_t row, std::uint32_t col, model::FormulaPtr formula) {
+    if (collecting_) {
+      collected_.push_back({row, col, std::move(formula)});
+      return;
+    }
     model::Cell cell = sheet_.cells.get(row, col).value_or(model::Cell{});
     cell.formula = std::move(formula);
     sheet_.cells.set(row, col, std::move(cell));
+  }
+
+  // The formulas collected, stored as `place_formula` one by one would have stored them
+  // (each with the value and style its cell holds; a later one for a cell in place of an
+  // earlier): a run of rows over the columns they use at a time, instead of a lookup and a
+  // write each. Where a run's rectangle would be mostly empty, one by one.
+  void place_collected() {
+    const auto before = [](const Collected& a, const Collected& b) {
+      return a.row != b.row ? a.row < b.row : a.col < b.col;
+    };
+    if (!std::is_sorted(collected_.begin(), collected_.end(), before))
+      std::stable_sort(collected_.begin(), collected_.end(), before);
+    // The last of each cell's formulas is the one kept.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < collected_.size(); ++i) {
+      const bool last = i + 1 == collected_.size() || collected_[i + 1].row != collected_[i].row ||
+                        collected_[i + 1].col != collected_[i].col;
+      if (last) collected_[kept++] = std::move(collected_[i]);
+    }
+    collected_.resize(kept);
+    std::vector<Value> values(collected_.size());
+    for (std::size_t i = 0; i < collected_.size(); ++i)
+      values[i] = sheet_.cells.value_at(collected_[i].row, collected_[i].col);
+    for (std::size_t begin = 0; begin < collected_.size();) {
+      // Rows one after another, over the columns they use.
+      std::size_t end = begin + 1;
+      std::uint32_t first_col = collected_[begin].col, last_col = first_col;
+      while (end < collected_.size() && collected_[end].row - collected_[end - 1].row <= 1) {
+        first_col = std::min(first_col, collected_[end].col);
+        last_col = std::max(last_col, collected_[end].col);
+        ++end;
+      }
+      const std::uint64_t area = std::uint64_t{collected_[end - 1].row - collected_[begin].row + 1} * (last_col - first_col + 1);
+      if (area > 4 * std::uint64_t{end - begin}) {
+        for (std::size_t i = begin; i < end; ++i) {
+          model::Cell cell = sheet_.cells.get(collected_[i].row, collected_[i].col).value_or(model::Cell{});
+          cell.formula = std::move(collected_[i].formula);
+          sheet_.cells.set(collected_[i].row, collected_[i].col, std::move(cell));
+        }
+      } else {
+        std::size_t next = begin;
+        const core::RangeRef rect{{collected_[begin].row, first_col}, {collected_[end - 1].row, last_col}};
+        sheet_.cells.write_rect(rect, [&](std::uint32_t row, std::uint32_t col, std::optional<std::uint32_t> style)
+                                          -> std::optional<model::Cell> {
+          if (next == end || collected_[next].row != row || collected_[next].col != col) return std::nullopt;
+          model::Cell cell{std::move(values[next]), std::move(collected_[next].formula), style.value_or(0)};
+          ++next;
+          return cell;
+        });
+      }
+      begin = end;
+    }
+    collected_ = {};
   }
 
   // The formula printed and read back, or nothing with its reason noted. The file format has
@@ -445,6 +756,8 @@ class XlsSheetReader {
 
   void finish() {
     std::unordered_map<std::uint64_t, SharedGroup> groups;
+    collecting_ = true;
+    collected_.reserve(refs_.size());
     for (const FormulaRef& ref : refs_) {
       const std::uint64_t anchor = cell_key(ref.anchor_row, ref.anchor_col);
       if (auto array = arrays_.find(anchor); array != arrays_.end()) {
@@ -456,6 +769,8 @@ class XlsSheetReader {
         reason(kMissingShared);
       }
     }
+    collecting_ = false;
+    place_collected();
     // The cells an array formula covers get their values from it at recalculation.
     for (const FormulaRef& ref : refs_) {
       if (ref.row == ref.anchor_row && ref.col == ref.anchor_col) continue;
@@ -484,6 +799,14 @@ class XlsSheetReader {
   std::vector<FormulaRef> refs_;
   std::vector<std::string> reasons_;
   std::uint64_t outside_ = 0;
+  bool tried_pieces_ = false;
+  // Formulas of shared and array formula cells, placed together once all are known.
+  struct Collected {
+    std::uint32_t row, col;
+    model::FormulaPtr formula;
+  };
+  bool collecting_ = false;
+  std::vector<Collected> collected_;
 };
 
 }  // namespace

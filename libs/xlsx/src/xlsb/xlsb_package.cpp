@@ -15,7 +15,6 @@ namespace {
 constexpr std::string_view kContentTypesNs = "http://schemas.openxmlformats.org/package/2006/content-types";
 constexpr std::string_view kRelationshipsNs = "http://schemas.openxmlformats.org/package/2006/relationships";
 constexpr std::uint64_t kMetadataCap = 1'048'576;
-constexpr std::uint64_t kBinaryPartCap = 536'870'912;
 constexpr std::size_t kMaxMetadataDepth = 256;
 
 // The relationship-type bases a short type is cut from, in the order they are tried.

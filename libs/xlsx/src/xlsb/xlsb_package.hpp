@@ -42,6 +42,8 @@ struct MetadataElement {
 /// The relationships of `source` ("" for the package's own); a missing part is an error.
 [[nodiscard]] XlsxResult<std::vector<Relationship>> read_xlsb_relationships(PackageReader& reader,
                                                                             std::string_view source);
+/// The most bytes a binary part may expand to.
+inline constexpr std::uint64_t kBinaryPartCap = 536'870'912;
 /// A binary part's bytes under the 512 MiB cap; a missing part is an error.
 [[nodiscard]] XlsxResult<std::string> read_required_part(PackageReader& reader, std::string_view name);
 

@@ -8,8 +8,13 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "tabulon/core/threads.hpp"
@@ -115,11 +120,75 @@ bool record_frame(std::string_view bytes, std::size_t at, std::uint16_t& type, s
   return true;
 }
 
+// A part's buffer, filled by a thread inflating it while the reader reads what has come:
+// how many bytes are in, and a wait for more.
+class GrowingPart {
+ public:
+  explicit GrowingPart(std::size_t size) {
+    bytes_.resize_and_overwrite(size, [](char*, std::size_t n) { return n; });
+  }
+  [[nodiscard]] char* data() noexcept { return bytes_.data(); }
+  [[nodiscard]] const char* data() const noexcept { return bytes_.data(); }
+  [[nodiscard]] std::size_t size() const noexcept { return bytes_.size(); }
+  [[nodiscard]] std::string_view view() const noexcept { return bytes_; }
+  // The bytes in, once at least `want` are or the inflating has ended.
+  std::size_t wait_for(std::size_t want) const {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return in_ >= want || ended_; });
+    return in_;
+  }
+  void came(std::size_t in) {
+    {
+      std::lock_guard lock(mutex_);
+      in_ = in;
+    }
+    changed_.notify_all();
+  }
+  void end() {
+    {
+      std::lock_guard lock(mutex_);
+      ended_ = true;
+    }
+    changed_.notify_all();
+  }
+  // The reader has stopped (it threw): the inflating stops too.
+  std::atomic<bool> abandoned{false};
+
+ private:
+  std::string bytes_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  std::size_t in_ = 0;
+  bool ended_ = false;
+};
+
 class WorksheetReader {
  public:
   WorksheetReader(std::string name, const std::vector<Value>& strings,
                   std::vector<std::string>& warnings, unsigned threads = 1)
       : sheet_(std::move(name)), strings_(strings), warnings_(warnings), threads_(threads) {}
+
+  // As `read`, over a part still inflating: the head is read once it has come, the sheet
+  // data cut into pieces as it comes, and the rest once the whole part is in.
+  XlsxResult<model::Sheet> read_growing(const GrowingPart& part) {
+    growing_ = &part;
+    // The head records, when they lie in the first bytes to come, are read as they come.
+    constexpr std::size_t kHead = std::size_t{1} << 20;
+    const std::size_t in = part.wait_for(std::min(part.size(), kHead));
+    XlsbRecordReader probe(part.view().substr(0, in));
+    std::vector<std::string> ignored;
+    for (;;) {
+      auto record = probe.next_record(ignored);
+      if (!record || !*record || (*record)->record_type == kEndSheet) {
+        part.wait_for(part.size());
+        break;
+      }
+      if ((*record)->record_type == kBeginSheetData && !probe.in_block()) break;
+    }
+    auto read_part = read(part.view());
+    part.wait_for(part.size());
+    return read_part;
+  }
 
   XlsxResult<model::Sheet> read(std::string_view part) {
     XlsbRecordReader reader(part);
@@ -136,7 +205,10 @@ class WorksheetReader {
       }
       TB_TRY_STATUS(act_on(*record));
       if (record->record_type == kBeginSheetData && !reader.in_block()) {
-        TB_TRY(std::size_t read, read_data_in_pieces(reader.rest()));
+        auto pieces_read = read_data_in_pieces(reader.rest());
+        // What follows the sheet data is read once the whole part is in.
+        if (growing_) growing_->wait_for(growing_->size());
+        TB_TRY(std::size_t read, std::move(pieces_read));
         if (read > 0) reader = XlsbRecordReader(reader.rest().substr(read));
       }
     }
@@ -162,31 +234,60 @@ class WorksheetReader {
   // The run ends before the first record of any other kind, which one pass reads.
   XlsxResult<std::size_t> read_data_in_pieces(std::string_view data) {
     if (data.size() < 2 * kPieceBytes) return 0;
-    const unsigned threads = core::threads_for(threads_, core::kMostPassPieces);
+    const unsigned threads = core::threads_for(threads_, core::kMostWorkThreads);
     if (threads < 2) return 0;
     const std::size_t step = std::max(kPieceBytes, data.size() / (4 * threads));
     std::vector<std::size_t> cuts{0};
-    std::size_t at = 0, stop = 0;
-    for (;;) {
-      std::uint16_t type = 0;
-      std::size_t payload = 0, next = 0;
-      if (!record_frame(data, at, type, payload, next) || !(type == kRowHeader || is_cell_record(type))) break;
-      if (type == kRowHeader && at >= cuts.back() + step && next - payload >= 4) {
-        const std::uint32_t row = static_cast<std::uint8_t>(data[payload]) | static_cast<std::uint8_t>(data[payload + 1]) << 8 |
-                                  static_cast<std::uint8_t>(data[payload + 2]) << 16 |
-                                  static_cast<std::uint32_t>(static_cast<std::uint8_t>(data[payload + 3])) << 24;
-        if (row % model::kBandRows == 0) cuts.push_back(at);
+    std::size_t stop = 0;
+    std::vector<std::unique_ptr<Piece>> pieces;
+    // Cuts the run into pieces, handing each to `ready` as soon as the next cut is known.
+    const auto cut = [&](const std::function<void(Piece&)>& ready) {
+      // The bytes come as they are inflated when the part is growing.
+      const std::size_t base = growing_ ? static_cast<std::size_t>(data.data() - growing_->data()) : 0;
+      std::string_view in = growing_ ? data.substr(0, growing_->wait_for(base + 1) - base) : data;
+      const auto more = [&] {
+        if (!growing_ || in.size() >= data.size()) return false;
+        const std::size_t now = std::min(data.size(), growing_->wait_for(base + in.size() + 1) - base);
+        if (now <= in.size()) return false;
+        in = data.substr(0, now);
+        return true;
+      };
+      const auto piece_from = [&](std::size_t begin, std::size_t end) -> Piece& {
+        Piece& piece = *pieces.emplace_back(std::make_unique<Piece>());
+        piece.begin = begin;
+        piece.end = end;
+        return piece;
+      };
+      std::size_t at = 0;
+      for (;;) {
+        std::uint16_t type = 0;
+        std::size_t payload = 0, next = 0;
+        if (!record_frame(in, at, type, payload, next)) {
+          if (more()) continue;
+          break;
+        }
+        if (!(type == kRowHeader || is_cell_record(type))) break;
+        if (type == kRowHeader && at >= cuts.back() + step && next - payload >= 4) {
+          const std::uint32_t row = static_cast<std::uint8_t>(in[payload]) | static_cast<std::uint8_t>(in[payload + 1]) << 8 |
+                                    static_cast<std::uint8_t>(in[payload + 2]) << 16 |
+                                    static_cast<std::uint32_t>(static_cast<std::uint8_t>(in[payload + 3])) << 24;
+          if (row % model::kBandRows == 0) {
+            cuts.push_back(at);
+            ready(piece_from(cuts[cuts.size() - 2], at));
+          }
+        }
+        at = stop = next;
       }
-      at = stop = next;
+      if (cuts.size() >= 2) ready(piece_from(cuts.back(), stop));
+    };
+    if (growing_) {
+      read_growing_pieces(data, cut, threads);
+    } else {
+      cut([](Piece&) {});
+      if (cuts.size() < 2) return 0;
+      run_pieces(data, pieces, threads);
     }
     if (cuts.size() < 2) return 0;
-    std::vector<std::unique_ptr<Piece>> pieces;
-    for (std::size_t i = 0; i < cuts.size(); ++i) {
-      auto& piece = *pieces.emplace_back(std::make_unique<Piece>());
-      piece.begin = cuts[i];
-      piece.end = i + 1 < cuts.size() ? cuts[i + 1] : stop;
-    }
-    run_pieces(data, pieces, threads);
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       Piece& piece = *pieces[i];
       WorksheetReader& read = *piece.reader;
@@ -212,14 +313,66 @@ class WorksheetReader {
   // exception on any (out of memory) is thrown here once all have ended.
   void run_pieces(std::string_view data, std::vector<std::unique_ptr<Piece>>& pieces, unsigned threads) {
     core::PoolLease pool(threads);
-    pool.run_each(pieces.size(), [&](std::size_t i) {
-      Piece& piece = *pieces[i];
-      piece.reader = std::make_unique<WorksheetReader>(std::string(), strings_, piece.warnings);
-      WorksheetReader& read = *piece.reader;
-      read.data_seen_ = read.in_data_ = true;
-      piece.status = read.read_piece(data.substr(piece.begin, piece.end - piece.begin));
-      piece.first_row = read.first_row_;
+    pool.run_each(pieces.size(), [&](std::size_t i) { read_one(data, *pieces[i]); });
+  }
+
+  void read_one(std::string_view data, Piece& piece) {
+    piece.reader = std::make_unique<WorksheetReader>(std::string(), strings_, piece.warnings);
+    WorksheetReader& read = *piece.reader;
+    read.data_seen_ = read.in_data_ = true;
+    piece.status = read.read_piece(data.substr(piece.begin, piece.end - piece.begin));
+    piece.first_row = read.first_row_;
+  }
+
+  // The pieces of a growing part read as they are cut: the caller cuts them as the bytes
+  // come and then reads what is left with the workers; each worker reads the next piece cut.
+  // An exception on any (out of memory) is thrown here once all have ended.
+  void read_growing_pieces(std::string_view data, const std::function<void(const std::function<void(Piece&)>&)>& cut,
+                           unsigned threads) {
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::deque<Piece*> queue;
+    bool closed = false;
+    std::exception_ptr failure;
+    const auto take = [&]() -> Piece* {
+      std::unique_lock lock(mutex);
+      cv.wait(lock, [&] { return !queue.empty() || closed; });
+      if (queue.empty()) return nullptr;
+      Piece* piece = queue.front();
+      queue.pop_front();
+      return piece;
+    };
+    const auto fail = [&] {
+      std::lock_guard lock(mutex);
+      if (!failure) failure = std::current_exception();
+      closed = true;
+      queue.clear();
+      cv.notify_all();
+    };
+    core::PoolLease pool(threads);
+    pool.run_shares([&](unsigned worker) {
+      try {
+        if (worker == 0) {
+          cut([&](Piece& piece) {
+            {
+              std::lock_guard lock(mutex);
+              if (closed) return;
+              queue.push_back(&piece);
+            }
+            cv.notify_one();
+          });
+          {
+            std::lock_guard lock(mutex);
+            closed = true;
+          }
+          cv.notify_all();
+        }
+        while (Piece* piece = take()) read_one(data, *piece);
+      } catch (...) {
+        fail();
+      }
     });
+    if (failure) std::rethrow_exception(failure);
   }
 
   // The rows and cells of one piece; the first row's order is left to the join.
@@ -315,7 +468,12 @@ class WorksheetReader {
       case kCellText:
       case kFormulaText: {
         TB_TRY(std::optional<std::string> text, cursor.read_wide_string(kXlsbCellTextUnits, false));
-        return Value::text_from_string(std::move(*text));
+        // A column of the same inline text (a label repeated down the rows) shares one text.
+        if (*text != last_text_) {
+          last_text_value_ = Value::text_from_string(std::string(*text));
+          last_text_ = std::move(*text);
+        }
+        return last_text_value_;
       }
       case kCellShared: {
         TB_TRY(std::uint32_t index, cursor.read_u32());
@@ -359,7 +517,10 @@ class WorksheetReader {
   std::uint32_t row_ = 0;
   std::uint32_t previous_col_ = 0;
   std::uint32_t first_row_ = 0;  // of a piece
+  std::string last_text_;         // the last inline text read, and its value
+  Value last_text_value_ = Value::text_from_str("");
   unsigned threads_ = 1;          // for pieces; 0 for those idle
+  const GrowingPart* growing_ = nullptr;  // the part being read, while it still inflates
 };
 
 const Relationship* relationship_by_id(const std::vector<Relationship>& rels, std::string_view id) {
@@ -388,6 +549,89 @@ XlsxResult<model::Sheet> read_xlsb_worksheet(std::string_view part, std::string 
   WorksheetReader reader(std::move(name), strings, warnings, threads);
   return reader.read(part);
 }
+
+namespace {
+
+// A worksheet part of this many bytes or more is read while it inflates, into a buffer the
+// pool maps first: mapping the fresh pages of a part of tens of megabytes on the inflating
+// thread took twice as long as inflating it, and inflating it took as long as reading it.
+constexpr std::uint64_t kReadWhileInflating = std::uint64_t{8} << 20;
+
+// One worksheet, its part read as `read_required_part` gives it.
+XlsxResult<model::Sheet> read_worksheet(PackageReader& package, const std::string& target, std::string name,
+                                        const std::vector<Value>& strings, std::vector<std::string>& warnings) {
+  const std::optional<std::uint64_t> declared = part_declared_size(package, target);
+  const unsigned threads = core::work_threads();
+  if (!declared || *declared < kReadWhileInflating || *declared > kBinaryPartCap || threads < 2) {
+    TB_TRY(std::string part, read_required_part(package, target));
+    return read_xlsb_worksheet(part, std::move(name), strings, warnings);
+  }
+  GrowingPart part(static_cast<std::size_t>(*declared));
+  core::touch_pages(part.data(), part.size(), threads);
+  // The inflater writes straight into the buffer; what comes from anywhere else (a stored
+  // part, bytes past the declared size) is copied after what came before.
+  std::size_t filled = 0;
+  std::string spill, beyond;
+  XlsxResult<std::optional<std::uint64_t>> streamed = std::optional<std::uint64_t>();
+  std::exception_ptr inflate_failure;
+  const std::size_t warnings_before = warnings.size();
+  const std::string sheet_name = name;
+  XlsxResult<model::Sheet> sheet = std::unexpected(xlsb_error("missing part " + target));
+  {
+    // The part inflates on a thread of its own, the one form that cannot stall: the reader
+    // waits for its bytes, and a worker of the pool may not begin at all while the pool's
+    // job is the reader's own pieces.
+    std::jthread inflater([&] {
+      try {
+        streamed = read_part_stream(
+            package, target, kBinaryPartCap,
+            [&](std::string_view slice) {
+              if (slice.data() == part.data() + filled) {
+                filled += slice.size();
+              } else if (beyond.empty() && slice.size() <= part.size() - filled) {
+                std::memcpy(part.data() + filled, slice.data(), slice.size());
+                filled += slice.size();
+              } else {
+                beyond.append(slice);
+              }
+              part.came(filled);
+              return !part.abandoned.load(std::memory_order_relaxed);
+            },
+            0, 0,
+            [&]() -> std::span<char> {
+              // Slices of a mebibyte, so that the reader sees the bytes soon after they come.
+              constexpr std::size_t kSlice = std::size_t{1} << 20;
+              if (filled < part.size()) return {part.data() + filled, std::min(kSlice, part.size() - filled)};
+              spill.resize(kSlice);
+              return {spill.data(), spill.size()};
+            });
+      } catch (...) {
+        inflate_failure = std::current_exception();
+      }
+      part.end();
+    });
+    try {
+      WorksheetReader reader(std::move(name), strings, warnings, 0);
+      sheet = reader.read_growing(part);
+    } catch (...) {
+      part.abandoned = true;
+      inflater.join();
+      throw;
+    }
+  }
+  if (inflate_failure) std::rethrow_exception(inflate_failure);
+  // A fault of the package comes first, as when the part is inflated before it is read.
+  TB_TRY(std::optional<std::uint64_t> read, std::move(streamed));
+  if (!read) return std::unexpected(xlsb_error("missing part " + target));
+  if (filled == part.size() && beyond.empty()) return sheet;
+  // The part is not the size it declared: read again from what came, as a whole part is.
+  warnings.resize(warnings_before);
+  std::string bytes(part.view().substr(0, filled));
+  bytes += beyond;
+  return read_xlsb_worksheet(bytes, sheet_name, strings, warnings);
+}
+
+}  // namespace
 
 XlsxResult<ImportedWorkbook> read_xlsb(std::string_view bytes) {
   TB_TRY(PackageReader package, open_package(bytes));
@@ -428,8 +672,7 @@ XlsxResult<ImportedWorkbook> read_xlsb(std::string_view bytes) {
     TB_TRY_STATUS(check_content_type(types, rel->target, kXlsbWorksheetType));
     if (auto valid = model::validate_sheet_name(workbook, entry.name); !valid)
       return std::unexpected(xlsb_error(valid.error().message));
-    TB_TRY(std::string part, read_required_part(package, rel->target));
-    TB_TRY(model::Sheet sheet, read_xlsb_worksheet(part, std::move(entry.name), strings, warnings));
+    TB_TRY(model::Sheet sheet, read_worksheet(package, rel->target, std::move(entry.name), strings, warnings));
     sheet.visibility = entry.visibility;
     workbook.sheets.emplace_back(std::move(sheet));
   }
