@@ -98,13 +98,14 @@ const Value kNoValue;
 
 // Walks a record's path down an axis, making nodes as needed; `out[0]` is the root. The
 // outermost level, met by every record, is found by item without hashing.
-void walk_path(PivotAxis& axis, std::span<const Value> record, std::uint32_t ordinal, std::vector<std::uint32_t>& out) {
+void walk_path(PivotAxis& axis, std::span<const Value* const> record, std::uint32_t ordinal,
+               std::vector<std::uint32_t>& out) {
   const std::size_t depth = axis.fields.size();
   out.resize(depth + 1);
   out[0] = 0;
   for (std::size_t level = 0; level < depth; ++level) {
     const std::size_t col = axis.columns[level];
-    const Value& value = col < record.size() ? record[col] : kNoValue;
+    const Value& value = col < record.size() ? *record[col] : kNoValue;
     const std::uint32_t item = axis.items[level].intern(value, ordinal);
     const std::uint32_t parent = out[level];
     const auto fresh = static_cast<std::uint32_t>(axis.nodes.size());
@@ -149,7 +150,7 @@ class Scanner {
   [[nodiscard]] bool contributes() const noexcept { return contributes_; }
 
   // Takes one record; false once a limit is reached (`failure` says which).
-  bool visit(std::span<const Value> record, std::uint32_t ordinal) {
+  bool visit(std::span<const Value* const> record, std::uint32_t ordinal) {
     if (!passes_filters(record, ordinal) || !contributes_) return true;
     ++summary_.records;
     walk_path(summary_.rows, record, ordinal, row_path_);
@@ -158,7 +159,7 @@ class Scanner {
     const std::span<const std::uint32_t> cells = cells_of_leaves(slots);
     for (const Add& add : adds_) {
       if (add.column >= record.size()) continue;
-      const Value& value = record[add.column];
+      const Value& value = *record[add.column];
       PivotAccumulator* acc = summary_.accumulators.data() + add.slot;
       for (const std::uint32_t cell : cells) acc[std::size_t{cell} * slots].add(value, add.spread);
     }
@@ -209,10 +210,10 @@ class Scanner {
     bool spread;
   };
 
-  bool passes_filters(std::span<const Value> record, std::uint32_t ordinal) {
+  bool passes_filters(std::span<const Value* const> record, std::uint32_t ordinal) {
     for (ActiveFilter& filter : active_) {
       const std::size_t col = filter.field->column;
-      const std::uint32_t item = filter.items.intern(col < record.size() ? record[col] : kNoValue, ordinal);
+      const std::uint32_t item = filter.items.intern(col < record.size() ? *record[col] : kNoValue, ordinal);
       while (filter.passes.size() <= item) {
         const PivotItem& met = filter.items.items()[filter.passes.size()];
         filter.passes.push_back(labels_name_item(*filter.field->filter.selected, met));
@@ -489,9 +490,10 @@ core::Result<PivotSummary> summarize(const model::Workbook& workbook, const mode
       for (const std::size_t column : axis->columns) read[column] = true;
     for (const std::size_t column : summary.slot_columns) read[column] = true;
     for (const ResolvedFilterField& filter : summary.filters) read[filter.column] = true;
-    for_each_record(
+    for_each_record_at(
         workbook, source,
-        [&](std::span<const Value> record, std::uint32_t ordinal) { return scanner.visit(record, ordinal); }, read);
+        [&](std::span<const Value* const> record, std::uint32_t ordinal) { return scanner.visit(record, ordinal); },
+        read);
   }
   if (scanner.failure) return core::fail(core::ErrorCode::OutOfRange, std::string(*scanner.failure));
   scanner.name_selected_items();

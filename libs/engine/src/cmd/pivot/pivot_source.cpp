@@ -68,9 +68,9 @@ constexpr std::uint64_t kRowsPerPiece = 8'192;
 constexpr std::uint64_t kStretchRows = 65'536;
 
 // Walks the rows below the header, handing each non-blank one to `visit` until it returns
-// false; the columns `wanted` leaves out (none when it is empty) stay Empty in the records
-// but still make their rows ones. Stored cells are read band by band; spilled values need
-// the per-cell read.
+// false, its values by where they lie (each lives until the visit returns); the columns
+// `wanted` leaves out (none when it is empty) stay Empty in the records but still make their
+// rows ones. Stored cells are read band by band; spilled values need the per-cell read.
 template <class Visit>
 void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t width, const std::vector<bool>& wanted,
                   Visit&& visit) {
@@ -81,39 +81,63 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
     const auto counts = [](const Value& value) { return !(value.is_array() ? value.to_scalar() : value).is_empty(); };
     const std::uint64_t rows = std::uint64_t{body.end.row} - body.start.row + 1;
     if (core::pieces_for(rows, kRowsPerPiece) == 1) {
-      model::for_each_row_in_bands(sheet.cells, body, wanted, counts, [&](std::uint32_t, std::span<Value> record) {
-        for (Value& value : record) {
-          if (value.is_array()) value = value.to_scalar();
-        }
-        return visit(std::span<const Value>(record), ordinal++);
-      });
+      std::vector<Value> scalars(width);
+      std::vector<const Value*> record(width);
+      model::for_each_row_in_bands(sheet.cells, body, wanted, counts,
+                                   [&](std::uint32_t, std::span<const Value* const> values) {
+                                     for (std::size_t k = 0; k < width; ++k) {
+                                       record[k] = values[k];
+                                       if (values[k]->is_array()) {
+                                         scalars[k] = values[k]->to_scalar();
+                                         record[k] = &scalars[k];
+                                       }
+                                     }
+                                     return visit(std::span<const Value* const>(record), ordinal++);
+                                   });
       return;
     }
     // A long source is read a stretch at a time, the stretch's records gathered in pieces side
-    // by side and then handed on in row order; the visits stay on this thread.
+    // by side and then handed on in row order; the visits stay on this thread. A text stays
+    // where the sheet keeps it (the band walk points there): copies of a text shared by many
+    // cells would have every piece count references to it at once.
+    struct Gathered {
+      std::vector<const Value*> at;  // the records, row by row
+      std::vector<Value> kept;       // what they point at that the sheet does not hold
+    };
     for (std::uint64_t done = 0; done < rows; done += kStretchRows) {
       const std::uint64_t count = std::min(kStretchRows, rows - done);
       const unsigned pieces = core::pieces_for(count, kRowsPerPiece);
-      std::vector<std::vector<Value>> gathered(pieces);
+      std::vector<Gathered> gathered(pieces);
       core::run_in_pieces(pieces, count, [&](unsigned piece, std::uint64_t from, std::uint64_t to) {
         const RangeRef part{{static_cast<std::uint32_t>(body.start.row + done + from), body.start.col},
                             {static_cast<std::uint32_t>(body.start.row + done + to - 1), body.end.col}};
-        std::vector<Value>& out = gathered[piece];
-        out.reserve((to - from) * width);
-        model::for_each_row_in_bands(sheet.cells, part, wanted, counts, [&](std::uint32_t, std::span<Value> record) {
-          for (Value& value : record) out.push_back(value.is_array() ? value.to_scalar() : std::move(value));
-          return true;
-        });
+        Gathered& out = gathered[piece];
+        out.at.reserve((to - from) * width);
+        out.kept.reserve((to - from) * width);  // never moved: `at` points into it
+        model::for_each_row_in_bands(sheet.cells, part, wanted, counts,
+                                     [&](std::uint32_t, std::span<const Value* const> values) {
+                                       for (const Value* value : values) {
+                                         if (value->is_text()) {
+                                           out.at.push_back(value);
+                                           continue;
+                                         }
+                                         out.kept.push_back(value->is_array() ? value->to_scalar() : *value);
+                                         out.at.push_back(&out.kept.back());
+                                       }
+                                       return true;
+                                     });
       });
-      for (const std::vector<Value>& records : gathered) {
-        for (std::size_t at = 0; at < records.size(); at += width) {
-          if (!visit(std::span<const Value>(records.data() + at, width), ordinal++)) return;
+      for (const Gathered& records : gathered) {
+        for (std::size_t at = 0; at < records.at.size(); at += width) {
+          if (!visit(std::span<const Value* const>(records.at.data() + at, width), ordinal++)) return;
         }
       }
     }
     return;
   }
   std::vector<Value> row_values(width);
+  std::vector<const Value*> record(width);
+  for (std::size_t k = 0; k < width; ++k) record[k] = &row_values[k];
   for (std::uint32_t row = body.start.row; row <= body.end.row; ++row) {
     bool row_filled = false;
     for (std::uint32_t col = body.start.col; col <= body.end.col; ++col) {
@@ -123,7 +147,7 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
       row_filled = true;
       if (wanted.empty() || wanted[col - range.start.col]) row_values[col - range.start.col] = std::move(value);
     }
-    if (row_filled && !visit(std::span<const Value>(row_values), ordinal++)) return;
+    if (row_filled && !visit(std::span<const Value* const>(record), ordinal++)) return;
     std::fill(row_values.begin(), row_values.end(), Value());
   }
 }
@@ -219,6 +243,18 @@ void for_each_record(const model::Workbook& workbook, const PivotSource& fields,
                      const std::function<bool(std::span<const Value>, std::uint32_t)>& visit,
                      const std::vector<bool>& wanted) {
   const model::Sheet* sheet = workbook.sheet(fields.sheet);
+  if (sheet == nullptr) return;
+  std::vector<Value> record(fields.width());
+  walk_records(*sheet, fields.range, fields.width(), wanted, [&](std::span<const Value* const> at, std::uint32_t ordinal) {
+    for (std::size_t k = 0; k < record.size(); ++k) record[k] = *at[k];
+    return visit(std::span<const Value>(record), ordinal);
+  });
+}
+
+void for_each_record_at(const model::Workbook& workbook, const PivotSource& fields,
+                        const std::function<bool(std::span<const Value* const>, std::uint32_t)>& visit,
+                        const std::vector<bool>& wanted) {
+  const model::Sheet* sheet = workbook.sheet(fields.sheet);
   if (sheet != nullptr) walk_records(*sheet, fields.range, fields.width(), wanted, visit);
 }
 
@@ -228,13 +264,14 @@ core::Result<PivotSource> read_source(const model::Workbook& workbook, std::stri
   const model::Sheet& sheet = *workbook.sheet(source.sheet);
   std::vector<bool> seen(source.width(), false);
   std::vector<bool> numeric(source.width(), true);
-  walk_records(sheet, source.range, source.width(), {}, [&](std::span<const Value> record, std::uint32_t) {
+  walk_records(sheet, source.range, source.width(), {}, [&](std::span<const Value* const> record, std::uint32_t) {
     for (std::size_t col = 0; col < record.size(); ++col) {
-      if (record[col].is_empty()) continue;
+      const Value& value = *record[col];
+      source.cells.push_back(value);
+      if (value.is_empty()) continue;
       seen[col] = true;
-      if (!record[col].is_number()) numeric[col] = false;
+      if (!value.is_number()) numeric[col] = false;
     }
-    source.cells.insert(source.cells.end(), record.begin(), record.end());
     return true;
   });
   for (std::size_t col = 0; col < source.width(); ++col) {

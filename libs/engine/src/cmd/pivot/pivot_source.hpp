@@ -75,6 +75,12 @@ void for_each_record(const model::Workbook& workbook, const PivotSource& fields,
                      const std::function<bool(std::span<const core::Value>, std::uint32_t)>& visit,
                      const std::vector<bool>& wanted = {});
 
+/// As `for_each_record`, the record's values handed over by where they lie (each lives until
+/// the call returns): a text the sheet keeps is not copied.
+void for_each_record_at(const model::Workbook& workbook, const PivotSource& fields,
+                        const std::function<bool(std::span<const core::Value* const>, std::uint32_t)>& visit,
+                        const std::vector<bool>& wanted = {});
+
 /// Reads the source a text names; unqualified ranges are on `current_sheet`.
 [[nodiscard]] core::Result<PivotSource> read_source(const model::Workbook& workbook, std::string_view text,
                                                     std::size_t current_sheet);
