@@ -109,7 +109,8 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
   const std::vector<std::uint32_t> unkeyed(keyed.size(), RecordKeys::kUnkeyed);
   const RecordKeys no_keys{unkeyed, 0};
   if (sheet.spilled_values.empty()) {
-    const auto counts = [](const Value& value) { return !(value.is_array() ? value.to_scalar() : value).is_empty(); };
+    // Written so that no value is copied: a copy of a shared text counts a reference to it.
+    const auto counts = [](const Value& value) { return value.is_array() ? !value.to_scalar().is_empty() : !value.is_empty(); };
     const std::uint64_t rows = std::uint64_t{body.end.row} - body.start.row + 1;
     if (core::pieces_for(rows, kRowsPerPiece) == 1) {
       std::vector<Value> scalars(width);
