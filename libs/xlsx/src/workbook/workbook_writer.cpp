@@ -331,11 +331,12 @@ XlsxResult<SavedPieces> write_xlsx_pieces(const model::Workbook& workbook, XlsxV
   };
   XlsxStatus sheets_written;
   if (ahead.any()) {
-    // The builds come first: the caller takes them when no worker is free, then the sheets.
+    // The sheets come first, so that the caller takes them; a worker builds the caches
+    // meanwhile, or when none is free the first sheet to wait for them builds them.
     core::PoolLease lease(2);
     lease.run_each(2, [&](std::size_t job) {
-      if (job == 0) ahead.build();
-      else sheets_written = write_sheets();
+      if (job == 0) sheets_written = write_sheets();
+      else ahead.build();
     });
   } else {
     sheets_written = write_sheets();

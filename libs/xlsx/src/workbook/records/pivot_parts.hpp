@@ -6,6 +6,7 @@
 //   auto tables = read_sheet_pivot_tables(ctx, read_state, "xl/worksheets/sheet1.xml", "Data");
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -176,14 +177,17 @@ class PivotCachesAhead {
   explicit PivotCachesAhead(const model::Workbook& workbook);
   /// Whether some table has a cache to build.
   [[nodiscard]] bool any() const noexcept { return any_; }
-  /// Builds them all, sheet by sheet; what it throws (out of memory) is thrown by `take`.
+  /// Builds them all, sheet by sheet, unless another thread has begun to; what it throws (out
+  /// of memory) is thrown by `take`.
   void build() noexcept;
-  /// The sheet's caches, one per table in order, waiting until they are built.
+  /// The sheet's caches, one per table in order: built here when no thread has begun to
+  /// (no worker was free), else waited for.
   [[nodiscard]] std::vector<BuiltPivotCache> take(std::size_t sheet);
 
  private:
   const model::Workbook& workbook_;
   bool any_ = false;
+  std::atomic<bool> begun_{false};
   std::vector<std::vector<BuiltPivotCache>> built_;  // by sheet
   std::mutex mutex_;
   std::condition_variable ready_;

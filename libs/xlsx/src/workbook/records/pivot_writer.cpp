@@ -502,6 +502,7 @@ PivotCachesAhead::PivotCachesAhead(const model::Workbook& workbook) : workbook_(
 }
 
 void PivotCachesAhead::build() noexcept {
+  if (begun_.exchange(true)) return;
   try {
     for (std::size_t i = 0; i < workbook_.sheet_count(); ++i) {
       const std::vector<model::PivotTable>& pivots = workbook_.sheet(i)->pivots;
@@ -527,6 +528,7 @@ void PivotCachesAhead::build() noexcept {
 }
 
 std::vector<BuiltPivotCache> PivotCachesAhead::take(std::size_t sheet) {
+  build();
   std::unique_lock lock(mutex_);
   ready_.wait(lock, [&] { return sheets_done_ > sheet || failure_; });
   if (sheets_done_ <= sheet) std::rethrow_exception(failure_);
