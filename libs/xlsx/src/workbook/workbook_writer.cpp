@@ -332,8 +332,9 @@ XlsxResult<SavedPieces> write_xlsx_pieces(const model::Workbook& workbook, XlsxV
   XlsxStatus sheets_written;
   if (ahead.any()) {
     // The sheets come first, so that the caller takes them; a worker builds the caches
-    // meanwhile, or when none is free the first sheet to wait for them builds them.
-    core::PoolLease lease(2);
+    // meanwhile, or when none is free (or one thread is all the process may use) the first
+    // sheet to wait for them builds them.
+    core::PoolLease lease(std::min(2u, core::work_threads()));
     lease.run_each(2, [&](std::size_t job) {
       if (job == 0) sheets_written = write_sheets();
       else ahead.build();
