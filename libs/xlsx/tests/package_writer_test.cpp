@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "tabulon/xlsx/package.hpp"
 #include "workbook/part_writers.hpp"
@@ -43,6 +45,45 @@ TEST(PackageWriter, ArchiveOrderPutsThePackageSkeletonFirstAndKeepsTheRest) {
       "[Content_Types].xml", "_rels/.rels",     "docProps/core.xml",
       "docProps/app.xml",    "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
       "xl/b.xml",            "xl/Workbook.xml", "xl/a.xml"};
+  EXPECT_EQ(reader->part_names(), expected);
+}
+
+// Parts made later at two marks stand where they would had they been made then: in the
+// archive, among the content types and among the warnings, whatever was added meanwhile.
+TEST(PackageWriter, PartsAddedAtMarksTakeTheirPlaces) {
+  PackageWriter package;
+  package.add_part("xl/a.xml", "type/a", "<a/>");
+  const PackageWriter::Mark first = package.mark();
+  package.add_part("xl/d.xml", "type/d", "<d/>");
+  package.warnings.push_back("d");
+  const PackageWriter::Mark second = package.mark();
+  package.add_part("xl/g.xml", "type/g", "<g/>");
+  package.warnings.push_back("g");
+  package.add_at(first, [&] {
+    package.add_part("xl/b.xml", "type/b", "<b/>");
+    package.add_part("xl/c.xml", std::nullopt, "<c/>");
+    package.warnings.push_back("b");
+  });
+  package.add_at(second, [&] {
+    package.add_part("xl/e.xml", "type/e", "<e/>");
+    package.warnings.push_back("e");
+    package.add_part("xl/f.xml", std::nullopt, "<f/>");
+    package.warnings.push_back("f");
+  });
+  EXPECT_EQ(package.warnings, (std::vector<std::string>{"b", "d", "e", "f", "g"}));
+  const std::string types = package.content_types_xml();
+  std::vector<std::size_t> at;
+  for (std::string_view name : {"/xl/a.xml", "/xl/b.xml", "/xl/d.xml", "/xl/e.xml", "/xl/g.xml"}) {
+    at.push_back(types.find("\"" + std::string(name) + "\""));
+    ASSERT_NE(at.back(), std::string::npos) << name;
+  }
+  EXPECT_TRUE(std::is_sorted(at.begin(), at.end())) << types;
+  auto bytes = std::move(package).finish();
+  ASSERT_TRUE(bytes);
+  auto reader = open_package(*bytes);
+  ASSERT_TRUE(reader);
+  const std::vector<std::string_view> expected = {"[Content_Types].xml", "xl/a.xml", "xl/b.xml", "xl/c.xml",
+                                                  "xl/d.xml",            "xl/e.xml", "xl/f.xml", "xl/g.xml"};
   EXPECT_EQ(reader->part_names(), expected);
 }
 

@@ -395,6 +395,54 @@ TEST(PivotParts, PivotsLeftOutOfASaveAreReported) {
   EXPECT_EQ(saved.parts.count("xl/pivotTables/pivotTable2.xml"), 0u);
 }
 
+// Caches are built while the sheets are written: each sheet's cache parts and its own part
+// still stand in sheet order, a sheet without tables between two with them.
+TEST(PivotParts, CachesOfSeveralSheetsKeepTheirPlaceInThePackage) {
+  model::Workbook wb = sales_book();
+  ASSERT_TRUE(wb.insert_sheet(0, "First"));
+  ASSERT_TRUE(wb.insert_sheet(2, "Last"));
+  wb.sheet_mut(0)->pivots = {amount_by("One", "Region", "Data!$A$1:$D$7", {0, 0})};
+  wb.sheet_mut(2)->pivots = {amount_by("Two", "Product", "Data!$A$1:$D$7", {0, 0}),
+                             amount_by("Lost", "Region", "Nowhere!A1:B2", {0, 0})};
+  const auto saved = save(wb);
+  const std::vector<std::string> warnings = {
+      "PivotTable \"Lost\" on sheet \"Last\" was left out (its source \"Nowhere!A1:B2\" does not name cells of this "
+      "workbook); its cells were saved as plain cells"};
+  EXPECT_EQ(saved.warnings, warnings);
+  std::vector<std::string> overrides;
+  const std::string& types = saved.part("[Content_Types].xml");
+  for (std::size_t at = types.find("PartName=\"/xl/"); at != std::string::npos; at = types.find("PartName=\"/xl/", at + 1)) {
+    const std::size_t first = at + 11;
+    const std::string name = types.substr(first, types.find('"', first) - first);
+    if (name.starts_with("xl/worksheets/") || name.starts_with("xl/pivotCache/")) overrides.push_back(name);
+  }
+  const std::vector<std::string> expected = {
+      "xl/pivotCache/pivotCacheRecords1.xml", "xl/pivotCache/pivotCacheDefinition1.xml", "xl/worksheets/sheet1.xml",
+      "xl/worksheets/sheet2.xml",             "xl/pivotCache/pivotCacheRecords2.xml",
+      "xl/pivotCache/pivotCacheDefinition2.xml", "xl/worksheets/sheet3.xml"};
+  EXPECT_EQ(overrides, expected);
+  std::vector<std::string> parts;
+  for (const std::string& name : saved.order)
+    if (name.starts_with("xl/worksheets/") || name.starts_with("xl/pivot")) parts.push_back(name);
+  const std::vector<std::string> archive = {"xl/pivotCache/_rels/pivotCacheDefinition1.xml.rels",
+                                            "xl/pivotCache/pivotCacheRecords1.xml",
+                                            "xl/pivotCache/pivotCacheDefinition1.xml",
+                                            "xl/pivotTables/_rels/pivotTable1.xml.rels",
+                                            "xl/worksheets/sheet1.xml",
+                                            "xl/worksheets/_rels/sheet1.xml.rels",
+                                            "xl/worksheets/sheet2.xml",
+                                            "xl/pivotCache/_rels/pivotCacheDefinition2.xml.rels",
+                                            "xl/pivotCache/pivotCacheRecords2.xml",
+                                            "xl/pivotCache/pivotCacheDefinition2.xml",
+                                            "xl/pivotTables/_rels/pivotTable2.xml.rels",
+                                            "xl/worksheets/sheet3.xml",
+                                            "xl/worksheets/_rels/sheet3.xml.rels",
+                                            "xl/pivotTables/pivotTable1.xml",
+                                            "xl/pivotTables/pivotTable2.xml"};
+  EXPECT_EQ(parts, archive);
+  EXPECT_TRUE(contains_text(saved.part("xl/pivotCache/pivotCacheDefinition2.xml"), "<cacheField name=\"Product\""));
+}
+
 // A sheet whose relationships are mostly external links: every link and the pivot table with
 // its cache are read back, none crowded out by the others.
 TEST(PivotParts, ASheetWithManyLinksKeepsThemAllAndItsPivot) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cmd/pivot/pivot_compute.hpp"
+#include "cmd/pivot/pivot_report.hpp"
 #include "pivot/pivot_fixture.hpp"
 #include "tabulon/core/ascii.hpp"
 
@@ -409,6 +410,53 @@ TEST(PivotCompute, ValuesLevelPosition) {
   ASSERT_TRUE(summary);
   EXPECT_FALSE(summary->values_on_rows);
   EXPECT_EQ(summary->row_levels, 2u);
+}
+
+}  // namespace
+}  // namespace tabulon::engine::pivot
+
+namespace tabulon::engine::pivot {
+namespace {
+
+// A long source is read in pieces, each of which numbers the values it meets so that the
+// summary finds a value met before by its number: the report is the one the cell-by-cell
+// read of the same cells gives (a spilled value elsewhere on the sheet forces that read),
+// with items named as first met though their texts differ in case or are copies apart, and
+// a filter, a sort left to first-met order, zero and minus zero among the numbers.
+TEST(PivotCompute, LongSourceReadInPiecesGivesTheSameReport) {
+  const char* const regions[] = {"North", "NORTH", "south", "South", "East", "north"};
+  const char* const products[] = {"apples", "Pears", "PEARS", "plums"};
+  std::vector<Value> region_values, product_values;
+  for (const char* text : regions) region_values.push_back(Value::text_from_str(text));
+  for (const char* text : products) product_values.push_back(Value::text_from_str(text));
+  model::Workbook book = book_of({{"Region", "Product", "Units", "Amount"}});
+  model::Sheet& sheet = model::sheet_make_mut(book.sheets[0]);
+  for (std::uint32_t row = 1; row <= 40'000; ++row) {
+    // Every tenth row's region is a copy of its own; the rest share one value per text.
+    sheet.put_value(row, 0, row % 10 == 0 ? Value::text_from_str(regions[row % 6]) : region_values[(row * 7) % 6]);
+    sheet.put_value(row, 1, product_values[(row / 3) % 4]);
+    const double units = static_cast<double>(row % 5) - 2;
+    sheet.put_value(row, 2, Value::number(units == 0 && row % 2 ? -0.0 : units));
+    sheet.put_value(row, 3, Value::number(static_cast<double>(row % 101) / 4));
+  }
+  model::PivotTable pivot = pivot_over("A1:D40001", {"Region", "Units"}, {"Product"});
+  pivot.rows[1].sort = model::PivotSort::None;
+  pivot.filters.push_back({"Product", std::vector<std::string>{"Apples", "pears"}});
+  pivot.values.push_back({"Amount", PivotFunc::Sum, "Sum of Amount"});
+  pivot.values.push_back({"Amount", PivotFunc::Count, "Count of Amount"});
+  const auto in_pieces = compute(book, pivot, 0);
+  ASSERT_TRUE(in_pieces) << in_pieces.error().message;
+  sheet.spilled_values[{0, 30}] = Value::number(1);
+  const auto by_cell = compute(book, pivot, 0);
+  ASSERT_TRUE(by_cell) << by_cell.error().message;
+  ASSERT_EQ(in_pieces->rows.size(), by_cell->rows.size());
+  EXPECT_GT(in_pieces->rows.size(), 10u);
+  for (std::size_t r = 0; r < by_cell->rows.size(); ++r) {
+    for (std::size_t c = 0; c < by_cell->rows[r].size(); ++c) {
+      EXPECT_EQ(in_pieces->rows[r][c].value, by_cell->rows[r][c].value) << r << "," << c;
+    }
+  }
+  EXPECT_EQ(in_pieces->rows[1][1].value, Value::text_from_str("apples"));
 }
 
 }  // namespace

@@ -148,8 +148,9 @@ TEST(PivotFields, MovesKeepSortAndSelectionsWhereTheFieldStaysOnAnAxis) {
 namespace tabulon::engine::pivot {
 namespace {
 
-// A column is numeric when it holds a number and nothing but numbers below the header,
-// whatever the other columns hold; the source need not start in column A.
+// A column is numeric when it holds a number and nothing but numbers below the header (a
+// formula's result, an array's first value), whatever the other columns or the cells beside
+// the source hold; the source need not start in column A.
 TEST(PivotFields, NumericColumnsAreJudgedByTheirOwnCells) {
   model::Workbook book;
   model::Sheet& sheet = *book.sheet_mut(0);
@@ -163,9 +164,23 @@ TEST(PivotFields, NumericColumnsAreJudgedByTheirOwnCells) {
     sheet.put_value(r, 4, r == 9 ? text("x") : core::Value::number(r));
     sheet.put_value(r, 6, r == 40 ? text("last") : core::Value::number(r));
   }
+  // Around Amount, outside the source: a text above its header and below its end; inside it,
+  // a cell with only a style, a formula's number and an array of numbers.
+  sheet.put_value(0, 3, text("above"));
+  sheet.put_value(41, 3, text("below"));
+  model::Style bold;
+  bold.font.bold = true;
+  sheet.set_style_at(7, 3, book.styles.intern(bold));
+  model::Cell formula = model::Cell::from_formula(model::Formula::parse("=1+1"));
+  formula.value = core::Value::number(2);
+  sheet.set_cell(14, 3, formula);
+  sheet.put_value(21, 3, core::Value::from_array(core::Array::row_from_vec({core::Value::number(1), text("t")})));
+  // Blank holds only formulas, whose results are numbers.
+  sheet.set_cell(30, 5, formula);
+  sheet.set_cell(31, 5, formula);
   auto fields = read_source_fields(book, "Sheet1!C2:G41", 0);
   ASSERT_TRUE(fields);
-  const bool expected[] = {false, true, false, false, false};
+  const bool expected[] = {false, true, false, true, false};
   for (std::size_t c = 0; c < 5; ++c) EXPECT_EQ(column_is_numeric(book, *fields, c), expected[c]) << headers[c];
   EXPECT_FALSE(column_is_numeric(book, *fields, 5));
 }

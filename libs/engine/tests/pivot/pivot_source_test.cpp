@@ -141,6 +141,45 @@ TEST(PivotSource, SpilledValuesAreRecords) {
   EXPECT_EQ(source->record(0)[0], core::Value::number(7));
 }
 
+// Sources short enough for one walk and long enough to be read in pieces side by side give
+// the records a cell-by-cell read gives: shared texts, formula results (texts among them),
+// arrays (their first value), blank rows left out.
+TEST(PivotSource, RecordsAreTheCellsShownShortOrLong) {
+  const core::Value shared[] = {core::Value::text_from_str("North"), core::Value::text_from_str("South")};
+  for (const std::uint32_t rows : {1'000u, 40'000u}) {
+    SCOPED_TRACE(rows);
+    model::Workbook book = book_of({{"Region", "Result", "Amount"}});
+    model::Sheet& sheet = model::sheet_make_mut(book.sheets[0]);
+    for (std::uint32_t row = 1; row <= rows; ++row) {
+      if (row % 97 == 0) continue;  // a blank row
+      sheet.put_value(row, 0, shared[row % 2]);
+      model::Cell result = model::Cell::from_formula(model::Formula::parse("=A1"));
+      result.value = row % 3 == 0 ? core::Value::number(row) : core::Value::text_from_str("r" + std::to_string(row % 5));
+      sheet.set_cell(row, 1, std::move(result));
+      if (row % 7 == 0) {
+        sheet.put_value(row, 2, core::Value::from_array(core::Array::row_from_vec(
+                                    {core::Value::text_from_str("a" + std::to_string(row)), core::Value::number(1)})));
+      } else {
+        sheet.put_value(row, 2, core::Value::number(row * 0.5));
+      }
+    }
+    auto fields = read_source_fields(book, "A1:C" + std::to_string(rows + 1), 0);
+    ASSERT_TRUE(fields);
+    std::uint32_t row = 0;
+    std::size_t records = 0;
+    for_each_record(book, *fields, [&](std::span<const core::Value> record, std::uint32_t ordinal) {
+      EXPECT_EQ(ordinal, records++);
+      if (++row % 97 == 0) ++row;
+      for (std::uint32_t col = 0; col < 3; ++col) {
+        const core::Value cell = sheet.value_at(row, col);
+        EXPECT_EQ(record[col], cell.is_array() ? cell.to_scalar() : cell) << row << "," << col;
+      }
+      return !::testing::Test::HasFailure();
+    });
+    EXPECT_EQ(records, rows - rows / 97);
+  }
+}
+
 TEST(PivotSource, DistinctItemsAreTheFirstInOrder) {
   model::Workbook book = book_of({{"n"}, {3}, {1}, {3}, {2}});
   auto source = read_source(book, "A1:A5", 0);

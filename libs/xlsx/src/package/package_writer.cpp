@@ -144,6 +144,18 @@ void PackageWriter::add_part(std::string path, std::optional<std::string_view> c
   add_part(std::move(path), content_type, std::string());
 }
 
+void PackageWriter::move_back(Mark mark, Mark since) {
+  const auto place = [](auto& list, std::size_t at, std::size_t from) {
+    std::rotate(list.begin() + static_cast<std::ptrdiff_t>(at), list.begin() + static_cast<std::ptrdiff_t>(from),
+                list.end());
+    return list.size() - from;
+  };
+  // Each mark filled before this one put its parts before this one's place.
+  filled_.parts += place(parts_, mark.parts + filled_.parts, since.parts);
+  filled_.overrides += place(overrides_, mark.overrides + filled_.overrides, since.overrides);
+  filled_.warnings += place(warnings, mark.warnings + filled_.warnings, since.warnings);
+}
+
 bool PackageWriter::has_part(std::string_view path) const { return part_keys_.contains(part_key(path)); }
 
 std::uint32_t PackageWriter::intern_cell_image(const std::shared_ptr<const model::CellPicture>& picture) {

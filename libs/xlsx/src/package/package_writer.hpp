@@ -139,6 +139,21 @@ class PackageWriter {
   /// Records the Default of an extension unless one is recorded already.
   void add_default(std::string_view extension, std::string_view content_type);
 
+  /// Where the parts, content types and warnings added from now on stand, so that parts made
+  /// later (once work done beside the writer is in) can be given this place with `add_at`.
+  struct Mark {
+    std::size_t parts = 0, overrides = 0, warnings = 0;
+  };
+  [[nodiscard]] Mark mark() const noexcept { return {parts_.size(), overrides_.size(), warnings.size()}; }
+  /// Runs `add`, and puts the parts, content types and warnings it added where they would
+  /// stand had it run when `mark` was taken. Marks are filled in the order they were taken.
+  template <class Add>
+  void add_at(Mark mark, Add&& add) {
+    const Mark before = this->mark();
+    add();
+    move_back(mark, before);
+  }
+
   /// `[Content_Types].xml` for the parts added so far.
   [[nodiscard]] std::string content_types_xml() const;
   /// The archive: content types first, then the parts by `part_order_key`, stable.
@@ -208,6 +223,10 @@ class PackageWriter {
   std::unordered_set<std::uint64_t> vml_blocks;
 
  private:
+  // Moves what was added since `since` to the place of `mark` (see `add_at`).
+  void move_back(Mark mark, Mark since);
+
+  Mark filled_;  // what `add_at` has put before the marks not yet filled
   std::unordered_map<model::Style, std::uint32_t, model::StyleHash> dxf_index_;
   std::vector<CellRichValue> cell_values_;
   std::unordered_map<const void*, std::uint32_t> cell_value_index_;

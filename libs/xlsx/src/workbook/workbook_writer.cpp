@@ -11,6 +11,7 @@
 #include "workbook/sheet_writer.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/pieces.hpp"
+#include "tabulon/core/worker_pool.hpp"
 #include "tabulon/core/text_build.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/formula/printer.hpp"
@@ -274,28 +275,74 @@ XlsxResult<SavedPieces> write_xlsx_pieces(const model::Workbook& workbook, XlsxV
   std::string sheets_xml;
   std::uint32_t sheet_id = 1;
   std::vector<std::uint32_t> sheet_ids;
-  for (std::size_t i = 0; i < workbook.sheet_count(); ++i) {
-    sheets_xml += write_kept_chart_sheet_entries(kept.chart_sheets, i, false, sheet_id);
-    Relationships sheet_rels;
-    auto part = detail::write_sheet_part(workbook, i, i == active, package, sheet_rels);
-    if (!part) return std::unexpected(part.error());
-    if (auto cached = detail::write_sheet_pivot_caches(pivots, workbook, i, package, sheet_rels); !cached)
+  // A sheet's pivot caches are read from their sources, which takes about as long as writing
+  // the source's sheet: they are built on a worker while the sheets are written. A sheet with
+  // tables then waits at its mark in the package, its cache parts, its own part and its
+  // relationships put there once the caches are in, so the package is the one a save on one
+  // thread makes.
+  struct WaitingSheet {
+    std::size_t sheet;
+    PackageWriter::Mark mark;
+    DeflatedEntry part;
+    Relationships rels;
+  };
+  std::vector<WaitingSheet> waiting;
+  const auto add_sheet = [&](std::size_t i, DeflatedEntry part, Relationships& sheet_rels,
+                             std::vector<detail::BuiltPivotCache>* built) -> XlsxStatus {
+    if (auto cached = detail::write_sheet_pivot_caches(pivots, workbook, i, package, sheet_rels, built); !cached)
       return std::unexpected(cached.error());
     const std::string file = "sheet" + std::to_string(i + 1) + ".xml";
-    package.add_part("xl/worksheets/" + file, kWorksheetType, std::move(*part));
+    package.add_part("xl/worksheets/" + file, kWorksheetType, std::move(part));
     if (!sheet_rels.empty())
       package.add_part("xl/worksheets/_rels/" + file + ".rels", std::nullopt, sheet_rels.to_xml());
-    const std::string id = workbook_rels.add_kind("worksheet", "worksheets/" + file);
-    const model::Sheet& sheet = *workbook.sheet(i);
-    sheet_ids.push_back(sheet_id);
-    sheets_xml += "<sheet name=\"" + xml_escape_attr(core::take_chars(sheet.name, 31)) +
-                  "\" sheetId=\"" + std::to_string(sheet_id++) + "\"";
-    if (!(all_hidden && i == 0)) {
-      if (sheet.visibility == model::Visibility::Hidden) sheets_xml += " state=\"hidden\"";
-      if (sheet.visibility == model::Visibility::VeryHidden) sheets_xml += " state=\"veryHidden\"";
+    return {};
+  };
+  detail::PivotCachesAhead ahead(workbook);
+  const auto write_sheets = [&]() -> XlsxStatus {
+    for (std::size_t i = 0; i < workbook.sheet_count(); ++i) {
+      sheets_xml += write_kept_chart_sheet_entries(kept.chart_sheets, i, false, sheet_id);
+      Relationships sheet_rels;
+      auto part = detail::write_sheet_part(workbook, i, i == active, package, sheet_rels);
+      if (!part) return std::unexpected(part.error());
+      const model::Sheet& sheet = *workbook.sheet(i);
+      if (ahead.any() && !sheet.pivots.empty()) {
+        waiting.push_back({i, package.mark(), std::move(*part), std::move(sheet_rels)});
+      } else if (auto added = add_sheet(i, std::move(*part), sheet_rels, nullptr); !added) {
+        return added;
+      }
+      const std::string file = "sheet" + std::to_string(i + 1) + ".xml";
+      const std::string id = workbook_rels.add_kind("worksheet", "worksheets/" + file);
+      sheet_ids.push_back(sheet_id);
+      sheets_xml += "<sheet name=\"" + xml_escape_attr(core::take_chars(sheet.name, 31)) +
+                    "\" sheetId=\"" + std::to_string(sheet_id++) + "\"";
+      if (!(all_hidden && i == 0)) {
+        if (sheet.visibility == model::Visibility::Hidden) sheets_xml += " state=\"hidden\"";
+        if (sheet.visibility == model::Visibility::VeryHidden) sheets_xml += " state=\"veryHidden\"";
+      }
+      sheets_xml += " r:id=\"" + id + "\"/>";
     }
-    sheets_xml += " r:id=\"" + id + "\"/>";
+    for (WaitingSheet& sheet : waiting) {
+      std::vector<detail::BuiltPivotCache> built = ahead.take(sheet.sheet);
+      XlsxStatus added;
+      package.add_at(sheet.mark, [&] { added = add_sheet(sheet.sheet, std::move(sheet.part), sheet.rels, &built); });
+      if (!added) return added;
+    }
+    return {};
+  };
+  XlsxStatus sheets_written;
+  if (ahead.any()) {
+    // The sheets come first, so that the caller takes them; a worker builds the caches
+    // meanwhile, or when none is free (or one thread is all the process may use) the first
+    // sheet to wait for them builds them.
+    core::PoolLease lease(std::min(2u, core::work_threads()));
+    lease.run_each(2, [&](std::size_t job) {
+      if (job == 0) sheets_written = write_sheets();
+      else ahead.build();
+    });
+  } else {
+    sheets_written = write_sheets();
   }
+  if (!sheets_written) return std::unexpected(sheets_written.error());
   sheets_xml += write_kept_chart_sheet_entries(kept.chart_sheets, workbook.sheet_count(), true, sheet_id);
   detail::write_pivot_slicer_caches(pivots, sheet_ids, workbook, package);
 

@@ -96,16 +96,35 @@ void sort_children(PivotAxis& axis) {
 // What a record holds past its end; read by reference, so that a record's texts are not copied.
 const Value kNoValue;
 
+// A value's item in `items`: through the ids its piece of the walk gave the values met, so
+// that a value met before is found by its id; `known` holds the item of each id seen.
+std::uint32_t item_of(ItemTable& items, std::vector<std::uint32_t>& known, std::uint32_t id, const Value& value,
+                      std::uint32_t ordinal) {
+  if (id == RecordKeys::kUnkeyed) return items.intern(value, ordinal);
+  if (id >= known.size()) known.resize(std::size_t{id} + 1, RecordKeys::kUnkeyed);
+  std::uint32_t& item = known[id];
+  if (item == RecordKeys::kUnkeyed) item = items.intern(value, ordinal);
+  return item;
+}
+
+// The ids of one axis's levels or of the filters, and the items of the ids met so far in the
+// current piece.
+struct KeyedItems {
+  std::vector<std::size_t> key;                 // per level, its column's place among the keyed
+  std::vector<std::vector<std::uint32_t>> known;  // per level
+};
+
 // Walks a record's path down an axis, making nodes as needed; `out[0]` is the root. The
 // outermost level, met by every record, is found by item without hashing.
-void walk_path(PivotAxis& axis, std::span<const Value> record, std::uint32_t ordinal, std::vector<std::uint32_t>& out) {
+void walk_path(PivotAxis& axis, std::span<const Value* const> record, std::uint32_t ordinal, const RecordKeys& keys,
+               KeyedItems& keyed, std::vector<std::uint32_t>& out) {
   const std::size_t depth = axis.fields.size();
   out.resize(depth + 1);
   out[0] = 0;
   for (std::size_t level = 0; level < depth; ++level) {
     const std::size_t col = axis.columns[level];
-    const Value& value = col < record.size() ? record[col] : kNoValue;
-    const std::uint32_t item = axis.items[level].intern(value, ordinal);
+    const Value& value = col < record.size() ? *record[col] : kNoValue;
+    const std::uint32_t item = item_of(axis.items[level], keyed.known[level], keys.ids[keyed.key[level]], value, ordinal);
     const std::uint32_t parent = out[level];
     const auto fresh = static_cast<std::uint32_t>(axis.nodes.size());
     std::uint32_t node = 0;
@@ -144,21 +163,40 @@ class Scanner {
     for (std::size_t slot = 0; slot < summary.slot_columns.size(); ++slot) {
       adds_.push_back({summary.slot_columns[slot], slot, summary.slot_spread[slot]});
     }
+    const auto key_of = [&](std::size_t column) {
+      const auto at = std::find(keyed_.begin(), keyed_.end(), column);
+      if (at != keyed_.end()) return static_cast<std::size_t>(at - keyed_.begin());
+      keyed_.push_back(column);
+      return keyed_.size() - 1;
+    };
+    for (auto [axis, items] : {std::pair{&summary.rows, &row_items_}, std::pair{&summary.columns, &col_items_}}) {
+      for (const std::size_t column : axis->columns) items->key.push_back(key_of(column));
+      items->known.resize(axis->columns.size());
+    }
+    for (const ActiveFilter& filter : active_) filter_items_.key.push_back(key_of(filter.field->column));
+    filter_items_.known.resize(active_.size());
   }
 
   [[nodiscard]] bool contributes() const noexcept { return contributes_; }
+  /// The columns whose values the walk should number (`RecordKeys`).
+  [[nodiscard]] std::span<const std::size_t> keyed() const noexcept { return keyed_; }
 
   // Takes one record; false once a limit is reached (`failure` says which).
-  bool visit(std::span<const Value> record, std::uint32_t ordinal) {
-    if (!passes_filters(record, ordinal) || !contributes_) return true;
+  bool visit(std::span<const Value* const> record, std::uint32_t ordinal, const RecordKeys& keys) {
+    if (keys.piece != piece_) {
+      piece_ = keys.piece;
+      for (KeyedItems* items : {&row_items_, &col_items_, &filter_items_})
+        for (std::vector<std::uint32_t>& known : items->known) known.clear();
+    }
+    if (!passes_filters(record, ordinal, keys) || !contributes_) return true;
     ++summary_.records;
-    walk_path(summary_.rows, record, ordinal, row_path_);
-    walk_path(summary_.columns, record, ordinal, col_path_);
+    walk_path(summary_.rows, record, ordinal, keys, row_items_, row_path_);
+    walk_path(summary_.columns, record, ordinal, keys, col_items_, col_path_);
     const std::size_t slots = summary_.slots();
     const std::span<const std::uint32_t> cells = cells_of_leaves(slots);
     for (const Add& add : adds_) {
       if (add.column >= record.size()) continue;
-      const Value& value = record[add.column];
+      const Value& value = *record[add.column];
       PivotAccumulator* acc = summary_.accumulators.data() + add.slot;
       for (const std::uint32_t cell : cells) acc[std::size_t{cell} * slots].add(value, add.spread);
     }
@@ -209,10 +247,12 @@ class Scanner {
     bool spread;
   };
 
-  bool passes_filters(std::span<const Value> record, std::uint32_t ordinal) {
-    for (ActiveFilter& filter : active_) {
+  bool passes_filters(std::span<const Value* const> record, std::uint32_t ordinal, const RecordKeys& keys) {
+    for (std::size_t f = 0; f < active_.size(); ++f) {
+      ActiveFilter& filter = active_[f];
       const std::size_t col = filter.field->column;
-      const std::uint32_t item = filter.items.intern(col < record.size() ? record[col] : kNoValue, ordinal);
+      const std::uint32_t item = item_of(filter.items, filter_items_.known[f], keys.ids[filter_items_.key[f]],
+                                         col < record.size() ? *record[col] : kNoValue, ordinal);
       while (filter.passes.size() <= item) {
         const PivotItem& met = filter.items.items()[filter.passes.size()];
         filter.passes.push_back(labels_name_item(*filter.field->filter.selected, met));
@@ -262,6 +302,9 @@ class Scanner {
   std::vector<ActiveFilter> active_;
   std::vector<Add> adds_;
   std::vector<std::uint32_t> row_path_, col_path_;
+  std::vector<std::size_t> keyed_;  // the columns the axes and the filters read
+  KeyedItems row_items_, col_items_, filter_items_;
+  std::uint32_t piece_ = 0;
   bool any_collapsed_ = false;
   PairIndex visible_columns_;
   CellIndex leaf_pairs_;                  // (row leaf, column leaf) -> its run in `pair_cells_`
@@ -489,9 +532,12 @@ core::Result<PivotSummary> summarize(const model::Workbook& workbook, const mode
       for (const std::size_t column : axis->columns) read[column] = true;
     for (const std::size_t column : summary.slot_columns) read[column] = true;
     for (const ResolvedFilterField& filter : summary.filters) read[filter.column] = true;
-    for_each_record(
-        workbook, source,
-        [&](std::span<const Value> record, std::uint32_t ordinal) { return scanner.visit(record, ordinal); }, read);
+    for_each_keyed_record(
+        workbook, source, scanner.keyed(),
+        [&](std::span<const Value* const> record, std::uint32_t ordinal, const RecordKeys& keys) {
+          return scanner.visit(record, ordinal, keys);
+        },
+        read);
   }
   if (scanner.failure) return core::fail(core::ErrorCode::OutOfRange, std::string(*scanner.failure));
   scanner.name_selected_items();

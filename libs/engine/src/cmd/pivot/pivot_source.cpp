@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "cmd/pivot/pivot_index.hpp"
 #include "cmd/pivot/pivot_items.hpp"
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/pieces.hpp"
@@ -67,53 +68,120 @@ class FieldNamer {
 constexpr std::uint64_t kRowsPerPiece = 8'192;
 constexpr std::uint64_t kStretchRows = 65'536;
 
-// Walks the rows below the header, handing each non-blank one to `visit` until it returns
-// false; the columns `wanted` leaves out (none when it is empty) stay Empty in the records
-// but still make their rows ones. Stored cells are read band by band; spilled values need
-// the per-cell read.
+// Numbers for the distinct values one piece of a walk meets in a column, by identity: a text
+// by where its bytes lie, a number by its bits; another kind has none.
+class ValueIds {
+ public:
+  std::uint32_t id(const Value& value) {
+    PairIndex* table = &texts_;
+    std::uint64_t key = 0;
+    if (value.is_number()) {
+      key = std::bit_cast<std::uint64_t>(value.as_number());
+      table = &numbers_;
+    } else if (value.is_text() && value.as_text().data() != nullptr) {
+      key = reinterpret_cast<std::uintptr_t>(value.as_text().data());
+    } else {
+      return RecordKeys::kUnkeyed;
+    }
+    if (key == ~std::uint64_t{0}) return RecordKeys::kUnkeyed;  // the index's empty mark
+    const std::uint32_t id = table->find_or_insert(key, next_);
+    if (id == next_) ++next_;
+    return id;
+  }
+
+ private:
+  PairIndex texts_, numbers_;
+  std::uint32_t next_ = 0;
+};
+
+// Walks the rows below the header, handing each non-blank one to `visit(record, ordinal,
+// keys)` until it returns false, its values by where they lie (each lives until the visit
+// returns), and the ids of its values in the `keyed` columns (see `RecordKeys`; unkeyed when
+// the walk is not cut into pieces); the columns `wanted` leaves out (none when it is empty)
+// stay Empty in the records but still make their rows ones. Stored cells are read band by
+// band; spilled values need the per-cell read.
 template <class Visit>
 void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t width, const std::vector<bool>& wanted,
-                  Visit&& visit) {
+                  std::span<const std::size_t> keyed, Visit&& visit) {
   if (range.end.row == range.start.row) return;
   const RangeRef body{{range.start.row + 1, range.start.col}, range.end};
   std::uint32_t ordinal = 0;
+  const std::vector<std::uint32_t> unkeyed(keyed.size(), RecordKeys::kUnkeyed);
+  const RecordKeys no_keys{unkeyed, 0};
   if (sheet.spilled_values.empty()) {
-    const auto counts = [](const Value& value) { return !(value.is_array() ? value.to_scalar() : value).is_empty(); };
+    // Written so that no value is copied: a copy of a shared text counts a reference to it.
+    const auto counts = [](const Value& value) { return value.is_array() ? !value.to_scalar().is_empty() : !value.is_empty(); };
     const std::uint64_t rows = std::uint64_t{body.end.row} - body.start.row + 1;
     if (core::pieces_for(rows, kRowsPerPiece) == 1) {
-      model::for_each_row_in_bands(sheet.cells, body, wanted, counts, [&](std::uint32_t, std::span<Value> record) {
-        for (Value& value : record) {
-          if (value.is_array()) value = value.to_scalar();
-        }
-        return visit(std::span<const Value>(record), ordinal++);
-      });
+      std::vector<Value> scalars(width);
+      std::vector<const Value*> record(width);
+      model::for_each_row_in_bands(sheet.cells, body, wanted, counts,
+                                   [&](std::uint32_t, std::span<const Value* const> values) {
+                                     for (std::size_t k = 0; k < width; ++k) {
+                                       record[k] = values[k];
+                                       if (values[k]->is_array()) {
+                                         scalars[k] = values[k]->to_scalar();
+                                         record[k] = &scalars[k];
+                                       }
+                                     }
+                                     return visit(std::span<const Value* const>(record), ordinal++, no_keys);
+                                   });
       return;
     }
     // A long source is read a stretch at a time, the stretch's records gathered in pieces side
-    // by side and then handed on in row order; the visits stay on this thread.
+    // by side and then handed on in row order; the visits stay on this thread. A text stays
+    // where the sheet keeps it (the band walk points there): copies of a text shared by many
+    // cells would have every piece count references to it at once.
+    // Each piece also numbers the values of the keyed columns, so that the visit finds a
+    // value met before by its number instead of by its text.
+    struct Gathered {
+      std::vector<const Value*> at;  // the records, row by row
+      std::vector<Value> kept;       // what they point at that the sheet does not hold
+      std::vector<std::uint32_t> ids;  // per record, one per keyed column
+    };
+    std::uint32_t serial = 0;
     for (std::uint64_t done = 0; done < rows; done += kStretchRows) {
       const std::uint64_t count = std::min(kStretchRows, rows - done);
       const unsigned pieces = core::pieces_for(count, kRowsPerPiece);
-      std::vector<std::vector<Value>> gathered(pieces);
+      std::vector<Gathered> gathered(pieces);
       core::run_in_pieces(pieces, count, [&](unsigned piece, std::uint64_t from, std::uint64_t to) {
         const RangeRef part{{static_cast<std::uint32_t>(body.start.row + done + from), body.start.col},
                             {static_cast<std::uint32_t>(body.start.row + done + to - 1), body.end.col}};
-        std::vector<Value>& out = gathered[piece];
-        out.reserve((to - from) * width);
-        model::for_each_row_in_bands(sheet.cells, part, wanted, counts, [&](std::uint32_t, std::span<Value> record) {
-          for (Value& value : record) out.push_back(value.is_array() ? value.to_scalar() : std::move(value));
-          return true;
-        });
+        Gathered& out = gathered[piece];
+        out.at.reserve((to - from) * width);
+        out.kept.reserve((to - from) * width);  // never moved: `at` points into it
+        out.ids.reserve((to - from) * keyed.size());
+        std::vector<ValueIds> ids(keyed.size());
+        model::for_each_row_in_bands(sheet.cells, part, wanted, counts,
+                                     [&](std::uint32_t, std::span<const Value* const> values) {
+                                       const std::size_t first = out.at.size();
+                                       for (const Value* value : values) {
+                                         if (value->is_text()) {
+                                           out.at.push_back(value);
+                                           continue;
+                                         }
+                                         out.kept.push_back(value->is_array() ? value->to_scalar() : *value);
+                                         out.at.push_back(&out.kept.back());
+                                       }
+                                       for (std::size_t j = 0; j < keyed.size(); ++j) {
+                                         out.ids.push_back(ids[j].id(*out.at[first + keyed[j]]));
+                                       }
+                                       return true;
+                                     });
       });
-      for (const std::vector<Value>& records : gathered) {
-        for (std::size_t at = 0; at < records.size(); at += width) {
-          if (!visit(std::span<const Value>(records.data() + at, width), ordinal++)) return;
+      for (const Gathered& records : gathered) {
+        const std::uint32_t piece = ++serial;
+        for (std::size_t at = 0, k = 0; at < records.at.size(); at += width, k += keyed.size()) {
+          const RecordKeys keys{std::span<const std::uint32_t>(records.ids.data() + k, keyed.size()), piece};
+          if (!visit(std::span<const Value* const>(records.at.data() + at, width), ordinal++, keys)) return;
         }
       }
     }
     return;
   }
   std::vector<Value> row_values(width);
+  std::vector<const Value*> record(width);
+  for (std::size_t k = 0; k < width; ++k) record[k] = &row_values[k];
   for (std::uint32_t row = body.start.row; row <= body.end.row; ++row) {
     bool row_filled = false;
     for (std::uint32_t col = body.start.col; col <= body.end.col; ++col) {
@@ -123,7 +191,7 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
       row_filled = true;
       if (wanted.empty() || wanted[col - range.start.col]) row_values[col - range.start.col] = std::move(value);
     }
-    if (row_filled && !visit(std::span<const Value>(row_values), ordinal++)) return;
+    if (row_filled && !visit(std::span<const Value* const>(record), ordinal++, no_keys)) return;
     std::fill(row_values.begin(), row_values.end(), Value());
   }
 }
@@ -219,7 +287,30 @@ void for_each_record(const model::Workbook& workbook, const PivotSource& fields,
                      const std::function<bool(std::span<const Value>, std::uint32_t)>& visit,
                      const std::vector<bool>& wanted) {
   const model::Sheet* sheet = workbook.sheet(fields.sheet);
-  if (sheet != nullptr) walk_records(*sheet, fields.range, fields.width(), wanted, visit);
+  if (sheet == nullptr) return;
+  std::vector<Value> record(fields.width());
+  walk_records(*sheet, fields.range, fields.width(), wanted, {},
+               [&](std::span<const Value* const> at, std::uint32_t ordinal, const RecordKeys&) {
+                 for (std::size_t k = 0; k < record.size(); ++k) record[k] = *at[k];
+                 return visit(std::span<const Value>(record), ordinal);
+               });
+}
+
+void for_each_record_at(const model::Workbook& workbook, const PivotSource& fields,
+                        const std::function<bool(std::span<const Value* const>, std::uint32_t)>& visit,
+                        const std::vector<bool>& wanted) {
+  const model::Sheet* sheet = workbook.sheet(fields.sheet);
+  if (sheet == nullptr) return;
+  walk_records(*sheet, fields.range, fields.width(), wanted, {},
+               [&](std::span<const Value* const> at, std::uint32_t ordinal, const RecordKeys&) { return visit(at, ordinal); });
+}
+
+void for_each_keyed_record(
+    const model::Workbook& workbook, const PivotSource& fields, std::span<const std::size_t> keyed,
+    const std::function<bool(std::span<const Value* const>, std::uint32_t, const RecordKeys&)>& visit,
+    const std::vector<bool>& wanted) {
+  const model::Sheet* sheet = workbook.sheet(fields.sheet);
+  if (sheet != nullptr) walk_records(*sheet, fields.range, fields.width(), wanted, keyed, visit);
 }
 
 core::Result<PivotSource> read_source(const model::Workbook& workbook, std::string_view text,
@@ -228,13 +319,15 @@ core::Result<PivotSource> read_source(const model::Workbook& workbook, std::stri
   const model::Sheet& sheet = *workbook.sheet(source.sheet);
   std::vector<bool> seen(source.width(), false);
   std::vector<bool> numeric(source.width(), true);
-  walk_records(sheet, source.range, source.width(), {}, [&](std::span<const Value> record, std::uint32_t) {
+  walk_records(sheet, source.range, source.width(), {}, {},
+               [&](std::span<const Value* const> record, std::uint32_t, const RecordKeys&) {
     for (std::size_t col = 0; col < record.size(); ++col) {
-      if (record[col].is_empty()) continue;
+      const Value& value = *record[col];
+      source.cells.push_back(value);
+      if (value.is_empty()) continue;
       seen[col] = true;
-      if (!record[col].is_number()) numeric[col] = false;
+      if (!value.is_number()) numeric[col] = false;
     }
-    source.cells.insert(source.cells.end(), record.begin(), record.end());
     return true;
   });
   for (std::size_t col = 0; col < source.width(); ++col) {

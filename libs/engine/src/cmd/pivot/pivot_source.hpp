@@ -75,6 +75,29 @@ void for_each_record(const model::Workbook& workbook, const PivotSource& fields,
                      const std::function<bool(std::span<const core::Value>, std::uint32_t)>& visit,
                      const std::vector<bool>& wanted = {});
 
+/// As `for_each_record`, the record's values handed over by where they lie (each lives until
+/// the call returns): a text the sheet keeps is not copied.
+void for_each_record_at(const model::Workbook& workbook, const PivotSource& fields,
+                        const std::function<bool(std::span<const core::Value* const>, std::uint32_t)>& visit,
+                        const std::vector<bool>& wanted = {});
+
+/// What a keyed walk hands on beside a record: for each keyed column, the number of the
+/// record's value among the distinct values met in that column by the record's piece of the
+/// walk (by identity: a text by where its bytes lie, a number by its bits), or `kUnkeyed`
+/// (another kind, or a walk not cut into pieces); the numbering starts afresh with each
+/// `piece`.
+struct RecordKeys {
+  static constexpr std::uint32_t kUnkeyed = 0xFFFFFFFFu;
+  std::span<const std::uint32_t> ids;
+  std::uint32_t piece = 0;
+};
+
+/// As `for_each_record_at`, each record with the ids of its values in the `keyed` columns.
+void for_each_keyed_record(
+    const model::Workbook& workbook, const PivotSource& fields, std::span<const std::size_t> keyed,
+    const std::function<bool(std::span<const core::Value* const>, std::uint32_t, const RecordKeys&)>& visit,
+    const std::vector<bool>& wanted = {});
+
 /// Reads the source a text names; unqualified ranges are on `current_sheet`.
 [[nodiscard]] core::Result<PivotSource> read_source(const model::Workbook& workbook, std::string_view text,
                                                     std::size_t current_sheet);

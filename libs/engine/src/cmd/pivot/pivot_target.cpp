@@ -1,6 +1,7 @@
 #include "cmd/pivot/pivot_target.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 #include "cmd/pivot/pivot_place.hpp"
@@ -8,6 +9,7 @@
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/engine/params.hpp"
+#include "tabulon/model/band_rows.hpp"
 
 namespace tabulon::engine::pivot {
 
@@ -124,17 +126,42 @@ EngineResult<std::string> source_from_params(const Engine& engine, const std::op
 
 bool column_is_numeric(const model::Workbook& workbook, const PivotSource& fields, std::size_t column) {
   if (column >= fields.width()) return false;
-  // Only the one column is read: a row blank across the source is blank in it too, and
-  // blanks are passed over either way.
+  const model::Sheet* sheet = workbook.sheet(fields.sheet);
+  if (sheet == nullptr || fields.range.end.row == fields.range.start.row) return false;
+  const std::uint32_t col = fields.range.start.col + static_cast<std::uint32_t>(column);
+  const std::uint32_t top = fields.range.start.row + 1, bottom = fields.range.end.row;
+  bool seen = false;
+  if (sheet->spilled_values.empty()) {
+    // Only the one column is read, band by band: its rows of numbers decide by their mask,
+    // and only its other cells are looked at. A row blank across the source is blank in it
+    // too, and blanks are passed over either way.
+    for (const model::BandSlot& slot : sheet->cells.bands()) {
+      const std::uint32_t base = slot.index * model::kBandRows;
+      if (base + model::kBandRows <= top) continue;
+      if (base > bottom) break;
+      const model::BandColumn* stored = slot.band->find_column(col);
+      if (stored == nullptr) continue;
+      const model::ColumnInputs& in = *stored->inputs;
+      const model::RowMask rows =
+          model::rows_between(std::max(top, base) - base, std::min(bottom, base + model::kBandRows - 1) - base);
+      seen = seen || (in.numbers & rows) != 0;
+      for (model::RowMask left = in.stored() & ~(in.numbers | in.styled) & rows; left != 0; left &= left - 1) {
+        core::Value value = stored->value_at(static_cast<std::uint32_t>(std::countr_zero(left)));
+        if (value.is_array()) value = value.to_scalar();
+        if (value.is_empty()) continue;
+        if (!value.is_number()) return false;
+        seen = true;
+      }
+    }
+    return seen;
+  }
   PivotSource one;
   one.names.push_back(fields.names[column]);
   one.sheet = fields.sheet;
-  const std::uint32_t col = fields.range.start.col + static_cast<std::uint32_t>(column);
   one.range = core::RangeRef{{fields.range.start.row, col}, {fields.range.end.row, col}};
-  bool seen = false;
   bool numeric = true;
-  for_each_record(workbook, one, [&](std::span<const core::Value> record, std::uint32_t) {
-    const core::Value& value = record[0];
+  for_each_record_at(workbook, one, [&](std::span<const core::Value* const> record, std::uint32_t) {
+    const core::Value& value = *record[0];
     if (value.is_empty()) return true;
     seen = true;
     numeric = value.is_number();

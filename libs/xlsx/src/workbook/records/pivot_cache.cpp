@@ -309,29 +309,39 @@ class ItemSlots {
   std::size_t size_ = 0;
 };
 
-// Hands `visit(row, values)` each row of `body` holding a value in its columns, in row order, with its cells' values (the span may be moved from). Stored cells
-// are read band by band; spilled values need the per-cell read.
+// Hands `visit(row, values)` each row of `body` holding a value in its columns, in row order,
+// the row's values by where they lie (see `for_each_row_in_bands`; they live until the visit
+// returns). Stored cells are read band by band; spilled values need the per-cell read.
 template <class Visit>
 void for_each_data_row(const model::Sheet& sheet, const core::RangeRef& body, std::uint32_t width, Visit&& visit) {
   if (body.end.row < body.start.row || width == 0) return;
   if (!sheet.spilled_values.empty()) {
     std::vector<core::Value> values(width);
+    std::vector<const core::Value*> at(width);
+    for (std::uint32_t k = 0; k < width; ++k) at[k] = &values[k];
     for (std::uint32_t row = body.start.row; row <= body.end.row; ++row) {
       bool any = false;
       for (std::uint32_t k = 0; k < width; ++k) {
         values[k] = sheet.value_at(row, body.start.col + k);
         any = any || !values[k].is_empty();
       }
-      if (any) visit(row, std::span<core::Value>(values));
+      if (any) visit(row, std::span<const core::Value* const>(at));
     }
     return;
   }
   model::for_each_row_in_bands(
       sheet.cells, body, {}, [](const core::Value& v) { return !v.is_empty(); },
-      [&](std::uint32_t row, std::span<core::Value> values) {
+      [&](std::uint32_t row, std::span<const core::Value* const> values) {
         visit(row, values);
         return true;
       });
+}
+
+// A value as the cache holds it: an array by its first element, held in `scratch`.
+const core::Value& cache_scalar(const core::Value& value, core::Value& scratch) {
+  if (!value.is_array()) return value;
+  scratch = scalar(value);
+  return scratch;
 }
 
 // The written form of numbers met again and again (a column of few distinct amounts), kept
@@ -658,17 +668,17 @@ void build_in_one_pass(PivotCacheData& cache, const model::Sheet& sheet, const c
   RecordCells cells(width);
   std::vector<bool> listing(width, false);
   bool keeping = true;
-  for_each_data_row(sheet, body, width, [&](std::uint32_t row, std::span<core::Value> row_values) {
+  core::Value scratch;
+  for_each_data_row(sheet, body, width, [&](std::uint32_t row, std::span<const core::Value* const> row_values) {
     rows.push_back(row);
-    for (std::uint32_t k = 0; k < width; ++k) note_value_type(cache.fields[k].stats, row_values[k]);
+    for (std::uint32_t k = 0; k < width; ++k) note_value_type(cache.fields[k].stats, *row_values[k]);
     if (keeping && static_cast<std::uint64_t>(rows.size()) * width > kMaxPivotRecordCells) {
       keeping = false;
       cells.forget(cache.fields);
     }
     if (!keeping) return;
     for (std::uint32_t k = 0; k < width; ++k) {
-      core::Value& raw = row_values[k];
-      if (raw.is_array()) raw = scalar(std::move(raw));
+      const core::Value& raw = cache_scalar(*row_values[k], scratch);
       if (!listing[k] && !raw.is_number() && !raw.is_empty()) {
         listing[k] = true;
         cells.list_field(cache.fields[k], k);
@@ -741,11 +751,11 @@ bool build_in_stretches(PivotCacheData& cache, const model::Sheet& sheet, const 
     stretch.cells.reserve((to - from) * width);
     const core::RangeRef rows{{static_cast<std::uint32_t>(body.start.row + from), body.start.col},
                               {static_cast<std::uint32_t>(body.start.row + to - 1), body.end.col}};
-    for_each_data_row(sheet, rows, width, [&](std::uint32_t, std::span<core::Value> row_values) {
+    core::Value scratch;
+    for_each_data_row(sheet, rows, width, [&](std::uint32_t, std::span<const core::Value* const> row_values) {
       for (std::uint32_t k = 0; k < width; ++k) {
-        note_value_type(stretch.fields[k].stats, row_values[k]);
-        core::Value& raw = row_values[k];
-        if (raw.is_array()) raw = scalar(std::move(raw));
+        note_value_type(stretch.fields[k].stats, *row_values[k]);
+        const core::Value& raw = cache_scalar(*row_values[k], scratch);
         if (!stretch.listing[k] && !raw.is_number() && !raw.is_empty()) {
           stretch.listing[k] = true;
           stretch.cells.list_field(stretch.fields[k], k);

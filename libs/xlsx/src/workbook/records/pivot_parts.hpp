@@ -6,11 +6,15 @@
 //   auto tables = read_sheet_pivot_tables(ctx, read_state, "xl/worksheets/sheet1.xml", "Data");
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <expected>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -159,11 +163,45 @@ struct PivotWriteState {
 
 namespace detail {
 
+/// One table's cache built ahead of its sheet's turn in the save, or why it cannot be; with
+/// its records part deflated when the table is surely written anew (it keeps no file parts).
+struct BuiltPivotCache {
+  std::expected<PivotCacheData, std::string> cache;
+  std::optional<XlsxResult<DeflatedEntry>> records;
+};
+
+/// The caches of every sheet's pivot tables, built (`build`, on a worker) while the save
+/// writes the sheets, and taken sheet by sheet once they are in. Only reads the workbook.
+class PivotCachesAhead {
+ public:
+  explicit PivotCachesAhead(const model::Workbook& workbook);
+  /// Whether some table has a cache to build.
+  [[nodiscard]] bool any() const noexcept { return any_; }
+  /// Builds them all, sheet by sheet, unless another thread has begun to; what it throws (out
+  /// of memory) is thrown by `take`.
+  void build() noexcept;
+  /// The sheet's caches, one per table in order: built here when no thread has begun to
+  /// (no worker was free), else waited for.
+  [[nodiscard]] std::vector<BuiltPivotCache> take(std::size_t sheet);
+
+ private:
+  const model::Workbook& workbook_;
+  bool any_ = false;
+  std::atomic<bool> begun_{false};
+  std::vector<std::vector<BuiltPivotCache>> built_;  // by sheet
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::size_t sheets_done_ = 0;  // under `mutex_`
+  std::exception_ptr failure_;   // under `mutex_`
+};
+
 /// Writes the caches of the sheet's pivot tables and queues their definitions; a table whose
 /// cache cannot be built (or whose source is in another workbook) is left out with a save
-/// warning. Errors: a records part that cannot be deflated.
+/// warning. `built`, when given, holds the sheet's caches built ahead. Errors: a records part
+/// that cannot be deflated.
 [[nodiscard]] XlsxStatus write_sheet_pivot_caches(PivotWriteState& state, const model::Workbook& workbook, std::size_t sheet_index,
-                                                PackageWriter& package, Relationships& sheet_rels);
+                                                PackageWriter& package, Relationships& sheet_rels,
+                                                std::vector<BuiltPivotCache>* built = nullptr);
 /// The workbook's `pivotCaches` element (empty without caches); adds its relationships.
 [[nodiscard]] std::string pivot_caches_xml(const PivotWriteState& state, Relationships& workbook_rels);
 /// The distinct number formats of every queued table's value fields, in order.

@@ -471,17 +471,82 @@ std::string with_root_attribute(std::string xml, std::string_view name_end, std:
   return xml.replace(first, last - first, value);
 }
 
+std::expected<PivotCacheData, std::string> built_cache(const model::Workbook& workbook, const model::PivotTable& pivot,
+                                                       std::size_t sheet_index) {
+  if (!pivot.refreshable) return std::unexpected(std::string("its source is in another workbook"));
+  return build_pivot_cache(workbook, pivot, sheet_index);
+}
+
+// The records part: its pieces deflated and let go as they are handed on, so that the part's
+// text (megabytes) is never held whole.
+XlsxResult<DeflatedEntry> deflated_records(PivotCacheData& cache) {
+  EntryDeflater deflater(kPartDeflateLevel);
+  deflater.append(std::string(kXmlDeclaration) + "<pivotCacheRecords xmlns=\"" + std::string(kNs) +
+                  "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" count=\"" +
+                  std::to_string(cache.record_count) + "\">");
+  for (std::string& piece : *cache.records) {
+    deflater.append(piece);
+    std::string().swap(piece);
+  }
+  cache.records.reset();
+  deflater.append("</pivotCacheRecords>");
+  return std::move(deflater).finish();
+}
+
 }  // namespace
 
+PivotCachesAhead::PivotCachesAhead(const model::Workbook& workbook) : workbook_(workbook) {
+  for (std::size_t i = 0; i < workbook.sheet_count(); ++i) {
+    for (const model::PivotTable& pivot : workbook.sheet(i)->pivots) any_ |= pivot.refreshable;
+  }
+}
+
+void PivotCachesAhead::build() noexcept {
+  if (begun_.exchange(true)) return;
+  try {
+    for (std::size_t i = 0; i < workbook_.sheet_count(); ++i) {
+      const std::vector<model::PivotTable>& pivots = workbook_.sheet(i)->pivots;
+      std::vector<BuiltPivotCache> sheet;
+      sheet.reserve(pivots.size());
+      for (const model::PivotTable& pivot : pivots) {
+        BuiltPivotCache& built = sheet.emplace_back(BuiltPivotCache{built_cache(workbook_, pivot, i), std::nullopt});
+        // Only a table read from a file may have its cache written as read or shared.
+        if (built.cache && built.cache->records && pivot.file_parts.get() == nullptr) {
+          built.records = deflated_records(*built.cache);
+        }
+      }
+      const std::lock_guard lock(mutex_);
+      built_.push_back(std::move(sheet));
+      ++sheets_done_;
+      ready_.notify_all();
+    }
+  } catch (...) {
+    const std::lock_guard lock(mutex_);
+    failure_ = std::current_exception();
+    ready_.notify_all();
+  }
+}
+
+std::vector<BuiltPivotCache> PivotCachesAhead::take(std::size_t sheet) {
+  build();
+  std::unique_lock lock(mutex_);
+  ready_.wait(lock, [&] { return sheets_done_ > sheet || failure_; });
+  if (sheets_done_ <= sheet) std::rethrow_exception(failure_);
+  return std::move(built_[sheet]);
+}
+
 XlsxStatus write_sheet_pivot_caches(PivotWriteState& state, const model::Workbook& workbook, std::size_t sheet_index,
-                                    PackageWriter& package, Relationships& sheet_rels) {
+                                    PackageWriter& package, Relationships& sheet_rels,
+                                    std::vector<BuiltPivotCache>* built) {
   const model::Sheet* sheet = workbook.sheet(sheet_index);
   if (sheet == nullptr) return {};
   const bool uses_1904 = workbook.date_system == core::DateSystem::D1904;
   for (std::size_t j = 0; j < sheet->pivots.size(); ++j) {
     const model::PivotTable& pivot = sheet->pivots[j];
-    auto cache = pivot.refreshable ? build_pivot_cache(workbook, pivot, sheet_index)
-                                   : std::unexpected(std::string("its source is in another workbook"));
+    const bool ahead = built != nullptr && j < built->size();
+    auto cache = ahead ? std::move((*built)[j].cache) : built_cache(workbook, pivot, sheet_index);
+    std::optional<XlsxResult<DeflatedEntry>> records_part;
+    if (ahead) records_part = std::move((*built)[j].records);
     if (!cache) {
       package.warnings.push_back("PivotTable \"" + pivot.name + "\" on sheet \"" + sheet->name + "\" was left out (" +
                                  cache.error() + "); its cells were saved as plain cells");
@@ -544,23 +609,11 @@ XlsxStatus write_sheet_pivot_caches(PivotWriteState& state, const model::Workboo
     }
     const std::string num = std::to_string(n);
     std::string records_rel;
-    if (cache->records) {
+    if (cache->records || records_part) {
       Relationships rels;
       records_rel = rels.add_kind("pivotCacheRecords", "pivotCacheRecords" + num + ".xml");
       package.add_part("xl/pivotCache/_rels/pivotCacheDefinition" + num + ".xml.rels", std::nullopt, rels.to_xml());
-      // The records are megabytes: each piece is deflated and let go as it is handed on, so
-      // the part's text is never held whole.
-      EntryDeflater deflater(kPartDeflateLevel);
-      deflater.append(std::string(kXmlDeclaration) + "<pivotCacheRecords xmlns=\"" + std::string(kNs) +
-                      "\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" count=\"" +
-                      std::to_string(cache->record_count) + "\">");
-      for (std::string& piece : *cache->records) {
-        deflater.append(piece);
-        std::string().swap(piece);
-      }
-      cache->records.reset();
-      deflater.append("</pivotCacheRecords>");
-      auto part = std::move(deflater).finish();
+      auto part = records_part ? std::move(*records_part) : deflated_records(*cache);
       if (!part) return std::unexpected(std::move(part).error());
       package.add_part("xl/pivotCache/pivotCacheRecords" + num + ".xml",
                        "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheRecords+xml",
