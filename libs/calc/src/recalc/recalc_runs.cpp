@@ -54,7 +54,13 @@ void recalc_all(CalcGraph& graph, model::Workbook& workbook) {
   // kept for the next one.
   std::vector<CellKey> cells;
   if (!ascending || kept->wave == nullptr) {
-    cells = sorted ? *kept->sorted_cells : graph.deps.formula_cells(graph.budget.threads);
+    // Not one conditional expression: its two sides (a const list and a fresh one) make a
+    // const value, which is copied, not moved, into `cells`.
+    if (sorted) {
+      cells = *kept->sorted_cells;
+    } else {
+      cells = graph.deps.formula_cells(graph.budget.threads);
+    }
   }
   detail::profile_line("recalc: graph %s %.1f ms, formula cells %.1f ms", unchanged ? "kept" : "rebuild", t1 - t0,
                        detail::profile_clock() - t1);
