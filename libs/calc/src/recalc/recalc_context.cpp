@@ -42,6 +42,8 @@ RecalcContext::RecalcContext(const model::Workbook& workbook, std::uint64_t& rng
 
 RecalcContext::~RecalcContext() = default;
 
+void RecalcContext::release_pool() noexcept { member_pool_.reset(); }
+
 void RecalcContext::discard_results_aside() noexcept {
   if (slots_.size() * sizeof(Slot) >= core::kDiscardAsideBytes) core::discard_aside(std::move(slots_));
 }

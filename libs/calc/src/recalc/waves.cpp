@@ -581,6 +581,7 @@ void detail::run_recalc_listed(CalcGraph& graph, model::Workbook& workbook, std:
       const std::uint32_t passes = ctx.iterate(*list, workbook.calc.max_iterations, workbook.calc.max_change);
       detail::profile_line("  iterative calculation: %u passes over %zu formulas", passes, ctx.cycle_affected_count());
     }
+    ctx.release_pool();
     graph.rng_state = rng;
     if (const std::shared_ptr<const KeptPlan>& made = ctx.made_plan()) {
       KeptStructure kept = graph.kept ? *graph.kept : KeptStructure{};
