@@ -3,6 +3,8 @@
 //   Open      file bytes -> open command -> recalculated model (what `tabulon-cli run --in FILE` does; `info` does not recalculate)
 //   Engine    the same bytes read into the model and recalculated, nothing else: the floor
 //   Read      the bytes (already in memory) read into the model, not recalculated
+//   Floor     the largest part of the bytes (in memory) inflated as a stream into a buffer
+//             used again, on one thread, nothing kept: what no reading of the book goes below
 //   Recalc    a full recalculation of the opened model
 //   Save      the model saved as .xlsx through the command path
 //   Csv       the model saved as CSV (what `tabulon-cli convert x.xlsx x.csv` adds to Open)
@@ -24,6 +26,7 @@
 #include "tabulon/calc/recalc.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/engine/headless.hpp"
+#include "tabulon/xlsx/package.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
 
 namespace file_path_bench {
@@ -141,6 +144,30 @@ void BM_Read(benchmark::State& state) {
   state.counters["model_MiB"] = static_cast<double>(kept) / 1048576.0;  // what the read model keeps
 }
 
+void BM_Floor(benchmark::State& state) {
+  if (!have_book(state)) return;
+  std::uint64_t inflated = 0;
+  std::vector<char> room(std::size_t{1} << 20);
+  const std::string bytes = read_bytes(book_path(state.range(0)));
+  for (auto _ : state) {
+    auto package = xlsx::open_package(bytes);
+    tabulon::bench::abort_if(!package, "package");
+    std::string_view largest;
+    std::uint64_t most = 0;
+    for (const std::string_view name : package->part_names()) {
+      const std::uint64_t size = xlsx::part_declared_size(*package, name).value_or(0);
+      if (size > most) most = size, largest = name;
+    }
+    auto read = xlsx::read_part_stream(
+        *package, largest, std::uint64_t{1} << 40, [](std::string_view) { return true; }, 0, 0,
+        [&] { return std::span<char>(room); });
+    tabulon::bench::abort_if(!read || !*read, "inflate");
+    inflated = **read;
+  }
+  state.SetLabel(kBooks[state.range(0)]);
+  state.counters["inflated_MB"] = static_cast<double>(inflated) / 1e6;
+}
+
 // Second argument: recalculation threads, 0 for the default (one per hardware thread). Every
 // book must take no longer on all threads than on one.
 void BM_Recalc(benchmark::State& state) {
@@ -222,6 +249,10 @@ BENCHMARK(BM_Read)->Apply([](benchmark::internal::Benchmark* b) {
   for (std::int64_t i = 0; i < static_cast<std::int64_t>(std::size(kBooks)); ++i)
     for (std::int64_t threads : {0, 1}) b->Args({i, threads});
   b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+});
+BENCHMARK(BM_Floor)->Apply([](benchmark::internal::Benchmark* b) {
+  for (std::int64_t i = 0; i < static_cast<std::int64_t>(std::size(kBooks)); ++i) b->Arg(i);
+  b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 });
 BENCHMARK(BM_Recalc)->Apply([](benchmark::internal::Benchmark* b) {
   for (std::int64_t i = 0; i < static_cast<std::int64_t>(std::size(kBooks)); ++i)

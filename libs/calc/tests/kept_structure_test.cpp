@@ -275,6 +275,37 @@ TEST_F(KeptAcrossRecalcs, EveryChangeBetweenFullRecalculations) {
   }
 }
 
+// A sheet of thousands of bands is looked at in pieces side by side: what they find, joined,
+// must be every formula block in order, as one pass finds them, or an unchanged book would
+// be rebuilt (or a changed one not).
+TEST(FormulaFingerprintPieces, LongSheetsMatchAsOnePassFindsThem) {
+  model::Workbook wb;
+  ASSERT_TRUE(wb.insert_sheet(1, "Two"));
+  // Numbers in every band, formulas in two of every three, some bands with two columns of them.
+  constexpr std::uint32_t kRowsLong = 300'000;
+  for (std::uint32_t row = 0; row < kRowsLong; row += 32) {
+    put_number(wb, 0, row, 0, row);
+    const std::uint32_t band = row / model::kBandRows;
+    if (band % 3 != 2 && row % model::kBandRows == 0) put_formula(wb, 0, row, 1, "=A" + std::to_string(row + 1) + "*2");
+    if (band % 7 == 0 && row % model::kBandRows == 0) put_formula(wb, 0, row, 3, "=B" + std::to_string(row + 1));
+  }
+  for (std::uint32_t row = 0; row < 2'000; ++row) put_formula(wb, 1, row, 0, "=Sheet1!A1+" + std::to_string(row));
+  for (const unsigned threads : {1u, 3u, 8u}) {
+    SCOPED_TRACE(threads);
+    const FormulaFingerprint print = FormulaFingerprint::of(wb, threads);
+    EXPECT_EQ(print.matches(wb), FormulaFingerprint::Match::Same);
+    model::Workbook changed = wb;
+    put_formula(changed, 0, kRowsLong - 32 * 6, 1, "=A1");  // in the last piece
+    EXPECT_EQ(print.matches(changed), FormulaFingerprint::Match::Different);
+    model::Workbook more = wb;
+    put_formula(more, 0, 3 * model::kBandRows * 500 - 1, 5, "=A1");  // a band no piece held a formula in
+    EXPECT_EQ(print.matches(more), FormulaFingerprint::Match::Different);
+    model::Workbook beside = wb;
+    put_number(beside, 0, 1, 1, 5);  // a formula block copied for a number, its formulas the same
+    EXPECT_EQ(print.matches(beside), FormulaFingerprint::Match::SameFormulas);
+  }
+}
+
 }  // namespace kept
 }  // namespace
 }  // namespace tabulon::calc

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <mutex>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace tabulon::core {
 namespace {
@@ -66,12 +71,27 @@ void PoolLease::run_each(std::size_t count, const std::function<void(std::size_t
   if (failure) std::rethrow_exception(failure);
 }
 
+void advise_huge_pages(void* data, std::size_t bytes) noexcept {
+#ifdef __linux__
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  const auto at = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t begin = (at + kHuge - 1) & ~(kHuge - 1);
+  const std::uintptr_t end = (at + bytes) & ~(kHuge - 1);
+  // Refused (no such pages, an older system): the small pages serve as before.
+  if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
 void touch_pages(void* data, std::size_t bytes, unsigned threads) {
   constexpr std::size_t kPage = 4096;
   // Below a few megabytes the workers' wake-up costs about what they save.
   constexpr std::size_t kBytesPerThread = std::size_t{2} << 20;
   const auto active = static_cast<unsigned>(std::min<std::size_t>(threads, bytes / kBytesPerThread));
   if (active <= 1) return;
+  advise_huge_pages(data, bytes);
   auto* const first = static_cast<volatile char*>(data);
   const std::size_t pages = bytes / kPage;
   const std::size_t count = std::size_t{active} * 4;

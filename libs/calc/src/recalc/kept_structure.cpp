@@ -1,7 +1,10 @@
 #include "kept_structure.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <span>
+
+#include "tabulon/core/worker_pool.hpp"
 
 namespace tabulon::calc {
 namespace {
@@ -23,13 +26,35 @@ bool for_each_formula_block(const model::Workbook& workbook, Visit&& visit) {
 
 }  // namespace
 
-FormulaFingerprint FormulaFingerprint::of(const model::Workbook& workbook) {
+FormulaFingerprint FormulaFingerprint::of(const model::Workbook& workbook, unsigned threads) {
+  // Below this many bands a piece's hand-over costs about what it saves.
+  constexpr std::size_t kBandsPerPiece = 1024;
   FormulaFingerprint out;
   for (const auto& sheet : workbook.sheets) out.sheet_names_.push_back(sheet->name);
-  (void)for_each_formula_block(workbook, [&](std::size_t sheet, std::uint32_t band, const model::BandColumn& column) {
-    out.blocks_.push_back({sheet, band, column.col, column.inputs.share()});
-    return true;
-  });
+  for (std::size_t sheet = 0; sheet < workbook.sheets.size(); ++sheet) {
+    const std::span<const model::BandSlot> bands = workbook.sheets[sheet]->cells.bands();
+    const auto pieces = static_cast<unsigned>(std::min<std::size_t>(threads, bands.size() / kBandsPerPiece));
+    const auto take = [&](std::size_t from, std::size_t to, std::vector<Block>& blocks) {
+      for (std::size_t b = from; b < to; ++b) {
+        for (const model::BandColumn& column : bands[b].band->columns()) {
+          if (column.inputs->formulas != 0) blocks.push_back({sheet, bands[b].index, column.col, column.inputs.share()});
+        }
+      }
+    };
+    if (pieces <= 1) {
+      take(0, bands.size(), out.blocks_);
+      continue;
+    }
+    // Each piece's blocks apart, joined in band order.
+    std::vector<std::vector<Block>> found(pieces);
+    core::run_pieces(threads, pieces, pieces, [&](std::size_t piece) {
+      take(bands.size() * piece / pieces, bands.size() * (piece + 1) / pieces, found[piece]);
+    });
+    std::size_t total = out.blocks_.size();
+    for (const std::vector<Block>& blocks : found) total += blocks.size();
+    out.blocks_.reserve(total);
+    for (std::vector<Block>& blocks : found) std::ranges::move(blocks, std::back_inserter(out.blocks_));
+  }
   return out;
 }
 

@@ -26,7 +26,9 @@ namespace tabulon::calc {
 /// same places under the same sheet names are what a rebuild turns into the same index.
 class FormulaFingerprint {
  public:
-  [[nodiscard]] static FormulaFingerprint of(const model::Workbook& workbook);
+  /// `threads`: as `core::resolved_threads` gives; a long sheet's bands are looked at in
+  /// pieces side by side (a million rows are some sixteen thousand bands).
+  [[nodiscard]] static FormulaFingerprint of(const model::Workbook& workbook, unsigned threads = 1);
 
   enum class Match : std::uint8_t {
     Different,

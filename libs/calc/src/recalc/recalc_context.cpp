@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "recalc_internal.hpp"
+#include "tabulon/core/discard.hpp"
 #include "tabulon/core/worker_pool.hpp"
 #include "tabulon/functions/criteria.hpp"
 #include "tabulon/functions/lookup_index.hpp"
@@ -40,6 +41,12 @@ RecalcContext::RecalcContext(const model::Workbook& workbook, std::uint64_t& rng
 }
 
 RecalcContext::~RecalcContext() = default;
+
+void RecalcContext::release_pool() noexcept { member_pool_.reset(); }
+
+void RecalcContext::discard_results_aside() noexcept {
+  if (slots_.size() * sizeof(Slot) >= core::kDiscardAsideBytes) core::discard_aside(std::move(slots_));
+}
 
 // A duplicate cell in the input has a slot of its own that is never used.
 std::optional<std::uint32_t> RecalcContext::find(CellKey cell) const noexcept { return keys_->find(cell); }

@@ -331,6 +331,12 @@ class RecalcContext final : public EvalContext {
   void out_of_time_cells(std::vector<CellKey>& out) const;
   /// Number of cells whose last evaluation met a cycle, directly or through a cell it read.
   [[nodiscard]] std::size_t cycle_affected_count() const noexcept { return cycle_affected_count_; }
+  /// Once the wave is computed: the kept pool its loops took is given back, so that the
+  /// steps after (the results written) find it free instead of starting threads of their own.
+  void release_pool() noexcept;
+  /// Once everything is read out: a large wave's results are freed on the discarding thread,
+  /// not by this context's end. Nothing may be read out after.
+  void discard_results_aside() noexcept;
 
  private:
   struct Slot;

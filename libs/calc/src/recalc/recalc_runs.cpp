@@ -8,6 +8,7 @@
 #include "recalc_steps.hpp"
 #include "graph/dependency_index.hpp"
 #include "tabulon/calc/recalc.hpp"
+#include "tabulon/core/worker_pool.hpp"
 
 namespace tabulon::calc {
 
@@ -32,14 +33,18 @@ void recalc_all(CalcGraph& graph, model::Workbook& workbook) {
     if (match == FormulaFingerprint::Match::SameFormulas) {
       // The blocks copied since are held again as they are now, so that the old ones go.
       KeptStructure renewed = *kept;
-      renewed.formulas = std::make_shared<const FormulaFingerprint>(FormulaFingerprint::of(workbook));
+      renewed.formulas = std::make_shared<const FormulaFingerprint>(
+          FormulaFingerprint::of(workbook, core::resolved_threads(graph.budget.threads)));
       graph.kept = std::make_shared<const KeptStructure>(std::move(renewed));
       kept = graph.kept.get();
     }
   } else {
     rebuild_dependency_graph(graph, workbook);
-    graph.kept = std::make_shared<const KeptStructure>(KeptStructure{
-        graph.deps.revision(), std::make_shared<const FormulaFingerprint>(FormulaFingerprint::of(workbook)), nullptr});
+    graph.kept = std::make_shared<const KeptStructure>(
+        KeptStructure{graph.deps.revision(),
+                      std::make_shared<const FormulaFingerprint>(
+                          FormulaFingerprint::of(workbook, core::resolved_threads(graph.budget.threads))),
+                      nullptr});
   }
   for (auto& sheet : workbook.sheets) {
     if (sheet->spilled_values.empty() && sheet->spill_areas.empty()) continue;
@@ -54,7 +59,13 @@ void recalc_all(CalcGraph& graph, model::Workbook& workbook) {
   // kept for the next one.
   std::vector<CellKey> cells;
   if (!ascending || kept->wave == nullptr) {
-    cells = sorted ? *kept->sorted_cells : graph.deps.formula_cells(graph.budget.threads);
+    // Not one conditional expression: its two sides (a const list and a fresh one) make a
+    // const value, which is copied, not moved, into `cells`.
+    if (sorted) {
+      cells = *kept->sorted_cells;
+    } else {
+      cells = graph.deps.formula_cells(graph.budget.threads);
+    }
   }
   detail::profile_line("recalc: graph %s %.1f ms, formula cells %.1f ms", unchanged ? "kept" : "rebuild", t1 - t0,
                        detail::profile_clock() - t1);

@@ -11,6 +11,7 @@
 #include "key_order.hpp"
 #include "recalc_internal.hpp"
 #include "recalc_steps.hpp"
+#include "tabulon/core/discard.hpp"
 #include "tabulon/core/worker_pool.hpp"
 #include "tabulon/calc/recalc.hpp"
 
@@ -580,6 +581,7 @@ void detail::run_recalc_listed(CalcGraph& graph, model::Workbook& workbook, std:
       const std::uint32_t passes = ctx.iterate(*list, workbook.calc.max_iterations, workbook.calc.max_change);
       detail::profile_line("  iterative calculation: %u passes over %zu formulas", passes, ctx.cycle_affected_count());
     }
+    ctx.release_pool();
     graph.rng_state = rng;
     if (const std::shared_ptr<const KeptPlan>& made = ctx.made_plan()) {
       KeptStructure kept = graph.kept ? *graph.kept : KeptStructure{};
@@ -604,6 +606,7 @@ void detail::run_recalc_listed(CalcGraph& graph, model::Workbook& workbook, std:
     }
     // Anchors above and to the left of a freed area may have been blocked by it.
     detail::seed_blocked_anchors(graph, workbook, freed, seeds);
+    ctx.discard_results_aside();
     detail::profile_line("  write-back %.1f ms", detail::profile_clock() - t1);
 
     sort_unique(seeds);
@@ -615,6 +618,7 @@ void detail::run_recalc_listed(CalcGraph& graph, model::Workbook& workbook, std:
   // A cell cut short in one wave and computed again in a later one is counted once.
   sort_unique(out_of_time);
   graph.last_out_of_time_count = out_of_time.size();
+  if (cells.size() * sizeof(CellKey) >= core::kDiscardAsideBytes) core::discard_aside(std::move(cells));
 }
 
 }  // namespace tabulon::calc

@@ -206,6 +206,7 @@ EngineResult<Buffer> read_whole_file(std::string_view path, std::uint64_t limit)
     bytes.resize(static_cast<std::size_t>(st.st_size));
   }
   const auto read_at = reinterpret_cast<char*>(bytes.data());
+  core::advise_huge_pages(read_at, bytes.size());
   const ReadSpan whole = read_spans(fd.get(), read_at, bytes.size());
   if (whole.error != 0) return std::unexpected(os_error(path, whole.error));
   std::size_t done = whole.size;

@@ -236,4 +236,10 @@ void run_pieces(unsigned threads, unsigned active, std::size_t count, Piece&& pi
 /// must hold no object yet; a small one is left alone.
 void touch_pages(void* data, std::size_t bytes, unsigned threads);
 
+/// Asks for the whole 2 MiB pages inside [data, data + bytes), storage about to be filled
+/// whole: each such page is mapped at one fault instead of 512, and given back as one. On the
+/// machines measured a small page's fault cost about 3 us, most of the first fill of an array
+/// of millions. `touch_pages` asks for them itself.
+void advise_huge_pages(void* data, std::size_t bytes) noexcept;
+
 }  // namespace tabulon::core

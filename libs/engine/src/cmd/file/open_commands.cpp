@@ -6,6 +6,7 @@
 #include "cmd/file/file_format.hpp"
 #include "core/recalc_bridge.hpp"
 #include "sample/sample.hpp"
+#include "tabulon/core/discard.hpp"
 #include "tabulon/core/utf8.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/engine.hpp"
@@ -143,6 +144,8 @@ EngineResult<JsonValue> run_open(Engine& engine, const JsonValue& params) {
   }
   const xlsx::FileKind kind = detect_kind(bytes);
   auto opened = open_workbook_bytes(name, bytes, password, kind);
+  // Nothing read keeps a view of the bytes: a large file's are freed beside the recalculation.
+  if (bytes.size() >= core::kDiscardAsideBytes) core::discard_aside(std::move(bytes));
   if (!opened) return std::unexpected(opened.error());
   model::Workbook& workbook = opened->workbook;
   workbook.source_path.reset();

@@ -1,0 +1,45 @@
+// Large storage dropped on a thread of its own instead of the one a person waits on: giving
+// the pages of tens of megabytes back to the system takes milliseconds, which an open spent
+// after its last step (the file's bytes once read, a recalculation's results once written).
+//
+//   core::discard_aside(std::move(bytes));  // freed soon, on the discarding thread
+#pragma once
+
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+namespace tabulon::core {
+
+/// Below this many bytes freeing costs less than handing the storage over.
+inline constexpr std::size_t kDiscardAsideBytes = std::size_t{1} << 20;
+
+namespace detail {
+
+struct Discarded {
+  virtual ~Discarded() = default;
+};
+
+/// Queues `held` for the discarding thread (started on first use); destroys it here when
+/// no thread can be had.
+void queue_discard(std::unique_ptr<Discarded> held) noexcept;
+
+}  // namespace detail
+
+/// Takes `object` over and destroys it on the discarding thread. Its destructor must be safe
+/// to run on another thread (plain storage, values with atomic counts). Without the memory
+/// to hand it over, `object` is left as it was, for its owner to free.
+template <class T>
+  requires(!std::is_lvalue_reference_v<T>)
+void discard_aside(T&& object) noexcept {
+  struct Held final : detail::Discarded {
+    explicit Held(T&& from) : kept(std::move(from)) {}
+    std::remove_cvref_t<T> kept;
+  };
+  static_assert(std::is_nothrow_move_constructible_v<std::remove_cvref_t<T>>);
+  Held* held = new (std::nothrow) Held(std::move(object));
+  if (held != nullptr) detail::queue_discard(std::unique_ptr<detail::Discarded>(held));
+}
+
+}  // namespace tabulon::core
