@@ -104,6 +104,37 @@ def wait_for(probe, timeout=10.0):
     return value
 
 
+def frame_count(send):
+    """The frames the window has drawn since it started (or since `resetFrames`)."""
+    return send("ui.inspect")["perf"]["frames"]["count"]
+
+
+def drawn(send, timeout=10.0):
+    """Waits for a frame drawn after every request sent so far: one that laid out and painted
+    what they changed (a column's new width, a new workbook's grid, a table's buttons). An idle
+    window draws no frame, so a request that changes nothing but, as every such request does,
+    asks for one makes sure a frame comes."""
+    count = frame_count(send)
+    send("ui.set")
+    return wait_for(lambda: frame_count(send) > count, timeout)
+
+
+def typing_into_field(send, timeout=10.0):
+    """Waits until a text field has the keyboard, so keys sent next are typed into it: a field
+    clicked, or opened with the keyboard in it, takes it a frame later."""
+    return wait_for(lambda: send("ui.inspect").get("textField"), timeout)
+
+
+# The longest the window counts two presses at one place as a double click (the grid's time;
+# the toolkit's own is shorter). It is a time, not a state: a click that must count on its own,
+# at the place of the last one, is made once it has passed. Load can only lengthen it.
+DOUBLE_CLICK_S = 0.45
+
+
+def past_double_click_time():
+    time.sleep(DOUBLE_CLICK_S + 0.05)
+
+
 def settled(send, probe, timeout=10.0):
     """The probe's value once the window has drawn it where it stays: the same before and after
     the next frame (a window placing itself, a list shrinking to its matches, moves over its first
