@@ -95,11 +95,12 @@ def cell_value(send, cell):
 
 
 def wait_for(probe, timeout=10.0):
-    """Polls until the probe holds (input lands over a few frames); returns its last value."""
+    """Polls until the probe holds (input lands over a few frames), or the deadline passes;
+    returns its last value. A probe is a request or two, so a poll comes about a frame apart."""
     end = time.time() + timeout
     value = probe()
     while not value and time.time() < end:
-        time.sleep(0.05)
+        time.sleep(0.02)
         value = probe()
     return value
 
