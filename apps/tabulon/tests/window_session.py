@@ -112,9 +112,12 @@ def frame_count(send):
 
 def drawn(send, timeout=10.0):
     """Waits for a frame drawn after every request sent so far: one that laid out and painted
-    what they changed (a column's new width, a new workbook's grid, a table's buttons). An idle
-    window draws no frame, so a request that changes nothing but, as every such request does,
-    asks for one makes sure a frame comes."""
+    what they changed (a column's new width, a new workbook's grid, a table's buttons), once the
+    input they queued has been taken, a batch a frame. An idle window draws no frame, so a
+    request that changes nothing but, as every such request does, asks for one makes sure a
+    frame comes."""
+    if not wait_for(lambda: not send("ui.inspect").get("inputPending"), timeout):
+        return False
     count = frame_count(send)
     send("ui.set")
     return wait_for(lambda: frame_count(send) > count, timeout)
