@@ -72,6 +72,11 @@ with window_session(EXE, CLI, BOOK, environment=NO_SETTINGS_SERVICE) as send:
     keyboard = XKeyboard()
     keyboard.point_at(1300, 700)
     keyboard.type("zz")
+    # While the dialog is up the window reads its own events at each tick, then answers the
+    # channel: two answers, and what was typed over it has been read (and dropped) before the
+    # dialog closes.
+    for _ in range(2):
+        check("the window answers while the dialog is up", isinstance(send_within(send, 5, "ui.inspect"), dict))
     keyboard.point_at(300, 300)
     keyboard.chord("escape")
     closed = wait_for(lambda: (r := send_within(send, 5, "ui.inspect")) and isinstance(r, dict)
