@@ -9,7 +9,7 @@ the click fell, so the text is still shown from its start. Arguments: the tabulo
 path where a screenshot is kept for a person to look at."""
 import sys
 
-from window_session import check, drawn, finish, screenshot, wait_for, window_session
+from window_session import check, drawn, finish, frame_count, screenshot, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -71,7 +71,10 @@ with window_session(EXE, CLI, BOOK) as send:
         xs = [(send("ui.inspect").get("editor") or {}).get("caretX")]
         for _ in range(steps):
             send("ui.key", {"key": key, "shift": shift})
-            drawn(send)
+            # Answered in the frame that takes the key or a later one; the frames after a key
+            # come by themselves, and the next drawn one shows where the press put the caret.
+            count = frame_count(send)
+            wait_for(lambda: frame_count(send) > count)
             xs.append((send("ui.inspect").get("editor") or {}).get("caretX"))
         return xs
 
