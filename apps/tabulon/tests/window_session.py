@@ -125,8 +125,9 @@ def drawn(send, timeout=10.0):
 
 def typing_into_field(send, timeout=10.0):
     """Waits until a text field has the keyboard, so keys sent next are typed into it: a field
-    clicked, or opened with the keyboard in it, takes it a frame later."""
-    return wait_for(lambda: send("ui.inspect").get("textField"), timeout)
+    clicked, or opened with the keyboard in it, takes it a frame later. Read once the click
+    that was to give it the keyboard has been taken, not from a field that had it before."""
+    return wait_for(lambda: (s := send("ui.inspect")) and not s.get("inputPending") and s.get("textField"), timeout)
 
 
 # The longest the window counts two presses at one place as a double click (the grid's time;
