@@ -4,9 +4,8 @@ the bold member of the family standing in for it, so it is heavier than the same
 Arguments: the tabulon and tabulon-cli executables, a workbook to start on, and a path where a
 screenshot is kept for a person to look at."""
 import sys
-import time
 
-from window_session import check, finish, screenshot, wait_for, window_session
+from window_session import check, drawn, finish, screenshot, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -21,10 +20,9 @@ with window_session(EXE, CLI, BOOK) as send:
                             ("home.fontSize", {"range": "B2:B4", "size": 14}),
                             ("home.bold", {"range": "B4"})):
         send("command", {"command": command, "params": params})
-    time.sleep(0.3)
+    drawn(send)
     b2, b3, b4 = (send("ui.cell.click", {"cell": c}) for c in ("B2", "B3", "B4"))
     send("ui.cell.click", {"cell": "H20"})
-    time.sleep(0.5)
     width, _, pixel = screenshot(send, KEEP_SHOT)
     scale = width / send("ui.inspect")["window"][0]
     row = b3["y"] - b2["y"]

@@ -5,9 +5,8 @@ Runs on a virtual X server (tests/xvfb.py); arguments: the tabulon and tabulon-c
 on, and a path where a screenshot of the open formula (coloured reference, argument hint) is
 kept for a person."""
 import sys
-import time
 
-from window_session import check, finish, near, screenshot, wait_for, window_session
+from window_session import check, drawn, finish, near, screenshot, typing_into_field, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -17,7 +16,7 @@ with window_session(EXE, CLI, BOOK) as send:
     wait_for(lambda: send("ui.inspect").get("grid"), 30)
     send("command", {"command": "file.new"})
     send("command", {"command": "range.setValues", "params": {"range": "B2:B4", "values": [[1], [2], [3]]}})
-    time.sleep(0.3)
+    drawn(send)
 
     def editor():
         return send("ui.inspect").get("editor") or {}
@@ -26,7 +25,6 @@ with window_session(EXE, CLI, BOOK) as send:
     b2 = send("ui.cell.click", {"cell": "B2"})
     c3 = send("ui.cell.click", {"cell": "C3"})
     corner = (b2["x"] - (c3["x"] - b2["x"]) / 2, b2["y"] - (c3["y"] - b2["y"]) / 2)
-    time.sleep(0.5)
     send("ui.cell.click", {"cell": "B5"})
     wait_for(lambda: send("cell.get", {}).get("cell") == "B5")
     send("ui.text", {"text": "=SUM("})
@@ -34,7 +32,6 @@ with window_session(EXE, CLI, BOOK) as send:
     check("pointing allowed", editor().get("point") is True, editor())
     send("ui.cell.drag", {"from": "B2", "to": "B4"})
     check("drag points at the range", wait_for(lambda: editor().get("text") == "=SUM(B2:B4"), editor())
-    time.sleep(0.3)
     width, _, pixel = screenshot(send, KEEP_SHOT)
     scale = width / send("ui.inspect")["window"][0]
     # The range's box is drawn in the first reference colour, with a square on each corner.
@@ -51,7 +48,7 @@ with window_session(EXE, CLI, BOOK) as send:
     check("name box drawn", box, box)
     if box:
         send("ui.click", {"x": box[0] + 30, "y": box[1] + box[3] / 2})
-        time.sleep(0.3)
+        check("the name box takes the keyboard", typing_into_field(send), send("ui.inspect").get("textField"))
         send("ui.text", {"text": "Total"})
         send("ui.key", {"key": "Enter"})
 

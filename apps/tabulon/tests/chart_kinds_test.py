@@ -15,7 +15,6 @@ the screenshots."""
 import json
 import subprocess
 import sys
-import time
 
 from window_session import check, click_control, finish, near, screenshot, wait_for, window_session
 
@@ -60,7 +59,6 @@ with window_session(EXE, CLI, BOOK) as send:
         if not state:
             continue
         send("selection.set", {"range": "A8"})  # nothing of the chart selected
-        time.sleep(0.3)
         frame = chart_frame(send("ui.inspect"))
         x, y, w, h = frame["rect"]
         scale = w / probe["anchor"][0]

@@ -9,9 +9,8 @@ the tabulon-cli executable, the chart scene probe and where to keep the screensh
 import json
 import subprocess
 import sys
-import time
 
-from window_session import check, finish, near, screenshot, wait_for, window_session
+from window_session import check, drawn, finish, near, screenshot, typing_into_field, wait_for, window_session
 
 EXE, CLI, PROBE = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -37,7 +36,7 @@ with window_session(EXE, CLI, None, ["--sample", "sales"]) as send:
             return False
         x, y, w, h = c["rect"]
         send("ui.click", {"x": x + w / 2, "y": y + h / 2, "count": count})
-        time.sleep(0.3)
+        drawn(send)  # what the click opened or moved is in the controls read next
         return True
 
     def chart_frame():
@@ -75,7 +74,6 @@ with window_session(EXE, CLI, None, ["--sample", "sales"]) as send:
     scale = w / probe["anchor"][0]
     wedge = (x + probe["wedge"][0] * scale, y + probe["wedge"][1] * scale)
     print("probe:", json.dumps(probe), "wedge at", wedge)
-    time.sleep(0.3)
     width, height, pixel = screenshot(send, shot_path("_pie"))
     k = width / send("ui.inspect")["window"][0]
     got = pixel(int(wedge[0] * k), int(wedge[1] * k))
@@ -87,9 +85,9 @@ with window_session(EXE, CLI, None, ["--sample", "sales"]) as send:
           json.dumps([c["label"] for c in controls("heading")]))
     click("section", "Chart Title")
     click("text field", "Chart Title")
+    check("the title field takes the keyboard", typing_into_field(send), send("ui.inspect").get("textField"))
     send("ui.key", {"key": "a", "ctrl": True})
     send("ui.text", {"text": "Regions"})
-    time.sleep(0.2)
     send("ui.key", {"key": "Enter"})
     check("title stored", wait_for(lambda: (chart_record() or {}).get("title") == "Regions"), json.dumps([chart_index, all_charts()]))
     click("section", "Legend")
@@ -112,7 +110,6 @@ with window_session(EXE, CLI, None, ["--sample", "sales"]) as send:
           json.dumps(control("check box", "Total Row")))
 
     def totals_strip():
-        time.sleep(0.3)
         width, height, pixel = screenshot(send)
         k = width / send("ui.inspect")["window"][0]
         y_mid = int(left["y"] * k)

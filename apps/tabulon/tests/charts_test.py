@@ -12,10 +12,9 @@ import json
 import struct
 import subprocess
 import sys
-import time
 import zlib
 
-from window_session import check, finish, near, screenshot, wait_for, window_session
+from window_session import check, finish, near, screenshot, typing_into_field, wait_for, window_session
 
 EXE, CLI, PROBE = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -60,7 +59,6 @@ with window_session(EXE, CLI, None, ["--sample", "sales"]) as send:
     spark_centre = send("ui.cell.click", {"cell": probe["sparklineCell"]})
     wait_for(lambda: send("cell.get", {}).get("cell") == probe["sparklineCell"])
     send("selection.set", {"range": "B20"})
-    time.sleep(0.3)
     width, height, pixel = screenshot(send, KEEP_SHOT)
     k = width / send("ui.inspect")["window"][0]
     got = pixel(int(column[0] * k), int(column[1] * k))
@@ -84,9 +82,8 @@ with window_session(EXE, CLI, None, ["--sample", "sales"]) as send:
     bx, by, bw, bh = box["rect"]
     send("ui.click", {"x": bx + bw / 2, "y": by + bh / 2, "count": 2})
     check("editing", wait_for(lambda: send("ui.inspect")["mode"] == "Edit"), send("ui.inspect")["mode"])
-    time.sleep(0.2)
+    check("the text box takes the keyboard", typing_into_field(send), send("ui.inspect").get("textField"))
     send("ui.text", {"text": "Hi"})
-    time.sleep(0.3)
     send("ui.click", {"x": bx + bw + 150, "y": by + bh + 40})
     check("edit closed", wait_for(lambda: send("ui.inspect")["mode"] == "Ready"), send("ui.inspect")["mode"])
 
@@ -106,7 +103,6 @@ with window_session(EXE, CLI, None, ["--sample", "sales"]) as send:
     in_cell = send("ui.cell.click", {"cell": "G22"})
     wait_for(lambda: send("cell.get", {}).get("cell") == "G22")
     send("selection.set", {"range": "B20"})
-    time.sleep(0.3)
     width, height, pixel = screenshot(send)
     if image:
         ix, iy, iw, ih = image["rect"]
@@ -118,7 +114,6 @@ with window_session(EXE, CLI, None, ["--sample", "sales"]) as send:
     if KEEP_SHOT:
         # A slicer beside the text box, for the person who looks at the picture.
         send("command", {"id": "insert.slicer", "params": {"table": "Sales", "column": "Region", "at": "E20"}})
-        time.sleep(0.3)
         screenshot(send, KEEP_SHOT.replace(".png", "_text_box.png"))
 
 finish()

@@ -40,7 +40,7 @@ with window_session(EXE, CLI, None) as send:
         for offset_ms in range(0, SLOW_FRAME_MS + 2 * STEP_MS, STEP_MS):
             value += 1
             send("cell.set", {"cell": "A1", "value": value})  # answered between frames; a frame follows at once
-            time.sleep(offset_ms / 1000)
+            time.sleep(offset_ms / 1000)  # the step into that frame: the timing under test, not a wait
             if how == "SIGTERM":
                 send.process.send_signal(signal.SIGTERM)
             else:
@@ -54,8 +54,9 @@ with window_session(EXE, CLI, None) as send:
                 send("ui.click", {"x": x + w / 2, "y": y + h / 2})
             else:
                 send("ui.dialog.cancel")
+            # Gone once the click is taken; the next change is answered between two frames, as
+            # any request is, and starts the next frame at once.
             wait_for(lambda: dialog_name(send) is None, 15)
-            time.sleep(SLOW_FRAME_MS * 3 / 1000)  # the walk's last frames settle
     check("the workbook keeps its last change", send("cell.get", {"cell": "A1"}).get("value") == value,
           send("cell.get", {"cell": "A1"}))
 

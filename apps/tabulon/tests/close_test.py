@@ -12,8 +12,9 @@ import subprocess
 import sys
 import tempfile
 import threading
-import time
 from pathlib import Path
+
+from window_session import drawn, settled, wait_for
 
 EXE, CLI = sys.argv[1], sys.argv[2]
 KEEP_SHOT = sys.argv[3] if len(sys.argv) > 3 else None
@@ -58,16 +59,6 @@ def send(env, port, method, params=None):
     return json.loads(done.stdout) if done.returncode == 0 else {"error": done.stderr}
 
 
-def wait_for(predicate, seconds=15):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.2)
-    return None
-
-
 def question(env, port):
     """The open dialog of the state snapshot when it is the Save Changes question."""
     dialog = send(env, port, "ui.inspect").get("dialog")
@@ -75,14 +66,9 @@ def question(env, port):
 
 
 def settled_question(env, port):
-    """The Save Changes question once two snapshots agree on where its buttons are: on the frame
-    it appears the window is not yet placed, and a slow build may answer from that frame."""
-    first = question(env, port)
-    if not first:
-        return None
-    time.sleep(0.2)
-    second = question(env, port)
-    return second if second and second.get("buttons") == first.get("buttons") else None
+    """The Save Changes question once it stands where it is drawn: on the frame it appears the
+    window is not yet placed."""
+    return settled(lambda method, params=None: send(env, port, method, params), lambda: question(env, port), 1.0)
 
 
 def press(env, port, dialog, label):
@@ -109,7 +95,7 @@ def main():
             check("the edit makes the workbook modified", documents and documents[0]["dirty"], documents)
 
             proc.send_signal(signal.SIGTERM)
-            dialog = wait_for(lambda: proc.poll() is None and settled_question(env, port))
+            dialog = wait_for(lambda: proc.poll() is None and settled_question(env, port), 15)
             check("SIGTERM asks the Save Changes question", dialog is not None, f"exit {proc.poll()}")
             check("the window stays open while asking", proc.poll() is None, "".join(lines))
             if dialog:
@@ -122,16 +108,17 @@ def main():
                 if KEEP_SHOT and "base64" in shot:
                     Path(KEEP_SHOT).write_bytes(base64.b64decode(shot["base64"]))
                 check("Cancel is pressed", press(env, port, dialog, "Cancel"), dialog)
-                check("Cancel closes the question", wait_for(lambda: question(env, port) is None) is not None)
-                time.sleep(1.0)
-                check("Cancel keeps the window open", proc.poll() is None, f"exit {proc.poll()}")
+                check("Cancel closes the question", wait_for(lambda: question(env, port) is None))
+                # A window that went on to close would draw no frame after the question.
+                drew = proc.poll() is None and drawn(lambda method, params=None: send(env, port, method, params))
+                check("Cancel keeps the window open", drew and proc.poll() is None, f"exit {proc.poll()}")
                 state = send(env, port, "ui.inspect")
                 check("and the workbook modified", state.get("documents", [{}])[0].get("dirty") is True, state)
                 cell = send(env, port, "cell.get", {"cell": "A1"})
                 check("with its edit", cell.get("value") == 5, cell)
 
             proc.send_signal(signal.SIGINT)
-            dialog = wait_for(lambda: proc.poll() is None and settled_question(env, port))
+            dialog = wait_for(lambda: proc.poll() is None and settled_question(env, port), 15)
             check("SIGINT asks again", dialog is not None, f"exit {proc.poll()}")
             if dialog:
                 check("Don't Save is pressed", press(env, port, dialog, "Don't Save"), dialog)

@@ -13,8 +13,9 @@ import subprocess
 import sys
 import tempfile
 import threading
-import time
 from pathlib import Path
+
+from window_session import wait_for
 
 EXE, CLI, BOOK = sys.argv[1], sys.argv[2], sys.argv[3]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -103,12 +104,14 @@ def main():
         check("document.inspect shows the workbook", code == 0 and isinstance(result, dict) and
               Path(BOOK).name in json.dumps(result), f"{code} {err} {result}")
 
+        def window_size():
+            code, result, _ = send(env, port, "ui.inspect")
+            return result["window"] if code == 0 else None
+
         code, _, err = send(env, port, "ui.resize", {"width": 100})
-        time.sleep(0.5)
-        code, result, err = send(env, port, "ui.inspect")
-        check("the window keeps its minimum size", code == 0 and result["window"] == [640, 420], f"{err} {result}")
+        check("the window keeps its minimum size", wait_for(lambda: window_size() == [640, 420]), f"{err} {window_size()}")
         send(env, port, "ui.resize", {"width": 1440, "height": 900})
-        time.sleep(0.5)
+        check("the window takes a size asked for", wait_for(lambda: window_size() == [1440, 900]), window_size())
 
         code, _, err = send(env, port, "ui.edit.begin", {"text": "42"})
         check("ui.edit.begin", code == 0, err)
@@ -136,9 +139,13 @@ def main():
         send(env, port, "ui.inspect", {"resetFrames": True})
         for key in ["ArrowDown", "ArrowUp"] * 3:
             send(env, port, "ui.key", {"key": key})
-        time.sleep(0.3)
-        code, result, err = send(env, port, "ui.inspect")
-        frames = result["perf"]["frames"] if code == 0 else {}
+
+        def frames_drawn():
+            code, result, _ = send(env, port, "ui.inspect")
+            return result["perf"]["frames"] if code == 0 else {}
+        # One frame a key at least; a request after the keys is answered once they have been taken.
+        frames = wait_for(lambda: (f := frames_drawn()).get("count", 0) >= 6 and f) or frames_drawn()
+        err = ""
         check("the frame history counts the frames drawn since it was cleared",
               frames.get("count", 0) >= 6 and 0 < frames["medianMs"] <= frames["p95Ms"] <= frames["maxMs"] and
               0 < frames["cpuMedianMs"], f"{err} {frames}")

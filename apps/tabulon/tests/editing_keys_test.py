@@ -4,9 +4,8 @@ where the run began; Escape leaves the File view; Ctrl+Shift+= with a whole row 
 a row at once. Arguments: the tabulon and tabulon-cli executables, a workbook to start on, and a
 path where a screenshot is kept for a person to look at."""
 import sys
-import time
 
-from window_session import active_cell, cell_value, check, finish, screenshot, wait_for, window_session
+from window_session import active_cell, cell_value, check, drawn, finish, screenshot, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -15,7 +14,7 @@ KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
 with window_session(EXE, CLI, BOOK) as send:
     wait_for(lambda: send("ui.inspect").get("grid"), 30)
     send("command", {"command": "file.new"})
-    time.sleep(0.3)
+    drawn(send)
 
     # A row typed across with Tab, ended with Enter.
     send("ui.cell.click", {"cell": "C3"})
@@ -46,7 +45,6 @@ with window_session(EXE, CLI, BOOK) as send:
     send("command", {"command": "cell.set", "params": {"cell": "A5", "input": "moved"}})
     grid = send("ui.inspect")["grid"]
     a5 = send("ui.cell.click", {"cell": "A5"})
-    time.sleep(0.5)
     send("ui.click", {"x": grid[0] - 8, "y": a5["y"]})
     wait_for(lambda: send("selection.stats").get("count", 0) >= 1 and active_cell(send) == "A5")
     send("ui.key", {"key": "Equals", "ctrl": True, "shift": True})

@@ -10,9 +10,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
-from window_session import check, finish, near, screenshot, wait_for, window_session
+from window_session import check, finish, near, screenshot, typing_into_field, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -51,9 +50,8 @@ try:
         check("the Title field is drawn", title is not None, send("ui.controls"))
         if title:
             click(title)
-            time.sleep(0.3)
+            check("the Title field takes the keyboard", typing_into_field(send), send("ui.inspect").get("textField"))
             send("ui.text", {"text": "Quarterly plan"})
-            time.sleep(0.5)
         # The screenshot: the Info entry in the selected colour, the page where the grid was.
         width, _, pixel = screenshot(send, KEEP_SHOT)
         scale = width / send("ui.inspect")["window"][0]

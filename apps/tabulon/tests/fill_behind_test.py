@@ -8,7 +8,7 @@ person to look at."""
 import sys
 import time
 
-from window_session import active_cell, cell_value, check, finish, screenshot, wait_for, window_session
+from window_session import active_cell, cell_value, check, drawn, finish, screenshot, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -18,7 +18,7 @@ LAST_ROW = 1_048_576
 with window_session(EXE, CLI, BOOK) as send:
     wait_for(lambda: send("ui.inspect").get("grid"), 30)
     send("command", {"command": "file.new"})
-    time.sleep(0.3)
+    drawn(send)
 
     send("ui.cell.click", {"cell": "B1"})
     wait_for(lambda: active_cell(send) == "B1")
@@ -39,25 +39,17 @@ with window_session(EXE, CLI, BOOK) as send:
     send("ui.key", {"key": "Enter", "ctrl": True})
 
     # While it runs, arrows move the selection and frames keep coming; ui.inspect waits for nothing.
-    seen_running, shot_taken = False, False
+    # A request after a key is answered once a frame has taken the key: one key a frame.
+    seen_running = wait_for(lambda: send("ui.inspect").get("calculating") is not None, 60)
+    check("the fill ran behind the window", seen_running)
+    if seen_running:
+        screenshot(send, KEEP_SHOT)
     end = time.time() + 120
     keys = ["ArrowRight", "ArrowLeft"]
     i = 0
-    while time.time() < end:
-        state = send("ui.inspect")
-        if state.get("calculating") is None:
-            if seen_running:
-                break
-            time.sleep(0.05)
-            continue
-        seen_running = True
-        if not shot_taken:
-            shot_taken = True
-            screenshot(send, KEEP_SHOT)
+    while send("ui.inspect").get("calculating") is not None and time.time() < end:
         send("ui.key", {"key": keys[i % 2]})
         i += 1
-        time.sleep(0.05)
-    check("the fill ran behind the window", seen_running)
     frames = send("ui.inspect")["perf"]["frames"]
     check("frames drawn while the fill ran", frames.get("count", 0) >= 3, frames)
 

@@ -6,9 +6,9 @@ box's text; a dialog opens with the keyboard in its first field. Arguments: the 
 tabulon-cli executables, a workbook to start on, and a path where a screenshot of the rename box
 is kept for a person to look at."""
 import sys
-import time
 
-from window_session import active_cell, cell_value, check, finish, screenshot, wait_for, window_session
+from window_session import (active_cell, cell_value, check, drawn, finish, past_double_click_time, screenshot,
+                            typing_into_field, wait_for, window_session)
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -20,7 +20,7 @@ with window_session(EXE, CLI, BOOK) as send:
     send("command", {"command": "range.setValues",
                      "params": {"range": "A1:B3", "values": [["Item", "Price"], ["Figs", 4], ["Plums", 5]]}})
     send("command", {"command": "insert.table", "params": {"range": "A1:B3", "header": True}})
-    time.sleep(0.3)
+    drawn(send)
 
     def controls(role):
         return [c for c in send("ui.controls") if c["role"] == role]
@@ -39,9 +39,10 @@ with window_session(EXE, CLI, BOOK) as send:
     b3 = send("ui.cell.click", {"cell": "B3"})
     b1_right = b2["x"] + (b2["x"] - a2["x"]) / 2
     b1_middle = b2["y"] - (b3["y"] - b2["y"])
-    time.sleep(0.5)
+    wait_for(lambda: [c for c in controls("filter button") if c["label"] == "B1"])
     send("ui.click", {"x": b1_right - 8, "y": b1_middle})
-    time.sleep(0.3)
+    check("the filter drop-down opens", wait_for(lambda: [c for c in controls("button") if c["label"] == "Apply"]),
+          [c["label"] for c in controls("button")])
     # The drop-down opened inside the window covers the columns beside B; the click goes past it.
     send("ui.cell.click", {"cell": "H5"})
     wait_for(lambda: active_cell(send) == "H5")
@@ -52,13 +53,11 @@ with window_session(EXE, CLI, BOOK) as send:
     check("undo after the filter button", wait_for(lambda: cell_value(send, "H5") is None), cell_value(send, "H5"))
 
     # A double click on the tab and the new name typed at once.
-    time.sleep(0.5)
     send("ui.cell.click", {"cell": "A5"})
     wait_for(lambda: active_cell(send) == "A5")
     double_click_tab()
     send("ui.text", {"text": "Plan"})
     box = wait_for(lambda: [c for c in controls("text box") if c["label"] == "Rename sheet"])
-    time.sleep(0.3)
     screenshot(send, KEEP_SHOT)
     send("ui.key", {"key": "Enter"})
     check("renamed from its tab", wait_for(lambda: sheet_names() == ["Plan"]), sheet_names())
@@ -67,11 +66,13 @@ with window_session(EXE, CLI, BOOK) as send:
 
     # Escape leaves the name as it was.
     renamed = sheet_names()
-    time.sleep(0.5)
+    past_double_click_time()  # the same tab again: this pair must not join the last one
     double_click_tab()
     send("ui.text", {"text": "Gone"})
+    check("the rename box opens again", wait_for(lambda: [c for c in controls("text box") if c["label"] == "Rename sheet"]))
     send("ui.key", {"key": "Escape"})
-    time.sleep(0.5)
+    check("Escape closes the rename box",
+          wait_for(lambda: not [c for c in controls("text box") if c["label"] == "Rename sheet"]))
     check("Escape keeps the name", sheet_names() == renamed, sheet_names())
     check("Escape typed nothing into the cell", cell_value(send, "A5") is None, cell_value(send, "A5"))
 
@@ -80,7 +81,7 @@ with window_session(EXE, CLI, BOOK) as send:
     wait_for(lambda: active_cell(send) == "B2")
     name_box = send("ui.inspect")["nameBox"]
     send("ui.click", {"x": name_box[0] + 30, "y": name_box[1] + name_box[3] / 2})
-    time.sleep(0.3)
+    check("the name box takes the keyboard", typing_into_field(send), send("ui.inspect").get("textField"))
     send("ui.key", {"key": "a", "ctrl": True})
     send("ui.text", {"text": "Total"})
     send("ui.key", {"key": "Enter"})

@@ -5,9 +5,8 @@ and the screenshot shows the fill at B2's centre and the border's colour under i
 tabulon executable, the tabulon-cli executable, a workbook, and optionally a path where the
 screenshot is kept for a person."""
 import sys
-import time
 
-from window_session import check, finish, near, screenshot, wait_for, window_session
+from window_session import check, drawn, finish, near, screenshot, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -33,7 +32,7 @@ with window_session(EXE, CLI, BOOK) as send:
     style["num_fmt"] = "0.00%"
     send("ui.dialog.set", {"field": "style", "value": style})
     # A frame draws the body over the set style before OK takes it.
-    time.sleep(0.2)
+    drawn(send)
     send("ui.dialog.confirm")
     check("closed", wait_for(lambda: send("ui.inspect")["dialog"] is None), send("ui.inspect")["dialog"])
 
@@ -48,7 +47,6 @@ with window_session(EXE, CLI, BOOK) as send:
     # The selection's outline stays off the cells looked at.
     send("ui.cell.click", {"cell": "E10"})
     wait_for(lambda: send("cell.get", {}).get("cell") == "E10")
-    time.sleep(0.2)
     width, _, pixel = screenshot(send, KEEP_SHOT)
     k = width / send("ui.inspect")["window"][0]
     x, y = int(centre["x"] * k), int(centre["y"] * k)

@@ -38,16 +38,20 @@ with window_session(EXE, CLI, BOOK) as send:
         return x >= 0 and y >= 0 and x + w <= width + 0.5 and y + h <= height + 0.5
 
     def each_drawn(labels):
-        """Clicks each button and checks that the chart is drawn differently after it."""
+        """Clicks each button and checks that the chart is drawn differently after it; what one
+        click drew is what the next is compared with."""
+        shown = chart_pixels()
         for label in labels:
-            before = chart_pixels()
+            before = shown
             button = wait_for(lambda: control(send, "button", label))
             check(f"{label} shown", button is not None, [c["label"] for c in controls(send, "button")])
             if not button:
                 continue
             check(f"{label} inside the window", inside_window(button), button)
             click_control(send, button)
-            check(f"{label} drawn in the chart", wait_for(lambda: chart_pixels() != before, 5), label)
+            changed = wait_for(lambda: (digest := chart_pixels()) != before and digest, 5)
+            check(f"{label} drawn in the chart", changed, label)
+            shown = changed or before
 
     wait_for(lambda: control(send, "tab", "Home"), 60)
     send("home.insertSheet", {})

@@ -9,9 +9,8 @@ import json
 import shutil
 import subprocess
 import sys
-import time
 
-from window_session import active_cell, cell_value, check, finish, wait_for, window_session
+from window_session import active_cell, cell_value, check, drawn, finish, past_double_click_time, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -21,7 +20,7 @@ with window_session(EXE, CLI, BOOK) as send:
     wait_for(lambda: send("ui.inspect").get("grid"), 30)
     send("command", {"command": "file.new"})
     wait_for(lambda: send("cell.get", {"cell": "A1"}).get("value") is None)
-    time.sleep(0.3)
+    drawn(send)
 
     # Typing an entry.
     send("ui.cell.click", {"cell": "B2"})
@@ -36,7 +35,7 @@ with window_session(EXE, CLI, BOOK) as send:
                      "params": {"range": "C2:D4", "values": [[1, 2], [3, 4], [5, 6]]}})
     send("command", {"command": "range.setValues", "params": {"range": "B3:B4", "values": [[7], [8]]}})
     # Past the double-click time since B2 was clicked, so the drag's press is a press of its own.
-    time.sleep(0.5)
+    past_double_click_time()
     send("ui.cell.drag", {"from": "B2", "to": "D4"})
     stats = wait_for(lambda: (s := send("selection.stats")).get("count") == 9 and s)
     check("drag selects B2:D4", bool(stats), json.dumps(send("selection.stats")))
@@ -64,7 +63,6 @@ with window_session(EXE, CLI, BOOK) as send:
     send("ui.cell.click", {"cell": "B2"})
     wait_for(lambda: active_cell(send) == "B2")
     send("ui.key", {"key": "x", "ctrl": True})
-    time.sleep(0.3)
     send("ui.cell.click", {"cell": "B8"})
     wait_for(lambda: active_cell(send) == "B8")
     send("ui.key", {"key": "v", "ctrl": True})
@@ -81,7 +79,11 @@ with window_session(EXE, CLI, BOOK) as send:
     if xclip:
         feeder = subprocess.Popen([xclip, "-selection", "clipboard", "-i"], stdin=subprocess.PIPE, text=True)
         feeder.communicate("from elsewhere\r\nsecond\r\n", timeout=10)
-        time.sleep(0.3)
+
+        def on_clipboard():
+            shown = subprocess.run([xclip, "-selection", "clipboard", "-o"], capture_output=True, text=True, timeout=10)
+            return shown.returncode == 0 and shown.stdout.startswith("from elsewhere")
+        check("the other program holds the clipboard", wait_for(on_clipboard))
         send("ui.cell.click", {"cell": "J2"})
         wait_for(lambda: active_cell(send) == "J2")
         send("ui.key", {"key": "v", "ctrl": True})

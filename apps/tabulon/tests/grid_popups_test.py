@@ -6,7 +6,6 @@ holds the criterion and the hidden rows, and the row under the header shows the 
 record's fill. The group's minus button in the gutter then hides its rows. Arguments: the
 tabulon and tabulon-cli executables, a workbook to start on, and where the screenshot is kept."""
 import sys
-import time
 
 from window_session import check, finish, screenshot, wait_for, window_session
 
@@ -26,7 +25,7 @@ with window_session(EXE, CLI, BOOK) as send:
     send("command", {"command": "data.filter", "params": {"range": "A1:C20"}})
     send("command", {"command": "data.group", "params": {"rows": "12:15"}})
     send("ui.cell.click", {"cell": "E5"})
-    time.sleep(0.3)
+    wait_for(lambda: send("cell.get", {}).get("cell") == "E5")
 
     def controls(role):
         return [c for c in send("ui.controls") if c["role"] == role]
@@ -69,7 +68,6 @@ with window_session(EXE, CLI, BOOK) as send:
     a3 = send("ui.cell.click", {"cell": "A3"})
     a4 = send("ui.cell.click", {"cell": "A4"})
     send("ui.cell.click", {"cell": "E5"})
-    time.sleep(0.3)
     width, height, pixel = screenshot(send, KEEP_SHOT)
     probe_x, probe_y = int(a3["x"] + 15), int(a3["y"])
     seen = pixel(probe_x, probe_y)[:3]

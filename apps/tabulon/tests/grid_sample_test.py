@@ -10,9 +10,8 @@ screenshot is kept for a person to look at."""
 import json
 import os
 import sys
-import time
 
-from window_session import check, finish, near, screenshot, window_session
+from window_session import check, finish, near, screenshot, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -34,13 +33,15 @@ EXPECTED_ROWS = {
 
 with window_session(EXE, CLI, BOOK) as send:
     name = os.path.basename(BOOK)
-    for _ in range(100):
+
+    def opened():
         state = send("ui.inspect")
         docs = state.get("documents") or []
         active = state.get("activeDocument")
-        if isinstance(active, int) and active < len(docs) and docs[active]["title"] == name and state.get("grid"):
-            break
-        time.sleep(0.1)
+        shown = isinstance(active, int) and active < len(docs) and docs[active]["title"] == name and state.get("grid")
+        return state if shown else None
+
+    state = wait_for(opened, 30) or send("ui.inspect")
     docs = state.get("documents") or []
     check("workbook active", docs and docs[state["activeDocument"]]["title"] == name, json.dumps(docs))
     check("grid shown", bool(state.get("grid")), json.dumps(state.get("grid")))
@@ -68,10 +69,7 @@ with window_session(EXE, CLI, BOOK) as send:
     send("cell.set", {"cell": HEBREW, "input": "\u05DD\u05D5\u05D5\u05D5"})
     hebrew_centres = [send("ui.cell.click", {"cell": c}) for c in HEBREW_ROW]
     # A click is answered once queued: wait until the last one has landed before moving on.
-    for _ in range(100):
-        if send("cell.get", {}).get("cell") == HEBREW_ROW[-1]:
-            break
-        time.sleep(0.05)
+    wait_for(lambda: send("cell.get", {}).get("cell") == HEBREW_ROW[-1])
     send("selection.set", {"range": "B10"})
     check("selection moved away", send("cell.get", {}).get("cell") == "B10", send("cell.get", {}).get("cell"))
     state = send("ui.inspect")

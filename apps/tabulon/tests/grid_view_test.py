@@ -9,9 +9,8 @@ import json
 import os
 import subprocess
 import sys
-import time
 
-from window_session import check, finish, window_session
+from window_session import check, drawn, finish, wait_for, window_session
 
 EXE, CLI, PROBE, BOOK = sys.argv[1:5]
 KEEP_SHOT = sys.argv[5] if len(sys.argv) > 5 else None
@@ -23,14 +22,10 @@ def close(a, b, tolerance=0.01):
 
 with window_session(EXE, CLI, BOOK) as send:
     # The workbook from the command line is the active document once the first frames ran.
-    for _ in range(100):
-        state = send("ui.inspect")
-        docs = state.get("documents") or []
-        if any(os.path.basename(BOOK) in json.dumps(d) for d in docs) and state.get("grid"):
-            break
-        time.sleep(0.1)
+    wait_for(lambda: (s := send("ui.inspect")) and s.get("grid")
+             and any(os.path.basename(BOOK) in json.dumps(d) for d in s.get("documents") or []), 30)
     check("zoom", send("view.zoom", {"percent": 150}) == {"zoom": 150})
-    send("ui.inspect")  # one more frame at the new zoom
+    drawn(send)  # a frame laid out at the new zoom
     state = send("ui.inspect")
     width, height = state["window"]
     probe = json.loads(subprocess.run([PROBE, str(width), str(height), BOOK, "150", "B2", "F30"], check=True,

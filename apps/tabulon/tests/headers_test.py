@@ -4,9 +4,8 @@ its edges, so its neighbours' headers show only their own fill beside it. Argume
 and tabulon-cli executables, a workbook to start on, and a path where a screenshot is kept for a
 person to look at."""
 import sys
-import time
 
-from window_session import check, finish, near, screenshot, wait_for, window_session
+from window_session import check, drawn, finish, near, screenshot, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -16,11 +15,10 @@ with window_session(EXE, CLI, BOOK) as send:
     wait_for(lambda: send("ui.inspect").get("grid"), 30)
     send("command", {"command": "file.new"})
     send("command", {"command": "home.columnWidth", "params": {"cols": "B:B", "width": 2}})
-    time.sleep(0.3)
+    drawn(send)
     grid = send("ui.inspect")["grid"]
     a2, c2 = send("ui.cell.click", {"cell": "A2"}), send("ui.cell.click", {"cell": "C2"})
     send("ui.cell.click", {"cell": "E9"})  # nothing selected in the columns looked at
-    time.sleep(0.5)
     width, _, pixel = screenshot(send, KEEP_SHOT)
     scale = width / send("ui.inspect")["window"][0]
     a_right = 2 * a2["x"] - grid[0]

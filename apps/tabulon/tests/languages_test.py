@@ -9,7 +9,6 @@ language beside it, named with the language's code)."""
 import os
 import sys
 import tempfile
-import time
 
 from window_session import check, finish, screenshot, wait_for, window_session
 
@@ -54,8 +53,7 @@ with tempfile.TemporaryDirectory() as prefs:
             check(f"{code}: Orientation reads {EXPECTED[code]}", button is not None,
                   [c["label"] for c in send("ui.controls") if c["role"] == "button"][:60])
             check(f"{code}: the tab stays Page Layout", send("ui.inspect")["ui"]["ribbonTab"] == "Page Layout")
-            # A frame or two for the atlas to take the new characters, then the picture.
-            time.sleep(0.5)
+            # A screenshot is of the third frame on at least, by when the atlas holds the new characters.
             screenshot(send, KEEP_SHOT and KEEP_SHOT.replace(".png", f"_{code}.png"))
         check("ja is the language in use", language_of(send) == "ja", language_of(send))
 

@@ -12,9 +12,8 @@ import re
 import signal
 import subprocess
 import sys
-import time
 
-from window_session import check, finish, screenshot, wait_for, window_session
+from window_session import check, drawn, finish, screenshot, wait_for, window_session
 from x_keyboard import XKeyboard
 
 EXE, CLI, BOOK = sys.argv[1:4]
@@ -38,7 +37,7 @@ NO_SETTINGS_SERVICE = {"GSETTINGS_BACKEND": None, "DBUS_SESSION_BUS_ADDRESS": "u
 with window_session(EXE, CLI, BOOK, environment=NO_SETTINGS_SERVICE) as send:
     wait_for(lambda: send("ui.inspect").get("grid"), 30)
     send("command", {"command": "file.new"})
-    time.sleep(0.3)
+    drawn(send)
     send("ui.focus")
     send("ui.cell.click", {"cell": "B2"})
     send("ui.text", {"text": "5"})
@@ -73,12 +72,17 @@ with window_session(EXE, CLI, BOOK, environment=NO_SETTINGS_SERVICE) as send:
     keyboard = XKeyboard()
     keyboard.point_at(1300, 700)
     keyboard.type("zz")
+    # While the dialog is up the window reads its own events at each tick, then answers the
+    # channel: two answers, and what was typed over it has been read (and dropped) before the
+    # dialog closes.
+    for _ in range(2):
+        check("the window answers while the dialog is up", isinstance(send_within(send, 5, "ui.inspect"), dict))
     keyboard.point_at(300, 300)
     keyboard.chord("escape")
     closed = wait_for(lambda: (r := send_within(send, 5, "ui.inspect")) and isinstance(r, dict)
                       and "nativeDialog" not in r and r, 20)
     check("Escape closes the dialog", closed, closed)
-    time.sleep(0.5)
+    drawn(send)  # a frame after the dialog: it has read whatever keys reached the window meanwhile
     state = send("ui.inspect")
     check("no key reached the grid", state.get("editor") is None and send("cell.get", {"cell": "C4"}).get("value") is None,
           json.dumps([state.get("editor"), send("cell.get", {"cell": "C4"}).get("value")]))

@@ -3,9 +3,8 @@
 note that is not shown is only marked. Arguments: the tabulon and tabulon-cli executables, a
 workbook to start on, and a path where a screenshot is kept for a person to look at."""
 import sys
-import time
 
-from window_session import check, finish, near, screenshot, wait_for, window_session
+from window_session import check, drawn, finish, near, screenshot, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -18,11 +17,10 @@ with window_session(EXE, CLI, BOOK) as send:
     for cell in ("B2", "B8"):
         send("command", {"command": "review.newNote", "params": {"cell": cell, "text": "Ripe figs\nfrom the south wall"}})
     send("command", {"command": "review.showNote", "params": {"cell": "B2"}})
-    time.sleep(0.3)
+    drawn(send)
     grid = send("ui.inspect")["grid"]
     b2, b8 = send("ui.cell.click", {"cell": "B2"}), send("ui.cell.click", {"cell": "B8"})
     send("ui.cell.click", {"cell": "H20"})
-    time.sleep(0.5)
     width, _, pixel = screenshot(send, KEEP_SHOT)
     scale = width / send("ui.inspect")["window"][0]
     half = (b2["x"] - grid[0]) / 3  # half of B, as wide as A

@@ -9,7 +9,6 @@ chosen while page 1's header is edited, stores its codes and shows them when the
 again. Arguments: the tabulon executable, the tabulon-cli executable,
 and optionally a path where the screenshot is kept."""
 import sys
-import time
 
 from window_session import check, choose, finish, near, screenshot, wait_for, window_session
 
@@ -23,12 +22,8 @@ def command(send, name, params=None):
 
 
 def page_layout(send, wanted=lambda view: True):
-    for _ in range(100):
-        view = send("ui.inspect").get("pageLayout")
-        if view and view["pages"] and wanted(view):
-            return view
-        time.sleep(0.05)
-    return view
+    return wait_for(lambda: (v := send("ui.inspect").get("pageLayout")) and v["pages"] and wanted(v) and v) \
+        or send("ui.inspect").get("pageLayout")
 
 
 def first_page(view):
@@ -74,11 +69,7 @@ with window_session(EXE, CLI, None) as send:
     ruler_y = send("ui.inspect")["grid"][1] - 9
     line = page["leftMarginX"]
     send("ui.drag", {"x": line, "y": ruler_y, "toX": line + 96 * view["zoom"], "toY": ruler_y, "steps": 8})
-    for _ in range(100):
-        after = command(send, "pageLayout.pageSetup")["margins"][0]
-        if after != before:
-            break
-        time.sleep(0.05)
+    after = wait_for(lambda: (m := command(send, "pageLayout.pageSetup")["margins"][0]) != before and m) or before
     check("the left margin grew by an inch", abs(after - before - 1) <= 0.02, f"{before} -> {after}")
     # The header rendered with its page number and the wider margin, for a person to look at.
     page_layout(send)

@@ -1,6 +1,7 @@
 """Reading the window's screenshots: the pixels of an 8-bit RGB or RGBA PNG, without outside modules."""
 import struct
 import zlib
+from itertools import accumulate
 
 
 def png_pixels(data):
@@ -27,6 +28,14 @@ def png_pixels(data):
     def unfilter(y):
         filt = raw[y * (stride + 1)]
         line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        if filt in (0, 1):
+            # None, or Sub (the window's writer's): each channel a running sum, modulo 256, done
+            # by the interpreter's own loops rather than byte by byte.
+            if filt == 1:
+                for c in range(channels):
+                    line[c::channels] = bytes(map((255).__and__, accumulate(line[c::channels])))
+            rows[y] = line
+            return
         prev = rows[y - 1] if y > 0 and filt in (2, 3, 4) else zero
         for i in range(stride):
             a = line[i - channels] if i >= channels else 0

@@ -4,7 +4,6 @@ opens inside the window and a value is chosen from it by mouse; the Home tab's F
 closes on Escape, and typing while it is open goes into the active cell. Arguments: the tabulon
 and tabulon-cli executables, a workbook to start on, and where the screenshot is kept."""
 import sys
-import time
 
 from window_session import cell_value, check, click_control, control, controls, finish, screenshot, wait_for, window_session
 
@@ -18,7 +17,6 @@ with window_session(EXE, CLI, BOOK) as send:
     send("command", {"command": "range.setValues", "params": {"range": "A1:B6", "values": rows}})
     send("command", {"command": "data.filter", "params": {"range": "A1:B6"}})
     send("ui.cell.click", {"cell": "E5"})
-    time.sleep(0.3)
     width, height, _ = screenshot(send)
 
     def inside(c):

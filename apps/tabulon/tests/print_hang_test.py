@@ -20,7 +20,7 @@ EXE, CLI, BOOK = sys.argv[1:4]
 JOB_LIMIT_S = 30  # the spooler's `lp` limit, as its message names it
 # The program's spooler limits, shortened for this test alone: what is shown is the same, the
 # waiting for a limit is not.
-TIME_SCALE = 0.3
+TIME_SCALE = 0.2
 os.environ["TABULON_TEST_TIME_SCALE"] = str(TIME_SCALE)
 JOB_WAIT_S = JOB_LIMIT_S * TIME_SCALE
 DISCOVERY_WAIT_S = 15 * TIME_SCALE

@@ -13,9 +13,8 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
-from window_session import check, finish, near, screenshot, settled, wait_for, window_session
+from window_session import check, drawn, finish, near, screenshot, settled, typing_into_field, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -38,7 +37,7 @@ try:
         def click(c, count=1):
             x, y, w, h = c["rect"]
             send("ui.click", {"x": x + w / 2, "y": y + h / 2, "count": count})
-            time.sleep(0.3)  # a field clicked takes the keyboard a frame later
+            drawn(send)  # what the click opened is in the controls read next
 
         def settings():
             return send("command", {"command": "ui.printSettings", "params": {}})
@@ -67,6 +66,7 @@ try:
         check("the copies field is drawn", copies, send("ui.controls"))
         if copies:
             click(copies)
+            check("the copies field takes the keyboard", typing_into_field(send), send("ui.inspect").get("textField"))
             send("ui.key", {"key": "a", "ctrl": True})
             send("ui.text", {"text": "3"})
             send("ui.key", {"key": "Enter"})

@@ -7,6 +7,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from pathlib import Path
 
@@ -39,34 +40,38 @@ def log_of(appdata, name="tabulon.log"):
     return path.read_text() if path.exists() else ""
 
 
-def run_until_drawn(appdata, sig=signal.SIGTERM, wait_seconds=None, **extra):
-    """Starts the program, waits for its renderer line in the log (or `wait_seconds` when it
-    writes no log), then sends `sig`."""
+def run_until_drawn(appdata, sig=signal.SIGTERM, **extra):
+    """Starts the program, waits for its renderer line on standard error (which the log gets
+    too, when it writes one), then sends `sig`."""
     proc = subprocess.Popen([EXE], env=env_for(appdata, **extra), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             text=True)
-    # A log left by an earlier start already holds the renderer line: wait for this start's own log.
-    before = log_of(appdata)
+    said = {"out": [], "err": []}
+    renderer = threading.Event()
 
-    def drawn():
-        log = log_of(appdata)
-        fresh = log[len(before):] if log.startswith(before) else log
-        return "graphics: running on OpenGL" in fresh
+    def read(stream, lines):
+        for line in stream:
+            lines.append(line)
+            if "graphics: running on OpenGL" in line:
+                renderer.set()
 
+    readers = [threading.Thread(target=read, args=(stream, said[name]), daemon=True)
+               for name, stream in (("out", proc.stdout), ("err", proc.stderr))]
+    for reader in readers:
+        reader.start()
     # Under the sanitizers, beside a full test run, the first frame can take well over 30 s.
-    deadline = time.monotonic() + (wait_seconds or 120)
-    while time.monotonic() < deadline and (wait_seconds or not drawn()):
-        if proc.poll() is not None:
-            break
-        time.sleep(0.05)
-    time.sleep(0.3)
+    deadline = time.monotonic() + 120
+    while proc.poll() is None and not renderer.wait(0.1) and time.monotonic() < deadline:
+        pass
     if proc.poll() is None:
         proc.send_signal(sig)
     try:
-        out, err = proc.communicate(timeout=20)
+        proc.wait(20)
     except subprocess.TimeoutExpired:
         proc.kill()
-        out, err = proc.communicate()
-    return proc.returncode, out, err
+        proc.wait()
+    for reader in readers:
+        reader.join(10)
+    return proc.returncode, "".join(said["out"]), "".join(said["err"])
 
 
 def main():
@@ -119,7 +124,7 @@ def main():
         folder = Path(tmp) / "Tabulon"
         folder.mkdir()
         (folder / "ui.json").write_text('{"dark": true}')
-        code, _, err = run_until_drawn(tmp, wait_seconds=4, TABULON_NO_PREFS="1")
+        code, _, err = run_until_drawn(tmp, TABULON_NO_PREFS="1")
         check("TABULON_NO_PREFS runs", code == 0, f"exit {code}: {err}")
         check("TABULON_NO_PREFS writes nothing", sorted(os.listdir(folder)) == ["ui.json"] and
               (folder / "ui.json").read_text() == '{"dark": true}', os.listdir(folder))

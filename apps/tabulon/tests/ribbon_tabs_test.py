@@ -8,9 +8,8 @@ Arguments: the tabulon executable, the tabulon-cli executable, the workbook, and
 the screenshot (beside it, the Page Layout tab's and the ink's)."""
 import json
 import sys
-import time
 
-from window_session import check, finish, near, screenshot, wait_for, window_session
+from window_session import check, drawn, finish, near, screenshot, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -33,7 +32,7 @@ with window_session(EXE, CLI, BOOK) as send:
         if c:
             x, y, w, h = c["rect"]
             send("ui.click", {"x": x + w / 2, "y": y + h / 2})
-            time.sleep(0.2)
+            drawn(send)  # what the click opened is in the controls read next
         return c
 
     check("book open", wait_for(lambda: send("cell.get", {"cell": "A2"}).get("value") == "Pear", 60),
@@ -49,7 +48,6 @@ with window_session(EXE, CLI, BOOK) as send:
     frame = wait_for(lambda: next((o for o in send("ui.inspect").get("objects") or [] if o["type"] == "chart"), None))
     check("chart on screen", frame, json.dumps(send("ui.inspect").get("objects")))
     send("selection.set", {"range": "E8"})
-    time.sleep(0.4)
     width, height, pixel = screenshot(send, KEEP_SHOT)
     if frame:
         k = width / send("ui.inspect")["window"][0]
@@ -86,7 +84,6 @@ with window_session(EXE, CLI, BOOK) as send:
     send("ui.drag", {"x": x0, "y": y0, "toX": x0 + 160, "toY": y0 + 50, "steps": 12})
     check("one ink shape", wait_for(lambda: first_sheet(send).get("shapes", 0) == shapes_before + 1),
           first_sheet(send).get("shapes"))
-    time.sleep(0.3)
     if KEEP_SHOT:
         screenshot(send, KEEP_SHOT.replace(".png", "_ink.png"))
 

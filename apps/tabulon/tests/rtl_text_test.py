@@ -8,9 +8,8 @@ the formula bar likewise. A click on the formula bar over a long Chinese text op
 the click fell, so the text is still shown from its start. Arguments: the tabulon and tabulon-cli executables, a workbook to start on, and a
 path where a screenshot is kept for a person to look at."""
 import sys
-import time
 
-from window_session import check, finish, screenshot, wait_for, window_session
+from window_session import check, drawn, finish, frame_count, screenshot, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -22,7 +21,7 @@ with window_session(EXE, CLI, BOOK) as send:
     send("command", {"command": "file.new"})
     send("command", {"command": "range.setValues",
                      "params": {"range": "B2:B3", "values": [["\u05d0\u05d1 12"], ["12"]]}})
-    time.sleep(0.3)
+    drawn(send)
 
     def ink_columns(left, top, height, keep=None):
         """Which screen columns from `left` hold dark ink, in the band `top` to `top + height`."""
@@ -37,7 +36,6 @@ with window_session(EXE, CLI, BOOK) as send:
     def bar_ink(cell):
         send("ui.cell.click", {"cell": cell})
         wait_for(lambda: send("cell.get", {}).get("cell") == cell)
-        time.sleep(0.3)
         box = send("ui.inspect")["formulaBox"]
         return ink_columns(box[0] + 6, box[1] + 2, box[3] - 4)
 
@@ -46,7 +44,6 @@ with window_session(EXE, CLI, BOOK) as send:
         wait_for(lambda: send("cell.get", {}).get("cell") == cell)
         send("ui.key", {"key": "F2"})
         wait_for(lambda: send("ui.inspect").get("editor"))
-        time.sleep(0.3)
         grid = send("ui.inspect")["grid"]
         left = grid[0] + (centre["x"] - grid[0]) * 2 / 3  # B's left edge, A and B of one width
         ink = ink_columns(left + 2, centre["y"] - 7, 14, KEEP_SHOT if cell == "B2" else None)
@@ -69,15 +66,16 @@ with window_session(EXE, CLI, BOOK) as send:
     wait_for(lambda: (send("ui.inspect").get("editor") or {}).get("caret") == 12)
 
     def caret_walk(key, steps, shift=False):
-        """The caret's drawn x before and after each press, waiting for each to land."""
-        editor = send("ui.inspect").get("editor") or {}
-        xs = [editor.get("caretX")]
+        """The caret's drawn x before and after each press, each read from a frame drawn after it
+        (a press at a direction's boundary may move the caret as drawn, not in the text)."""
+        xs = [(send("ui.inspect").get("editor") or {}).get("caretX")]
         for _ in range(steps):
-            before = editor.get("caret")
             send("ui.key", {"key": key, "shift": shift})
-            editor = wait_for(lambda: (lambda e: e if e and e.get("caret") != before else None)(send("ui.inspect").get("editor")), 2) \
-                or send("ui.inspect").get("editor") or {}
-            xs.append(editor.get("caretX"))
+            # Answered in the frame that takes the key or a later one; the frames after a key
+            # come by themselves, and the next drawn one shows where the press put the caret.
+            count = frame_count(send)
+            wait_for(lambda: frame_count(send) > count)
+            xs.append((send("ui.inspect").get("editor") or {}).get("caretX"))
         return xs
 
     send("ui.key", {"key": "Home"})
@@ -97,11 +95,10 @@ with window_session(EXE, CLI, BOOK) as send:
     wait_for(lambda: (send("ui.inspect").get("editor") or {}).get("caret") == 0)
     start = caret_walk("Right", 4)[-1]
     caret_walk("Right", 6, shift=True)
-    time.sleep(0.2)
+    drawn(send)
     pieces = (send("ui.inspect").get("editor") or {}).get("selectionDrawn") or []
     check("Shift+Right selects towards the right of where it began",
           pieces and all(p[0] >= start - 0.5 for p in pieces), (start, pieces))
-    time.sleep(0.3)
     screenshot(send, KEEP_SHOT and KEEP_SHOT.replace(".png", "_caret.png"))
     send("ui.key", {"key": "Escape"})
     wait_for(lambda: send("ui.inspect").get("editor") is None)
@@ -110,7 +107,7 @@ with window_session(EXE, CLI, BOOK) as send:
     send("command", {"command": "cell.set", "params": {"cell": "G9", "input": "abc \u05e9\u05dc\u05d5\u05dd 123"}})
     send("ui.cell.click", {"cell": "G9"})
     wait_for(lambda: send("cell.get", {}).get("cell") == "G9")
-    time.sleep(0.3)
+    drawn(send)  # the bar shows G9's entry before it is clicked
     box = send("ui.inspect")["formulaBox"]
     send("ui.click", {"x": box[0] + box[2] - 20, "y": box[1] + box[3] / 2})
     bar = wait_for(lambda: (lambda e: e if e and e.get("formulaBar") else None)(send("ui.inspect").get("editor")))
@@ -132,7 +129,7 @@ with window_session(EXE, CLI, BOOK) as send:
     send("command", {"command": "cell.set", "params": {"cell": "B5", "input": long_text}})
     send("ui.cell.click", {"cell": "B5"})
     wait_for(lambda: send("cell.get", {}).get("cell") == "B5")
-    time.sleep(0.5)
+    drawn(send)  # the bar shows B5's entry, where the click falls
     box = send("ui.inspect")["formulaBox"]
     send("ui.click", {"x": box[0] + 6 + 13 * 2, "y": box[1] + box[3] / 2})  # after the second character
     editor = wait_for(lambda: send("ui.inspect").get("editor"))

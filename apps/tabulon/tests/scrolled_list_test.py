@@ -4,9 +4,8 @@ and `ui.controls` lists only those, where they are drawn; the mouse wheel over t
 UPPER into view, and a click on it starts the formula in the active cell. Arguments: the tabulon
 and tabulon-cli executables and a workbook to start on."""
 import sys
-import time
 
-from window_session import check, choose, click_control, control, controls, finish, wait_for, window_session
+from window_session import check, choose, click_control, control, controls, drawn, finish, wait_for, window_session
 from x_keyboard import XKeyboard
 
 
@@ -19,7 +18,7 @@ def wheel_until_shown(send, over, label):
         if found:
             return found
         keyboard.wheel(x + w / 2, y + h / 2, 2)
-        time.sleep(0.1)
+        drawn(send)  # a frame that took the turn, listing what it brought into view
     return None
 
 
@@ -28,7 +27,7 @@ def main(exe, cli, book):
         wait_for(lambda: send("ui.inspect").get("grid"), 30)
         send("command", {"command": "file.new"})
         send("ui.cell.click", {"cell": "C3"})
-        time.sleep(0.3)
+        wait_for(lambda: send("cell.get", {}).get("cell") == "C3")
         choose(send, "tab", "Formulas")
         choose(send, "button", "Text")
         first = wait_for(lambda: control(send, "button", "ASC") or control(send, "button", "ARRAYTOTEXT"))

@@ -7,9 +7,8 @@ statistics that `selection.stats` gives. The screenshot shows the active tab in 
 fill and the others in the strip's. Arguments: the tabulon executable, the tabulon-cli
 executable, the workbook, and optionally a path where the screenshot is kept for a person."""
 import sys
-import time
 
-from window_session import check, finish, near, screenshot, wait_for, window_session
+from window_session import check, finish, near, screenshot, typing_into_field, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -45,7 +44,7 @@ with window_session(EXE, CLI, BOOK) as send:
     # Rename in place: a double click opens the box, the typed name is sent on Enter.
     click(control("sheet tab", "Q2"), 2)
     check("rename box", wait_for(lambda: control("text box", "Rename sheet")), controls("text box"))
-    time.sleep(0.5)  # the box takes the keyboard a frame after it opens
+    check("the rename box takes the keyboard", typing_into_field(send), send("ui.inspect").get("textField"))
     for _ in range(2):
         send("ui.key", {"key": "Backspace"})
     send("ui.text", {"text": "Q3"})

@@ -8,9 +8,8 @@ tabulon-cli executable, the workbook, and optionally a path where the screenshot
 import json
 import os
 import sys
-import time
 
-from window_session import check, finish, near, screenshot, window_session
+from window_session import check, finish, near, screenshot, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -18,13 +17,15 @@ KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
 
 with window_session(EXE, CLI, BOOK) as send:
     name = os.path.basename(BOOK)
-    for _ in range(100):
+
+    def opened():
         state = send("ui.inspect")
         docs = state.get("documents") or []
         active = state.get("activeDocument")
-        if isinstance(active, int) and active < len(docs) and docs[active]["title"] == name and state.get("grid"):
-            break
-        time.sleep(0.1)
+        shown = isinstance(active, int) and active < len(docs) and docs[active]["title"] == name and state.get("grid")
+        return state if shown else None
+
+    state = wait_for(opened, 30) or send("ui.inspect")
 
     tabs = [tab["name"] for tab in state.get("sheetTabs") or []]
     check("hidden sheets have no tab", tabs == ["Data", "Charts"], json.dumps(tabs))
@@ -40,22 +41,14 @@ with window_session(EXE, CLI, BOOK) as send:
     centres = [send("ui.cell.click", {"cell": f"B{row}"})["y"] for row in (7, 8, 9, 10)]
     gaps = [round(b - a, 2) for a, b in zip(centres, centres[1:])]
     check("table rows stored at the default height drawn at it", all(abs(g - 16) < 0.05 for g in gaps), f"{gaps}")
-    time.sleep(0.3)
     screenshot(send, KEEP_SHOT and KEEP_SHOT.replace(".png", "_rows.png"))
     # The clicks land before the sheet changes: on the chart sheet they would hit a chart.
-    for _ in range(100):
-        if send("cell.get", {}).get("cell") == "B10":
-            break
-        time.sleep(0.05)
+    wait_for(lambda: send("cell.get", {}).get("cell") == "B10")
 
     charts_tab = next((tab for tab in state.get("sheetTabs") or [] if tab["name"] == "Charts"), None)
     check("charts tab", charts_tab is not None)
     send("sheet.activate", {"sheet": "Charts"})
-    for _ in range(20):
-        state = send("ui.inspect")
-        if len(state.get("objects") or []) >= 2:
-            break
-        time.sleep(0.1)
+    state = wait_for(lambda: (s := send("ui.inspect")) and len(s.get("objects") or []) >= 2 and s) or send("ui.inspect")
     objects = state.get("objects") or []
     check("one frame per chart", [(o["type"], o["name"]) for o in objects] == [("chart", "Revenue"), ("chart", "Costs")],
           json.dumps(objects))

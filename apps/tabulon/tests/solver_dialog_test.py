@@ -6,9 +6,8 @@ report's sheet exists. Then Insert Chart over a small table: its preview box sho
 series' colour. Arguments: the tabulon executable, the tabulon-cli executable, a workbook, and
 optionally a path where the screenshots are kept for a person (the chart's beside it)."""
 import sys
-import time
 
-from window_session import check, finish, near, screenshot, wait_for, window_session
+from window_session import check, finish, near, screenshot, settled, wait_for, window_session
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -92,18 +91,12 @@ with window_session(EXE, CLI, BOOK) as send:
         return next((c for c in send("ui.controls") if c.get("role") == "chart preview"), None)
 
     # The first frame lays the window out; the box is where it stays once two reads agree.
-    box = wait_for(preview)
-    for _ in range(40):
-        time.sleep(0.05)
-        again = preview()
-        if again and box and again["rect"] == box["rect"]:
-            break
-        box = again
+    box = settled(send, preview)
     check("preview listed", box, [c.get("role") for c in send("ui.controls")])
     chosen = send("ui.inspect")["dialog"]["values"]
     check("first recommendation chosen", chosen.get("type") == "column", chosen)
     if box:
-        # On a busy machine the preview's first painting may come after the first shot.
+        # The box is where it stays; a later shot is of later frames, should the first come early.
         seen = False
         for _ in range(3):
             width, _, pixel = screenshot(send, CHART_SHOT)
@@ -113,7 +106,6 @@ with window_session(EXE, CLI, BOOK) as send:
                        for px in range(int(x) + 2, int(x + w) - 2, 2) for py in range(int(y) + 2, int(y + h) - 2, 2))
             if seen:
                 break
-            time.sleep(0.5)
         check("preview in the first series colour", seen, box["rect"])
     send("ui.dialog.cancel")
 

@@ -4,9 +4,9 @@ Underline menu shows two lines under its text, with a row of the cell's ground b
 double accounting underline shows two lines too, a single one one line. Arguments: the tabulon and
 tabulon-cli executables, a workbook to start on, and where the screenshot is kept."""
 import sys
-import time
 
-from window_session import check, click_control, controls, finish, screenshot, wait_for, window_session
+from window_session import (check, click_control, controls, finish, past_double_click_time, screenshot, wait_for,
+                            window_session)
 
 EXE, CLI, BOOK = sys.argv[1:4]
 KEEP_SHOT = sys.argv[4] if len(sys.argv) > 4 else None
@@ -36,7 +36,7 @@ with window_session(EXE, CLI, BOOK) as send:
     b3 = send("ui.cell.click", {"cell": "B3"})
     send("ui.text", {"text": "^^^^^^^^^^^^"})
     send("ui.key", {"key": "Enter"})
-    time.sleep(0.6)  # a second click on B3 at once would be a double click, which edits it
+    past_double_click_time()  # a second click on B3 at once would be a double click, which edits it
     send("ui.cell.click", {"cell": "B3"})
     arrow = wait_for(lambda: [c for c in controls(send, "button")
                               if c["label"].startswith("Underline") and c["label"].endswith(" menu")])
@@ -55,7 +55,6 @@ with window_session(EXE, CLI, BOOK) as send:
     send("command", {"command": "home.underline", "params": {"range": "F3", "style": "single"}})
     cells = {name: send("ui.cell.click", {"cell": name}) for name in ("B3", "B4", "D3", "D4", "F3", "F4")}
     send("ui.cell.click", {"cell": "H10"})
-    time.sleep(0.3)
     _, _, pixel = screenshot(send, KEEP_SHOT)
     for name, want in (("B3", 2), ("D3", 2), ("F3", 1)):
         column = name[0]

@@ -6,7 +6,6 @@ tabulon-cli executables, a workbook to start on, and a path where a screenshot o
 drop-down is kept for a person to look at."""
 import os
 import sys
-import time
 
 from window_session import check, finish, screenshot, wait_for, window_session
 
@@ -52,7 +51,6 @@ with window_session(EXE, CLI, BOOK) as send:
     labels = [(c["label"], c.get("checked")) for c in entries or []]
     check("the list names both books, the active one checked", labels == [(f"1 {NAME}", False), (f"2 {fresh}", True)],
           labels)
-    time.sleep(0.3)
     screenshot(send, KEEP_SHOT)
 
     if entries:

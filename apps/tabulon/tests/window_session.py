@@ -95,13 +95,49 @@ def cell_value(send, cell):
 
 
 def wait_for(probe, timeout=10.0):
-    """Polls until the probe holds (input lands over a few frames); returns its last value."""
+    """Polls until the probe holds (input lands over a few frames), or the deadline passes;
+    returns its last value. A probe is a request or two, so a poll comes about a frame apart."""
     end = time.time() + timeout
     value = probe()
     while not value and time.time() < end:
-        time.sleep(0.05)
+        time.sleep(0.02)
         value = probe()
     return value
+
+
+def frame_count(send):
+    """The frames the window has drawn since it started (or since `resetFrames`)."""
+    return send("ui.inspect")["perf"]["frames"]["count"]
+
+
+def drawn(send, timeout=10.0):
+    """Waits for a frame drawn after every request sent so far: one that laid out and painted
+    what they changed (a column's new width, a new workbook's grid, a table's buttons), once the
+    input they queued has been taken, a batch a frame. An idle window draws no frame, so a
+    request that changes nothing but, as every such request does, asks for one makes sure a
+    frame comes."""
+    if not wait_for(lambda: not send("ui.inspect").get("inputPending"), timeout):
+        return False
+    count = frame_count(send)
+    send("ui.set")
+    return wait_for(lambda: frame_count(send) > count, timeout)
+
+
+def typing_into_field(send, timeout=10.0):
+    """Waits until a text field has the keyboard, so keys sent next are typed into it: a field
+    clicked, or opened with the keyboard in it, takes it a frame later. Read once the click
+    that was to give it the keyboard has been taken, not from a field that had it before."""
+    return wait_for(lambda: (s := send("ui.inspect")) and not s.get("inputPending") and s.get("textField"), timeout)
+
+
+# The longest the window counts two presses at one place as a double click (the grid's time;
+# the toolkit's own is shorter). It is a time, not a state: a click that must count on its own,
+# at the place of the last one, is made once it has passed. Load can only lengthen it.
+DOUBLE_CLICK_S = 0.45
+
+
+def past_double_click_time():
+    time.sleep(DOUBLE_CLICK_S + 0.05)
 
 
 def settled(send, probe, timeout=10.0):

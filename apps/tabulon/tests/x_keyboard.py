@@ -7,7 +7,6 @@ reach whichever window has the keyboard, also while the program answers no contr
 """
 import ctypes
 import ctypes.util
-import time
 
 # X key names of the keys the tests press.
 _NAMES = {"ctrl": "Control_L", "shift": "Shift_L", "alt": "Alt_L", "enter": "Return", "escape": "Escape",
@@ -25,6 +24,7 @@ class XKeyboard:
         self._x.XKeysymToKeycode.restype = ctypes.c_ubyte
         self._x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
         self._x.XFlush.argtypes = [ctypes.c_void_p]
+        self._x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         self._xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
         self._xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
         self._xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
@@ -43,26 +43,23 @@ class XKeyboard:
 
     def _send(self, name, pressed):
         self._xtst.XTestFakeKeyEvent(self._display, self._code(name), 1 if pressed else 0, 0)
-        self._x.XFlush(self._display)
-        time.sleep(0.03)  # a person's pace: the window sees each change in a frame of its own
+        self._x.XSync(self._display, 0)  # the server has taken the key before the next is pressed
 
     def point_at(self, x, y):
         """Moves the pointer to (x, y) on the screen and lets the keyboard follow it, as a desktop
         without a window manager does: the keys go to the window under the pointer."""
         self._xtst.XTestFakeMotionEvent(self._display, -1, int(x), int(y), 0)
         self._x.XSetInputFocus(self._display, 1, 1, 0)  # PointerRoot, revert to it, now
-        self._x.XFlush(self._display)
-        time.sleep(0.1)
+        self._x.XSync(self._display, 0)  # the pointer is there and the focus follows it before a key
 
     def wheel(self, x, y, notches, down=True):
-        """Turns the mouse wheel over (x, y) on the screen by `notches`, one a frame, as a hand does."""
+        """Turns the mouse wheel over (x, y) on the screen by `notches`."""
         self.point_at(x, y)
         button = 5 if down else 4
         for _ in range(notches):
             self._xtst.XTestFakeButtonEvent(self._display, button, 1, 0)
             self._xtst.XTestFakeButtonEvent(self._display, button, 0, 0)
-            self._x.XFlush(self._display)
-            time.sleep(0.05)
+        self._x.XSync(self._display, 0)
 
     def chord(self, *names):
         """Holds the keys down in order, then lets them go in the reverse order."""

@@ -434,6 +434,23 @@ TEST_F(ControlTest, ScreenshotsThroughTheQueue) {
   EXPECT_EQ(frames_until_reply(*missing_folder)["error"], "No such file or directory");
 }
 
+// The input queued before a screenshot is all taken, a batch a frame, before its frames are
+// counted: the picture shows the last click's selection, however many came before it.
+TEST_F(ControlTest, AScreenshotShowsTheInputQueuedBeforeIt) {
+  platform_.run_frame(app_);
+  platform_.run_frame(app_);
+  const std::vector<std::string> cells{"B2", "C3", "D4", "E5", "F6", "G7", "H8", "B9", "C10", "D11"};
+  for (const std::string& cell : cells) (void)ok("ui.cell.click", {{"cell", cell}});
+  EXPECT_EQ(ok("ui.inspect")["inputPending"], true);
+  auto shot = queue("ui.screenshot");
+  const JsonValue reply = frames_until_reply(*shot);
+  ASSERT_EQ(reply["ok"], true) << reply.dump();
+  EXPECT_TRUE(app_.control.synthetic_input.empty()) << app_.control.synthetic_input.size() << " batches left";
+  EXPECT_EQ(ok("cell.get")["cell"], "D11");
+  for (int i = 0; i < 4; ++i) platform_.run_frame(app_);
+  EXPECT_EQ(ok("ui.inspect")["inputPending"], false);
+}
+
 TEST_F(ControlTest, ScreenshotTimesOutWithoutAPresentedFrame) {
   platform_.presents = false;
   app_.control.screenshot_timeout_ms = 200.0;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <imgui_internal.h>
+
 #include "grid/grid_state.hpp"
 #include "app/interface_commands.hpp"
 #include "tabulon/core/ascii.hpp"
@@ -226,6 +228,13 @@ JsonValue control_state_snapshot(const App& app, const Platform& platform) {
   snapshot["inkTool"] = app.engine.ink.tool.empty() ? JsonValue() : JsonValue(app.engine.ink.tool);
   snapshot["pageLayout"] = page_layout_json(app);
   snapshot["mode"] = std::string(mode_name(app.editing.entry_mode));
+  // Whether one of the toolkit's text fields had the keyboard in the last frame: what is typed
+  // now goes into it. A field clicked or focused takes the keyboard a frame later.
+  const ImGuiContext* toolkit = ImGui::GetCurrentContext();
+  snapshot["textField"] = toolkit != nullptr && toolkit->ActiveId != 0 && toolkit->ActiveId == toolkit->InputTextState.ID;
+  // Whether input sent through the channel is still queued, or the frames after it still to
+  // come: a request is answered in the next frame, which may not yet have taken it all.
+  snapshot["inputPending"] = !app.control.synthetic_input.empty() || app.control.synthetic_settle > 0;
   // The file a PDF export running beside the window writes, the status bar's "Exporting PDF…".
   snapshot["pdfExport"] = app.pdf_export.running() ? JsonValue(core::repair_utf8(app.pdf_export.path())) : JsonValue();
   // The letters typed in key-tip mode, "" just after entering it; null outside it.

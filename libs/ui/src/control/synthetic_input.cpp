@@ -106,8 +106,11 @@ std::optional<std::pair<float, float>> App::cell_screen_center(std::uint32_t row
 
 void App::control_frame_tick(Platform& platform) {
   const double now = platform.now_ms();
+  // A picture shows what the input sent before it did: its frames are counted once the queue
+  // of that input has been taken, one batch a frame, however long the queue.
+  const bool input_queued = !control.synthetic_input.empty();
   std::erase_if(control.pending_captures, [&](PendingCapture& capture) {
-    ++capture.frames;
+    capture.frames = input_queued ? 0 : capture.frames + 1;
     if (capture.frames < 3 || now < capture.due_ms) return false;
     platform.request_screenshot(kControlScreenshotTag | capture.request);
     return true;
