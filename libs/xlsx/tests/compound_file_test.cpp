@@ -173,8 +173,11 @@ TEST(CfbStreamInPlace, GivesWhatTheReadCopies) {
   // A chain that loops is never in order.
   const std::string looping = cfb_fixture("fat_self_loop.cfb");
   if (auto file = cfb_open(looping)) {
-    for (const DirectoryEntry& entry : file->directory)
-      if (entry.type == 2) EXPECT_FALSE(cfb_stream_in_place(*file, entry.name)) << entry.name;
+    for (const DirectoryEntry& entry : file->directory) {
+      if (entry.type == 2) {
+        EXPECT_FALSE(cfb_stream_in_place(*file, entry.name)) << entry.name;
+      }
+    }
   }
 }
 

@@ -251,61 +251,25 @@ class XlsSheetReader {
     if (threads < 2) return {};
     // The caller scans the run and hands each piece on as soon as it is cut; the workers and
     // then the caller read them.
-    std::deque<Piece> pieces;
-    std::deque<Piece*> queue;
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool closed = false, over = false;
-    std::exception_ptr failure;
+    std::deque<Piece> pieces;  // a deque: a piece handed on keeps its place as more are cut
+    bool over = false;
     RecordRun run;
-    const auto take = [&]() -> Piece* {
-      std::unique_lock lock(mutex);
-      cv.wait(lock, [&] { return !queue.empty() || closed; });
-      if (queue.empty()) return nullptr;
-      Piece* piece = queue.front();
-      queue.pop_front();
-      return piece;
-    };
-    const auto close = [&] {
-      {
-        std::lock_guard lock(mutex);
-        closed = true;
-      }
-      cv.notify_all();
-    };
-    core::PoolLease pool(threads);
-    pool.run_shares([&](unsigned worker) {
-      try {
-        if (worker == 0) {
+    core::cut_and_read<Piece*>(
+        threads,
+        [&](const auto& hand_on) {
           run = scan_run(stream.bytes, stream.position, last_formula_, kPieceBytes, limits_, over,
                          [&](const RunPiece& where) {
-                           {
-                             std::lock_guard lock(mutex);
-                             if (closed) return;
-                             pieces.emplace_back().where = where;
-                             queue.push_back(&pieces.back());
-                           }
-                           cv.notify_one();
+                           pieces.emplace_back().where = where;
+                           hand_on(&pieces.back());
                          });
-          close();
-        }
-        while (Piece* piece = take()) {
+        },
+        [&](Piece* piece) {
           piece->reader = std::make_unique<XlsSheetReader>(PieceOf{*this, piece->warnings, piece->limits});
           XlsSheetReader& reader = *piece->reader;
           reader.last_formula_ = piece->where.last_formula;
           BiffStream part{stream.bytes.substr(0, piece->where.end), piece->where.begin};
           piece->status = reader.read_piece(part);
-        }
-      } catch (...) {
-        {
-          std::lock_guard lock(mutex);
-          if (!failure) failure = std::current_exception();
-          queue.clear();
-        }
-        close();
-      }
-    });
-    if (failure) std::rethrow_exception(failure);
+        });
     // A run that could reach a limit is left to one pass, which meets it where it is reached.
     if (over || pieces.size() < 2) return {};
     // The first fault in the stream's order is the one a single pass meets.

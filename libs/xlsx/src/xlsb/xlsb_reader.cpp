@@ -329,50 +329,9 @@ class WorksheetReader {
   // An exception on any (out of memory) is thrown here once all have ended.
   void read_growing_pieces(std::string_view data, const std::function<void(const std::function<void(Piece&)>&)>& cut,
                            unsigned threads) {
-    std::mutex mutex;
-    std::condition_variable cv;
-    std::deque<Piece*> queue;
-    bool closed = false;
-    std::exception_ptr failure;
-    const auto take = [&]() -> Piece* {
-      std::unique_lock lock(mutex);
-      cv.wait(lock, [&] { return !queue.empty() || closed; });
-      if (queue.empty()) return nullptr;
-      Piece* piece = queue.front();
-      queue.pop_front();
-      return piece;
-    };
-    const auto fail = [&] {
-      std::lock_guard lock(mutex);
-      if (!failure) failure = std::current_exception();
-      closed = true;
-      queue.clear();
-      cv.notify_all();
-    };
-    core::PoolLease pool(threads);
-    pool.run_shares([&](unsigned worker) {
-      try {
-        if (worker == 0) {
-          cut([&](Piece& piece) {
-            {
-              std::lock_guard lock(mutex);
-              if (closed) return;
-              queue.push_back(&piece);
-            }
-            cv.notify_one();
-          });
-          {
-            std::lock_guard lock(mutex);
-            closed = true;
-          }
-          cv.notify_all();
-        }
-        while (Piece* piece = take()) read_one(data, *piece);
-      } catch (...) {
-        fail();
-      }
-    });
-    if (failure) std::rethrow_exception(failure);
+    core::cut_and_read<Piece*>(
+        threads, [&](const auto& hand_on) { cut([&](Piece& piece) { hand_on(&piece); }); },
+        [&](Piece* piece) { read_one(data, *piece); });
   }
 
   // The rows and cells of one piece; the first row's order is left to the join.

@@ -14,10 +14,12 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -227,6 +229,59 @@ void run_pieces(unsigned threads, unsigned active, std::size_t count, Piece&& pi
         for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) piece(i);
       },
       active);
+}
+
+/// Pieces read as they are cut, on up to `threads` workers of the pool: `cut(hand_on)` runs
+/// on the calling thread and gives each piece to `hand_on` as soon as it is cut, while the
+/// workers `read` them; once all are cut the caller reads what is left beside them. The
+/// first exception of any is thrown here once all have ended, the pieces not yet read then
+/// dropped (`hand_on` drops those cut after it).
+template <class Piece, class Cut, class Read>
+void cut_and_read(unsigned threads, Cut&& cut, Read&& read) {
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::deque<Piece> queue;
+  bool closed = false;
+  std::exception_ptr failure;
+  const auto take = [&]() -> std::optional<Piece> {
+    std::unique_lock lock(mutex);
+    ready.wait(lock, [&] { return !queue.empty() || closed; });
+    if (queue.empty()) return std::nullopt;
+    std::optional<Piece> piece(std::move(queue.front()));
+    queue.pop_front();
+    return piece;
+  };
+  const auto close = [&](std::exception_ptr error) {
+    {
+      std::lock_guard lock(mutex);
+      if (error) {
+        if (!failure) failure = std::move(error);
+        queue.clear();
+      }
+      closed = true;
+    }
+    ready.notify_all();
+  };
+  PoolLease pool(threads);
+  pool.run_shares([&](unsigned worker) {
+    try {
+      if (worker == 0) {
+        cut([&](Piece piece) {
+          {
+            std::lock_guard lock(mutex);
+            if (closed) return;
+            queue.push_back(std::move(piece));
+          }
+          ready.notify_one();
+        });
+        close(nullptr);
+      }
+      while (std::optional<Piece> piece = take()) read(*piece);
+    } catch (...) {
+      close(std::current_exception());
+    }
+  });
+  if (failure) std::rethrow_exception(failure);
 }
 
 /// Writes a byte of each memory page of the storage [data, data + bytes) on up to `threads`
