@@ -15,6 +15,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../support/check.hpp"
@@ -190,6 +191,21 @@ void report_set_get_medians(benchmark::State& state, std::vector<double>& sets, 
   state.counters["get_median_us"] = gets[gets.size() / 2];
 }
 
+// Per iteration one set_cell and one get_cell of the cell `pick(i)` names, with the input it
+// gives; the medians of each call.
+template <class Pick>
+void time_sets_and_gets(benchmark::State& state, McpServer& server, Pick pick) {
+  std::vector<double> sets;
+  std::vector<double> gets;
+  int i = 0;
+  for (auto _ : state) {
+    const auto [cell, input] = pick(i++);
+    timed_call(server, tool_call("set_cell", {{"cell", cell}, {"input", input}}), sets);
+    timed_call(server, tool_call("get_cell", {{"cell", cell}}), gets);
+  }
+  report_set_get_medians(state, sets, gets);
+}
+
 // One-cell writes of long texts (1,000 characters, of words) and reads of them back, on a
 // workbook of 20,000 rows of five such texts: a write costs about what a read does. Medians of
 // one call.
@@ -209,16 +225,10 @@ void BM_Mcp_CallsOnLongTexts(benchmark::State& state) {
     tool_result(server,
                 tool_call("write_range", {{"range", "A" + std::to_string(first + 1)}, {"values", rows}}));
   }
-  std::vector<double> sets;
-  std::vector<double> gets;
-  int i = 0;
-  for (auto _ : state) {
-    const std::string cell = std::string(1, static_cast<char>('A' + i % 6)) + std::to_string(1 + (i * 37) % rows_count);
-    timed_call(server, tool_call("set_cell", {{"cell", cell}, {"input", std::to_string(i) + words}}), sets);
-    timed_call(server, tool_call("get_cell", {{"cell", cell}}), gets);
-    ++i;
-  }
-  report_set_get_medians(state, sets, gets);
+  time_sets_and_gets(state, server, [&](int i) {
+    return std::pair{std::string(1, static_cast<char>('A' + i % 6)) + std::to_string(1 + (i * 37) % rows_count),
+                     std::to_string(i) + words};
+  });
 }
 BENCHMARK(BM_Mcp_CallsOnLongTexts)->Arg(20'000)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
@@ -238,16 +248,10 @@ void BM_Mcp_NumbersOnLargeBook(benchmark::State& state) {
     tool_result(server,
                 tool_call("write_range", {{"range", "A" + std::to_string(first + 1)}, {"values", rows}}));
   }
-  std::vector<double> sets;
-  std::vector<double> gets;
-  int i = 0;
-  for (auto _ : state) {
-    const std::string cell = std::string(1, static_cast<char>('A' + i % 5)) + std::to_string(1 + (i * 7919) % rows_count);
-    timed_call(server, tool_call("set_cell", {{"cell", cell}, {"input", std::to_string(i % 1000)}}), sets);
-    timed_call(server, tool_call("get_cell", {{"cell", cell}}), gets);
-    ++i;
-  }
-  report_set_get_medians(state, sets, gets);
+  time_sets_and_gets(state, server, [&](int i) {
+    return std::pair{std::string(1, static_cast<char>('A' + i % 5)) + std::to_string(1 + (i * 7919) % rows_count),
+                     std::to_string(i % 1000)};
+  });
   state.counters["set/get"] = state.counters["set_median_us"] / state.counters["get_median_us"];
 }
 BENCHMARK(BM_Mcp_NumbersOnLargeBook)->Arg(200'000)->Unit(benchmark::kMicrosecond)->Iterations(2000);

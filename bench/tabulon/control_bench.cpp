@@ -116,22 +116,29 @@ bool ready(benchmark::State& state, const Program& program) {
   return true;
 }
 
-// 1,000 cell.get round trips to an idle window, one connection: p50 and p99 in milliseconds.
-void BM_CellGetRoundTrips(benchmark::State& state) {
-  Program program;
-  if (!ready(state, program)) return;
+// The started program's connection; null, the case skipped, when either is not to be had.
+std::unique_ptr<tabulon::control::Client> connected(benchmark::State& state, const Program& program) {
+  if (!ready(state, program)) return nullptr;
   auto client = tabulon::control::Client::connect(program.address());
   if (!client) {
     state.SkipWithError(client.error().c_str());
-    return;
+    return nullptr;
   }
+  return std::move(*client);
+}
+
+// 1,000 cell.get round trips to an idle window, one connection: p50 and p99 in milliseconds.
+void BM_CellGetRoundTrips(benchmark::State& state) {
+  Program program;
+  const std::unique_ptr<tabulon::control::Client> client = connected(state, program);
+  if (!client) return;
   std::vector<double> ms;
   for (auto _ : state) {
     ms.clear();
     const auto start = Clock::now();
     for (int i = 0; i < 1000; ++i) {
       const auto t0 = Clock::now();
-      auto got = (*client)->call("cell.get", JsonValue{{"cell", "A1"}});
+      auto got = client->call("cell.get", JsonValue{{"cell", "A1"}});
       if (!got) {
         state.SkipWithError(got.error().c_str());
         return;
@@ -151,18 +158,14 @@ BENCHMARK(BM_CellGetRoundTrips)->UseManualTime()->Iterations(1)->Unit(benchmark:
 // agent's set_cell and get_cell wait for through `mcp --connect`, less the MCP server's part).
 void BM_CellSetGetRoundTrips(benchmark::State& state) {
   Program program;
-  if (!ready(state, program)) return;
-  auto client = tabulon::control::Client::connect(program.address());
-  if (!client) {
-    state.SkipWithError(client.error().c_str());
-    return;
-  }
+  const std::unique_ptr<tabulon::control::Client> client = connected(state, program);
+  if (!client) return;
   for (int first = 0; first < 100'000; first += 10'000) {
     JsonValue rows = JsonValue::array();
     for (int r = first; r < first + 10'000; ++r) rows.push_back(JsonValue{r + 0.5, r + 1.5, r + 2.5, r + 3.5, r + 4.5});
-    if (!(*client)->call("range.setValues", JsonValue{{"range", "A" + std::to_string(first + 1)}, {"values", rows}})) {
+    if (!client->call("range.setValues", JsonValue{{"range", "A" + std::to_string(first + 1)}, {"values", rows}})) {
       state.SkipWithError("the book could not be written");
-      (void)(*client)->call("app.quit", JsonValue{{"force", true}});
+      (void)client->call("app.quit", JsonValue{{"force", true}});
       return;
     }
   }
@@ -173,21 +176,21 @@ void BM_CellSetGetRoundTrips(benchmark::State& state) {
     for (int i = 0; i < 500; ++i) {
       const std::string cell = std::string(1, static_cast<char>('A' + i % 5)) + std::to_string(1 + (i * 7919) % 100'000);
       const auto t0 = Clock::now();
-      const bool set = (*client)->call("cell.set", JsonValue{{"cell", cell}, {"input", std::to_string(i)}}).has_value();
+      const bool set = client->call("cell.set", JsonValue{{"cell", cell}, {"input", std::to_string(i)}}).has_value();
       const auto t1 = Clock::now();
-      const bool got = (*client)->call("cell.get", JsonValue{{"cell", cell}}).has_value();
+      const bool got = client->call("cell.get", JsonValue{{"cell", cell}}).has_value();
       gets.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t1).count());
       sets.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
       if (!set || !got) {
         state.SkipWithError("a call failed");
-        (void)(*client)->call("app.quit", JsonValue{{"force", true}});
+        (void)client->call("app.quit", JsonValue{{"force", true}});
         return;
       }
     }
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
   }
   // The book was changed: the window would ask to keep it instead of ending.
-  (void)(*client)->call("app.quit", JsonValue{{"force", true}});
+  (void)client->call("app.quit", JsonValue{{"force", true}});
   std::sort(sets.begin(), sets.end());
   std::sort(gets.begin(), gets.end());
   state.counters["set_ms"] = sets[sets.size() / 2];
