@@ -262,6 +262,29 @@ std::vector<CellKey> spill_seeds(const CalcGraph& graph, const model::Workbook& 
   return seeds;
 }
 
+// Whether the sheet's stored cells keep the bounds recorded before an edit that wrote these
+// blocks: every written cell of the sheet lies inside them and is still stored (the cells
+// gone were replaced, none removed), so the bounds need no walk of the sheet's bands, whose
+// cost on a large sheet is many times a one-cell edit's. Checked only for a few cells.
+bool bounds_stand(const model::CellStore& store, const std::optional<RangeRef>& before,
+                  std::span<const WrittenBlock> blocks, std::size_t sheet) {
+  constexpr std::size_t kMostCellsLooked = 256;
+  if (!before || blocks.size() > kMostCellsLooked) return false;
+  std::uint64_t looked = 0;
+  for (const WrittenBlock& block : blocks) {
+    if (block.sheet != sheet) continue;
+    if (!before->contains(block.area.start) || !before->contains(block.area.end)) return false;
+    looked += block.area.cell_count();
+    if (looked > kMostCellsLooked) return false;
+    for (std::uint32_t row = block.area.start.row; row <= block.area.end.row; ++row) {
+      for (std::uint32_t col = block.area.start.col; col <= block.area.end.col; ++col) {
+        if (!store.holds(row, col)) return false;
+      }
+    }
+  }
+  return true;
+}
+
 // Reads of large areas stop at the stored cells' bounds (`used_end`), so where an edit moves
 // a sheet's bounds, what such a read sees changes in the rows and columns between the old
 // and the new end. Those bands, from the bounds the graph last recorded; the record is
@@ -277,8 +300,10 @@ std::vector<Area> moved_bounds(CalcGraph& graph, const model::Workbook& workbook
   for (const WrittenBlock& cell : blocks) {
     if (cell.sheet >= seen.size() || seen[cell.sheet]) continue;
     seen[cell.sheet] = true;
-    const std::optional<RangeRef> now = workbook.sheet(cell.sheet)->cells.used_range();
     std::optional<RangeRef>& before = graph.stored_bounds[cell.sheet];
+    const model::CellStore& store = workbook.sheet(cell.sheet)->cells;
+    if (bounds_stand(store, before, blocks, cell.sheet)) continue;
+    const std::optional<RangeRef> now = store.used_range();
     if (now == before) continue;
     // An empty sheet ends before row and column 0.
     const std::int64_t row_before = before ? std::int64_t{before->end.row} : -1;
