@@ -1,8 +1,9 @@
 // The control channel against the real program: round trips to an idle window, a screenshot,
 // and the memory eight clients sending maximal lines cost. Needs an X display:
 //   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" desktop_bench
-//     --benchmark_filter='BM_(CellGetRoundTrips|CellSetGetRoundTrips|EightMaximalLines|Screenshot|CancelledEvaluation)'
+//     --benchmark_filter='BM_(CellGetRoundTrips|CellSetGetRoundTrips|EightMaximalLines|Screenshot|CancelledEvaluation|McpConnectCancel)'
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -318,7 +319,156 @@ void BM_CancelledEvaluation(benchmark::State& state) {
   std::sort(nexts.begin(), nexts.end());
   state.counters["stop_ms"] = stops[stops.size() / 2];
   state.counters["next_ms"] = nexts[nexts.size() / 2];
+  state.counters["worst_next_ms"] = nexts.back();
 }
 BENCHMARK(BM_CancelledEvaluation)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+
+// `tabulon-cli mcp --connect PORT` as an agent runs it: a process of its own, the protocol on
+// its standard input and output, its error output dropped.
+class McpProcess {
+ public:
+  explicit McpProcess(std::uint16_t port) {
+    int to_child[2];
+    int from_child[2];
+    if (::pipe(to_child) != 0) return;
+    if (::pipe(from_child) != 0) {
+      ::close(to_child[0]);
+      ::close(to_child[1]);
+      return;
+    }
+    const std::string exe = tabulon::bench::beside_program(TABULON_CLI_EXE);
+    const std::string port_text = std::to_string(port);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(to_child[0], STDIN_FILENO);
+      ::dup2(from_child[1], STDOUT_FILENO);
+      const int null = ::open("/dev/null", O_WRONLY);
+      if (null >= 0) ::dup2(null, STDERR_FILENO);
+      ::close(to_child[1]);
+      ::close(from_child[0]);
+      ::execl(exe.c_str(), exe.c_str(), "mcp", "--connect", port_text.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(to_child[0]);
+    ::close(from_child[1]);
+    in_ = to_child[1];
+    out_ = from_child[0];
+  }
+  ~McpProcess() {
+    if (in_ >= 0) ::close(in_);  // the end of its input ends the server
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    if (out_ >= 0) ::close(out_);
+  }
+  McpProcess(const McpProcess&) = delete;
+  McpProcess& operator=(const McpProcess&) = delete;
+
+  bool send(const JsonValue& message) {
+    const std::string line = message.dump() + "\n";
+    return ::write(in_, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+  }
+  /// The next line that answers a request (progress and other notifications are passed).
+  std::optional<JsonValue> answer() {
+    while (true) {
+      std::size_t end;
+      while ((end = buffer_.find('\n')) == std::string::npos) {
+        char chunk[65'536];
+        const ssize_t got = ::read(out_, chunk, sizeof chunk);
+        if (got <= 0) return std::nullopt;
+        buffer_.append(chunk, static_cast<std::size_t>(got));
+      }
+      JsonValue line = JsonValue::parse(buffer_.substr(0, end), nullptr, false);
+      buffer_.erase(0, end + 1);
+      if (line.is_object() && line.contains("id")) return line;
+    }
+  }
+  /// A request and its answer; none when the server did not answer it.
+  std::optional<JsonValue> request(int id, std::string_view method, JsonValue params) {
+    if (!send(JsonValue{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}}))
+      return std::nullopt;
+    std::optional<JsonValue> got = answer();
+    if (!got || (*got)["id"] != id) return std::nullopt;
+    return got;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int in_ = -1;
+  int out_ = -1;
+  std::string buffer_;
+};
+
+// A tool call cancelled as an agent cancels one through `tabulon-cli mcp --connect`: an
+// evaluation of about five seconds in the window, "notifications/cancelled" sent after
+// 300 ms and, at once after it, a ping and a get_cell. A cancelled request gets no answer,
+// and the server answers one line at a time, so the ping's answer comes once the window has
+// stopped the work and answered the server. stop_ms: from the cancel to the ping's answer;
+// next_ms: to the get_cell's answer, which the window gives. Medians.
+void BM_McpConnectCancel(benchmark::State& state) {
+  Program program;
+  if (!ready(state, program)) return;
+  McpProcess mcp(program.port());
+  int id = 1;
+  if (!mcp.request(id++, "initialize",
+                   JsonValue{{"protocolVersion", "2025-06-18"},
+                             {"capabilities", JsonValue::object()},
+                             {"clientInfo", {{"name", "bench"}, {"version", "1"}}}}) ||
+      !mcp.send(JsonValue{{"jsonrpc", "2.0"}, {"method", "notifications/initialized"}})) {
+    state.SkipWithError("the MCP server did not start");
+    return;
+  }
+  const auto tool = [](std::string_view name, JsonValue arguments) {
+    return JsonValue{{"name", name}, {"arguments", std::move(arguments)}};
+  };
+  std::string formula = "=0";
+  for (int i = 0; i < 60; ++i) formula += "+SUM(MAKEARRAY(601,600,LAMBDA(r,c,r*c)))";
+  std::vector<double> stops;
+  std::vector<double> nexts;
+  // A user cancels in a window that has been up a while: the start-up work of its first
+  // second (a call then can wait some 100 ms) is not what this measures.
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  for (auto _ : state) {
+    const int call = id++;
+    if (!mcp.send(JsonValue{{"jsonrpc", "2.0"},
+                            {"id", call},
+                            {"method", "tools/call"},
+                            {"params", tool("evaluate_formula", {{"formula", formula}})}})) {
+      state.SkipWithError("the call could not be sent");
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto raised = Clock::now();
+    const int ping = id++;
+    const int get = id++;
+    const bool sent =
+        mcp.send(JsonValue{{"jsonrpc", "2.0"}, {"method", "notifications/cancelled"}, {"params", {{"requestId", call}}}}) &&
+        mcp.send(JsonValue{{"jsonrpc", "2.0"}, {"id", ping}, {"method", "ping"}}) &&
+        mcp.send(JsonValue{{"jsonrpc", "2.0"},
+                           {"id", get},
+                           {"method", "tools/call"},
+                           {"params", tool("get_cell", {{"cell", "A1"}})}});
+    const std::optional<JsonValue> pinged = sent ? mcp.answer() : std::nullopt;
+    const auto stopped = Clock::now();
+    const std::optional<JsonValue> got = pinged ? mcp.answer() : std::nullopt;
+    const auto answered = Clock::now();
+    if (!pinged || (*pinged)["id"] != ping) {
+      state.SkipWithError(pinged ? "the cancelled call was answered" : "no answer to the ping");
+      return;
+    }
+    if (!got || (*got)["id"] != get || (*got)["result"]["isError"] != false) {
+      state.SkipWithError("the call after the cancel failed");
+      return;
+    }
+    stops.push_back(std::chrono::duration<double, std::milli>(stopped - raised).count());
+    nexts.push_back(std::chrono::duration<double, std::milli>(answered - raised).count());
+    state.SetIterationTime(std::chrono::duration<double>(answered - raised).count());
+  }
+  std::sort(stops.begin(), stops.end());
+  std::sort(nexts.begin(), nexts.end());
+  state.counters["stop_ms"] = stops[stops.size() / 2];
+  state.counters["next_ms"] = nexts[nexts.size() / 2];
+  state.counters["worst_stop_ms"] = stops.back();
+  state.counters["worst_next_ms"] = nexts.back();
+}
+BENCHMARK(BM_McpConnectCancel)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 }  // namespace
