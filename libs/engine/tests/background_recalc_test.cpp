@@ -119,6 +119,35 @@ TEST(BackgroundRecalc, SelectionMovesBesideItAndReadersWaitForIt) {
 }
 
 
+// A book without formulas has nothing to recalculate: its edits are stored as they are made,
+// with their undo step, and only a formula entered is left to the thread.
+TEST(BackgroundRecalc, EditsOfABookWithoutFormulasAreStoredAsTheyAreMade) {
+  model::Workbook book;
+  book.sheet_mut(0)->put_value(0, 1, core::Value::number(7));  // B1
+  Engine engine;
+  engine.add_document(Document(std::move(book), std::nullopt, "Numbers"));
+  engine.recalc_in_background = true;
+  engine.recalc_quick_wait = std::chrono::milliseconds{0};
+  const Document& doc = active_doc(engine);
+  set(engine, "A1", "5");
+  set(engine, "B1", "6");
+  EXPECT_FALSE(engine.background_running());
+  EXPECT_EQ(number_at(doc, 0, 0, 0), 5.0);
+  EXPECT_EQ(number_at(doc, 0, 0, 1), 6.0);
+  EXPECT_EQ(doc.undo.size(), 2u);
+  set(engine, "C1", "=B1*2");
+  EXPECT_TRUE(engine.background_running());
+  engine.finish_background();
+  EXPECT_EQ(number_at(doc, 0, 0, 2), 12.0);
+  // With a formula in the book an edit of what it reads is recalculated behind again.
+  set(engine, "B1", "1");
+  EXPECT_TRUE(engine.background_running());
+  engine.finish_background();
+  EXPECT_EQ(number_at(doc, 0, 0, 2), 2.0);
+  ASSERT_TRUE(engine.run("edit.undo", JsonValue::object()));
+  EXPECT_EQ(number_at(doc, 0, 0, 2), 12.0);
+}
+
 // A fill of more cells than have their rows fitted is written by the thread as well: the
 // window shows the sheet as it was until the filled and recalculated cells are stored together.
 constexpr std::uint32_t kFillRows = 250'000;

@@ -37,7 +37,11 @@ EngineResult<JsonValue> Engine::commit_edit_erased(void* ctx, ErasedBody body) {
   TB_TRY(JsonValue result, body(ctx, txn));
   doc = document_by_id(doc_id);
   if (doc == nullptr) return std::unexpected(EngineError::no_workbook());
-  const bool behind = recalc_in_background && depth_ == 1 && !txn.structural && !txn.recalc_dependents;
+  // An edit of a book without formulas has nothing to recalculate: handing that nothing to a
+  // thread would cost the edit a thread's start and wake, on a busy machine several times
+  // the edit itself.
+  const bool behind = recalc_in_background && depth_ == 1 && !txn.structural && !txn.recalc_dependents &&
+                      (txn.late_write || !edit_reaches_no_formula(*doc->calc, txn.workbook, txn.changed));
   const bool write_behind = txn.late_write && behind && !background_;
   if (txn.late_write && !write_behind) {
     txn.late_write(txn.workbook, txn.changed);

@@ -24,6 +24,16 @@ void recalc_changed(RecalcState& state, model::Workbook& workbook, std::vector<C
   calc::recalc_from_cells(state.graph, workbook, std::move(changed));
 }
 
+bool edit_reaches_no_formula(const RecalcState& state, const model::Workbook& after,
+                             std::span<const ChangedCell> changed) {
+  constexpr std::size_t kMostCellsLooked = 64;
+  if (changed.size() > kMostCellsLooked || state.graph.deps.formula_count() != 0) return false;
+  return std::ranges::none_of(changed, [&](const ChangedCell& cell) {
+    const model::Sheet* sheet = after.sheet(cell.sheet);
+    return sheet == nullptr || sheet->cells.formula_at(cell.row, cell.col).formula != nullptr;
+  });
+}
+
 namespace {
 
 // Whether only moving cells leaves every value as it was: the graph, which matches the

@@ -22,6 +22,11 @@ struct RecalcState {
 void recalc_full(RecalcState& state, model::Workbook& workbook);
 /// Re-evaluates the written cells and their dependents; the list is taken over.
 void recalc_changed(RecalcState& state, model::Workbook& workbook, std::vector<ChangedCell>&& changed);
+/// Whether recalculating after the edit that wrote `changed` into `after` can evaluate no
+/// formula: the graph, which matches the snapshot before it, holds none and no written cell
+/// holds one. Looked at only for a few cells; more: false.
+[[nodiscard]] bool edit_reaches_no_formula(const RecalcState& state, const model::Workbook& after,
+                                           std::span<const ChangedCell> changed);
 /// Recalculates what a structural edit touched; the graph matches `before`.
 void recalc_grid_change(RecalcState& state, const model::Workbook& before, model::Workbook& after,
                         const GridChange& change);
