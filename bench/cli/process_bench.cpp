@@ -12,6 +12,8 @@
 //                  the open and the save alone beside them (`run --in BOOK --out out.xlsx`)
 //   Save           a large book opened and saved again (`run --in BOOK --out out.xlsx`): 1,000,000
 //                  additions (adds) and a PivotTable over 300,000 rows with its cache (pivot)
+//   FirstEdit      the chain book (100,000 additions, each of the one above) opened, its head
+//                  typed over and the chain's end printed; the open and the print alone beside it
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -157,6 +159,15 @@ void BM_Cli_Save(benchmark::State& state) {
   command_case(state, kSavedBooks[state.range(0)], "", kSavedBooks[state.range(0)]);
 }
 
+void BM_Cli_FirstEdit(benchmark::State& state) {
+  const fs::path book = books_dir() / "chain.xlsx";
+  if (!have(state, book)) return;
+  std::vector<std::string> args{"run", "--in", book.string()};
+  if (state.range(0)) args.insert(args.end(), {"--cmd", R"(cell.set {"cell":"A1","input":"2"})"});
+  args.insert(args.end(), {"--print", "A100000", "--quiet"});
+  time_process(state, args, state.range(0) ? "open, edit the head, print the end" : "open and print only");
+}
+
 void books(benchmark::internal::Benchmark* b) {
   for (std::int64_t i = 0; i < static_cast<std::int64_t>(std::size(kBooks)); ++i) b->Arg(i);
   b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
@@ -170,5 +181,6 @@ BENCHMARK(BM_Cli_CsvForeign)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->U
 BENCHMARK(BM_Cli_RemoveDuplicates)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Cli_PivotTable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Cli_Save)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_Cli_FirstEdit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
 
 }  // namespace
