@@ -56,6 +56,11 @@ void ReadPool::add_task(std::function<void()> task) {
   wake_for_new();
 }
 
+void ReadPool::grow_heaps() {
+  std::lock_guard lock(mutex_);
+  grow_heaps_ = true;
+}
+
 void ReadPool::add_job(std::function<void()> job) {
   std::lock_guard lock(mutex_);
   jobs_.push_back(std::move(job));
@@ -75,7 +80,7 @@ void ReadPool::wake_for_new() {
 
 // Runs the first job, else (with `tasks_too`) the first task while fewer than the most run;
 // false when there was nothing to run. The lock is held again on return.
-bool ReadPool::run_one(std::unique_lock<std::mutex>& lock, bool tasks_too) {
+bool ReadPool::run_one(std::unique_lock<std::mutex>& lock, bool tasks_too, bool worker) {
   std::function<void()> next;
   bool task = false;
   if (!jobs_.empty()) {
@@ -89,7 +94,9 @@ bool ReadPool::run_one(std::unique_lock<std::mutex>& lock, bool tasks_too) {
   } else {
     return false;
   }
+  const bool grow = worker && grow_heaps_;
   lock.unlock();
+  if (grow) grow_heap_room();
   next();
   next = nullptr;  // what the work held goes before its end is seen
   lock.lock();
@@ -112,10 +119,9 @@ void ReadPool::work_until(const std::function<bool()>& done) {
 }
 
 void ReadPool::work() {
-  grow_heap_room();
   std::unique_lock lock(mutex_);
   for (;;) {
-    if (run_one(lock, true)) continue;
+    if (run_one(lock, true, true)) continue;
     if (closed_) return;
     ++idle_workers_;
     idle_.wait(lock);
