@@ -19,7 +19,6 @@
 #include "workbook/records/pivot_parts.hpp"
 #include "workbook/records/sheet_records.hpp"
 #include "tabulon/core/ascii.hpp"
-#include "tabulon/core/discard.hpp"
 #include "tabulon/core/pieces.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "workbook/feature_bags.hpp"
@@ -562,21 +561,6 @@ XlsxResult<ImportedWorkbook> read_package(std::string_view bytes, const ReadOpti
 // Inflated bytes past which the heaps of the reading threads are trimmed after reading.
 constexpr std::uint64_t kTrimAfterBytes = std::uint64_t{64} << 20;
 
-#ifdef __GLIBC__
-namespace {
-// Hands the free memory of every heap back to the system when destroyed (not once moved from).
-struct HeapsTrimmed {
-  HeapsTrimmed() = default;
-  HeapsTrimmed(HeapsTrimmed&& from) noexcept : armed(std::exchange(from.armed, false)) {}
-  HeapsTrimmed& operator=(HeapsTrimmed&&) = delete;
-  ~HeapsTrimmed() {
-    if (armed) ::malloc_trim(0);
-  }
-  bool armed = true;
-};
-}  // namespace
-#endif
-
 XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes, const ReadOptions& options) {
   const unsigned threads = core::threads_for(options.threads, core::kMostWorkThreads);
   std::uint64_t expanded = 0;
@@ -589,10 +573,9 @@ XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes, const ReadOptions
     read = read_package(bytes, options, 1, expanded);
 #ifdef __GLIBC__
   // The text of a large package was inflated and freed on every reading thread, each with its
-  // own heap that keeps what was freed: handed back, so the program holds its model and not
-  // the model beside the text it came from. On the discarding thread: walking every heap
-  // took 3 ms that the open waited for.
-  if (threads >= 2 && expanded >= kTrimAfterBytes) core::discard_aside(HeapsTrimmed());
+  // own heap that keeps what was freed: handed back now, so the program holds its model and
+  // not the model beside the text it came from.
+  if (threads >= 2 && expanded >= kTrimAfterBytes) ::malloc_trim(0);
 #endif
   return read;
 }
