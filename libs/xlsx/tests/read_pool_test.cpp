@@ -7,7 +7,9 @@
 #include <future>
 #include <latch>
 #include <memory>
+#include <numeric>
 #include <thread>
+#include <vector>
 
 #include "workbook/read_pool.hpp"
 
@@ -38,6 +40,33 @@ TEST(ReadPool, TasksWaitingForTheirJobsOnEveryThreadStillEnd) {
     ended->set_value();
   }).detach();
   EXPECT_EQ(outcome.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the tasks waited for ever";
+}
+
+// Heaps grown ahead of a large reading: every task and job still runs, each once, and what the
+// workers then allocate holds what they wrote.
+TEST(ReadPool, GrownHeapsRunEveryTaskAndJobOnce) {
+  ReadPool pool(4, 2);
+  pool.grow_heaps();
+  constexpr int kTasks = 6, kJobsEach = 50;
+  std::atomic<int> runs[kTasks * kJobsEach] = {};
+  std::atomic<int> tasks_done{0}, sums_right{0};
+  for (int task = 0; task < kTasks; ++task) {
+    pool.add_task([&, task] {
+      std::atomic<int> left{kJobsEach};
+      for (int job = 0; job < kJobsEach; ++job)
+        pool.add_job([&, at = task * kJobsEach + job] {
+          std::vector<int> held(10'000 + at, at);
+          if (std::accumulate(held.begin(), held.end(), 0LL) == static_cast<long long>(held.size()) * at) ++sums_right;
+          runs[at].fetch_add(1);
+          left.fetch_sub(1);
+        });
+      pool.help_until([&] { return left.load() == 0; });
+      ++tasks_done;
+    });
+  }
+  pool.work_until([&] { return tasks_done.load() == kTasks; });
+  EXPECT_EQ(sums_right.load(), kTasks * kJobsEach);
+  for (const auto& count : runs) EXPECT_EQ(count.load(), 1);
 }
 
 }  // namespace

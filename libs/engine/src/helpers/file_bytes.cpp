@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -199,14 +200,16 @@ EngineResult<Buffer> read_whole_file(std::string_view path, std::uint64_t limit)
   }
   if (const int flags = ::fcntl(fd.get(), F_GETFL); flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
   Buffer bytes;
-  if constexpr (std::is_same_v<Buffer, std::string>) {
+  if constexpr (std::is_same_v<Buffer, FilePages>) {
+    bytes.make_room(static_cast<std::size_t>(st.st_size));
+  } else if constexpr (std::is_same_v<Buffer, std::string>) {
     // Not zero-filled first: every byte kept is read over, and a book is tens of megabytes.
     bytes.resize_and_overwrite(static_cast<std::size_t>(st.st_size), [](char*, std::size_t n) { return n; });
   } else {
     bytes.resize(static_cast<std::size_t>(st.st_size));
   }
   const auto read_at = reinterpret_cast<char*>(bytes.data());
-  core::advise_huge_pages(read_at, bytes.size());
+  if constexpr (!std::is_same_v<Buffer, FilePages>) core::advise_huge_pages(read_at, bytes.size());
   const ReadSpan whole = read_spans(fd.get(), read_at, bytes.size());
   if (whole.error != 0) return std::unexpected(os_error(path, whole.error));
   std::size_t done = whole.size;
@@ -223,12 +226,99 @@ EngineResult<Buffer> read_whole_file(std::string_view path, std::uint64_t limit)
       return std::unexpected(os_error(path, errno));
     }
     if (n == 0) break;
-    bytes.insert(bytes.end(), more, more + n);
+    if constexpr (std::is_same_v<Buffer, FilePages>) {
+      bytes.append(more, more + n);
+    } else {
+      bytes.insert(bytes.end(), more, more + n);
+    }
   }
   return bytes;
 }
 
+// From here on a file is held in 2 MiB pages: below it the pages would be mostly the small
+// ones at its ends.
+constexpr std::size_t kPagedFromBytes = std::size_t{4} << 20;
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
 }  // namespace
+
+FilePages::FilePages(FilePages&& from) noexcept
+    : text_(std::move(from.text_)),
+      mapped_(std::exchange(from.mapped_, nullptr)),
+      mapped_bytes_(std::exchange(from.mapped_bytes_, 0)),
+      size_(std::exchange(from.size_, 0)) {}
+
+FilePages& FilePages::operator=(FilePages&& from) noexcept {
+  if (this != &from) {
+    release();
+    text_ = std::move(from.text_);
+    mapped_ = std::exchange(from.mapped_, nullptr);
+    mapped_bytes_ = std::exchange(from.mapped_bytes_, 0);
+    size_ = std::exchange(from.size_, 0);
+  }
+  return *this;
+}
+
+FilePages::~FilePages() { release(); }
+
+void FilePages::release() noexcept {
+  if (mapped_ != nullptr) ::munmap(mapped_, mapped_bytes_);
+  mapped_ = nullptr;
+  mapped_bytes_ = 0;
+  text_.clear();
+  size_ = 0;
+}
+
+void FilePages::make_room(std::size_t size) {
+  release();
+  if (size >= kPagedFromBytes) {
+    // Whole 2 MiB pages from the first byte: the mapping is made one page longer and cut to
+    // a page boundary at both ends.
+    const std::size_t room = (size + kHugePage - 1) & ~(kHugePage - 1);
+    void* const at = ::mmap(nullptr, room + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at != MAP_FAILED) {
+      const auto begin = reinterpret_cast<std::uintptr_t>(at);
+      const std::uintptr_t aligned = (begin + kHugePage - 1) & ~std::uintptr_t{kHugePage - 1};
+      if (aligned > begin) ::munmap(at, aligned - begin);
+      const std::uintptr_t end = begin + room + kHugePage;
+      if (end > aligned + room) ::munmap(reinterpret_cast<void*>(aligned + room), end - aligned - room);
+      mapped_ = reinterpret_cast<char*>(aligned);
+      mapped_bytes_ = room;
+      // Refused (no such pages here): the small pages serve.
+      core::advise_huge_pages(mapped_, mapped_bytes_);
+      size_ = size;
+      return;
+    }
+  }
+  text_.resize_and_overwrite(size, [](char*, std::size_t n) { return n; });
+  size_ = size;
+}
+
+void FilePages::resize(std::size_t size) {
+  if (mapped_ == nullptr) text_.resize(size);
+  size_ = size;
+}
+
+void FilePages::append(const char* first, const char* last) {
+  const auto count = static_cast<std::size_t>(last - first);
+  if (mapped_ != nullptr && mapped_bytes_ - size_ < count) {
+    // A file that grew past its room while read (rare): held in a string from now on.
+    std::string text(mapped_, size_);
+    release();
+    text_ = std::move(text);
+    size_ = text_.size();
+  }
+  if (mapped_ != nullptr) {
+    std::memcpy(mapped_ + size_, first, count);
+  } else {
+    text_.append(first, count);
+  }
+  size_ += count;
+}
+
+EngineResult<FilePages> read_file_pages(std::string_view path, std::uint64_t limit) {
+  return read_whole_file<FilePages>(path, limit);
+}
 
 EngineResult<std::string> read_file_bytes(std::string_view path, std::uint64_t limit) {
   return read_whole_file<std::string>(path, limit);

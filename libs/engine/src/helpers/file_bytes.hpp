@@ -24,6 +24,41 @@ inline constexpr std::uint64_t kMaxFileBytes = 2'147'483'648ULL;
 /// not a file": a pipe, a device or a folder is refused at once, never waited on).
 [[nodiscard]] EngineResult<std::string> read_file_bytes(std::string_view path,
                                                         std::uint64_t limit = kMaxFileBytes);
+/// A file's bytes read whole, held in memory of their own: in 2 MiB pages for a file of a few
+/// megabytes or more, where filling a fresh buffer in 4 KiB pages waited on a fault each
+/// (5 ms of an 8 MB book's open), else in a string. Moves, never copies.
+class FilePages {
+ public:
+  FilePages() = default;
+  FilePages(FilePages&& from) noexcept;
+  FilePages& operator=(FilePages&& from) noexcept;
+  FilePages(const FilePages&) = delete;
+  FilePages& operator=(const FilePages&) = delete;
+  ~FilePages();
+
+  [[nodiscard]] std::string_view view() const noexcept { return {data(), size_}; }
+  [[nodiscard]] std::size_t size() const noexcept { return size_; }
+
+  // What read_file_pages fills: room for `size` bytes not yet written (their pages only
+  // reserved), then the size read, then any bytes past it.
+  void make_room(std::size_t size);
+  [[nodiscard]] char* data() noexcept { return mapped_ != nullptr ? mapped_ : text_.data(); }
+  [[nodiscard]] const char* data() const noexcept { return mapped_ != nullptr ? mapped_ : text_.data(); }
+  void resize(std::size_t size);  // never larger than the room made
+  void append(const char* first, const char* last);
+
+ private:
+  void release() noexcept;
+
+  std::string text_;
+  char* mapped_ = nullptr;
+  std::size_t mapped_bytes_ = 0;  // the mapping's length
+  std::size_t size_ = 0;
+};
+
+/// As `read_file_bytes`, the bytes in pages of their own.
+[[nodiscard]] EngineResult<FilePages> read_file_pages(std::string_view path, std::uint64_t limit = kMaxFileBytes);
+
 /// As `read_file_bytes`, as bytes.
 [[nodiscard]] EngineResult<std::vector<std::uint8_t>> read_file_data(std::string_view path,
                                                                      std::uint64_t limit = kMaxFileBytes);

@@ -39,10 +39,13 @@ TEST_F(FileBytes, ReadsWholeFilesAndNamesThePathOnFailure) {
   EXPECT_EQ(missing.error().text(), path("none") + ": No such file or directory");
 }
 
-// A large file is read in spans at once; every byte must come back in its place, whatever
-// the size's remainder past the spans.
+// A large file is read in spans at once, and held in pages of its own from a few megabytes
+// on; every byte must come back in its place, whatever the size's remainder past the spans
+// and the pages.
 TEST_F(FileBytes, LargeFilesComeBackWholeAndInOrder) {
-  for (const std::size_t size : {std::size_t{16} << 20, (std::size_t{33} << 20) + 12'345, (std::size_t{40} << 20) + 1}) {
+  for (const std::size_t size : {std::size_t{1000}, (std::size_t{4} << 20) - 1, std::size_t{4} << 20,
+                                 (std::size_t{6} << 20) + 7, std::size_t{16} << 20, (std::size_t{33} << 20) + 12'345,
+                                 (std::size_t{40} << 20) + 1}) {
     SCOPED_TRACE(size);
     std::string bytes(size, '\0');
     for (std::size_t at = 0; at < size; ++at) bytes[at] = static_cast<char>((at >> 12) * 31 + at);
@@ -53,6 +56,14 @@ TEST_F(FileBytes, LargeFilesComeBackWholeAndInOrder) {
     const auto data = read_file_data(path("large.bin"));
     ASSERT_TRUE(data);
     EXPECT_TRUE(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()) == bytes);
+    auto pages = read_file_pages(path("large.bin"));
+    ASSERT_TRUE(pages);
+    EXPECT_TRUE(pages->view() == bytes);
+    // Moved, the bytes stay where they are and the one moved from holds none.
+    const char* const at = pages->view().data();
+    FilePages moved = std::move(*pages);
+    EXPECT_EQ(moved.view().data(), at);
+    EXPECT_TRUE(pages->view().empty());
   }
 }
 

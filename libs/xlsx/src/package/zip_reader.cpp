@@ -17,6 +17,8 @@
 #include <optional>
 #include <span>
 
+#include "tabulon/core/worker_pool.hpp"
+
 namespace tabulon::xlsx::detail {
 
 namespace {
@@ -63,6 +65,10 @@ std::optional<std::string> inflate_one_pass(std::string_view data, std::uint64_t
   std::size_t produced = 0;
   libdeflate_result rc = LIBDEFLATE_BAD_DATA;
   out.resize_and_overwrite(static_cast<std::size_t>(size), [&](char* buffer, std::size_t n) {
+    // Every page is written once, in order: in 2 MiB pages a part of megabytes costs a few
+    // faults instead of one each 4 KiB, which beside other parts' readers took as long as
+    // the inflating.
+    core::advise_huge_pages(buffer, n);
     rc = libdeflate_deflate_decompress(inflater.get(), data.data(), data.size(), buffer, n, &produced);
     return rc == LIBDEFLATE_SUCCESS ? produced : 0;
   });

@@ -1,10 +1,38 @@
 #include "workbook/read_pool.hpp"
 
+#include <array>
+#include <cstdlib>
 #include <utility>
 
 #include "tabulon/core/worker_pool.hpp"
 
 namespace tabulon::xlsx {
+
+namespace {
+
+// Gives a reading thread's heap its room in a few large steps, once per thread. The
+// allocator grows a thread's heap only by what each allocation needs, a page at a time for
+// cells and rows, and every step changes the process's mappings under a lock that every
+// other thread's first touch of a page waits for: reading eight sheets made 5,700 such steps,
+// the readers queued on them. Blocks just under the size the allocator maps on its own are
+// taken from the heap and given back; the heap keeps its grown room (its pages are handed
+// back to the system, not the room).
+void grow_heap_room() {
+#ifdef __GLIBC__
+  static thread_local bool grown = false;
+  if (grown) return;
+  grown = true;
+  constexpr std::size_t kBlockBytes = std::size_t{120} << 10;  // under the first mapping size, 128 KiB
+  constexpr std::size_t kBlocks = 64;                          // 7.5 MiB
+  // Called through a volatile pointer, so the pair is not taken away as unused.
+  void* (*volatile allocate)(std::size_t) = std::malloc;
+  std::array<void*, kBlocks> blocks{};
+  for (void*& block : blocks) block = allocate(kBlockBytes);
+  for (void* block : blocks) std::free(block);
+#endif
+}
+
+}  // namespace
 
 ReadPool::ReadPool(unsigned threads, unsigned most_tasks) : threads_(threads), most_tasks_(most_tasks) {
   if (threads > 1) {
@@ -28,6 +56,11 @@ void ReadPool::add_task(std::function<void()> task) {
   wake_for_new();
 }
 
+void ReadPool::grow_heaps() {
+  std::lock_guard lock(mutex_);
+  grow_heaps_ = true;
+}
+
 void ReadPool::add_job(std::function<void()> job) {
   std::lock_guard lock(mutex_);
   jobs_.push_back(std::move(job));
@@ -47,7 +80,7 @@ void ReadPool::wake_for_new() {
 
 // Runs the first job, else (with `tasks_too`) the first task while fewer than the most run;
 // false when there was nothing to run. The lock is held again on return.
-bool ReadPool::run_one(std::unique_lock<std::mutex>& lock, bool tasks_too) {
+bool ReadPool::run_one(std::unique_lock<std::mutex>& lock, bool tasks_too, bool worker) {
   std::function<void()> next;
   bool task = false;
   if (!jobs_.empty()) {
@@ -61,7 +94,9 @@ bool ReadPool::run_one(std::unique_lock<std::mutex>& lock, bool tasks_too) {
   } else {
     return false;
   }
+  const bool grow = worker && grow_heaps_;
   lock.unlock();
+  if (grow) grow_heap_room();
   next();
   next = nullptr;  // what the work held goes before its end is seen
   lock.lock();
@@ -86,7 +121,7 @@ void ReadPool::work_until(const std::function<bool()>& done) {
 void ReadPool::work() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    if (run_one(lock, true)) continue;
+    if (run_one(lock, true, true)) continue;
     if (closed_) return;
     ++idle_workers_;
     idle_.wait(lock);

@@ -41,6 +41,10 @@ class ReadPool {
 
   unsigned threads() const { return threads_; }
 
+  /// From now on each worker grows its heap's room once, in large steps, before its next
+  /// work: for a reading of tens of megabytes, whose cells would grow it a page at a time.
+  void grow_heaps();
+
   void add_task(std::function<void()> task);
   void add_job(std::function<void()> job);
 
@@ -51,7 +55,7 @@ class ReadPool {
   void work_until(const std::function<bool()>& done);
 
  private:
-  bool run_one(std::unique_lock<std::mutex>& lock, bool tasks_too);
+  bool run_one(std::unique_lock<std::mutex>& lock, bool tasks_too, bool worker = false);
   void wake_for_new();
   void work();
 
@@ -62,7 +66,7 @@ class ReadPool {
   std::condition_variable progress_;  // threads waiting in help_until or work_until
   std::deque<std::function<void()>> jobs_, tasks_;
   unsigned running_tasks_ = 0, idle_workers_ = 0;
-  bool closed_ = false;
+  bool closed_ = false, grow_heaps_ = false;
   std::unique_ptr<core::LentWorkers> workers_;  // last: they end before the queues go
 };
 

@@ -112,6 +112,10 @@ std::vector<std::shared_ptr<WorksheetRows>> read_worksheets_rows(WorkbookReadCon
   std::atomic<std::size_t> done = 0;
   ctx.worksheet_bytes = 0;
   for (const WorksheetToRead& sheet : sheets) ctx.worksheet_bytes += part_declared_size(ctx.package, sheet.part).value_or(0);
+  // Below this the cells grow each heap by less than its growing in large steps costs (about
+  // 2 ms of a small book's open).
+  constexpr std::uint64_t kHeapsGrownFrom = std::uint64_t{32} << 20;
+  if (ctx.worksheet_bytes >= kHeapsGrownFrom) ctx.pool->grow_heaps();
   for (std::size_t i = 0; i < sheets.size(); ++i) {
     ctx.pool->add_task([&, i] {
       // An exception must not escape a worker; it is thrown where the sheet is finished.

@@ -119,13 +119,14 @@ EngineResult<JsonValue> run_open(Engine& engine, const JsonValue& params) {
   const std::optional<std::string>& base64 = p.base64;
   const std::optional<std::string>& path = p.path;
   const std::optional<std::string_view> password = p.password;
-  std::string bytes, name;
+  std::string decoded_bytes, name;
+  FilePages file_bytes;
   std::optional<FileStamp> stamp;
   if (base64) {
     name = p.name.value_or("Book.xlsx");
     auto decoded = file_base64_decode(*base64);
     if (!decoded) return std::unexpected(EngineError::invalid_params_here("invalid base64"));
-    bytes = std::move(*decoded);
+    decoded_bytes = std::move(*decoded);
   } else if (path) {
     for (std::size_t i = 0; i < engine.documents.size(); ++i) {
       if (engine.documents[i].path == *path) {
@@ -133,19 +134,26 @@ EngineResult<JsonValue> run_open(Engine& engine, const JsonValue& params) {
         return already_open(engine, i, *path);
       }
     }
-    auto read = read_file_bytes(*path);
+    auto read = read_file_pages(*path);
     if (!read) return std::unexpected(read.error());
     stamp = file_stamp(*path);
-    bytes = std::move(*read);
+    file_bytes = std::move(*read);
     name = std::string(*path);
   } else {
     engine.ui_requests.emplace_back(DialogRequest{"open", JsonValue::object(), "`path` or `base64`"});
     return JsonValue();
   }
+  const std::string_view bytes = base64 ? std::string_view(decoded_bytes) : file_bytes.view();
   const xlsx::FileKind kind = detect_kind(bytes);
   auto opened = open_workbook_bytes(name, bytes, password, kind);
   // Nothing read keeps a view of the bytes: a large file's are freed beside the recalculation.
-  if (bytes.size() >= core::kDiscardAsideBytes) core::discard_aside(std::move(bytes));
+  if (bytes.size() >= core::kDiscardAsideBytes) {
+    if (base64) {
+      core::discard_aside(std::move(decoded_bytes));
+    } else {
+      core::discard_aside(std::move(file_bytes));
+    }
+  }
   if (!opened) return std::unexpected(opened.error());
   model::Workbook& workbook = opened->workbook;
   workbook.source_path.reset();
