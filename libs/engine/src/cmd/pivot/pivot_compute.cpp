@@ -187,19 +187,31 @@ class Scanner {
       piece_ = keys.piece;
       for (KeyedItems* items : {&row_items_, &col_items_, &filter_items_})
         for (std::vector<std::uint32_t>& known : items->known) known.clear();
+      combinations_.clear();
     }
-    if (!passes_filters(record, ordinal, keys) || !contributes_) return true;
+    // A record alike in every keyed column to one its piece met before meets the same items,
+    // so it goes where that one went: nothing it could make is new, no limit it could reach.
+    std::uint32_t* went = nullptr;
+    if (keys.combination != RecordKeys::kUnkeyed) {
+      if (keys.combination >= combinations_.size()) combinations_.resize(std::size_t{keys.combination} + 1, kUnseen);
+      went = &combinations_[keys.combination];
+      if (*went == kAddsNothing) return true;
+      if (*went != kUnseen) {
+        ++summary_.records;
+        add_values(record, *went);
+        return true;
+      }
+    }
+    if (!passes_filters(record, ordinal, keys) || !contributes_) {
+      if (went != nullptr) *went = kAddsNothing;
+      return true;
+    }
     ++summary_.records;
     walk_path(summary_.rows, record, ordinal, keys, row_items_, row_path_);
     walk_path(summary_.columns, record, ordinal, keys, col_items_, col_path_);
-    const std::size_t slots = summary_.slots();
-    const std::span<const std::uint32_t> cells = cells_of_leaves(slots);
-    for (const Add& add : adds_) {
-      if (add.column >= record.size()) continue;
-      const Value& value = *record[add.column];
-      PivotAccumulator* acc = summary_.accumulators.data() + add.slot;
-      for (const std::uint32_t cell : cells) acc[std::size_t{cell} * slots].add(value, add.spread);
-    }
+    const std::uint32_t pair = pair_of_leaves();
+    if (went != nullptr) *went = pair;
+    add_values(record, pair);
     if (!summary_.columns.fields.empty()) {
       // Without collapsed items every column path is visible.
       std::size_t visible = summary_.columns.leaves;
@@ -262,10 +274,11 @@ class Scanner {
     return true;
   }
 
-  // The cells a record adds to, one per (row path node, column path node), outermost first.
-  // A leaf pair stands for its whole paths, so its cells are found once, when the pair is
-  // first met, and then read from a list; they are made in the order the pairs are walked.
-  std::span<const std::uint32_t> cells_of_leaves(std::size_t slots) {
+  // The leaf pair of the paths just walked. A record adds to one cell per (row path node,
+  // column path node), outermost first; a leaf pair stands for its whole paths, so its cells
+  // are found once, when the pair is first met, and then read from a list; they are made in
+  // the order the pairs are walked.
+  std::uint32_t pair_of_leaves() {
     const std::size_t per_pair = row_path_.size() * col_path_.size();
     const auto fresh_pair = static_cast<std::uint32_t>(pair_cells_.size() / per_pair);
     const std::uint32_t pair = leaf_pairs_.find_or_insert(row_path_.back(), col_path_.back(), fresh_pair);
@@ -274,12 +287,25 @@ class Scanner {
         for (const std::uint32_t col_node : col_path_) {
           const auto fresh = static_cast<std::uint32_t>(summary_.cells.size());
           const std::uint32_t cell = summary_.cells.find_or_insert(row_node, col_node, fresh);
-          if (cell == fresh) summary_.accumulators.resize(summary_.accumulators.size() + slots);
+          if (cell == fresh) summary_.accumulators.resize(summary_.accumulators.size() + summary_.slots());
           pair_cells_.push_back(cell);
         }
       }
     }
-    return {pair_cells_.data() + std::size_t{pair} * per_pair, per_pair};
+    return pair;
+  }
+
+  // Adds the record's values to the cells of a leaf pair, in record order.
+  void add_values(std::span<const Value* const> record, std::uint32_t pair) {
+    const std::size_t slots = summary_.slots();
+    const std::size_t per_pair = (summary_.rows.fields.size() + 1) * (summary_.columns.fields.size() + 1);
+    const std::span<const std::uint32_t> cells(pair_cells_.data() + std::size_t{pair} * per_pair, per_pair);
+    for (const Add& add : adds_) {
+      if (add.column >= record.size()) continue;
+      const Value& value = *record[add.column];
+      PivotAccumulator* acc = summary_.accumulators.data() + add.slot;
+      for (const std::uint32_t cell : cells) acc[std::size_t{cell} * slots].add(value, add.spread);
+    }
   }
 
   // The column path's depth once cut after its first collapsed item.
@@ -305,6 +331,10 @@ class Scanner {
   std::vector<std::size_t> keyed_;  // the columns the axes and the filters read
   KeyedItems row_items_, col_items_, filter_items_;
   std::uint32_t piece_ = 0;
+  // Per combination of keyed ids met in the current piece, the leaf pair its records add to.
+  static constexpr std::uint32_t kUnseen = 0xFFFFFFFFu;
+  static constexpr std::uint32_t kAddsNothing = 0xFFFFFFFEu;  // filtered out, or nothing to add
+  std::vector<std::uint32_t> combinations_;
   bool any_collapsed_ = false;
   PairIndex visible_columns_;
   CellIndex leaf_pairs_;                  // (row leaf, column leaf) -> its run in `pair_cells_`
