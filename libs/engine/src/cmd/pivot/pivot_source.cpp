@@ -1,6 +1,7 @@
 #include "cmd/pivot/pivot_source.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <exception>
@@ -100,6 +101,15 @@ class ValueIds {
  private:
   std::uint32_t text_id(std::string_view text) {
     const auto place = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(text.data()));
+    // The few texts a column repeats are found in a small table by place before the index.
+    Recent& recent = recent_[(place >> 4) % recent_.size()];
+    if (recent.place == place) return recent.id;
+    const std::uint32_t id = indexed_text_id(text, place);
+    if (id != RecordKeys::kUnkeyed) recent = {place, id};
+    return id;
+  }
+
+  std::uint32_t indexed_text_id(std::string_view text, std::uint64_t place) {
     if (const std::uint32_t known = by_place_.find(place); known != PairIndex::kNone) return known;
     std::uint64_t hash = std::hash<std::string_view>{}(text);
     if (hash == ~std::uint64_t{0}) hash = 0;
@@ -116,6 +126,11 @@ class ValueIds {
     std::string_view bytes;  // where the text was first met, which outlives the walk's piece
     std::uint32_t id;
   };
+  struct Recent {
+    std::uint64_t place = 0;  // no text lies at 0
+    std::uint32_t id = 0;
+  };
+  std::array<Recent, 64> recent_{};
   PairIndex numbers_, by_place_, by_bytes_;
   std::vector<Text> texts_;
   std::uint32_t blank_ = RecordKeys::kUnkeyed;
@@ -236,8 +251,12 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
       std::atomic<bool> taken{false};
       bool done = false;  // guarded by the mutex
     };
-    const std::uint64_t piece_count = std::max<std::uint64_t>(1, rows / kRowsPerPiece);
-    const auto bound = [&](std::uint64_t piece) { return rows * piece / piece_count; };
+    // The first piece is short, so that the visits begin soon.
+    const std::uint64_t first_rows = kRowsPerPiece / 8;
+    const std::uint64_t piece_count = 1 + std::max<std::uint64_t>(1, (rows - first_rows) / kRowsPerPiece);
+    const auto bound = [&](std::uint64_t piece) {
+      return piece == 0 ? 0 : first_rows + (rows - first_rows) * (piece - 1) / (piece_count - 1);
+    };
     std::vector<Piece> pieces(piece_count);
     std::condition_variable changed;
     std::uint64_t visiting = 0;  // the piece this thread visits or waits for
