@@ -96,23 +96,33 @@ void sort_children(PivotAxis& axis) {
 // What a record holds past its end; read by reference, so that a record's texts are not copied.
 const Value kNoValue;
 
-// A value's item in `items`: through the ids its piece of the walk gave the values met, so
-// that a value met before is found by its id; `known` holds the item of each id seen.
-std::uint32_t item_of(ItemTable& items, std::vector<std::uint32_t>& known, std::uint32_t id, const Value& value,
-                      std::uint32_t ordinal) {
-  if (id == RecordKeys::kUnkeyed) return items.intern(value, ordinal);
-  if (id >= known.size()) known.resize(std::size_t{id} + 1, RecordKeys::kUnkeyed);
-  std::uint32_t& item = known[id];
-  if (item == RecordKeys::kUnkeyed) item = items.intern(value, ordinal);
-  return item;
-}
-
-// The ids of one axis's levels or of the filters, and the items of the ids met so far in the
-// current piece.
+// The ids of one axis's levels or of the filters, the items of the ids met so far in the
+// current piece, and the items of the texts met so far by where their bytes lie (which the
+// sheet keeps for the whole walk), so that a new piece finds a text met before cheaply.
 struct KeyedItems {
   std::vector<std::size_t> key;                 // per level, its column's place among the keyed
   std::vector<std::vector<std::uint32_t>> known;  // per level
+  std::vector<PairIndex> by_place;                // per level
 };
+
+// A value's item at `level` of `keyed`: through the id its piece of the walk gave the value,
+// so that a value met before is found by its id.
+std::uint32_t item_of(ItemTable& items, KeyedItems& keyed, std::size_t level, std::uint32_t id, const Value& value,
+                      std::uint32_t ordinal) {
+  if (id == RecordKeys::kUnkeyed) return items.intern(value, ordinal);
+  std::vector<std::uint32_t>& known = keyed.known[level];
+  if (id >= known.size()) known.resize(std::size_t{id} + 1, RecordKeys::kUnkeyed);
+  std::uint32_t& item = known[id];
+  if (item != RecordKeys::kUnkeyed) return item;
+  const std::string_view text = value.as_text();
+  if (!value.is_text() || text.data() == nullptr) return item = items.intern(value, ordinal);
+  const auto place = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(text.data()));
+  PairIndex& by_place = keyed.by_place[level];
+  if (const std::uint32_t found = by_place.find(place); found != PairIndex::kNone) return item = found;
+  item = items.intern(value, ordinal);
+  by_place.find_or_insert(place, item);
+  return item;
+}
 
 // Walks a record's path down an axis, making nodes as needed; `out[0]` is the root. The
 // outermost level, met by every record, is found by item without hashing.
@@ -124,7 +134,7 @@ void walk_path(PivotAxis& axis, std::span<const Value* const> record, std::uint3
   for (std::size_t level = 0; level < depth; ++level) {
     const std::size_t col = axis.columns[level];
     const Value& value = col < record.size() ? *record[col] : kNoValue;
-    const std::uint32_t item = item_of(axis.items[level], keyed.known[level], keys.ids[keyed.key[level]], value, ordinal);
+    const std::uint32_t item = item_of(axis.items[level], keyed, level, keys.ids[keyed.key[level]], value, ordinal);
     const std::uint32_t parent = out[level];
     const auto fresh = static_cast<std::uint32_t>(axis.nodes.size());
     std::uint32_t node = 0;
@@ -172,9 +182,11 @@ class Scanner {
     for (auto [axis, items] : {std::pair{&summary.rows, &row_items_}, std::pair{&summary.columns, &col_items_}}) {
       for (const std::size_t column : axis->columns) items->key.push_back(key_of(column));
       items->known.resize(axis->columns.size());
+      items->by_place.resize(axis->columns.size());
     }
     for (const ActiveFilter& filter : active_) filter_items_.key.push_back(key_of(filter.field->column));
     filter_items_.known.resize(active_.size());
+    filter_items_.by_place.resize(active_.size());
   }
 
   [[nodiscard]] bool contributes() const noexcept { return contributes_; }
@@ -263,7 +275,7 @@ class Scanner {
     for (std::size_t f = 0; f < active_.size(); ++f) {
       ActiveFilter& filter = active_[f];
       const std::size_t col = filter.field->column;
-      const std::uint32_t item = item_of(filter.items, filter_items_.known[f], keys.ids[filter_items_.key[f]],
+      const std::uint32_t item = item_of(filter.items, filter_items_, f, keys.ids[filter_items_.key[f]],
                                          col < record.size() ? *record[col] : kNoValue, ordinal);
       while (filter.passes.size() <= item) {
         const PivotItem& met = filter.items.items()[filter.passes.size()];
