@@ -397,7 +397,8 @@ class RecordText {
 // blank of a field that lists no items; a value past a field's item limit is kept aside.
 class RecordCells {
  public:
-  explicit RecordCells(std::uint32_t width) : width_(width), by_text_(width), by_number_(width) {}
+  explicit RecordCells(std::uint32_t width)
+      : width_(width), by_text_(width), by_number_(width), recent_texts_(std::size_t{width} * kRecentTexts) {}
 
   /// Keeps the next cell of field `k` (cells arrive record by record).
   void add(CacheField& field, std::uint32_t k, const core::Value& v, bool listing) {
@@ -432,6 +433,7 @@ class RecordCells {
     }
     by_text_.assign(width_, ItemSlots());
     by_number_.assign(width_, ItemSlots());
+    recent_texts_.assign(std::size_t{width_} * kRecentTexts, RecentText());
   }
 
   /// The index of the value among the field's items, added while there is room; kNoItem past it.
@@ -441,7 +443,15 @@ class RecordCells {
       const double x = v.as_number();
       known = &by_number_[k].slot(std::bit_cast<std::uint64_t>(x == 0 ? 0.0 : x));
     } else if (const std::string_view text = v.as_text(); text.data() != nullptr) {
-      known = &by_text_[k].slot(reinterpret_cast<std::uintptr_t>(text.data()));
+      // The few texts a field repeats are found in a small table by place before the slots.
+      const auto place = reinterpret_cast<std::uintptr_t>(text.data());
+      RecentText& recent = recent_texts_[(std::size_t{k} * kRecentTexts) + ((place >> 4) % kRecentTexts)];
+      if (recent.place == place) return recent.index;
+      known = &by_text_[k].slot(place);
+      if (*known != ItemSlots::kUnseen) {
+        recent = {place, *known};
+        return *known;
+      }
     }
     if (known != nullptr && *known != ItemSlots::kUnseen) return *known;
     std::uint32_t index = kNoItem;
@@ -461,6 +471,7 @@ class RecordCells {
   void drop_item_slots() {
     std::vector<ItemSlots>().swap(by_text_);
     std::vector<ItemSlots>().swap(by_number_);
+    std::vector<RecentText>().swap(recent_texts_);
   }
   /// Drops the cells once their records are written.
   void drop_cells() {
@@ -533,7 +544,13 @@ class RecordCells {
   std::vector<std::uint32_t> tags_;  // per cell, record by record
   std::vector<double> numbers_;      // per cell, its number where the tag says so
   std::unordered_map<std::size_t, core::Value> aside_;
+  struct RecentText {
+    std::uintptr_t place = 0;  // no text lies at 0
+    std::uint32_t index = 0;
+  };
+  static constexpr std::size_t kRecentTexts = 64;
   std::vector<ItemSlots> by_text_, by_number_;
+  std::vector<RecentText> recent_texts_;  // per field, kRecentTexts of them
   std::string key_;
 };
 
