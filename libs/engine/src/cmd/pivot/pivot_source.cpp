@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <bit>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -98,6 +98,17 @@ class ValueIds {
     return RecordKeys::kUnkeyed;
   }
 
+  /// Forgets every value, keeping the room made for them, for the next piece.
+  void clear() noexcept {
+    numbers_.clear();
+    by_place_.clear();
+    by_bytes_.clear();
+    texts_.clear();
+    recent_.fill(Recent{});
+    blank_ = RecordKeys::kUnkeyed;
+    next_ = 0;
+  }
+
  private:
   std::uint32_t text_id(std::string_view text) {
     const auto place = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(text.data()));
@@ -152,6 +163,14 @@ class CombinationIds {
       if (combination == step.next) ++step.next;
     }
     return combination;
+  }
+
+  /// Forgets every combination, keeping the room made for them, for the next piece.
+  void clear() noexcept {
+    for (Step& step : steps_) {
+      step.index.clear();
+      step.next = 0;
+    }
   }
 
  private:
@@ -215,7 +234,14 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
     // A piece visited gives its buffers to a piece not yet read: fresh ones would cost their
     // pages' first touches, and handing them back to the system stalls every thread running.
     std::vector<Gathered> spare;
-    const auto gather = [&](Gathered& out, std::uint64_t from, std::uint64_t to) {
+    // Each thread numbers its pieces' values in tables of its own, emptied for each piece
+    // rather than made anew: growing fresh ones piece after piece cost more than the reading.
+    struct Numbering {
+      std::vector<ValueIds> ids;
+      CombinationIds combinations;
+    };
+    std::vector<std::optional<Numbering>> numberings;
+    const auto gather = [&](Gathered& out, std::uint64_t from, std::uint64_t to, unsigned worker) {
       {
         std::lock_guard lock(mutex);
         if (!spare.empty()) {
@@ -229,8 +255,15 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
       out.kept.reserve((to - from) * width);  // never moved: `at` points into it
       out.ids.reserve((to - from) * keyed.size());
       out.combinations.reserve(to - from);
-      std::vector<ValueIds> ids(keyed.size());
-      CombinationIds combinations(keyed.size());
+      std::optional<Numbering>& numbering = numberings[worker];
+      if (numbering) {
+        for (ValueIds& column : numbering->ids) column.clear();
+        numbering->combinations.clear();
+      } else {
+        numbering.emplace(Numbering{std::vector<ValueIds>(keyed.size()), CombinationIds(keyed.size())});
+      }
+      std::vector<ValueIds>& ids = numbering->ids;
+      CombinationIds& combinations = numbering->combinations;
       model::for_each_row_in_bands(sheet.cells, part, wanted, counts, [&](std::uint32_t, std::span<const Value* const> values) {
         const std::size_t first = out.at.size();
         for (const Value* value : values) {
@@ -272,6 +305,7 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
       changed.notify_all();
     };
     core::PoolLease pool(core::pieces_for(rows, kRowsPerPiece));
+    numberings.resize(pool.size());
     pool.run_shares([&](unsigned worker) {
       if (worker != 0) {
         for (std::uint64_t p; (p = next.fetch_add(1, std::memory_order_relaxed)) < piece_count;) {
@@ -282,7 +316,7 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
           }
           if (pieces[p].taken.exchange(true)) continue;
           try {
-            gather(pieces[p].records, bound(p), bound(p + 1));
+            gather(pieces[p].records, bound(p), bound(p + 1), worker);
           } catch (...) {
             fail(std::current_exception());
             return;
@@ -303,7 +337,7 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
           }
           changed.notify_all();
           if (!pieces[p].taken.exchange(true)) {
-            gather(pieces[p].records, bound(p), bound(p + 1));
+            gather(pieces[p].records, bound(p), bound(p + 1), 0);
           } else {
             std::unique_lock lock(mutex);
             changed.wait(lock, [&] { return pieces[p].done || stop; });
