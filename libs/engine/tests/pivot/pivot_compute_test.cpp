@@ -459,5 +459,43 @@ TEST(PivotCompute, LongSourceReadInPiecesGivesTheSameReport) {
   EXPECT_EQ(in_pieces->rows[1][1].value, Value::text_from_str("apples"));
 }
 
+// Records alike in every row, column and filter field are added where the first of them
+// went, which their piece knows by numbering the fields' values: a text by its bytes (copies
+// of one text apart), each blank alike, an error never. Sums, counts of a row field, a
+// filter leaving out a blank, and the records counted come out as the cell-by-cell read's.
+TEST(PivotCompute, RecordsAlikeInTheirFieldsAddUpAsTheCellByCellReadDoes) {
+  const Value north = Value::text_from_str("North");
+  const Value south = Value::text_from_str("south");
+  model::Workbook book = book_of({{"Region", "Shelf", "Amount"}});
+  model::Sheet& sheet = model::sheet_make_mut(book.sheets[0]);
+  for (std::uint32_t row = 1; row <= 50'000; ++row) {
+    // Region: a shared text, a copy of it, a blank, another text, an error.
+    const Value regions[] = {north, Value::text_from_str("North"), Value(), south, kNA};
+    if (const Value& region = regions[(row * 3) % 5]; !region.is_empty()) sheet.put_value(row, 0, region);
+    if (row % 7 != 0) sheet.put_value(row, 1, Value::number(static_cast<double>(row % 4)));
+    if (row % 11 != 0) sheet.put_value(row, 2, Value::number(static_cast<double>(row % 13) / 8));
+  }
+  model::PivotTable pivot = pivot_over("A1:C50001", {"Region"}, {"Shelf"});
+  pivot.filters.push_back({"Shelf", std::vector<std::string>{"0", "1", "3"}});
+  add_value(pivot, "Amount", PivotFunc::Sum);
+  add_value(pivot, "Region", PivotFunc::Count);
+  const auto in_pieces = summarize(book, pivot, 0);
+  const auto report_in_pieces = compute(book, pivot, 0);
+  ASSERT_TRUE(in_pieces && report_in_pieces);
+  sheet.spilled_values[{0, 30}] = Value::number(1);
+  const auto by_cell = summarize(book, pivot, 0);
+  const auto report_by_cell = compute(book, pivot, 0);
+  ASSERT_TRUE(by_cell && report_by_cell);
+  EXPECT_EQ(in_pieces->records, by_cell->records);
+  ASSERT_EQ(report_in_pieces->rows.size(), report_by_cell->rows.size());
+  EXPECT_EQ(report_in_pieces->rows.size(), 8u);  // the filter, a blank, two header rows, three regions, the total
+  for (std::size_t r = 0; r < report_by_cell->rows.size(); ++r) {
+    ASSERT_EQ(report_in_pieces->rows[r].size(), report_by_cell->rows[r].size()) << r;
+    for (std::size_t c = 0; c < report_by_cell->rows[r].size(); ++c) {
+      EXPECT_EQ(report_in_pieces->rows[r][c].value, report_by_cell->rows[r][c].value) << r << "," << c;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tabulon::engine::pivot

@@ -14,7 +14,7 @@ Value finite_result(double x) noexcept {
   return Value::number(x == 0 ? 0.0 : x);
 }
 
-void PivotAccumulator::add(const Value& value, bool spread) noexcept {
+void PivotAccumulator::add_other(const Value& value, bool spread) noexcept {
   switch (value.kind()) {
     case core::ValueKind::Empty: return;
     case core::ValueKind::Number: {

@@ -6,6 +6,7 @@
 //   finish_accumulator(acc, PivotFunc::StdDev);      // 1.414...
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -24,7 +25,20 @@ struct PivotAccumulator {
   std::optional<core::CellError> first_error;
 
   /// Adds a value; `spread` keeps `mean` and `m2` (only the deviation functions read them).
-  void add(const core::Value& value, bool spread = true) noexcept;
+  /// A number without the deviations, most of what a report adds, is added inline.
+  void add(const core::Value& value, bool spread = true) noexcept {
+    if (!value.is_number() || spread || number_count == 0) return add_other(value, spread);
+    const double x = value.as_number();
+    ++count;
+    ++number_count;
+    sum += x;
+    product *= x;
+    min = std::min(min, x);
+    max = std::max(max, x);
+  }
+
+ private:
+  void add_other(const core::Value& value, bool spread) noexcept;
 };
 // The hot loop touches many of them: one cache line's size each.
 static_assert(sizeof(PivotAccumulator) <= 64);

@@ -96,23 +96,33 @@ void sort_children(PivotAxis& axis) {
 // What a record holds past its end; read by reference, so that a record's texts are not copied.
 const Value kNoValue;
 
-// A value's item in `items`: through the ids its piece of the walk gave the values met, so
-// that a value met before is found by its id; `known` holds the item of each id seen.
-std::uint32_t item_of(ItemTable& items, std::vector<std::uint32_t>& known, std::uint32_t id, const Value& value,
-                      std::uint32_t ordinal) {
-  if (id == RecordKeys::kUnkeyed) return items.intern(value, ordinal);
-  if (id >= known.size()) known.resize(std::size_t{id} + 1, RecordKeys::kUnkeyed);
-  std::uint32_t& item = known[id];
-  if (item == RecordKeys::kUnkeyed) item = items.intern(value, ordinal);
-  return item;
-}
-
-// The ids of one axis's levels or of the filters, and the items of the ids met so far in the
-// current piece.
+// The ids of one axis's levels or of the filters, the items of the ids met so far in the
+// current piece, and the items of the texts met so far by where their bytes lie (which the
+// sheet keeps for the whole walk), so that a new piece finds a text met before cheaply.
 struct KeyedItems {
   std::vector<std::size_t> key;                 // per level, its column's place among the keyed
   std::vector<std::vector<std::uint32_t>> known;  // per level
+  std::vector<PairIndex> by_place;                // per level
 };
+
+// A value's item at `level` of `keyed`: through the id its piece of the walk gave the value,
+// so that a value met before is found by its id.
+std::uint32_t item_of(ItemTable& items, KeyedItems& keyed, std::size_t level, std::uint32_t id, const Value& value,
+                      std::uint32_t ordinal) {
+  if (id == RecordKeys::kUnkeyed) return items.intern(value, ordinal);
+  std::vector<std::uint32_t>& known = keyed.known[level];
+  if (id >= known.size()) known.resize(std::size_t{id} + 1, RecordKeys::kUnkeyed);
+  std::uint32_t& item = known[id];
+  if (item != RecordKeys::kUnkeyed) return item;
+  const std::string_view text = value.as_text();
+  if (!value.is_text() || text.data() == nullptr) return item = items.intern(value, ordinal);
+  const auto place = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(text.data()));
+  PairIndex& by_place = keyed.by_place[level];
+  if (const std::uint32_t found = by_place.find(place); found != PairIndex::kNone) return item = found;
+  item = items.intern(value, ordinal);
+  by_place.find_or_insert(place, item);
+  return item;
+}
 
 // Walks a record's path down an axis, making nodes as needed; `out[0]` is the root. The
 // outermost level, met by every record, is found by item without hashing.
@@ -124,7 +134,7 @@ void walk_path(PivotAxis& axis, std::span<const Value* const> record, std::uint3
   for (std::size_t level = 0; level < depth; ++level) {
     const std::size_t col = axis.columns[level];
     const Value& value = col < record.size() ? *record[col] : kNoValue;
-    const std::uint32_t item = item_of(axis.items[level], keyed.known[level], keys.ids[keyed.key[level]], value, ordinal);
+    const std::uint32_t item = item_of(axis.items[level], keyed, level, keys.ids[keyed.key[level]], value, ordinal);
     const std::uint32_t parent = out[level];
     const auto fresh = static_cast<std::uint32_t>(axis.nodes.size());
     std::uint32_t node = 0;
@@ -172,9 +182,11 @@ class Scanner {
     for (auto [axis, items] : {std::pair{&summary.rows, &row_items_}, std::pair{&summary.columns, &col_items_}}) {
       for (const std::size_t column : axis->columns) items->key.push_back(key_of(column));
       items->known.resize(axis->columns.size());
+      items->by_place.resize(axis->columns.size());
     }
     for (const ActiveFilter& filter : active_) filter_items_.key.push_back(key_of(filter.field->column));
     filter_items_.known.resize(active_.size());
+    filter_items_.by_place.resize(active_.size());
   }
 
   [[nodiscard]] bool contributes() const noexcept { return contributes_; }
@@ -187,19 +199,31 @@ class Scanner {
       piece_ = keys.piece;
       for (KeyedItems* items : {&row_items_, &col_items_, &filter_items_})
         for (std::vector<std::uint32_t>& known : items->known) known.clear();
+      combinations_.clear();
     }
-    if (!passes_filters(record, ordinal, keys) || !contributes_) return true;
+    // A record alike in every keyed column to one its piece met before meets the same items,
+    // so it goes where that one went: nothing it could make is new, no limit it could reach.
+    std::uint32_t* went = nullptr;
+    if (keys.combination != RecordKeys::kUnkeyed) {
+      if (keys.combination >= combinations_.size()) combinations_.resize(std::size_t{keys.combination} + 1, kUnseen);
+      went = &combinations_[keys.combination];
+      if (*went == kAddsNothing) return true;
+      if (*went != kUnseen) {
+        ++summary_.records;
+        add_values(record, *went);
+        return true;
+      }
+    }
+    if (!passes_filters(record, ordinal, keys) || !contributes_) {
+      if (went != nullptr) *went = kAddsNothing;
+      return true;
+    }
     ++summary_.records;
     walk_path(summary_.rows, record, ordinal, keys, row_items_, row_path_);
     walk_path(summary_.columns, record, ordinal, keys, col_items_, col_path_);
-    const std::size_t slots = summary_.slots();
-    const std::span<const std::uint32_t> cells = cells_of_leaves(slots);
-    for (const Add& add : adds_) {
-      if (add.column >= record.size()) continue;
-      const Value& value = *record[add.column];
-      PivotAccumulator* acc = summary_.accumulators.data() + add.slot;
-      for (const std::uint32_t cell : cells) acc[std::size_t{cell} * slots].add(value, add.spread);
-    }
+    const std::uint32_t pair = pair_of_leaves();
+    if (went != nullptr) *went = pair;
+    add_values(record, pair);
     if (!summary_.columns.fields.empty()) {
       // Without collapsed items every column path is visible.
       std::size_t visible = summary_.columns.leaves;
@@ -251,7 +275,7 @@ class Scanner {
     for (std::size_t f = 0; f < active_.size(); ++f) {
       ActiveFilter& filter = active_[f];
       const std::size_t col = filter.field->column;
-      const std::uint32_t item = item_of(filter.items, filter_items_.known[f], keys.ids[filter_items_.key[f]],
+      const std::uint32_t item = item_of(filter.items, filter_items_, f, keys.ids[filter_items_.key[f]],
                                          col < record.size() ? *record[col] : kNoValue, ordinal);
       while (filter.passes.size() <= item) {
         const PivotItem& met = filter.items.items()[filter.passes.size()];
@@ -262,10 +286,11 @@ class Scanner {
     return true;
   }
 
-  // The cells a record adds to, one per (row path node, column path node), outermost first.
-  // A leaf pair stands for its whole paths, so its cells are found once, when the pair is
-  // first met, and then read from a list; they are made in the order the pairs are walked.
-  std::span<const std::uint32_t> cells_of_leaves(std::size_t slots) {
+  // The leaf pair of the paths just walked. A record adds to one cell per (row path node,
+  // column path node), outermost first; a leaf pair stands for its whole paths, so its cells
+  // are found once, when the pair is first met, and then read from a list; they are made in
+  // the order the pairs are walked.
+  std::uint32_t pair_of_leaves() {
     const std::size_t per_pair = row_path_.size() * col_path_.size();
     const auto fresh_pair = static_cast<std::uint32_t>(pair_cells_.size() / per_pair);
     const std::uint32_t pair = leaf_pairs_.find_or_insert(row_path_.back(), col_path_.back(), fresh_pair);
@@ -274,12 +299,25 @@ class Scanner {
         for (const std::uint32_t col_node : col_path_) {
           const auto fresh = static_cast<std::uint32_t>(summary_.cells.size());
           const std::uint32_t cell = summary_.cells.find_or_insert(row_node, col_node, fresh);
-          if (cell == fresh) summary_.accumulators.resize(summary_.accumulators.size() + slots);
+          if (cell == fresh) summary_.accumulators.resize(summary_.accumulators.size() + summary_.slots());
           pair_cells_.push_back(cell);
         }
       }
     }
-    return {pair_cells_.data() + std::size_t{pair} * per_pair, per_pair};
+    return pair;
+  }
+
+  // Adds the record's values to the cells of a leaf pair, in record order.
+  void add_values(std::span<const Value* const> record, std::uint32_t pair) {
+    const std::size_t slots = summary_.slots();
+    const std::size_t per_pair = (summary_.rows.fields.size() + 1) * (summary_.columns.fields.size() + 1);
+    const std::span<const std::uint32_t> cells(pair_cells_.data() + std::size_t{pair} * per_pair, per_pair);
+    for (const Add& add : adds_) {
+      if (add.column >= record.size()) continue;
+      const Value& value = *record[add.column];
+      PivotAccumulator* acc = summary_.accumulators.data() + add.slot;
+      for (const std::uint32_t cell : cells) acc[std::size_t{cell} * slots].add(value, add.spread);
+    }
   }
 
   // The column path's depth once cut after its first collapsed item.
@@ -305,6 +343,10 @@ class Scanner {
   std::vector<std::size_t> keyed_;  // the columns the axes and the filters read
   KeyedItems row_items_, col_items_, filter_items_;
   std::uint32_t piece_ = 0;
+  // Per combination of keyed ids met in the current piece, the leaf pair its records add to.
+  static constexpr std::uint32_t kUnseen = 0xFFFFFFFFu;
+  static constexpr std::uint32_t kAddsNothing = 0xFFFFFFFEu;  // filtered out, or nothing to add
+  std::vector<std::uint32_t> combinations_;
   bool any_collapsed_ = false;
   PairIndex visible_columns_;
   CellIndex leaf_pairs_;                  // (row leaf, column leaf) -> its run in `pair_cells_`

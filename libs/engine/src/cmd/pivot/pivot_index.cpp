@@ -41,6 +41,11 @@ std::uint32_t PairIndex::find_or_insert(std::uint64_t key, std::uint32_t fresh) 
   }
 }
 
+void PairIndex::clear() noexcept {
+  std::fill(entries_.begin(), entries_.end(), Entry{kEmptyKey, 0});
+  size_ = 0;
+}
+
 void PairIndex::grow() {
   std::vector<Entry> old(std::max<std::size_t>(entries_.size() * 2, 64), Entry{kEmptyKey, 0});
   old.swap(entries_);

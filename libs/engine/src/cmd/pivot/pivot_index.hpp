@@ -23,6 +23,8 @@ class PairIndex {
   /// The index stored for the key, storing `fresh` first when there is none.
   std::uint32_t find_or_insert(std::uint64_t key, std::uint32_t fresh);
   [[nodiscard]] std::size_t size() const noexcept { return size_; }
+  /// Forgets every key, keeping the room made for them.
+  void clear() noexcept;
 
  private:
   struct Entry {

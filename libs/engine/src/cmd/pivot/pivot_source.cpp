@@ -1,7 +1,12 @@
 #include "cmd/pivot/pivot_source.hpp"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <bit>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -11,6 +16,7 @@
 #include "tabulon/core/ascii.hpp"
 #include "tabulon/core/pieces.hpp"
 #include "tabulon/core/unicode.hpp"
+#include "tabulon/core/worker_pool.hpp"
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/model/band_rows.hpp"
 #include "tabulon/numfmt/number_format.hpp"
@@ -63,35 +69,116 @@ class FieldNamer {
   std::unordered_map<std::string, std::uint64_t> next_number_;
 };
 
-// Rows read side by side: a piece of at least this many, at most this many pieces, and the
-// rows gathered before they are handed on.
-constexpr std::uint64_t kRowsPerPiece = 8'192;
-constexpr std::uint64_t kStretchRows = 65'536;
+// What a gathered record points at for a blank.
+const Value kBlank;
 
-// Numbers for the distinct values one piece of a walk meets in a column, by identity: a text
-// by where its bytes lie, a number by its bits; another kind has none.
+// Rows read side by side: a piece of about this many, and the most pieces read ahead of the
+// one visited.
+constexpr std::uint64_t kRowsPerPiece = 8'192;
+constexpr std::uint64_t kPiecesAhead = 8;
+
+// Numbers for the distinct values one piece of a walk meets in a column: a text by its bytes
+// (found by where they lie once met there; a file's reader may keep several copies of one
+// text), a number by its bits, a blank by one number of its own; another kind has none.
 class ValueIds {
  public:
   std::uint32_t id(const Value& value) {
-    PairIndex* table = &texts_;
-    std::uint64_t key = 0;
     if (value.is_number()) {
-      key = std::bit_cast<std::uint64_t>(value.as_number());
-      table = &numbers_;
-    } else if (value.is_text() && value.as_text().data() != nullptr) {
-      key = reinterpret_cast<std::uintptr_t>(value.as_text().data());
-    } else {
-      return RecordKeys::kUnkeyed;
+      const auto key = std::bit_cast<std::uint64_t>(value.as_number());
+      if (key == ~std::uint64_t{0}) return RecordKeys::kUnkeyed;  // the index's empty mark
+      const std::uint32_t id = numbers_.find_or_insert(key, next_);
+      if (id == next_) ++next_;
+      return id;
     }
-    if (key == ~std::uint64_t{0}) return RecordKeys::kUnkeyed;  // the index's empty mark
-    const std::uint32_t id = table->find_or_insert(key, next_);
-    if (id == next_) ++next_;
-    return id;
+    if (value.is_text() && value.as_text().data() != nullptr) return text_id(value.as_text());
+    if (value.is_empty()) {
+      if (blank_ == RecordKeys::kUnkeyed) blank_ = next_++;
+      return blank_;
+    }
+    return RecordKeys::kUnkeyed;
+  }
+
+  /// Forgets every value, keeping the room made for them, for the next piece.
+  void clear() noexcept {
+    numbers_.clear();
+    by_place_.clear();
+    by_bytes_.clear();
+    texts_.clear();
+    recent_.fill(Recent{});
+    blank_ = RecordKeys::kUnkeyed;
+    next_ = 0;
   }
 
  private:
-  PairIndex texts_, numbers_;
+  std::uint32_t text_id(std::string_view text) {
+    const auto place = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(text.data()));
+    // The few texts a column repeats are found in a small table by place before the index.
+    Recent& recent = recent_[(place >> 4) % recent_.size()];
+    if (recent.place == place) return recent.id;
+    const std::uint32_t id = indexed_text_id(text, place);
+    if (id != RecordKeys::kUnkeyed) recent = {place, id};
+    return id;
+  }
+
+  std::uint32_t indexed_text_id(std::string_view text, std::uint64_t place) {
+    if (const std::uint32_t known = by_place_.find(place); known != PairIndex::kNone) return known;
+    std::uint64_t hash = std::hash<std::string_view>{}(text);
+    if (hash == ~std::uint64_t{0}) hash = 0;
+    const auto fresh = static_cast<std::uint32_t>(texts_.size());
+    const std::uint32_t slot = by_bytes_.find_or_insert(hash, fresh);
+    if (slot == fresh) texts_.push_back({text, next_++});
+    // Another text of the same hash goes unnumbered: its records are read as they are.
+    if (texts_[slot].bytes != text) return RecordKeys::kUnkeyed;
+    if (place != ~std::uint64_t{0}) by_place_.find_or_insert(place, texts_[slot].id);
+    return texts_[slot].id;
+  }
+
+  struct Text {
+    std::string_view bytes;  // where the text was first met, which outlives the walk's piece
+    std::uint32_t id;
+  };
+  struct Recent {
+    std::uint64_t place = 0;  // no text lies at 0
+    std::uint32_t id = 0;
+  };
+  std::array<Recent, 64> recent_{};
+  PairIndex numbers_, by_place_, by_bytes_;
+  std::vector<Text> texts_;
+  std::uint32_t blank_ = RecordKeys::kUnkeyed;
   std::uint32_t next_ = 0;
+};
+
+// Numbers for the combinations of ids one piece of a walk meets, one column's id after
+// another: each step numbers a pair (the combination so far, the next id).
+class CombinationIds {
+ public:
+  explicit CombinationIds(std::size_t columns) : steps_(columns > 1 ? columns - 1 : 0) {}
+  std::uint32_t id(std::span<const std::uint32_t> ids) {
+    if (ids.empty()) return 0;
+    std::uint32_t combination = ids[0];
+    for (std::size_t j = 1; j < ids.size() && combination != RecordKeys::kUnkeyed; ++j) {
+      if (ids[j] == RecordKeys::kUnkeyed) return RecordKeys::kUnkeyed;
+      Step& step = steps_[j - 1];
+      combination = step.index.find_or_insert(PairIndex::key(combination, ids[j]), step.next);
+      if (combination == step.next) ++step.next;
+    }
+    return combination;
+  }
+
+  /// Forgets every combination, keeping the room made for them, for the next piece.
+  void clear() noexcept {
+    for (Step& step : steps_) {
+      step.index.clear();
+      step.next = 0;
+    }
+  }
+
+ private:
+  struct Step {
+    PairIndex index;
+    std::uint32_t next = 0;
+  };
+  std::vector<Step> steps_;
 };
 
 // Walks the rows below the header, handing each non-blank one to `visit(record, ordinal,
@@ -128,55 +215,163 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
                                    });
       return;
     }
-    // A long source is read a stretch at a time, the stretch's records gathered in pieces side
-    // by side and then handed on in row order; the visits stay on this thread. A text stays
-    // where the sheet keeps it (the band walk points there): copies of a text shared by many
-    // cells would have every piece count references to it at once.
+    // A long source is read in pieces side by side and its records handed on in row order as
+    // each piece is done, so that the visits (which stay on this thread) go on while the pieces
+    // after are read. This thread reads a piece itself when no worker has begun it, so it
+    // waits only on a piece being read; the workers keep at most kPiecesAhead pieces ahead of
+    // the visits, which bounds what is held. A text stays where the sheet keeps it (the band
+    // walk points there): copies of a text shared by many cells would have every piece count
+    // references to it at once.
     // Each piece also numbers the values of the keyed columns, so that the visit finds a
     // value met before by its number instead of by its text.
+    std::mutex mutex;
     struct Gathered {
       std::vector<const Value*> at;  // the records, row by row
       std::vector<Value> kept;       // what they point at that the sheet does not hold
       std::vector<std::uint32_t> ids;  // per record, one per keyed column
+      std::vector<std::uint32_t> combinations;  // per record
     };
-    std::uint32_t serial = 0;
-    for (std::uint64_t done = 0; done < rows; done += kStretchRows) {
-      const std::uint64_t count = std::min(kStretchRows, rows - done);
-      const unsigned pieces = core::pieces_for(count, kRowsPerPiece);
-      std::vector<Gathered> gathered(pieces);
-      core::run_in_pieces(pieces, count, [&](unsigned piece, std::uint64_t from, std::uint64_t to) {
-        const RangeRef part{{static_cast<std::uint32_t>(body.start.row + done + from), body.start.col},
-                            {static_cast<std::uint32_t>(body.start.row + done + to - 1), body.end.col}};
-        Gathered& out = gathered[piece];
-        out.at.reserve((to - from) * width);
-        out.kept.reserve((to - from) * width);  // never moved: `at` points into it
-        out.ids.reserve((to - from) * keyed.size());
-        std::vector<ValueIds> ids(keyed.size());
-        model::for_each_row_in_bands(sheet.cells, part, wanted, counts,
-                                     [&](std::uint32_t, std::span<const Value* const> values) {
-                                       const std::size_t first = out.at.size();
-                                       for (const Value* value : values) {
-                                         if (value->is_text()) {
-                                           out.at.push_back(value);
-                                           continue;
-                                         }
-                                         out.kept.push_back(value->is_array() ? value->to_scalar() : *value);
-                                         out.at.push_back(&out.kept.back());
-                                       }
-                                       for (std::size_t j = 0; j < keyed.size(); ++j) {
-                                         out.ids.push_back(ids[j].id(*out.at[first + keyed[j]]));
-                                       }
-                                       return true;
-                                     });
-      });
-      for (const Gathered& records : gathered) {
-        const std::uint32_t piece = ++serial;
-        for (std::size_t at = 0, k = 0; at < records.at.size(); at += width, k += keyed.size()) {
-          const RecordKeys keys{std::span<const std::uint32_t>(records.ids.data() + k, keyed.size()), piece};
-          if (!visit(std::span<const Value* const>(records.at.data() + at, width), ordinal++, keys)) return;
+    // A piece visited gives its buffers to a piece not yet read: fresh ones would cost their
+    // pages' first touches, and handing them back to the system stalls every thread running.
+    std::vector<Gathered> spare;
+    // Each thread numbers its pieces' values in tables of its own, emptied for each piece
+    // rather than made anew: growing fresh ones piece after piece cost more than the reading.
+    struct Numbering {
+      std::vector<ValueIds> ids;
+      CombinationIds combinations;
+    };
+    std::vector<std::optional<Numbering>> numberings;
+    const auto gather = [&](Gathered& out, std::uint64_t from, std::uint64_t to, unsigned worker) {
+      {
+        std::lock_guard lock(mutex);
+        if (!spare.empty()) {
+          out = std::move(spare.back());
+          spare.pop_back();
         }
       }
-    }
+      const RangeRef part{{static_cast<std::uint32_t>(body.start.row + from), body.start.col},
+                          {static_cast<std::uint32_t>(body.start.row + to - 1), body.end.col}};
+      out.at.reserve((to - from) * width);
+      out.kept.reserve((to - from) * width);  // never moved: `at` points into it
+      out.ids.reserve((to - from) * keyed.size());
+      out.combinations.reserve(to - from);
+      std::optional<Numbering>& numbering = numberings[worker];
+      if (numbering) {
+        for (ValueIds& column : numbering->ids) column.clear();
+        numbering->combinations.clear();
+      } else {
+        numbering.emplace(Numbering{std::vector<ValueIds>(keyed.size()), CombinationIds(keyed.size())});
+      }
+      std::vector<ValueIds>& ids = numbering->ids;
+      CombinationIds& combinations = numbering->combinations;
+      model::for_each_row_in_bands(sheet.cells, part, wanted, counts, [&](std::uint32_t, std::span<const Value* const> values) {
+        const std::size_t first = out.at.size();
+        for (const Value* value : values) {
+          if (value->is_text() || value->is_empty()) {
+            out.at.push_back(value->is_text() ? value : &kBlank);
+            continue;
+          }
+          out.kept.push_back(value->is_array() ? value->to_scalar() : *value);
+          out.at.push_back(&out.kept.back());
+        }
+        for (std::size_t j = 0; j < keyed.size(); ++j) out.ids.push_back(ids[j].id(*out.at[first + keyed[j]]));
+        out.combinations.push_back(combinations.id(std::span<const std::uint32_t>(out.ids).last(keyed.size())));
+        return true;
+      });
+    };
+    struct Piece {
+      Gathered records;
+      std::atomic<bool> taken{false};
+      bool done = false;  // guarded by the mutex
+    };
+    // The first piece is short, so that the visits begin soon.
+    const std::uint64_t first_rows = kRowsPerPiece / 8;
+    const std::uint64_t piece_count = 1 + std::max<std::uint64_t>(1, (rows - first_rows) / kRowsPerPiece);
+    const auto bound = [&](std::uint64_t piece) {
+      return piece == 0 ? 0 : first_rows + (rows - first_rows) * (piece - 1) / (piece_count - 1);
+    };
+    std::vector<Piece> pieces(piece_count);
+    std::condition_variable changed;
+    std::uint64_t visiting = 0;  // the piece this thread visits or waits for
+    bool stop = false;
+    std::exception_ptr failure;
+    std::atomic<std::uint64_t> next{0};
+    const auto fail = [&](std::exception_ptr error) {
+      {
+        std::lock_guard lock(mutex);
+        if (!failure) failure = std::move(error);
+        stop = true;
+      }
+      changed.notify_all();
+    };
+    core::PoolLease pool(core::pieces_for(rows, kRowsPerPiece));
+    numberings.resize(pool.size());
+    pool.run_shares([&](unsigned worker) {
+      if (worker != 0) {
+        for (std::uint64_t p; (p = next.fetch_add(1, std::memory_order_relaxed)) < piece_count;) {
+          {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return stop || p < visiting + kPiecesAhead; });
+            if (stop) return;
+          }
+          if (pieces[p].taken.exchange(true)) continue;
+          try {
+            gather(pieces[p].records, bound(p), bound(p + 1), worker);
+          } catch (...) {
+            fail(std::current_exception());
+            return;
+          }
+          {
+            std::lock_guard lock(mutex);
+            pieces[p].done = true;
+          }
+          changed.notify_all();
+        }
+        return;
+      }
+      try {
+        for (std::uint64_t p = 0; p < piece_count; ++p) {
+          {
+            std::lock_guard lock(mutex);
+            visiting = p;
+          }
+          changed.notify_all();
+          if (!pieces[p].taken.exchange(true)) {
+            gather(pieces[p].records, bound(p), bound(p + 1), 0);
+          } else {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return pieces[p].done || stop; });
+            if (!pieces[p].done) return;  // a worker failed
+          }
+          const Gathered& records = pieces[p].records;
+          const auto piece = static_cast<std::uint32_t>(p + 1);
+          bool go_on = true;
+          for (std::size_t at = 0, k = 0, r = 0; go_on && at < records.at.size(); at += width, k += keyed.size(), ++r) {
+            const RecordKeys keys{std::span<const std::uint32_t>(records.ids.data() + k, keyed.size()), piece,
+                                  records.combinations[r]};
+            go_on = visit(std::span<const Value* const>(records.at.data() + at, width), ordinal++, keys);
+          }
+          {
+            Gathered used = std::move(pieces[p].records);
+            used.at.clear();
+            used.kept.clear();
+            used.ids.clear();
+            used.combinations.clear();
+            std::lock_guard lock(mutex);
+            spare.push_back(std::move(used));
+          }
+          if (!go_on) break;
+        }
+        {
+          std::lock_guard lock(mutex);
+          stop = true;
+        }
+        changed.notify_all();
+      } catch (...) {
+        fail(std::current_exception());
+      }
+    });
+    if (failure) std::rethrow_exception(failure);
     return;
   }
   std::vector<Value> row_values(width);

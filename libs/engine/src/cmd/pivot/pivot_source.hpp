@@ -83,13 +83,16 @@ void for_each_record_at(const model::Workbook& workbook, const PivotSource& fiel
 
 /// What a keyed walk hands on beside a record: for each keyed column, the number of the
 /// record's value among the distinct values met in that column by the record's piece of the
-/// walk (by identity: a text by where its bytes lie, a number by its bits), or `kUnkeyed`
-/// (another kind, or a walk not cut into pieces); the numbering starts afresh with each
-/// `piece`.
+/// walk (by identity: a text by where its bytes lie, a number by its bits, every blank one
+/// number), or `kUnkeyed` (another kind, or a walk not cut into pieces); and `combination`,
+/// the number of the record's ids taken together among those its piece met (`kUnkeyed` when
+/// one of them is), so that records alike in every keyed column are known as one. The
+/// numbering starts afresh with each `piece`.
 struct RecordKeys {
   static constexpr std::uint32_t kUnkeyed = 0xFFFFFFFFu;
   std::span<const std::uint32_t> ids;
   std::uint32_t piece = 0;
+  std::uint32_t combination = kUnkeyed;
 };
 
 /// As `for_each_record_at`, each record with the ids of its values in the `keyed` columns.

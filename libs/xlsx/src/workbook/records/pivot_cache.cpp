@@ -345,43 +345,60 @@ const core::Value& cache_scalar(const core::Value& value, core::Value& scratch) 
 }
 
 // The written form of numbers met again and again (a column of few distinct amounts), kept
-// in a small direct-mapped table by their bits.
+// in a direct-mapped table by their bits; the table is large enough that a column of a few
+// thousand distinct amounts seldom has two of them take turns in one slot.
 class NumberTexts {
  public:
-  void append(std::string& out, double x) {
+  /// The number's text, valid until the next call.
+  std::string_view text(double x) {
     const auto bits = std::bit_cast<std::uint64_t>(x);
     Entry& entry = entries_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - kBits)];
-    if (entry.size == 0 || entry.bits != bits) {
-      std::string& text = scratch_;
-      text.clear();
-      append_xml_number(text, x);
-      if (text.size() > sizeof entry.text) {
-        out += text;
-        return;
-      }
-      entry.bits = bits;
-      entry.size = static_cast<std::uint8_t>(text.size());
-      std::memcpy(entry.text, text.data(), text.size());
-    }
-    out.append(entry.text, entry.size);
+    if (entry.size != 0 && entry.bits == bits) return {entry.text, entry.size};
+    scratch_.clear();
+    append_xml_number(scratch_, x);
+    if (scratch_.size() > sizeof entry.text) return scratch_;
+    entry.bits = bits;
+    entry.size = static_cast<std::uint8_t>(scratch_.size());
+    std::memcpy(entry.text, scratch_.data(), scratch_.size());
+    return {entry.text, entry.size};
   }
 
  private:
-  static constexpr unsigned kBits = 10;
+  static constexpr unsigned kBits = 12;
   struct Entry {
     std::uint64_t bits = 0;
     std::uint8_t size = 0;  // 0 while empty
-    char text[31];
+    char text[23];
   };
   std::vector<Entry> entries_ = std::vector<Entry>(std::size_t{1} << kBits);
   std::string scratch_;
+};
+
+// A record's text put together in a buffer of its own and added to the part at once: the
+// part's string is grown per record instead of per piece of markup.
+class RecordText {
+ public:
+  void add(std::string_view piece) {
+    if (used_ + piece.size() > buffer_.size()) buffer_.resize(std::max(buffer_.size() * 2, used_ + piece.size()));
+    std::memcpy(buffer_.data() + used_, piece.data(), piece.size());
+    used_ += piece.size();
+  }
+  void add_to(std::string& out) {
+    out.append(buffer_.data(), used_);
+    used_ = 0;
+  }
+
+ private:
+  std::vector<char> buffer_ = std::vector<char>(256);
+  std::size_t used_ = 0;
 };
 
 // The record cells of a cache while it is built: per cell an item index, or a number or a
 // blank of a field that lists no items; a value past a field's item limit is kept aside.
 class RecordCells {
  public:
-  explicit RecordCells(std::uint32_t width) : width_(width), by_text_(width), by_number_(width) {}
+  explicit RecordCells(std::uint32_t width)
+      : width_(width), by_text_(width), by_number_(width), recent_texts_(std::size_t{width} * kRecentTexts) {}
 
   /// Keeps the next cell of field `k` (cells arrive record by record).
   void add(CacheField& field, std::uint32_t k, const core::Value& v, bool listing) {
@@ -416,6 +433,7 @@ class RecordCells {
     }
     by_text_.assign(width_, ItemSlots());
     by_number_.assign(width_, ItemSlots());
+    recent_texts_.assign(std::size_t{width_} * kRecentTexts, RecentText());
   }
 
   /// The index of the value among the field's items, added while there is room; kNoItem past it.
@@ -425,7 +443,15 @@ class RecordCells {
       const double x = v.as_number();
       known = &by_number_[k].slot(std::bit_cast<std::uint64_t>(x == 0 ? 0.0 : x));
     } else if (const std::string_view text = v.as_text(); text.data() != nullptr) {
-      known = &by_text_[k].slot(reinterpret_cast<std::uintptr_t>(text.data()));
+      // The few texts a field repeats are found in a small table by place before the slots.
+      const auto place = reinterpret_cast<std::uintptr_t>(text.data());
+      RecentText& recent = recent_texts_[(std::size_t{k} * kRecentTexts) + ((place >> 4) % kRecentTexts)];
+      if (recent.place == place) return recent.index;
+      known = &by_text_[k].slot(place);
+      if (*known != ItemSlots::kUnseen) {
+        recent = {place, *known};
+        return *known;
+      }
     }
     if (known != nullptr && *known != ItemSlots::kUnseen) return *known;
     std::uint32_t index = kNoItem;
@@ -445,6 +471,7 @@ class RecordCells {
   void drop_item_slots() {
     std::vector<ItemSlots>().swap(by_text_);
     std::vector<ItemSlots>().swap(by_number_);
+    std::vector<RecentText>().swap(recent_texts_);
   }
   /// Drops the cells once their records are written.
   void drop_cells() {
@@ -473,38 +500,40 @@ class RecordCells {
                       std::size_t to) const {
     out.reserve(out.size() + (to - from) * (9 + std::size_t{width_} * 12));
     NumberTexts numbers;
+    RecordText record;
+    std::vector<bool> grouped(width_);
+    for (std::uint32_t k = 0; k < width_; ++k) grouped[k] = fields[k].group.has_value();
     for (std::size_t r = from; r < to; ++r) {
-      out += std::string_view("<r>");
+      record.add("<r>");
       for (std::uint32_t k = 0; k < width_; ++k) {
         const std::size_t at = r * width_ + k;
         const std::uint32_t tag = tags_[at];
-        const bool grouped = fields[k].group.has_value();
         if (tag < kBlank) {
-          char digits[16];
-          const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, tag);
-          out += std::string_view("<x v=\"");
-          out.append(digits, end);
-          out += std::string_view("\"/>");
-        } else if (tag == kNumber && !grouped) {
-          out += std::string_view("<n v=\"");
-          numbers.append(out, numbers_[at]);
-          out += std::string_view("\"/>");
+          char item[24] = "<x v=\"";
+          const auto [end, ec] = std::to_chars(item + 6, item + sizeof item - 3, tag);
+          std::memcpy(end, "\"/>", 3);
+          record.add({item, static_cast<std::size_t>(end + 3 - item)});
+        } else if (tag == kNumber && !grouped[k]) {
+          record.add("<n v=\"");
+          record.add(numbers.text(numbers_[at]));
+          record.add("\"/>");
         } else if (tag == kNumber) {
-          out += cache_item_xml(core::Value::number(numbers_[at]), uses_1904, true);
+          record.add(cache_item_xml(core::Value::number(numbers_[at]), uses_1904, true));
         } else if (tag == kBlank) {
-          out += std::string_view("<m/>");
+          record.add("<m/>");
         } else {
           const core::Value& v = aside_.at(at);
           if (v.is_number()) {
-            out += std::string_view("<n v=\"");
-            numbers.append(out, v.as_number());
-            out += std::string_view("\"/>");
+            record.add("<n v=\"");
+            record.add(numbers.text(v.as_number()));
+            record.add("\"/>");
           } else {
-            out += cache_item_xml(v, uses_1904, false);
+            record.add(cache_item_xml(v, uses_1904, false));
           }
         }
       }
-      out += std::string_view("</r>");
+      record.add("</r>");
+      record.add_to(out);
     }
   }
 
@@ -515,7 +544,13 @@ class RecordCells {
   std::vector<std::uint32_t> tags_;  // per cell, record by record
   std::vector<double> numbers_;      // per cell, its number where the tag says so
   std::unordered_map<std::size_t, core::Value> aside_;
+  struct RecentText {
+    std::uintptr_t place = 0;  // no text lies at 0
+    std::uint32_t index = 0;
+  };
+  static constexpr std::size_t kRecentTexts = 64;
   std::vector<ItemSlots> by_text_, by_number_;
+  std::vector<RecentText> recent_texts_;  // per field, kRecentTexts of them
   std::string key_;
 };
 
