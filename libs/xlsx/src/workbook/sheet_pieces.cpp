@@ -26,6 +26,7 @@
 #include <sys/mman.h>
 #include <zlib.h>
 
+#include "tabulon/core/discard.hpp"
 #include "tabulon/model/band.hpp"
 #include "workbook/read_pool.hpp"
 #include "workbook/sheet_cuts.hpp"
@@ -168,6 +169,11 @@ class PieceWorkers {
   ~PieceWorkers() {
     unsure_ = true;  // pieces not yet read are passed over
     wait_all();
+    // A few pieces' worth of buffers, each its own mapping: unmapped on the discarding
+    // thread, not on the reading one (some milliseconds for a sheet of millions of cells).
+    std::size_t held = 0;
+    for (const PieceBuffer& buffer : spare_) held += buffer.capacity();
+    if (held >= core::kDiscardAsideBytes) core::discard_aside(std::move(spare_));
   }
 
   void give(std::unique_ptr<PieceJob> job) {
@@ -539,6 +545,11 @@ class SlicedSheetRead {
       // The inflater reaches the first slice before a worker could map it.
       if (declared_ > kMost) workers_->map_ahead(buffer_.room_from(kMost).first(declared_ - kMost));
     }
+  }
+
+  ~SlicedSheetRead() {
+    workers_.reset();  // the pieces being read may be views of the buffer
+    if (buffer_.capacity() >= core::kDiscardAsideBytes) core::discard_aside(std::move(buffer_));
   }
 
   // The rows read, or nothing when one pass must read the part from its start.

@@ -19,6 +19,7 @@
 #include "workbook/records/pivot_parts.hpp"
 #include "workbook/records/sheet_records.hpp"
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/core/discard.hpp"
 #include "tabulon/core/pieces.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "workbook/feature_bags.hpp"
@@ -561,6 +562,20 @@ XlsxResult<ImportedWorkbook> read_package(std::string_view bytes, const ReadOpti
 // Inflated bytes past which the heaps of the reading threads are trimmed after reading.
 constexpr std::uint64_t kTrimAfterBytes = std::uint64_t{64} << 20;
 
+#ifdef __GLIBC__
+// The heaps trimmed where it is destroyed: on the discarding thread, after what was queued
+// before it (the reading's buffers), and not on the thread the recalculation waits for.
+struct HeapTrim {
+  bool armed = true;
+  HeapTrim() = default;
+  HeapTrim(HeapTrim&& other) noexcept : armed(std::exchange(other.armed, false)) {}
+  HeapTrim& operator=(HeapTrim&&) = delete;
+  ~HeapTrim() {
+    if (armed) ::malloc_trim(0);
+  }
+};
+#endif
+
 XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes, const ReadOptions& options) {
   const unsigned threads = core::threads_for(options.threads, core::kMostWorkThreads);
   std::uint64_t expanded = 0;
@@ -575,7 +590,7 @@ XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes, const ReadOptions
   // The text of a large package was inflated and freed on every reading thread, each with its
   // own heap that keeps what was freed: handed back now, so the program holds its model and
   // not the model beside the text it came from.
-  if (threads >= 2 && expanded >= kTrimAfterBytes) ::malloc_trim(0);
+  if (threads >= 2 && expanded >= kTrimAfterBytes) core::discard_aside(HeapTrim{});
 #endif
   return read;
 }
