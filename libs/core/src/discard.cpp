@@ -7,6 +7,11 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #ifdef __linux__
 #include <fcntl.h>
@@ -82,6 +87,26 @@ void queue_discard(std::unique_ptr<Discarded> held) noexcept { discarder().add(s
 }  // namespace tabulon::core::detail
 
 namespace tabulon::core {
+
+namespace {
+
+// The heaps trimmed where it is destroyed: on the discarding thread, after what was queued
+// before it.
+struct HeapTrim {
+  bool armed = true;
+  HeapTrim() = default;
+  HeapTrim(HeapTrim&& other) noexcept : armed(std::exchange(other.armed, false)) {}
+  HeapTrim& operator=(HeapTrim&&) = delete;
+  ~HeapTrim() {
+#ifdef __GLIBC__
+    if (armed) ::malloc_trim(0);
+#endif
+  }
+};
+
+}  // namespace
+
+void trim_heaps_aside() noexcept { discard_aside(HeapTrim{}); }
 
 #ifdef __linux__
 namespace {

@@ -10,9 +10,6 @@
 #include <optional>
 #include <span>
 #include <utility>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include "passthrough/passthrough.hpp"
 #include "workbook/read_context.hpp"
@@ -559,22 +556,8 @@ XlsxResult<ImportedWorkbook> read_package(std::string_view bytes, const ReadOpti
 
 }  // namespace
 
-// Inflated bytes past which the heaps of the reading threads are trimmed after reading.
+// Inflated bytes past which the heaps of the reading threads are to be trimmed after reading.
 constexpr std::uint64_t kTrimAfterBytes = std::uint64_t{64} << 20;
-
-#ifdef __GLIBC__
-// The heaps trimmed where it is destroyed: on the discarding thread, after what was queued
-// before it (the reading's buffers), and not on the thread the recalculation waits for.
-struct HeapTrim {
-  bool armed = true;
-  HeapTrim() = default;
-  HeapTrim(HeapTrim&& other) noexcept : armed(std::exchange(other.armed, false)) {}
-  HeapTrim& operator=(HeapTrim&&) = delete;
-  ~HeapTrim() {
-    if (armed) ::malloc_trim(0);
-  }
-};
-#endif
 
 XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes, const ReadOptions& options) {
   const unsigned threads = core::threads_for(options.threads, core::kMostWorkThreads);
@@ -586,12 +569,18 @@ XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes, const ReadOptions
   // so reads running together never pass it, and reading a bomb twice only doubles its cost.
   if (threads >= 2 && !read && read.error().kind != XlsxErrorKind::TooLarge)
     read = read_package(bytes, options, 1, expanded);
-#ifdef __GLIBC__
   // The text of a large package was inflated and freed on every reading thread, each with its
-  // own heap that keeps what was freed: handed back now, so the program holds its model and
-  // not the model beside the text it came from.
-  if (threads >= 2 && expanded >= kTrimAfterBytes) core::discard_aside(HeapTrim{});
-#endif
+  // own heap that keeps what was freed: handed back, so the program holds its model and not
+  // the model beside the text it came from; after the caller's next step when the read
+  // succeeded (a recalculation takes some of it again instead of fresh pages, and runs
+  // without the trim holding the heaps it allocates from), at once when it failed.
+  if (threads >= 2 && expanded >= kTrimAfterBytes) {
+    if (read) {
+      read->trim_heaps = true;
+    } else {
+      core::trim_heaps_aside();
+    }
+  }
   return read;
 }
 

@@ -43,6 +43,10 @@ void discard_aside(T&& object) noexcept {
   if (held != nullptr) detail::queue_discard(std::unique_ptr<detail::Discarded>(held));
 }
 
+/// Hands back to the system, on the discarding thread, what the allocator's heaps keep of
+/// storage freed (the text of a large file inflated and freed on every reading thread).
+void trim_heaps_aside() noexcept;
+
 /// Ends the process with `status` (as `std::_Exit`, after flushing the standard streams) once
 /// it has nothing left to do: every file written and closed, every result printed. A process
 /// holding tens of megabytes or more leaves giving its pages back to the system to a helper
