@@ -359,14 +359,19 @@ class PieceWorkers {
         next->runs_continued = true;
         if (!relinks.empty()) {
           ++relinking_;
-          pool_.add_job([this, next, relinks = std::move(relinks)] {
-            try {
-              apply_relinks(*next, relinks);
-            } catch (...) {
-              note_relink_failure();
-            }
-            --relinking_;
-          });
+          try {
+            pool_.add_job([this, next, relinks = std::move(relinks)] {
+              try {
+                apply_relinks(*next, relinks);
+              } catch (...) {
+                note_relink_failure();
+              }
+              --relinking_;
+            });
+          } catch (...) {
+            --relinking_;  // never queued
+            throw;
+          }
         }
       } catch (...) {
         note_relink_failure();
