@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/core/discard.hpp"
 #include "tabulon/engine/headless.hpp"
 
 namespace tabulon::cli {
@@ -65,10 +66,9 @@ Outcome cmd_convert(Args args) {
                                       : save_output(*engine, output, {"; --sheet NAME picks another", sheet_chosen});
   if (!saved) return saved;
   // The output is written, synced and closed, and the program has nothing left to do but free
-  // the workbook, which for a large one takes longer than the system's reclaiming it at exit.
-  const int status = exit_status(saved);  // flushes standard output
-  std::fflush(stderr);
-  std::_Exit(status);
+  // the workbook, which for a large one takes longer than the system's reclaiming it at exit;
+  // the reclaiming itself is left to a helper (see exit_aside).
+  core::exit_aside(exit_status(saved));  // exit_status flushes standard output
 }
 
 }  // namespace

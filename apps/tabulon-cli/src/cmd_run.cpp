@@ -9,6 +9,7 @@
 #include <sstream>
 #include <vector>
 
+#include "tabulon/core/discard.hpp"
 #include "tabulon/core/text_build.hpp"
 #include "tabulon/engine/engine_error.hpp"
 #include "tabulon/engine/headless.hpp"
@@ -120,10 +121,9 @@ Outcome cmd_run(Args args) {
   const Outcome done = run_steps(*parsed, engine);
   // Every result is printed and every file written (each save syncs and closes its file),
   // and the program has nothing left to do but free the workbook, which for a large one
-  // takes longer than the system's reclaiming it at exit.
-  const int status = exit_status(done);  // flushes standard output
-  std::fflush(stderr);
-  std::_Exit(status);
+  // takes longer than the system's reclaiming it at exit; the reclaiming itself is left to a
+  // helper (see exit_aside).
+  core::exit_aside(exit_status(done));  // exit_status flushes standard output
 }
 
 }  // namespace

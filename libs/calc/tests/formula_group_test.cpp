@@ -179,6 +179,7 @@ TEST(FormulaGroups, FormulaCellsListedInKeyOrder) {
       {"lone formulas left, between and right", {{"=A2*2", "C2:C200"}, {"=A2+1", "E2:F200"}}, {"B7", "D100", "H150", "A300"}},
       {"three columns, one with a hole", {{"=A2", "B2:B150"}, {"=B2", "C2:C150"}, {"=C2", "D2:D150"}}, {"C70"}},
       {"pieces of a sheet", {{"=A1*2", "E1:E64"}, {"=E1+1", "F1:F64"}, {"=A65*2", "E65:E128"}, {"=E65+1", "F65:F128"}}, {}},
+      {"long columns, listed in pieces", {{"=A1*2", "E1:F100000"}, {"=A1+1", "H1:H50000"}}, {"G50001"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -204,7 +205,7 @@ TEST(FormulaGroups, FormulaCellsListedInKeyOrder) {
     expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
     CalcGraph graph(1);
     rebuild_dependency_graph(graph, wb);
-    EXPECT_EQ(graph.deps.formula_cells(), expected);
+    for (const unsigned threads : {1u, 4u}) EXPECT_EQ(graph.deps.formula_cells(threads), expected) << threads;
   }
 }
 

@@ -1,8 +1,13 @@
 #include "tabulon/core/discard.hpp"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <future>
 #include <mutex>
 #include <string>
@@ -49,6 +54,45 @@ TEST(DiscardAside, DestroysOnAnotherThreadInTheOrderGiven) {
   EXPECT_EQ(log.ends[0].first, 1);
   EXPECT_EQ(log.ends[1].first, 2);
   for (const auto& [name, thread] : log.ends) EXPECT_NE(thread, std::this_thread::get_id()) << name;
+}
+
+// A process ending through exit_aside, small or holding enough memory for the helper: its
+// status is the one given, what it left in the standard output's buffer arrives, and the
+// output's end is seen once it has ended.
+TEST(ExitAside, KeepsTheStatusAndTheOutput) {
+  struct Case {
+    std::size_t held_bytes;
+    int status;
+  };
+  constexpr Case kCases[] = {{0, 3}, {std::size_t{96} << 20, 0}, {std::size_t{96} << 20, 7}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.held_bytes);
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::dup2(out[1], 1);
+      ::close(out[0]);
+      ::close(out[1]);
+      auto* held = static_cast<char*>(std::malloc(c.held_bytes + 1));
+      if (held == nullptr) std::_Exit(99);
+      std::memset(held, 1, c.held_bytes + 1);
+      std::fputs("the last line\n", stdout);  // buffered: a pipe is not a terminal
+      exit_aside(c.status);
+    }
+    ::close(out[1]);
+    std::string got;
+    char chunk[256];
+    for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;) got.append(chunk, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.status);
+    EXPECT_EQ(got, "the last line\n");
+  }
 }
 
 }  // namespace

@@ -320,10 +320,30 @@ std::vector<CellKey> DependencyIndex::formula_cells(unsigned threads) const {
     lone_before(CellKey{sheet, row, 0});
     if ((next_lone == lone.end() || CellKey{sheet, last, core::kLastCol} < *next_lone) &&
         std::ranges::all_of(active, [](const Rect* r) { return r->group->holes.empty(); })) {
-      for (std::uint32_t at = row; at <= last; ++at) {
-        for (const Rect* r : active) {
-          for (std::uint32_t col = r->rect->start.col; col <= r->rect->end.col; ++col) out.push_back({sheet, at, col});
+      // Written in place, a long stretch in pieces on the workers: a million cells pushed
+      // one by one cost the waiting thread milliseconds.
+      std::size_t width = 0;
+      for (const Rect* r : active) width += r->rect->end.col - r->rect->start.col + 1;
+      const std::size_t rows = std::size_t{last} - row + 1;
+      const std::size_t base = out.size();
+      out.resize(base + rows * width);
+      const auto fill = [&, first = row](std::size_t from, std::size_t to) {
+        CellKey* at = out.data() + base + from * width;
+        for (std::size_t r = from; r < to; ++r) {
+          const auto this_row = static_cast<std::uint32_t>(first + r);
+          for (const Rect* rect : active) {
+            for (std::uint32_t col = rect->rect->start.col; col <= rect->rect->end.col; ++col) *at++ = {sheet, this_row, col};
+          }
         }
+      };
+      constexpr std::size_t kCellsPerPiece = std::size_t{1} << 16;
+      const std::size_t pieces = rows * width / kCellsPerPiece;
+      const unsigned workers = core::resolved_threads(threads);
+      if (pieces < 2 || workers < 2) {
+        fill(0, rows);
+      } else {
+        core::run_pieces(workers, static_cast<unsigned>(std::min<std::size_t>(workers, pieces)), pieces,
+                         [&](std::size_t i) noexcept { fill(rows * i / pieces, rows * (i + 1) / pieces); });
       }
       std::erase_if(active, [&](const Rect* r) { return r->rect->end.row == last; });
       row = last + 1;

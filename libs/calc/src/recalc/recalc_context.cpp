@@ -35,9 +35,7 @@ RecalcContext::RecalcContext(const model::Workbook& workbook, std::uint64_t& rng
     : workbook_(workbook), rng_(rng_state), now_(now), list_(std::move(formulas)), formulas_(*list_),
       keys_(keys ? std::move(keys) : std::make_shared<const KeyTable>(formulas_.cells(), formulas_.layout())),
       used_ranges_(workbook.sheet_count()) {
-  slots_.reserve(formulas_.size());
-  core::touch_pages(slots_.data(), slots_.capacity() * sizeof(Slot), threads);
-  slots_.resize(formulas_.size());
+  slots_ = BuiltInPieces<Slot>(formulas_.size(), threads);
 }
 
 RecalcContext::~RecalcContext() = default;

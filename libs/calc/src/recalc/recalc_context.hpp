@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "built_in_pieces.hpp"
 #include "tabulon/calc/dependency_graph.hpp"
 #include "tabulon/calc/evaluate.hpp"
 #include "eval/eval_context.hpp"
@@ -417,7 +418,7 @@ class RecalcContext final : public EvalContext {
 
   std::shared_ptr<const FormulaList> list_;   // never null; shared with later contexts
   const FormulaList& formulas_;                // *list_
-  std::vector<Slot> slots_;                    // parallel to formulas_
+  BuiltInPieces<Slot> slots_;                  // parallel to formulas_
   std::shared_ptr<const KeyTable> keys_;       // CellKey -> slot
   std::size_t result_count_ = 0;
   std::size_t looped_ = 0;                     // results computed by eval_members

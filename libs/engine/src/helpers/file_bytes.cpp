@@ -147,13 +147,15 @@ ReadSpan read_span(int fd, char* data, std::size_t at, std::size_t size) {
   return out;
 }
 
-// The first `size` bytes of the file into `data`. A large file is read in a few spans at once:
-// filling a fresh buffer costs a page fault per page, which on one thread takes as long as
-// the copy. What comes back is what one read from the start would give: the bytes up to the
+// The first `size` bytes of the file into `data`. A large file is read in spans at once, each
+// of a few megabytes: filling a fresh buffer costs the system's clearing of every page it
+// maps, which takes longer than the copy (a 39 MB book: about 12 ms on 4 threads, 6 on 12,
+// and on a busy machine about 11 on 12, 7.5 on 16).
+// What comes back is what one read from the start would give: the bytes up to the
 // first span cut short (the file shrank), or the first error.
 ReadSpan read_spans(int fd, char* data, std::size_t size) {
-  constexpr std::size_t kSpanBytes = std::size_t{8} << 20;
-  constexpr std::size_t kMostSpans = 4;
+  constexpr std::size_t kSpanBytes = std::size_t{2} << 20;
+  constexpr std::size_t kMostSpans = 16;
   const std::size_t spans = std::min(kMostSpans, size / kSpanBytes);
   if (spans < 2) return read_span(fd, data, 0, size);
   const std::size_t step = (size / spans + 4095) & ~std::size_t{4095};
@@ -163,7 +165,9 @@ ReadSpan read_spans(int fd, char* data, std::size_t size) {
     const std::size_t at = std::min(size, i * step);
     wanted[i] = i + 1 == spans ? size - at : std::min(step, size - at);
   }
-  core::PoolLease pool(static_cast<unsigned>(spans));
+  // Held to the threads the process works on (`--threads N` holds here too), each worker
+  // reading the next span left.
+  core::PoolLease pool(static_cast<unsigned>(std::min<std::size_t>(spans, core::threads_for(0, core::kMostWorkThreads))));
   pool.run_each(spans, [&](std::size_t i) {
     const std::size_t at = std::min(size, i * step);
     read[i] = read_span(fd, data + at, at, wanted[i]);

@@ -63,7 +63,7 @@ std::vector<RowCut> cut_held_rows(std::string_view xml, unsigned parts) {
 std::size_t StreamCuts::piece_now() const {
   const std::uint64_t left = declared_ > sent_ ? declared_ - sent_ : 0;
   const auto share = static_cast<std::size_t>(std::min<std::uint64_t>(left / 16, piece_bytes_));
-  return std::max({share, piece_bytes_ / 8, std::size_t{1}});
+  return std::max({share, piece_bytes_ / 32, std::size_t{1}});
 }
 
 std::optional<StreamCuts::Cut> StreamCuts::next(std::string_view bytes) {

@@ -31,8 +31,9 @@ struct RowCut {
 
 /// The cuts of a sheet's data while it is inflated: a piece is cut at the first band start
 /// past a piece's worth of bytes not yet in a piece. Near the part's end the pieces shrink to a
-/// sixteenth (the most reading threads) of what is left: the read ends about one piece's
-/// reading after the last byte is inflated, so short last pieces end it sooner.
+/// sixteenth (the most reading threads) of what is left, down to a thirty-second of a piece:
+/// the read ends about one piece's reading after the last byte is inflated, so short last
+/// pieces end it sooner (an eighth, 256 KB, took a thread about 2 ms to read).
 class StreamCuts {
  public:
   struct Cut {

@@ -26,6 +26,7 @@
 #include <sys/mman.h>
 #include <zlib.h>
 
+#include "tabulon/core/discard.hpp"
 #include "tabulon/model/band.hpp"
 #include "workbook/read_pool.hpp"
 #include "workbook/sheet_cuts.hpp"
@@ -155,148 +156,11 @@ struct PieceJob {
   model::Sheet sheet;
   std::optional<SheetReader> reader;
   std::exception_ptr failure;
-};
-
-// Pieces read on the pool in the order they are given; at most a few wait, so the bytes held
-// stay a few pieces' worth whatever the sheet's size. The giver helps with pieces (of any
-// sheet) while it waits.
-class PieceWorkers {
- public:
-  // `held`: the pieces' text is held whole anyway, so the giver never waits for room.
-  PieceWorkers(WorkbookReadContext& ctx, ReadPool& pool, bool held = false)
-      : ctx_(ctx), pool_(pool), most_held_(held ? SIZE_MAX : pool.threads() + 2) {}
-  ~PieceWorkers() {
-    unsure_ = true;  // pieces not yet read are passed over
-    wait_all();
-  }
-
-  void give(std::unique_ptr<PieceJob> job) {
-    pool_.help_until([&] { return given_ - done_ < most_held_ || unsure_; });
-    PieceJob* piece = job.get();
-    jobs_.push_back(std::move(job));
-    ++given_;
-    pool_.add_job([this, piece] { work(*piece); });
-  }
-
-  // Whether a piece found what only the whole pass settles (then the rest need not be read).
-  bool unsure() const { return unsure_; }
-
-  // Maps the pages of `bytes` on idle workers, a slice each, without writing them: the first
-  // touch of a fresh page costs the inflating thread, which every worker waits for, about a
-  // third of its inflating.
-  void map_ahead(std::span<char> bytes) {
-#ifdef MADV_POPULATE_WRITE
-    constexpr std::uintptr_t kPage = 4096;
-    constexpr std::size_t kSlice = std::size_t{1} << 20;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(bytes.data()) + kPage - 1) & ~(kPage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + bytes.size()) & ~(kPage - 1);
-    for (std::uintptr_t at = begin; at < end; at += kSlice) {
-      const std::size_t size = std::min<std::uintptr_t>(kSlice, end - at);
-      ++mapping_;
-      pool_.add_job([this, at, size] {
-        // Where the kernel cannot, the inflater's writes map the pages as before.
-        (void)::madvise(reinterpret_cast<void*>(at), size, MADV_POPULATE_WRITE);
-        --mapping_;
-      });
-    }
-#else
-    (void)bytes;
-#endif
-  }
-
-  // A buffer of at least `capacity` bytes, empty: one a piece read gave back (its pages
-  // already mapped) when there is one.
-  PieceBuffer take_buffer(std::size_t capacity) {
-    {
-      std::lock_guard lock(spare_mutex_);
-      while (!spare_.empty()) {
-        PieceBuffer buffer = std::move(spare_.back());
-        spare_.pop_back();
-        if (buffer.capacity() < capacity) continue;
-        buffer.cut_to(0);
-        return buffer;
-      }
-    }
-    return PieceBuffer(capacity);
-  }
-
-  // Every piece read; an exception (out of memory) inside a piece is thrown here.
-  std::vector<std::unique_ptr<PieceJob>> finish() {
-    wait_all();
-    for (const auto& job : jobs_)
-      if (job->failure) std::rethrow_exception(job->failure);
-    return std::move(jobs_);
-  }
-
- private:
-  void wait_all() {
-    pool_.help_until([&] { return done_ == given_ && mapping_ == 0; });
-  }
-
-  void work(PieceJob& job) {
-    if (!unsure_ && job.wants_crc) job.crc = libdeflate_crc32(0, job.text.data(), job.text.size());
-    if (!unsure_) {
-      // An exception must not escape a worker, which would end the program.
-      try {
-        read(job);
-      } catch (...) {
-        job.failure = std::current_exception();
-        job.rows.unsure = true;
-      }
-      if (job.rows.unsure) unsure_ = true;
-    }
-    if (job.bytes.capacity() != 0) {
-      forget_cached(job.bytes.view());
-      // Kept for the pieces still to come: no more are held than pieces may wait.
-      std::lock_guard lock(spare_mutex_);
-      spare_.push_back(std::move(job.bytes));
-    }
-    ++done_;
-  }
-
-  void read(PieceJob& job) {
-    // A piece the scan reads to its end holds nothing but rows (no comment, instruction or
-    // end of the sheet data, which it stops at, in values and attributes alike), so the
-    // text is searched for them only when the scan stops.
-    switch (scan_sheet_rows(job.text, job.reader.emplace(ctx_, job.sheet, &job.rows))) {
-      case SheetScan::Read:
-        return;
-      case SheetScan::Failed:
-        job.rows.unsure = true;
-        return;
-      case SheetScan::Unread:
-        break;
-    }
-    if (has_markup_after_lt(job.text, '!') || has_markup_after_lt(job.text, '?') || holds_sheet_data_end(job.text)) {
-      job.rows.unsure = true;
-      return;
-    }
-    // Markup the scan does not read: what it read is thrown away and the general reader
-    // reads the piece.
-    job.sheet = model::Sheet();
-    PieceRows fresh;
-    fresh.first = job.rows.first;
-    fresh.end = job.rows.end;
-    job.rows = std::move(fresh);
-    SheetReader& reader = job.reader.emplace(ctx_, job.sheet, &job.rows);
-    bool cut_short = false;
-    auto root = parse_xml_fragment(
-        job.text, kRowElement, [&](XmlElement&& row) { return reader.read_row(row); },
-        [&](const XmlElement& child) { return reader.keep_row_child(child); }, &cut_short);
-    // A row the piece ends inside is damage, which one pass reports.
-    if (!root || !root->children.empty() || cut_short) job.rows.unsure = true;
-  }
-
-  WorkbookReadContext& ctx_;
-  ReadPool& pool_;
-  const std::size_t most_held_;
-  std::vector<std::unique_ptr<PieceJob>> jobs_;  // the giver's
-  std::size_t given_ = 0;                        // the giver's
-  std::atomic<std::size_t> done_ = 0;
-  std::atomic<std::size_t> mapping_ = 0;  // slices of pages still to map
-  std::atomic<bool> unsure_ = false;
-  std::mutex spare_mutex_;
-  std::vector<PieceBuffer> spare_;
+  // The runs of formulas carried in from the piece before, settled in order as pieces are
+  // read (see PieceWorkers::continue_in_order).
+  PieceJob* next = nullptr;  // the piece given after it
+  bool read_done = false;
+  bool runs_continued = false;
 };
 
 // The last row of column `col` storing `formula` (its rows follow one another), or nothing.
@@ -378,42 +242,237 @@ std::vector<Relink> continue_runs(const PieceJob& job, std::unordered_map<std::u
   return relinks;
 }
 
-// Joins the pieces read into the sheet, as one pass would have read them; false, with the
-// sheet and reader untouched, when a piece found what only one pass settles.
-bool join_pieces(std::vector<std::unique_ptr<PieceJob>> jobs, model::Sheet& sheet, SheetReader& whole,
-                 ReadPool& pool) {
-  for (const auto& job : jobs)
-    if (job->rows.unsure) return false;
-  // Which runs continue is settled piece after piece; the formulas are swapped in each
-  // piece's own bands on the pool, before they are appended.
-  std::unordered_map<std::uint32_t, SheetReader::RunEnd> runs;
-  std::vector<std::vector<Relink>> relinks(jobs.size());
-  for (std::size_t i = 0; i < jobs.size(); ++i) relinks[i] = continue_runs(*jobs[i], runs);
-  std::atomic<std::size_t> relinking = 0;
-  std::exception_ptr relink_failure;
-  std::mutex failure_mutex;
-  for (std::size_t i = 0; i < jobs.size(); ++i) {
-    if (relinks[i].empty()) continue;
-    ++relinking;
-    pool.add_job([&, i] {
+// Swaps the formulas of `relinks` in the piece's own bands. The piece's cells hold each joined
+// formula through an owner of this piece's own: the same formula, which is what a group is
+// known by, but not one count that every thread swapping a piece would take turns at for
+// each of its cells.
+void apply_relinks(PieceJob& job, const std::vector<Relink>& relinks) {
+  for (const Relink& relink : relinks) {
+    const model::FormulaPtr to(std::make_shared<model::FormulaPtr>(relink.to), relink.to.get());
+    job.sheet.cells.replace_formula(relink.col, relink.first, relink.last, relink.from.get(), to);
+  }
+}
+
+// Pieces read on the pool in the order they are given; at most a few wait, so the bytes held
+// stay a few pieces' worth whatever the sheet's size. The giver helps with pieces (of any
+// sheet) while it waits.
+class PieceWorkers {
+ public:
+  // `held`: the pieces' text is held whole anyway, so the giver never waits for room.
+  PieceWorkers(WorkbookReadContext& ctx, ReadPool& pool, bool held = false)
+      : ctx_(ctx), pool_(pool), most_held_(held ? SIZE_MAX : pool.threads() + 2) {}
+  ~PieceWorkers() {
+    unsure_ = true;  // pieces not yet read are passed over
+    wait_all();
+    // A few pieces' worth of buffers, each its own mapping: unmapped on the discarding
+    // thread, not on the reading one (some milliseconds for a sheet of millions of cells).
+    std::size_t held = 0;
+    for (const PieceBuffer& buffer : spare_) held += buffer.capacity();
+    if (held >= core::kDiscardAsideBytes) core::discard_aside(std::move(spare_));
+  }
+
+  void give(std::unique_ptr<PieceJob> job) {
+    pool_.help_until([&] { return given_ - done_ < most_held_ || unsure_; });
+    PieceJob* piece = job.get();
+    {
+      std::lock_guard lock(order_mutex_);
+      if (last_given_ != nullptr) last_given_->next = piece;
+      last_given_ = piece;
+      if (next_in_order_ == nullptr) next_in_order_ = piece;  // every piece before it settled
+    }
+    jobs_.push_back(std::move(job));
+    ++given_;
+    pool_.add_job([this, piece] { work(*piece); });
+  }
+
+  // Whether a piece found what only the whole pass settles (then the rest need not be read).
+  bool unsure() const { return unsure_; }
+
+  // Maps the pages of `bytes` on idle workers, a slice each, without writing them: the first
+  // touch of a fresh page costs the inflating thread, which every worker waits for, about a
+  // third of its inflating.
+  void map_ahead(std::span<char> bytes) {
+#ifdef MADV_POPULATE_WRITE
+    constexpr std::uintptr_t kPage = 4096;
+    constexpr std::size_t kSlice = std::size_t{1} << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(bytes.data()) + kPage - 1) & ~(kPage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + bytes.size()) & ~(kPage - 1);
+    for (std::uintptr_t at = begin; at < end; at += kSlice) {
+      const std::size_t size = std::min<std::uintptr_t>(kSlice, end - at);
+      ++mapping_;
+      pool_.add_job([this, at, size] {
+        // Where the kernel cannot, the inflater's writes map the pages as before.
+        (void)::madvise(reinterpret_cast<void*>(at), size, MADV_POPULATE_WRITE);
+        --mapping_;
+      });
+    }
+#else
+    (void)bytes;
+#endif
+  }
+
+  // A buffer of at least `capacity` bytes, empty: one a piece read gave back (its pages
+  // already mapped) when there is one.
+  PieceBuffer take_buffer(std::size_t capacity) {
+    {
+      std::lock_guard lock(spare_mutex_);
+      while (!spare_.empty()) {
+        PieceBuffer buffer = std::move(spare_.back());
+        spare_.pop_back();
+        if (buffer.capacity() < capacity) continue;
+        buffer.cut_to(0);
+        return buffer;
+      }
+    }
+    return PieceBuffer(capacity);
+  }
+
+  // Every piece read; an exception (out of memory) inside a piece is thrown here.
+  std::vector<std::unique_ptr<PieceJob>> finish() {
+    wait_all();
+    for (const auto& job : jobs_)
+      if (job->failure) std::rethrow_exception(job->failure);
+    if (relink_failure_) std::rethrow_exception(relink_failure_);
+    return std::move(jobs_);
+  }
+
+ private:
+  void wait_all() {
+    pool_.help_until([&] { return done_ == given_ && mapping_ == 0 && relinking_ == 0; });
+  }
+
+  // Settles, piece after piece in the order given, which runs of formulas each carries on
+  // from the piece before (`continue_runs`), once it and those before it are read: the worker
+  // that reads the piece the order waits for goes on through those read after it, and the
+  // formulas are swapped in each piece's bands on the pool. So the join at the end finds it
+  // done but for the last pieces, instead of doing it for all of them after the inflating.
+  void continue_in_order(PieceJob& job) {
+    std::unique_lock lock(order_mutex_);
+    job.read_done = true;
+    if (walking_) return;  // the worker going through the order comes to it
+    walking_ = true;
+    for (PieceJob* next = next_in_order_; next != nullptr && next->read_done && !unsure_; next = next_in_order_) {
+      lock.unlock();
       // An exception must not escape a worker, which would end the program.
       try {
-        for (const Relink& relink : relinks[i]) {
-          // The piece's cells hold the joined formula through an owner of this piece's own:
-          // the same formula, which is what a group is known by, but not one count that
-          // every thread swapping a piece would take turns at for each of its cells.
-          const model::FormulaPtr to(std::make_shared<model::FormulaPtr>(relink.to), relink.to.get());
-          jobs[i]->sheet.cells.replace_formula(relink.col, relink.first, relink.last, relink.from.get(), to);
+        std::vector<Relink> relinks = continue_runs(*next, runs_);
+        next->runs_continued = true;
+        if (!relinks.empty()) {
+          ++relinking_;
+          try {
+            pool_.add_job([this, next, relinks = std::move(relinks)] {
+              try {
+                apply_relinks(*next, relinks);
+              } catch (...) {
+                note_relink_failure();
+              }
+              --relinking_;
+            });
+          } catch (...) {
+            --relinking_;  // never queued
+            throw;
+          }
         }
       } catch (...) {
-        std::lock_guard lock(failure_mutex);
-        relink_failure = std::current_exception();
+        note_relink_failure();
       }
-      --relinking;
-    });
+      lock.lock();
+      next_in_order_ = next->next;
+    }
+    walking_ = false;
   }
-  pool.help_until([&] { return relinking == 0; });
-  if (relink_failure) std::rethrow_exception(relink_failure);
+
+  void note_relink_failure() {
+    unsure_ = true;
+    std::lock_guard lock(spare_mutex_);
+    if (!relink_failure_) relink_failure_ = std::current_exception();
+  }
+
+  void work(PieceJob& job) {
+    if (!unsure_ && job.wants_crc) job.crc = libdeflate_crc32(0, job.text.data(), job.text.size());
+    if (!unsure_) {
+      // An exception must not escape a worker, which would end the program.
+      try {
+        read(job);
+      } catch (...) {
+        job.failure = std::current_exception();
+        job.rows.unsure = true;
+      }
+      if (job.rows.unsure) unsure_ = true;
+      if (!unsure_) continue_in_order(job);
+    }
+    if (job.bytes.capacity() != 0) {
+      forget_cached(job.bytes.view());
+      // Kept for the pieces still to come: no more are held than pieces may wait.
+      std::lock_guard lock(spare_mutex_);
+      spare_.push_back(std::move(job.bytes));
+    }
+    ++done_;
+  }
+
+  void read(PieceJob& job) {
+    // A piece the scan reads to its end holds nothing but rows (no comment, instruction or
+    // end of the sheet data, which it stops at, in values and attributes alike), so the
+    // text is searched for them only when the scan stops.
+    switch (scan_sheet_rows(job.text, job.reader.emplace(ctx_, job.sheet, &job.rows))) {
+      case SheetScan::Read:
+        return;
+      case SheetScan::Failed:
+        job.rows.unsure = true;
+        return;
+      case SheetScan::Unread:
+        break;
+    }
+    if (has_markup_after_lt(job.text, '!') || has_markup_after_lt(job.text, '?') || holds_sheet_data_end(job.text)) {
+      job.rows.unsure = true;
+      return;
+    }
+    // Markup the scan does not read: what it read is thrown away and the general reader
+    // reads the piece.
+    job.sheet = model::Sheet();
+    PieceRows fresh;
+    fresh.first = job.rows.first;
+    fresh.end = job.rows.end;
+    job.rows = std::move(fresh);
+    SheetReader& reader = job.reader.emplace(ctx_, job.sheet, &job.rows);
+    bool cut_short = false;
+    auto root = parse_xml_fragment(
+        job.text, kRowElement, [&](XmlElement&& row) { return reader.read_row(row); },
+        [&](const XmlElement& child) { return reader.keep_row_child(child); }, &cut_short);
+    // A row the piece ends inside is damage, which one pass reports.
+    if (!root || !root->children.empty() || cut_short) job.rows.unsure = true;
+  }
+
+  WorkbookReadContext& ctx_;
+  ReadPool& pool_;
+  const std::size_t most_held_;
+  std::vector<std::unique_ptr<PieceJob>> jobs_;  // the giver's
+  std::size_t given_ = 0;                        // the giver's
+  std::atomic<std::size_t> done_ = 0;
+  std::atomic<std::size_t> mapping_ = 0;  // slices of pages still to map
+  std::atomic<bool> unsure_ = false;
+  std::mutex spare_mutex_;
+  std::vector<PieceBuffer> spare_;
+  std::exception_ptr relink_failure_;  // under spare_mutex_
+  // The order of the pieces, under order_mutex_: the last given, the first whose runs are
+  // not yet settled (null when all given are), whether a worker is going through them.
+  std::mutex order_mutex_;
+  PieceJob* last_given_ = nullptr;
+  PieceJob* next_in_order_ = nullptr;
+  bool walking_ = false;
+  std::unordered_map<std::uint32_t, SheetReader::RunEnd> runs_;  // in force after the last settled; the walker's
+  std::atomic<std::size_t> relinking_ = 0;                        // pieces whose formulas are being swapped
+};
+
+// Joins the pieces read into the sheet, as one pass would have read them; false, with the
+// sheet and reader untouched, when a piece found what only one pass settles.
+bool join_pieces(std::vector<std::unique_ptr<PieceJob>> jobs, model::Sheet& sheet, SheetReader& whole) {
+  for (const auto& job : jobs)
+    if (job->rows.unsure) return false;
+  // Which runs continue was settled as the pieces were read, in order; a piece left
+  // unsettled (cannot happen once all are read) sends the sheet to one pass.
+  for (const auto& job : jobs)
+    if (!job->runs_continued) return false;
   // Members whose master came in an earlier piece take the master in force where that piece
   // ended, as one pass would have; a master found nowhere sends the sheet to one pass.
   std::unordered_map<std::uint32_t, SharedMaster> known;
@@ -494,7 +553,7 @@ std::optional<XlsxResult<SheetRead>> read_held_rows_in_pieces(WorkbookReadContex
         job->rows.end = piece.end_row;
         workers->give(std::move(job));
       }
-      if (join_pieces(workers->finish(), sheet, whole, pool)) {
+      if (join_pieces(workers->finish(), sheet, whole)) {
         // The rows are in; the rest of the part is read around them.
         const std::size_t close = xml.rfind("</sheetData>");
         std::string rest;
@@ -539,6 +598,11 @@ class SlicedSheetRead {
       // The inflater reaches the first slice before a worker could map it.
       if (declared_ > kMost) workers_->map_ahead(buffer_.room_from(kMost).first(declared_ - kMost));
     }
+  }
+
+  ~SlicedSheetRead() {
+    workers_.reset();  // the pieces being read may be views of the buffer
+    if (buffer_.capacity() >= core::kDiscardAsideBytes) core::discard_aside(std::move(buffer_));
   }
 
   // The rows read, or nothing when one pass must read the part from its start.
@@ -652,7 +716,7 @@ class SlicedSheetRead {
     send(close, kMaxRow + 1);
     std::vector<std::unique_ptr<PieceJob>> pieces = workers_->finish();
     if (!crc_matches(crc_left_, lead_crc_, lead_bytes_, pieces, pending(), handed_)) return std::nullopt;
-    if (!join_pieces(std::move(pieces), sheet_, whole_, *ctx_.pool)) return std::nullopt;
+    if (!join_pieces(std::move(pieces), sheet_, whole_)) return std::nullopt;
     // The rows are in; the rest of the part is read around them.
     XmlStreamParser rest(kRowElement, [&](XmlElement&& row) { return whole_.read_row(row); });
     return read_around(rest, pending());  // from "</sheetData>" on

@@ -10,15 +10,13 @@
 #include <optional>
 #include <span>
 #include <utility>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include "passthrough/passthrough.hpp"
 #include "workbook/read_context.hpp"
 #include "workbook/records/pivot_parts.hpp"
 #include "workbook/records/sheet_records.hpp"
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/core/discard.hpp"
 #include "tabulon/core/pieces.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "workbook/feature_bags.hpp"
@@ -558,7 +556,7 @@ XlsxResult<ImportedWorkbook> read_package(std::string_view bytes, const ReadOpti
 
 }  // namespace
 
-// Inflated bytes past which the heaps of the reading threads are trimmed after reading.
+// Inflated bytes past which the heaps of the reading threads are to be trimmed after reading.
 constexpr std::uint64_t kTrimAfterBytes = std::uint64_t{64} << 20;
 
 XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes, const ReadOptions& options) {
@@ -571,12 +569,18 @@ XlsxResult<ImportedWorkbook> read_xlsx(std::string_view bytes, const ReadOptions
   // so reads running together never pass it, and reading a bomb twice only doubles its cost.
   if (threads >= 2 && !read && read.error().kind != XlsxErrorKind::TooLarge)
     read = read_package(bytes, options, 1, expanded);
-#ifdef __GLIBC__
   // The text of a large package was inflated and freed on every reading thread, each with its
-  // own heap that keeps what was freed: handed back now, so the program holds its model and
-  // not the model beside the text it came from.
-  if (threads >= 2 && expanded >= kTrimAfterBytes) ::malloc_trim(0);
-#endif
+  // own heap that keeps what was freed: handed back, so the program holds its model and not
+  // the model beside the text it came from; after the caller's next step when the read
+  // succeeded (a recalculation takes some of it again instead of fresh pages, and runs
+  // without the trim holding the heaps it allocates from), at once when it failed.
+  if (threads >= 2 && expanded >= kTrimAfterBytes) {
+    if (read) {
+      read->trim_heaps = true;
+    } else {
+      core::trim_heaps_aside();
+    }
+  }
   return read;
 }
 

@@ -3,6 +3,7 @@
 // after its last step (the file's bytes once read, a recalculation's results once written).
 //
 //   core::discard_aside(std::move(bytes));  // freed soon, on the discarding thread
+//   core::exit_aside(status);               // the process ends; its pages go back after
 #pragma once
 
 #include <memory>
@@ -41,5 +42,17 @@ void discard_aside(T&& object) noexcept {
   Held* held = new (std::nothrow) Held(std::move(object));
   if (held != nullptr) detail::queue_discard(std::unique_ptr<detail::Discarded>(held));
 }
+
+/// Hands back to the system, on the discarding thread, what the allocator's heaps keep of
+/// storage freed (the text of a large file inflated and freed on every reading thread).
+void trim_heaps_aside() noexcept;
+
+/// Ends the process with `status` (as `std::_Exit`, after flushing the standard streams) once
+/// it has nothing left to do: every file written and closed, every result printed. A process
+/// holding tens of megabytes or more leaves giving its pages back to the system to a helper
+/// process sharing its memory, which ends as soon as this one has: the unmapping of small
+/// pages (about 0.1 ms a megabyte) is then no longer part of the wait for its end. Every file
+/// descriptor is closed first, so no reader of its output waits for the helper.
+[[noreturn]] void exit_aside(int status) noexcept;
 
 }  // namespace tabulon::core

@@ -68,7 +68,7 @@ std::string not_writable(std::string_view what) {
 EngineResult<OpenedWorkbook> read_package(std::string_view name, std::string_view bytes) {
   auto read = xlsx::read_xlsx(bytes);
   if (!read) return std::unexpected(fail(quoted_name_error("open", name, read.error())));
-  OpenedWorkbook opened{std::move(read->workbook), std::move(read->warnings)};
+  OpenedWorkbook opened{std::move(read->workbook), std::move(read->warnings), read->trim_heaps};
   // The JSON stores live in hidden names: one that can't be read is kept as it is, and said so.
   for (std::string& warning : jsonbook::damaged_store_warnings(opened.workbook)) opened.warnings.push_back(std::move(warning));
   return opened;

@@ -40,6 +40,7 @@ enum class FileFormat : std::uint8_t { Xlsx = 0, Xls, Xlsb, Ods, Csv, Tsv, Json,
 struct OpenedWorkbook {
   model::Workbook workbook;
   std::vector<std::string> warnings;
+  bool trim_heaps = false;  ///< as `xlsx::ImportedWorkbook::trim_heaps`
 };
 
 inline constexpr std::string_view kPasswordNote =

@@ -180,6 +180,8 @@ EngineResult<JsonValue> run_open(Engine& engine, const JsonValue& params) {
   if (path && kind == xlsx::FileKind::EncryptedOoxml) doc.decrypted_mode = file_mode(*path);
   if (doc_path) doc.disk_stamp = stamp;
   const std::size_t index = engine.add_document(std::move(doc));
+  // After the recalculation, which took what it could of that memory again.
+  if (opened->trim_heaps) core::trim_heaps_aside();
 
   if (auto message = import_warning_message(opened->warnings)) engine.ui_requests.emplace_back(NoticeRequest{*message});
   const Document& added = engine.documents[index];

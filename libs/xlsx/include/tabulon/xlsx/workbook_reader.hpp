@@ -20,6 +20,10 @@ namespace tabulon::xlsx {
 struct ImportedWorkbook {
   model::Workbook workbook;
   std::vector<std::string> warnings;
+  /// The read inflated and freed tens of megabytes on its threads, whose heaps keep what was
+  /// freed: worth handing back (`core::trim_heaps_aside`) once the step after the read, which
+  /// may take that memory again, is done.
+  bool trim_heaps = false;
 };
 
 /// How the rows of large sheets are read. Whatever the settings, the workbook read is the
