@@ -809,10 +809,10 @@ TEST(ChartJson, ManyFramesOfOneChartStayNearThePackageSize) {
   ASSERT_TRUE(back) << back.error().text();
   // The frames' names and ids are the package's own, which the JSON form leaves out.
   std::vector<model::Chart> expected = opened->workbook.sheets[0]->charts;
-  for (model::Chart& chart : expected) {
-    EXPECT_EQ(chart.name, "Chart 1");
-    chart.name.clear();
-    chart.drawing_id = 0;
+  for (model::Chart& frame : expected) {
+    EXPECT_EQ(frame.name, "Chart 1");
+    frame.name.clear();
+    frame.drawing_id = 0;
   }
   EXPECT_EQ(back->sheets[0]->charts, expected);
 }

@@ -220,8 +220,8 @@ void write_drawing(const model::Workbook& workbook, std::size_t sheet_index, con
   for (const model::Shape& shape : sheet.shapes) kept_ids.insert(shape.drawing_id);
   std::set<std::uint32_t> taken;
   std::uint32_t next_free = 2;
-  const auto take_id = [&](std::uint32_t kept) -> std::size_t {
-    if (kept != 0 && taken.insert(kept).second) return kept;
+  const auto take_id = [&](std::uint32_t given) -> std::size_t {
+    if (given != 0 && taken.insert(given).second) return given;
     while (kept_ids.contains(next_free) || taken.contains(next_free)) ++next_free;
     taken.insert(next_free);
     return next_free++;
