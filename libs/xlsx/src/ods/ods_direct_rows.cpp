@@ -82,14 +82,19 @@ XlsxResult<std::size_t> OdsReader::read_pieces(std::string_view in) {
     const std::size_t round_end = pieces == kMostPieces ? begin + pieces * kPieceBytes : in.size();
     std::vector<std::unique_ptr<OdsReader>> readers(cuts.size());
     if (!pool_) pool_ = std::make_unique<core::PoolLease>(threads);
-    pool_->run_each(cuts.size(), [&](std::size_t i) {
-      // The readers of the round before are freed here, not in a round of their own.
+    // The last round's store jobs run after this round's pieces, taking up the workers that
+    // would wait for the last pieces.
+    const std::size_t stores = stores_.jobs.size();
+    pool_->run_each(cuts.size() + stores, [&](std::size_t i) {
+      if (i >= cuts.size()) return run_store(i - cuts.size());
+      // The readers of two rounds before are freed here, not in a round of their own.
       for (std::size_t j = i; j < spent_.size(); j += cuts.size()) spent_[j].reset();
       if (throw_at_piece_ != 0 && pieces_begun_.fetch_add(1, std::memory_order_relaxed) + 1 == throw_at_piece_)
         throw std::bad_alloc();
       readers[i] = std::make_unique<OdsReader>(PieceOf{*this});
       readers[i]->read_piece(in, cuts[i], i + 1 < cuts.size() ? cuts[i + 1] : std::max(round_end, cuts[i] + 1));
     });
+    stores_.ran = stores != 0;
     bool whole = true;
     std::uint64_t wasted_rows = 0;
     std::vector<OdsReader*> taken;
@@ -108,46 +113,59 @@ XlsxResult<std::size_t> OdsReader::read_pieces(std::string_view in) {
       at = piece.piece_end_;
     }
     TB_TRY_STATUS(store_piece_rows(taken));
-    // Freed on the pool too, by the next round's pieces: what a piece read is many small blocks.
-    spent_ = std::move(readers);
+    // Freed on the pool too, by the pieces of the round after next: what a piece read is many
+    // small blocks, and its rows wait for the next round's store jobs.
+    spent_ = std::move(last_round_);
+    last_round_ = std::move(readers);
     piece_use_ += at - begin;
     if (!whole) pieces_resume_at_ = direct_rows_ + wasted_rows;
     if (!whole || at == begin) break;
   }
+  TB_TRY_STATUS(join_stores());
   return at;
 }
 
 bool OdsReader::direct_attributes(std::string_view in, std::size_t& p, bool& empty) {
   direct_attributes_.clear();
+  // Read on a copy of the place, handed back on every way out: stored to the caller's at each
+  // byte, it cost a sixth of the whole read.
+  const char* const data = in.data();
   const std::size_t n = in.size();
+  std::size_t at = p;
+  const auto done = [&](bool read) {
+    p = at;
+    return read;
+  };
   for (;;) {
-    const bool spaced = p < n && is_space(in[p]);
-    while (p < n && is_space(in[p])) ++p;
-    if (p >= n) return false;
-    if (in[p] == '>') {
-      ++p;
-      return true;
+    const bool spaced = at < n && is_space(data[at]);
+    while (at < n && is_space(data[at])) ++at;
+    if (at >= n) return done(false);
+    if (data[at] == '>') {
+      ++at;
+      return done(true);
     }
-    if (in[p] == '/') {
-      if (p + 1 >= n || in[p + 1] != '>') return false;
-      p += 2;
+    if (data[at] == '/') {
+      if (at + 1 >= n || data[at + 1] != '>') return done(false);
+      at += 2;
       empty = true;
-      return true;
+      return done(true);
     }
-    if (!spaced) return false;
-    const std::size_t key_start = p;
-    while (p < n && !ends_xml_name(in[p])) ++p;
-    const std::string_view key = bytes_at(in, key_start, p - key_start);
-    if (key.empty() || p >= n || in[p] != '=' || p + 1 >= n || (in[p + 1] != '"' && in[p + 1] != '\'')) return false;
-    const char quote = in[p + 1];
-    std::size_t close = p + 2;
-    while (close < n && in[close] != quote && in[close] != '<') ++close;
-    if (close >= n || in[close] == '<') return false;
-    if (key.starts_with("xmlns") || direct_attributes_.size() >= kDirectAttributes) return false;
+    if (!spaced) return done(false);
+    const std::size_t key_start = at;
+    while (at < n && !ends_xml_name(data[at])) ++at;
+    const std::string_view key(data + key_start, at - key_start);
+    if (key.empty() || at >= n || data[at] != '=' || at + 1 >= n || (data[at + 1] != '"' && data[at + 1] != '\'')) return done(false);
+    // The value ends at its closing quote; a "<" before it leaves the tag to the reader.
+    const std::size_t from = at + 2;
+    const void* quote = std::memchr(data + from, data[at + 1], n - from);
+    if (quote == nullptr) return done(false);
+    const std::size_t close = static_cast<std::size_t>(static_cast<const char*>(quote) - data);
+    if (std::memchr(data + from, '<', close - from) != nullptr) return done(false);
+    if (key.starts_with("xmlns") || direct_attributes_.size() >= kDirectAttributes) return done(false);
     for (const StrictXmlAttribute& seen : direct_attributes_)
-      if (seen.name == key) return false;
-    direct_attributes_.push_back({key, bytes_at(in, p + 2, close - p - 2)});
-    p = close + 1;
+      if (seen.name == key) return done(false);
+    direct_attributes_.push_back({key, std::string_view(data + from, close - from)});
+    at = close + 1;
   }
 }
 

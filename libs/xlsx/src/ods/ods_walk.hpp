@@ -201,8 +201,10 @@ class OdsReader {
   XlsxStatus read_content();
 
   ImportedWorkbook take() {
-    if (pool_ && !spent_.empty()) pool_->run_each(spent_.size(), [&](std::size_t i) { spent_[i].reset(); });
-    spent_.clear();
+    for (auto* readers : {&spent_, &last_round_}) {
+      if (pool_ && !readers->empty()) pool_->run_each(readers->size(), [&](std::size_t i) { (*readers)[i].reset(); });
+      readers->clear();
+    }
     return std::move(imported_);
   }
 
@@ -415,11 +417,19 @@ class OdsReader {
   XlsxStatus end_kept_row(PieceRow& kept);
 
   // The rows of the whole pieces of a round, in order. Where none is merged and all stay
-  // within the sheet and the limit, the bands past the one the sheet ends in are filled on
-  // the pool, each job a run of whole bands into a store of its own, and joined in order as
-  // the .xlsx pieces are; the rows of the band the sheet ends in, and rows of any other
-  // kind, are stored here one by one.
+  // within the sheet and the limit, the bands past the one the sheet ends in are left to store
+  // jobs, each a run of whole bands into a store of its own, run on the pool beside the next
+  // round's pieces and joined in order as the .xlsx pieces are (`join_stores`); the rows of
+  // the band the sheet ends in, and rows of any other kind, are stored here one by one once
+  // the jobs before have joined.
   XlsxStatus store_piece_rows(std::span<OdsReader* const> pieces);
+
+  // One store job's rows into its store.
+  void run_store(std::size_t job);
+
+  // The store jobs left by the last round, run now unless they ran beside the pieces, joined
+  // to the sheet in order.
+  XlsxStatus join_stores();
 
   // A piece's row, kept as it ends for the reader that stores it.
   XlsxStatus keep_row();
@@ -427,6 +437,23 @@ class OdsReader {
   // The entry list keeps its room for the next row. A failed row ends the import, so only
   // the rows that end well come here.
   XlsxStatus close_row();
+
+  struct Placed {
+    PieceRow* row;
+    std::uint64_t first;
+    std::uint64_t cells;  // repeats counted
+  };
+  // A line of its own each: jobs beside each other would write to one line at every cell.
+  struct alignas(64) StoreJob {
+    std::size_t begin, end;  // of `Stores::placed`
+    std::uint64_t cells;
+    model::CellStore store;
+  };
+  struct Stores {
+    std::vector<Placed> placed;
+    std::vector<StoreJob> jobs;
+    bool ran = false;  // the jobs ran beside the pieces; they are left to join
+  };
 
   static constexpr std::size_t kTableDepth = 3;
   static constexpr std::size_t kDirectDepth = 32;
@@ -468,7 +495,10 @@ class OdsReader {
   // The process's pool, leased when a view is first cut into pieces and kept for the walk,
   // so that the pieces of each slice start without new threads.
   std::unique_ptr<core::PoolLease> pool_;
-  std::vector<std::unique_ptr<OdsReader>> spent_;  // the last round's pieces, to be freed
+  // Rows of the last round's pieces waiting for their store jobs, which read them.
+  Stores stores_;
+  // The pieces of two rounds before, to be freed, and of the last, whose rows wait in `stores_`.
+  std::vector<std::unique_ptr<OdsReader>> spent_, last_round_;
   std::uint64_t piece_use_ = 0, piece_waste_ = 0;  // bytes of pieces stored, and read for nothing
   std::uint64_t pieces_resume_at_ = 0;             // rows read directly before pieces are cut again
   bool views_stay_ = false;  // reading a row whole in view: attribute views outlive the cell
