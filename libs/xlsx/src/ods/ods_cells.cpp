@@ -26,6 +26,8 @@ XlsxStatus OdsReader::start_cell(bool covered) {
   }
   // Build in place: a failure below ends the whole import.
   OdsCell& cell = cell_.emplace();
+  // Most values hold nothing to expand and are their own bytes: settled here without the
+  // result types of the expanding path, which cost more than the check.
   auto expanded = [](std::optional<std::string_view> raw,
                      std::string& storage) -> XlsxResult<std::optional<std::string_view>> {
     if (!raw) return std::optional<std::string_view>();
@@ -33,18 +35,26 @@ XlsxStatus OdsReader::start_cell(bool covered) {
   };
   // The type and value are used when the cell ends, which may be after the slice they came
   // in is gone; a row read whole in view keeps its slice.
-  auto kept = [&](std::optional<std::string_view> raw,
-                  std::string& storage) -> XlsxResult<std::optional<std::string_view>> {
+  auto kept = [&](std::optional<std::string_view> raw, std::string& storage,
+                  std::optional<std::string_view>& into) -> XlsxStatus {
+    if (raw && ods_attribute_is_plain(*raw)) {
+      into = views_stay_ ? *raw : std::string_view(storage.assign(*raw));
+      return {};
+    }
     TB_TRY(std::optional<std::string_view> view, expanded(raw, storage));
     if (view && !views_stay_ && view->data() != storage.data()) view = std::string_view(storage.assign(*view));
-    return view;
+    into = view;
+    return {};
   };
   std::string scratch;
-  TB_TRY(std::optional<std::string_view> calcext_type, expanded(found.get(CellAttribute::CalcextType), scratch));
+  std::optional<std::string_view> calcext_type = found.get(CellAttribute::CalcextType);
+  if (calcext_type && !ods_attribute_is_plain(*calcext_type)) {
+    TB_TRY(calcext_type, expanded(calcext_type, scratch));
+  }
   if (calcext_type == "error") {
     cell.value_type = "error";
   } else {
-    TB_TRY(cell.value_type, kept(found.get(CellAttribute::OfficeType), cell.value_type_storage));
+    TB_TRY_STATUS(kept(found.get(CellAttribute::OfficeType), cell.value_type_storage, cell.value_type));
   }
   constexpr std::uint16_t kCounts = 1u << static_cast<unsigned>(CellAttribute::ColumnsRepeated) |
                                     1u << static_cast<unsigned>(CellAttribute::ColumnsSpanned) |
@@ -57,7 +67,7 @@ XlsxStatus OdsReader::start_cell(bool covered) {
     TB_TRY(std::optional<std::string_view> rows_spanned, expanded(found.get(CellAttribute::RowsSpanned), scratch));
     TB_TRY(cell.rows_spanned, parse_ods_count(rows_spanned, static_cast<std::uint32_t>(kRows)));
   }
-  TB_TRY(cell.value, kept(found.get(ods_value_attribute(cell.value_type)), cell.value_storage));
+  TB_TRY_STATUS(kept(found.get(ods_value_attribute(cell.value_type)), cell.value_storage, cell.value));
   cell.has_formula = found.has(CellAttribute::Formula);
   cell.depth = stack_.size();
   cell.covered = covered;

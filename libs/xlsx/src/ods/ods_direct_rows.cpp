@@ -8,6 +8,7 @@ namespace tabulon::xlsx::ods_walk {
 XlsxStatus OdsReader::read_rows_directly() {
   for (std::size_t i = kTableDepth + 1; i < stack_.size(); ++i)
     if (stack_[i] != OdsElement::RowGroup) return {};
+  wait_for_row_ = false;
   const std::string_view in = reader_->unread();
   struct Kept {
     bool& flag;
@@ -32,6 +33,14 @@ XlsxStatus OdsReader::read_rows_directly() {
       // Rows the walk meets in every slice are left to it once they fail often.
       if (row.outcome == DirectRow::Unknown && ++direct_refusals_ > 64 && direct_refusals_ * 4 > direct_rows_)
         direct_ = false;
+      // A row the slice cuts short is read whole with the next slice, in its pieces, rather
+      // than by the walk, whose end of it would wait for the rows in store. Once per row:
+      // slices too short to hold it leave it to the walk, as a row too long does.
+      if (row.outcome == DirectRow::Short && in.size() - p <= kShortRowWait &&
+          (!waited_for_row_ || waited_at_rows_ != direct_rows_)) {
+        wait_for_row_ = waited_for_row_ = true;
+        waited_at_rows_ = direct_rows_;
+      }
       break;
     }
     ++direct_rows_;
@@ -121,7 +130,6 @@ XlsxResult<std::size_t> OdsReader::read_pieces(std::string_view in) {
     if (!whole) pieces_resume_at_ = direct_rows_ + wasted_rows;
     if (!whole || at == begin) break;
   }
-  TB_TRY_STATUS(join_stores());
   return at;
 }
 

@@ -100,9 +100,7 @@ XlsxResult<std::optional<std::string>> unescape_ods_attribute(std::string_view r
 }
 
 XlsxResult<std::string_view> unescape_ods_attribute_into(std::string_view raw, std::string& storage) {
-  bool plain = raw.size() <= kOdsMaxText;
-  for (char c : raw) plain &= static_cast<unsigned char>(c) < 0x80 && c != '&' && c != '\t' && c != '\n' && c != '\r';
-  if (plain) return raw;
+  if (ods_attribute_is_plain(raw)) return raw;
   if (auto done = strict_unescape(raw, storage); !done) return std::unexpected(std::move(done).error());
   if (storage.size() > kOdsMaxText) return std::unexpected(XlsxError::too_large("ODS attribute exceeds 1 MiB"));
   return std::string_view(storage);

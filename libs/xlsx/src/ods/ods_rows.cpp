@@ -8,6 +8,9 @@ namespace tabulon::xlsx::ods_walk {
 XlsxStatus OdsReader::end_row() {
   OdsRow& row = *row_;
   if (!sheet_) return close_row();
+  if (!stores_.jobs.empty()) {
+    TB_TRY_STATUS(join_stores());
+  }
   std::uint64_t end_row = std::uint64_t{next_row_} + row.rows_repeated;
   if (end_row > kRows) {
     if (!row.entries.empty()) return std::unexpected(too_large("ODS exceeds worksheet height"));

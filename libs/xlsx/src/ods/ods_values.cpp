@@ -37,9 +37,33 @@ bool all_digits(std::string_view text) {
   return true;
 }
 
+// Digits with an optional point and fraction, at most 15 in all: the whole number and the
+// power of ten are exact doubles, so their quotient is the correctly rounded value, as
+// `from_chars` gives it, at a fraction of its cost. None for any other text.
+std::optional<double> short_decimal(std::string_view text) {
+  static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::uint64_t digits = 0;
+  std::size_t count = 0, fraction = 0;
+  bool point = false;
+  for (const char c : text) {
+    if (is_digit(c)) {
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      ++count;
+      fraction += point;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (count == 0 || count > 15) return std::nullopt;
+  return static_cast<double>(digits) / kPowers[fraction];
+}
+
 // Optional sign, digits with an optional point, optional exponent; the whole text, finite.
 std::optional<double> parse_decimal(std::string_view text) {
   if (text.starts_with('+')) text.remove_prefix(1);
+  if (auto quick = short_decimal(text)) return quick;
   if (text.empty() || !(is_digit(text[0]) || text[0] == '.' || text[0] == '-')) return std::nullopt;
   for (char c : text)
     if (!(is_digit(c) || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return std::nullopt;

@@ -58,10 +58,24 @@ using xml::is_space;
 
 inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
 
-// Whether `s` is spelled `literal`: a compare of known length, which the compiler inlines.
+// Whether `s` is spelled `literal`: a compare of known length in words, the last one
+// overlapping the one before (the compiler called memcmp for the longer names).
 template <std::size_t N>
 bool spelled(std::string_view s, const char (&literal)[N]) {
-  return s.size() == N - 1 && std::memcmp(s.data(), literal, N - 1) == 0;
+  constexpr std::size_t kLength = N - 1;
+  if (s.size() != kLength) return false;
+  if constexpr (kLength < 8) {
+    return std::memcmp(s.data(), literal, kLength) == 0;
+  } else {
+    const auto word = [](const char* at) {
+      std::uint64_t w;
+      std::memcpy(&w, at, sizeof w);
+      return w;
+    };
+    std::uint64_t differ = word(s.data() + kLength - 8) ^ word(literal + kLength - 8);
+    for (std::size_t i = 0; i + 8 < kLength; i += 8) differ |= word(s.data() + i) ^ word(literal + i);
+    return differ == 0;
+  }
 }
 
 // The `count` bytes of `in` at `at`, which the caller has checked are there: without the
@@ -419,9 +433,10 @@ class OdsReader {
   // The rows of the whole pieces of a round, in order. Where none is merged and all stay
   // within the sheet and the limit, the bands past the one the sheet ends in are left to store
   // jobs, each a run of whole bands into a store of its own, run on the pool beside the next
-  // round's pieces and joined in order as the .xlsx pieces are (`join_stores`); the rows of
-  // the band the sheet ends in, and rows of any other kind, are stored here one by one once
-  // the jobs before have joined.
+  // round's pieces (of this slice or the next) and joined in order as the .xlsx pieces are
+  // (`join_stores`) before anything else is stored in the sheet or it ends; the rows of the
+  // band the sheet ends in, and rows of any other kind, are stored here one by one once the
+  // jobs before have joined.
   XlsxStatus store_piece_rows(std::span<OdsReader* const> pieces);
 
   // One store job's rows into its store.
@@ -460,6 +475,7 @@ class OdsReader {
   static constexpr std::size_t kDirectAttributes = 64;
   static constexpr std::size_t kPlainParagraphs = 16;
   static constexpr std::size_t kPieceBytes = 64 * 1024;
+  static constexpr std::size_t kShortRowWait = 64 * 1024;  // the longest cut row left for the next slice
   static constexpr std::size_t kMostPieces = 64;
   static constexpr std::uint64_t kPieceWaste = 8 * 1024 * 1024;
   static constexpr std::uint64_t kJobCells = 512;  // the least a store job takes
@@ -505,6 +521,10 @@ class OdsReader {
   unsigned threads_ = 0;  // the threads pieces may use; 0 until first asked of the machine
   bool direct_ = true;
   std::uint64_t direct_rows_ = 0, direct_refusals_ = 0;
+  // The direct read stopped at a row the bytes in view cut short, and waits for the next
+  // slice; it waited once already when as many rows had been read.
+  bool wait_for_row_ = false, waited_for_row_ = false;
+  std::uint64_t waited_at_rows_ = 0;
   std::size_t throw_at_piece_ = 0;
   std::atomic<std::size_t> pieces_begun_{0};  // counted only for `throw_at_piece_`
 };
