@@ -26,35 +26,48 @@ XlsxStatus OdsReader::start_cell(bool covered) {
   }
   // Build in place: a failure below ends the whole import.
   OdsCell& cell = cell_.emplace();
-  // Most values hold nothing to expand and are their own bytes: settled here without the
-  // result types of the expanding path, which cost more than the check.
   auto expanded = [](std::optional<std::string_view> raw,
                      std::string& storage) -> XlsxResult<std::optional<std::string_view>> {
     if (!raw) return std::optional<std::string_view>();
     return unescape_ods_attribute_into(*raw, storage);
   };
   // The type and value are used when the cell ends, which may be after the slice they came
-  // in is gone; a row read whole in view keeps its slice.
-  auto kept = [&](std::optional<std::string_view> raw, std::string& storage,
-                  std::optional<std::string_view>& into) -> XlsxStatus {
-    if (raw && ods_attribute_is_plain(*raw)) {
-      into = views_stay_ ? *raw : std::string_view(storage.assign(*raw));
-      return {};
+  // in is gone; a row read whole in view keeps its slice. Most values hold nothing to expand
+  // and are their own bytes: settled here without the result types of the expanding path,
+  // which cost more than the whole check.
+  const auto kept_plain = [&](CellAttribute which, std::string& storage, std::optional<std::string_view>& into) {
+    if (!found.has(which)) {
+      into.reset();
+      return true;
     }
-    TB_TRY(std::optional<std::string_view> view, expanded(raw, storage));
+    const CellAttributes::Raw& raw = found.raw[static_cast<std::size_t>(which)];
+    const std::string_view bytes(raw.data, raw.size);
+    if (!ods_attribute_is_plain(bytes)) return false;
+    into = views_stay_ ? bytes : std::string_view(storage.assign(bytes));
+    return true;
+  };
+  auto kept = [&](CellAttribute which, std::string& storage, std::optional<std::string_view>& into) -> XlsxStatus {
+    TB_TRY(std::optional<std::string_view> view, expanded(found.get(which), storage));
     if (view && !views_stay_ && view->data() != storage.data()) view = std::string_view(storage.assign(*view));
     into = view;
     return {};
   };
   std::string scratch;
-  std::optional<std::string_view> calcext_type = found.get(CellAttribute::CalcextType);
-  if (calcext_type && !ods_attribute_is_plain(*calcext_type)) {
-    TB_TRY(calcext_type, expanded(calcext_type, scratch));
+  bool error_type = false;
+  if (found.has(CellAttribute::CalcextType)) {
+    const CellAttributes::Raw& raw = found.raw[static_cast<std::size_t>(CellAttribute::CalcextType)];
+    const std::string_view bytes(raw.data, raw.size);
+    if (ods_attribute_is_plain(bytes)) {
+      error_type = bytes == "error";
+    } else {
+      TB_TRY(std::optional<std::string_view> calcext_type, expanded(bytes, scratch));
+      error_type = calcext_type == "error";
+    }
   }
-  if (calcext_type == "error") {
+  if (error_type) {
     cell.value_type = "error";
-  } else {
-    TB_TRY_STATUS(kept(found.get(CellAttribute::OfficeType), cell.value_type_storage, cell.value_type));
+  } else if (!kept_plain(CellAttribute::OfficeType, cell.value_type_storage, cell.value_type)) {
+    TB_TRY_STATUS(kept(CellAttribute::OfficeType, cell.value_type_storage, cell.value_type));
   }
   constexpr std::uint16_t kCounts = 1u << static_cast<unsigned>(CellAttribute::ColumnsRepeated) |
                                     1u << static_cast<unsigned>(CellAttribute::ColumnsSpanned) |
@@ -67,7 +80,10 @@ XlsxStatus OdsReader::start_cell(bool covered) {
     TB_TRY(std::optional<std::string_view> rows_spanned, expanded(found.get(CellAttribute::RowsSpanned), scratch));
     TB_TRY(cell.rows_spanned, parse_ods_count(rows_spanned, static_cast<std::uint32_t>(kRows)));
   }
-  TB_TRY_STATUS(kept(found.get(ods_value_attribute(cell.value_type)), cell.value_storage, cell.value));
+  const CellAttribute value = ods_value_attribute(cell.value_type);
+  if (!kept_plain(value, cell.value_storage, cell.value)) {
+    TB_TRY_STATUS(kept(value, cell.value_storage, cell.value));
+  }
   cell.has_formula = found.has(CellAttribute::Formula);
   cell.depth = stack_.size();
   cell.covered = covered;

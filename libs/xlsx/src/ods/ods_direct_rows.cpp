@@ -160,7 +160,20 @@ bool OdsReader::direct_attributes(std::string_view in, std::size_t& p, bool& emp
     }
     if (!spaced) return done(false);
     const std::size_t key_start = at;
-    while (at < n && !ends_xml_name(data[at])) ++at;
+    // The names of a cell's value and style, found whole; any other read to its end.
+    const char* const here = data + at;
+    const std::size_t left = n - at;
+    if (name_here(here, left, "office:value-type", '=')) {
+      at += 17;
+    } else if (name_here(here, left, "office:value", '=')) {
+      at += 12;
+    } else if (name_here(here, left, "calcext:value-type", '=')) {
+      at += 18;
+    } else if (name_here(here, left, "table:style-name", '=')) {
+      at += 16;
+    } else {
+      while (at < n && !ends_xml_name(data[at])) ++at;
+    }
     const std::string_view key(data + key_start, at - key_start);
     if (key.empty() || at >= n || data[at] != '=' || at + 1 >= n || (data[at + 1] != '"' && data[at + 1] != '\'')) return done(false);
     // The value ends at its closing quote; a "<" before it leaves the tag to the reader.
@@ -209,7 +222,9 @@ std::size_t OdsReader::plain_cell_end(std::string_view in, std::size_t p, std::s
   for (;;) {
     const std::string_view here = bytes_at(rest, at, rest.size() - at);
     if (here.starts_with("</")) {
-      if (here.size() < name.size() + 3 || here.substr(2, name.size()) != name || here[name.size() + 2] != '>') return 0;
+      if (here.size() < name.size() + 3 || !same_bytes(here.data() + 2, name.data(), name.size()) ||
+          here[name.size() + 2] != '>')
+        return 0;
       return p + at + name.size() + 3;
     }
     if (plain_paragraphs_.size() >= kPlainParagraphs) return 0;
@@ -285,7 +300,9 @@ XlsxResult<OdsReader::DirectRow> OdsReader::read_row_directly(std::string_view i
       const std::string_view name = bytes_at(in, p + 2, q - p - 2);
       while (q < n && is_space(in[q])) ++q;
       if (q >= n) return give_up(DirectRow::Short);
-      if (in[q] != '>' || open[depth - 1] != name) return give_up(DirectRow::Unknown);
+      if (in[q] != '>' || open[depth - 1].size() != name.size() ||
+          !same_bytes(open[depth - 1].data(), name.data(), name.size()))
+        return give_up(DirectRow::Unknown);
       --depth;
       TB_TRY_STATUS(end_element());
       p = q + 1;
@@ -293,7 +310,12 @@ XlsxResult<OdsReader::DirectRow> OdsReader::read_row_directly(std::string_view i
       continue;
     }
     std::size_t q = p + 1;
-    while (q < n && !ends_xml_name(in[q])) ++q;
+    // A cell's start, the most common tag, is found whole.
+    if (n - q > 16 && ends_xml_name(in[q + 16]) && spelled(bytes_at(in, q, 16), "table:table-cell")) {
+      q += 16;
+    } else {
+      while (q < n && !ends_xml_name(in[q])) ++q;
+    }
     const std::string_view name = bytes_at(in, p + 1, q - p - 1);
     bool empty = false;
     if (!direct_attributes(in, q, empty)) return give_up(q >= n ? DirectRow::Short : DirectRow::Unknown);

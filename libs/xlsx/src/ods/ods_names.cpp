@@ -62,14 +62,6 @@ CellAttribute classify_cell_attribute(const ResolvedName& name) {
   return CellAttribute::Other;
 }
 
-CellAttribute ods_value_attribute(std::optional<std::string_view> value_type) noexcept {
-  if (value_type == "date") return CellAttribute::DateValue;
-  if (value_type == "time") return CellAttribute::TimeValue;
-  if (value_type == "string") return CellAttribute::StringValue;
-  if (value_type == "boolean") return CellAttribute::BooleanValue;
-  return CellAttribute::Value;
-}
-
 XlsxError ods_xml(std::string_view message) { return XlsxError::xml("ODS: " + std::string(message)); }
 
 std::optional<std::uint32_t> parse_ods_u32(std::string_view text) {

@@ -44,7 +44,15 @@ enum class CellAttribute : std::uint8_t {
 
 [[nodiscard]] CellAttribute classify_cell_attribute(const ResolvedName& name);
 /// The office attribute that carries a value of this type.
-[[nodiscard]] CellAttribute ods_value_attribute(std::optional<std::string_view> value_type) noexcept;
+[[nodiscard]] inline CellAttribute ods_value_attribute(const std::optional<std::string_view>& value_type) noexcept {
+  if (!value_type) return CellAttribute::Value;
+  const std::string_view type = *value_type;
+  if (type == "date") return CellAttribute::DateValue;
+  if (type == "time") return CellAttribute::TimeValue;
+  if (type == "string") return CellAttribute::StringValue;
+  if (type == "boolean") return CellAttribute::BooleanValue;
+  return CellAttribute::Value;
+}
 /// The office attribute names of the values, in the order of CellAttribute::Value on.
 inline constexpr std::string_view kOdsValueNames[5] = {"value", "date-value", "time-value", "string-value",
                                                        "boolean-value"};

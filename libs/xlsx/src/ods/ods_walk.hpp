@@ -78,6 +78,28 @@ bool spelled(std::string_view s, const char (&literal)[N]) {
   }
 }
 
+// Whether the `count` bytes at `a` and `b` are the same, compared in words: the names of a
+// table body are mostly longer than a word and shorter than the call of memcmp is worth.
+inline bool same_bytes(const char* a, const char* b, std::size_t count) {
+  if (count < 8) return std::memcmp(a, b, count) == 0;
+  const auto word = [](const char* at) {
+    std::uint64_t w;
+    std::memcpy(&w, at, sizeof w);
+    return w;
+  };
+  std::uint64_t differ = word(a + count - 8) ^ word(b + count - 8);
+  for (std::size_t i = 0; i + 8 < count; i += 8) differ |= word(a + i) ^ word(b + i);
+  return differ == 0;
+}
+
+// Whether the name `literal` ends before the byte at `at + N - 1` in the `left` bytes from
+// `at`, that byte being `after`: a name read whole by its spelling, which a read byte by
+// byte to its first name-ending byte would find too.
+template <std::size_t N>
+bool name_here(const char* at, std::size_t left, const char (&literal)[N], char after) {
+  return left > N - 1 && at[N - 1] == after && spelled(std::string_view(at, N - 1), literal);
+}
+
 // The `count` bytes of `in` at `at`, which the caller has checked are there: without the
 // check and the throw of `substr`, in the loops that read every tag.
 inline std::string_view bytes_at(std::string_view in, std::size_t at, std::size_t count) { return {in.data() + at, count}; }
