@@ -178,10 +178,10 @@ bool OdsReader::direct_attributes(std::string_view in, std::size_t& p, bool& emp
     if (key.empty() || at >= n || data[at] != '=' || at + 1 >= n || (data[at + 1] != '"' && data[at + 1] != '\'')) return done(false);
     // The value ends at its closing quote; a "<" before it leaves the tag to the reader.
     const std::size_t from = at + 2;
-    const void* quote = std::memchr(data + from, data[at + 1], n - from);
-    if (quote == nullptr) return done(false);
-    const std::size_t close = static_cast<std::size_t>(static_cast<const char*>(quote) - data);
-    if (std::memchr(data + from, '<', close - from) != nullptr) return done(false);
+    const char quote = data[at + 1];
+    std::size_t close = from;
+    while (close < n && data[close] != quote && data[close] != '<') ++close;
+    if (close >= n || data[close] == '<') return done(false);
     if (key.starts_with("xmlns") || direct_attributes_.size() >= kDirectAttributes) return done(false);
     for (const StrictXmlAttribute& seen : direct_attributes_)
       if (seen.name == key) return done(false);

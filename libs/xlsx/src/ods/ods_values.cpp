@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "tabulon/core/date_serial.hpp"
 #include "tabulon/model/style.hpp"
@@ -23,6 +24,13 @@ constexpr std::string_view kDurationCode = "[h]:mm:ss.000";
 constexpr double kMaxDurationDays = 2'958'465;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether `text` is `literal`: the length first, then a compare the compiler inlines (the
+// comparison operator was a call, once for each type a cell is not).
+template <std::size_t N>
+bool is(std::string_view text, const char (&literal)[N]) {
+  return text.size() == N - 1 && std::memcmp(text.data(), literal, N - 1) == 0;
+}
 
 Value text_value(const OdsCellInput& input) {
   if (input.recent_texts != nullptr) return input.recent_texts->get(input.text, input.owned_text);
@@ -122,32 +130,32 @@ OdsCellValue ods_cell_value(const OdsCellInput& input, OdsFormatStyles& formats,
     return {Value(), 0};
   }
   const std::string_view type = *input.value_type;
-  if (type == "void") {
+  if (is(type, "void")) {
     if (input.has_formula) return fallback(input, warnings);
     return {Value(), 0};
   }
-  if (type == "float" || type == "currency" || type == "percentage") {
+  if (is(type, "float") || is(type, "currency") || is(type, "percentage")) {
     if (input.value)
       if (auto number = parse_decimal(*input.value))
-        return {Value::number(*number), type == "percentage" ? format_style(kPercentCode, formats, styles) : 0};
+        return {Value::number(*number), is(type, "percentage") ? format_style(kPercentCode, formats, styles) : 0};
     return fallback(input, warnings);
   }
-  if (type == "date") {
+  if (is(type, "date")) {
     if (input.value)
       if (auto date = ods_date_value(*input.value)) return {Value::number(date->first), format_style(date->second, formats, styles)};
     return fallback(input, warnings);
   }
-  if (type == "time") {
+  if (is(type, "time")) {
     if (input.value)
       if (auto days = ods_duration_days(*input.value)) return {Value::number(*days), format_style(kDurationCode, formats, styles)};
     return fallback(input, warnings);
   }
-  if (type == "boolean") {
+  if (is(type, "boolean")) {
     if (input.value == "true" || input.value == "1") return {Value::boolean(true), 0};
     if (input.value == "false" || input.value == "0") return {Value::boolean(false), 0};
     return fallback(input, warnings);
   }
-  if (type == "string") {
+  if (is(type, "string")) {
     if (input.value)
       return {input.recent_texts != nullptr ? input.recent_texts->get(*input.value, nullptr)
                                             : Value::text_from_str(*input.value),
