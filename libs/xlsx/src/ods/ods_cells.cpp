@@ -187,7 +187,9 @@ XlsxStatus OdsReader::end_cell() {
     OpenCell& cell;
     ~Closed() { cell.reset(); }
   } closed{cell_};
-  OdsCellInput input{cell.value_type, cell.value, cell.text, cell.paragraphs, cell.has_formula, &cell.text, &recent_texts_};
+  const bool in_view = cell.text_in_view.has_value();
+  OdsCellInput input{cell.value_type, cell.value, in_view ? *cell.text_in_view : std::string_view(cell.text),
+                     cell.paragraphs, cell.has_formula, in_view ? nullptr : &cell.text, &recent_texts_};
   OdsCellValue decided = ods_cell_value(input, formats_, imported_.workbook.styles, imported_.warnings);
   if (cell.covered) cell.columns_spanned = cell.rows_spanned = 1;
   if (!row_) return {};

@@ -254,6 +254,16 @@ std::size_t OdsReader::plain_cell_end(std::string_view in, std::size_t p, std::s
 
 XlsxStatus OdsReader::read_plain_cell(OdsElement kind) {
   TB_TRY_STATUS(start_element(kind));
+  // One paragraph of words each one space apart is its text as it stands: seen in place.
+  if (plain_paragraphs_.size() == 1 && cell_ && single_spaced(plain_paragraphs_.front())) {
+    const std::string_view run = plain_paragraphs_.front();
+    TB_TRY_STATUS(start_paragraph());
+    TB_TRY_STATUS(push_text_byte_check(run.size()));
+    cell_->text_in_view = run;
+    cell_->has_content = true;
+    cell_->in_paragraph = false;
+    return end_element();
+  }
   for (const std::string_view run : plain_paragraphs_) {
     TB_TRY_STATUS(start_paragraph());
     stack_.push_back(OdsElement::Paragraph);

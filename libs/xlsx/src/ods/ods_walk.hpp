@@ -149,6 +149,9 @@ struct OdsCell {
   std::string value_type_storage;
   std::string value_storage;
   std::size_t depth = 0;
+  // The text is these bytes of the row in view, not `text`: a cell of one plain paragraph
+  // read whole, whose text need not be copied to be read.
+  std::optional<std::string_view> text_in_view;
   std::uint64_t paragraphs = 0;
   std::uint32_t columns_repeated = 1;
   std::uint32_t columns_spanned = 1;
@@ -165,6 +168,7 @@ struct OdsCell {
     text.clear();
     value_type.reset();
     value.reset();
+    text_in_view.reset();
     depth = 0;
     paragraphs = 0;
     columns_repeated = columns_spanned = rows_spanned = 1;
