@@ -120,9 +120,9 @@ TEST(OdsValues, TypesAndFormats) {
 // A number's value is the double nearest its decimal text, whether it is read by the short
 // path for up to 15 digits or the general one.
 TEST(OdsValues, NumbersAreTheNearestDouble) {
-  const char* const texts[] = {"0.3", "0.1", "2.675", "1.005", "123456789012.345", "999999999999999", "0.000000000000007",
-                               "5.", ".5", "007.250", "+4.35", "9007199254740993", "0.30000000000000004",
-                               "1e-7", "-0.7", "12345.678901234567"};
+  const char* const texts[] = {"0.3", "0.1", "2.675", "1.005", "123456789012.345", "999999999999999",
+                               "0.000000000000007", "5.", ".5", "007.250", "+4.35", "9007199254740993",
+                               "0.30000000000000004", "1e-7", "-0.7", "12345.678901234567"};
   for (const char* text : texts) {
     SCOPED_TRACE(text);
     const std::string_view digits = text[0] == '+' ? text + 1 : text;

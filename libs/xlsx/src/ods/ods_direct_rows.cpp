@@ -175,7 +175,8 @@ bool OdsReader::direct_attributes(std::string_view in, std::size_t& p, bool& emp
       while (at < n && !ends_xml_name(data[at])) ++at;
     }
     const std::string_view key(data + key_start, at - key_start);
-    if (key.empty() || at >= n || data[at] != '=' || at + 1 >= n || (data[at + 1] != '"' && data[at + 1] != '\'')) return done(false);
+    if (key.empty() || at >= n || data[at] != '=' || at + 1 >= n || (data[at + 1] != '"' && data[at + 1] != '\''))
+      return done(false);
     // The value ends at its closing quote; a "<" before it leaves the tag to the reader.
     const std::size_t from = at + 2;
     const char quote = data[at + 1];
@@ -184,7 +185,7 @@ bool OdsReader::direct_attributes(std::string_view in, std::size_t& p, bool& emp
     if (close >= n || data[close] == '<') return done(false);
     if (key.starts_with("xmlns") || direct_attributes_.size() >= kDirectAttributes) return done(false);
     for (const StrictXmlAttribute& seen : direct_attributes_)
-      if (seen.name == key) return done(false);
+      if (seen.name.size() == key.size() && same_bytes(seen.name.data(), key.data(), key.size())) return done(false);
     direct_attributes_.push_back({key, std::string_view(data + from, close - from)});
     at = close + 1;
   }

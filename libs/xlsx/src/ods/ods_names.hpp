@@ -69,7 +69,8 @@ inline constexpr std::string_view kOdsValueNames[5] = {"value", "date-value", "t
 /// past ASCII), so that the attribute's value is `raw` itself.
 [[nodiscard]] inline bool ods_attribute_is_plain(std::string_view raw) noexcept {
   bool plain = raw.size() <= kOdsMaxText;
-  for (const char c : raw) plain &= static_cast<unsigned char>(c) < 0x80 && c != '&' && c != '\t' && c != '\n' && c != '\r';
+  for (const char c : raw)
+    plain &= static_cast<unsigned char>(c) < 0x80 && c != '&' && c != '\t' && c != '\n' && c != '\r';
   return plain;
 }
 /// The same as a view: of `raw` itself when it holds nothing to expand, else of `storage`,

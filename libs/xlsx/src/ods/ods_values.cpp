@@ -49,7 +49,8 @@ bool all_digits(std::string_view text) {
 // power of ten are exact doubles, so their quotient is the correctly rounded value, as
 // `from_chars` gives it, at a fraction of its cost. None for any other text.
 std::optional<double> short_decimal(std::string_view text) {
-  static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  static constexpr double kPowers[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   std::uint64_t digits = 0;
   std::size_t count = 0, fraction = 0;
   bool point = false;
