@@ -135,8 +135,8 @@ XlsxResult<std::size_t> OdsReader::read_pieces(std::string_view in) {
 
 bool OdsReader::direct_attributes(std::string_view in, std::size_t& p, bool& empty) {
   direct_attributes_.clear();
-  // Read on a copy of the place, handed back on every way out: stored to the caller's at each
-  // byte, it cost a sixth of the whole read.
+  // Read on a copy of the place, handed back on every way out, rather than through the
+  // caller's at each byte.
   const char* const data = in.data();
   const std::size_t n = in.size();
   std::size_t at = p;
