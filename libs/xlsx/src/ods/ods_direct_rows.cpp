@@ -96,7 +96,7 @@ XlsxResult<std::size_t> OdsReader::read_pieces(std::string_view in) {
     const std::size_t stores = stores_.jobs.size();
     pool_->run_each(cuts.size() + stores, [&](std::size_t i) {
       if (i >= cuts.size()) return run_store(i - cuts.size());
-      // The readers of two rounds before are freed here, not in a round of their own.
+      // The readers of the round before are freed here, not in a round of their own.
       for (std::size_t j = i; j < spent_.size(); j += cuts.size()) spent_[j].reset();
       if (throw_at_piece_ != 0 && pieces_begun_.fetch_add(1, std::memory_order_relaxed) + 1 == throw_at_piece_)
         throw std::bad_alloc();
@@ -122,10 +122,8 @@ XlsxResult<std::size_t> OdsReader::read_pieces(std::string_view in) {
       at = piece.piece_end_;
     }
     TB_TRY_STATUS(store_piece_rows(taken));
-    // Freed on the pool too, by the pieces of the round after next: what a piece read is many
-    // small blocks, and its rows wait for the next round's store jobs.
-    spent_ = std::move(last_round_);
-    last_round_ = std::move(readers);
+    // Freed on the pool too, by the next round's pieces: what a piece read is many small blocks.
+    spent_ = std::move(readers);
     piece_use_ += at - begin;
     if (!whole) pieces_resume_at_ = direct_rows_ + wasted_rows;
     if (!whole || at == begin) break;

@@ -75,7 +75,8 @@ XlsxStatus OdsReader::store_piece_rows(std::span<OdsReader* const> pieces) {
   std::uint64_t next = next_row_, cells = 0;
   bool plain = sheet_.has_value() && pool_ != nullptr;
   for (OdsReader* piece : pieces) {
-    for (PieceRow& row : piece->piece_rows_) {
+    // The rows leave their piece, which is freed with the round, for the jobs that store them.
+    for (PieceRow& row : stores_.rows.emplace_back(std::move(piece->piece_rows_))) {
       plain &= !row.merged;
       placed.push_back({&row, next, row.cells});
       next = saturating_add(next, row.rows_repeated);
@@ -85,6 +86,7 @@ XlsxStatus OdsReader::store_piece_rows(std::span<OdsReader* const> pieces) {
   if (!plain || next > kRows || saturating_add(stored_, cells) > kMaxStoredEntries) {
     for (const Placed& one : placed) TB_TRY_STATUS(end_kept_row(*one.row));
     placed.clear();
+    stores_.rows.clear();
     return {};
   }
   // The band the sheet may end in is filled here, with every row that reaches into it.
@@ -145,6 +147,7 @@ XlsxStatus OdsReader::join_stores() {
   }
   jobs.clear();
   stores_.placed.clear();
+  stores_.rows.clear();
   return {};
 }
 

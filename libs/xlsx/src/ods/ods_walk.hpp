@@ -241,10 +241,8 @@ class OdsReader {
   XlsxStatus read_content();
 
   ImportedWorkbook take() {
-    for (auto* readers : {&spent_, &last_round_}) {
-      if (pool_ && !readers->empty()) pool_->run_each(readers->size(), [&](std::size_t i) { (*readers)[i].reset(); });
-      readers->clear();
-    }
+    if (pool_ && !spent_.empty()) pool_->run_each(spent_.size(), [&](std::size_t i) { spent_[i].reset(); });
+    spent_.clear();
     return std::move(imported_);
   }
 
@@ -491,6 +489,7 @@ class OdsReader {
     model::CellStore store;
   };
   struct Stores {
+    std::vector<std::vector<PieceRow>> rows;  // taken from their pieces, a piece's to a list
     std::vector<Placed> placed;
     std::vector<StoreJob> jobs;
     bool ran = false;  // the jobs ran beside the pieces; they are left to join
@@ -539,8 +538,7 @@ class OdsReader {
   std::unique_ptr<core::PoolLease> pool_;
   // Rows of the last round's pieces waiting for their store jobs, which read them.
   Stores stores_;
-  // The pieces of two rounds before, to be freed, and of the last, whose rows wait in `stores_`.
-  std::vector<std::unique_ptr<OdsReader>> spent_, last_round_;
+  std::vector<std::unique_ptr<OdsReader>> spent_;  // the last round's pieces, to be freed
   std::uint64_t piece_use_ = 0, piece_waste_ = 0;  // bytes of pieces stored, and read for nothing
   std::uint64_t pieces_resume_at_ = 0;             // rows read directly before pieces are cut again
   bool views_stay_ = false;  // reading a row whole in view: attribute views outlive the cell
