@@ -2,6 +2,7 @@
 // walk would make, and long table bodies cut into pieces read on several threads.
 
 #include "ods/ods_walk.hpp"
+#include "package/cache_lines.hpp"
 
 namespace tabulon::xlsx::ods_walk {
 
@@ -102,6 +103,8 @@ XlsxResult<std::size_t> OdsReader::read_pieces(std::string_view in) {
         throw std::bad_alloc();
       readers[i] = std::make_unique<OdsReader>(PieceOf{*this});
       readers[i]->read_piece(in, cuts[i], i + 1 < cuts.size() ? cuts[i + 1] : std::max(round_end, cuts[i] + 1));
+      // The slice is filled again by the inflater once the walk is done with it.
+      forget_cached(in.substr(cuts[i], readers[i]->piece_end_ - cuts[i]));
     });
     stores_.ran = stores != 0;
     bool whole = true;
