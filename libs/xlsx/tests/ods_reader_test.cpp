@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -113,6 +114,27 @@ TEST(OdsValues, TypesAndFormats) {
     }
     EXPECT_EQ(styles.get(got.style).number_format(), c.format);
     EXPECT_EQ(warnings.size(), c.notice ? 1u : 0u);
+  }
+}
+
+// A number's value is the double nearest its decimal text, whether it is read by the short
+// path for up to 15 digits or the general one.
+TEST(OdsValues, NumbersAreTheNearestDouble) {
+  const char* const texts[] = {"0.3", "0.1", "2.675", "1.005", "123456789012.345", "999999999999999",
+                               "0.000000000000007", "5.", ".5", "007.250", "+4.35", "9007199254740993",
+                               "0.30000000000000004", "1e-7", "-0.7", "12345.678901234567"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const std::string_view digits = text[0] == '+' ? text + 1 : text;
+    double nearest = 0;
+    ASSERT_EQ(std::from_chars(digits.data(), digits.data() + digits.size(), nearest).ec, std::errc());
+    OdsFormatStyles formats;
+    model::StyleTable styles = model::StyleTable::with_defaults();
+    std::vector<std::string> warnings;
+    const OdsCellValue got = ods_cell_value({"float", text, "", 1, false}, formats, styles, warnings);
+    ASSERT_TRUE(got.value.is_number());
+    EXPECT_EQ(got.value.as_number(), nearest);
+    EXPECT_TRUE(warnings.empty());
   }
 }
 

@@ -32,19 +32,42 @@ XlsxStatus OdsReader::start_cell(bool covered) {
     return unescape_ods_attribute_into(*raw, storage);
   };
   // The type and value are used when the cell ends, which may be after the slice they came
-  // in is gone; a row read whole in view keeps its slice.
-  auto kept = [&](std::optional<std::string_view> raw,
-                  std::string& storage) -> XlsxResult<std::optional<std::string_view>> {
-    TB_TRY(std::optional<std::string_view> view, expanded(raw, storage));
+  // in is gone; a row read whole in view keeps its slice. Most values hold nothing to expand
+  // and are their own bytes: settled here without the result types of the expanding path,
+  // which cost more than the whole check.
+  const auto kept_plain = [&](CellAttribute which, std::string& storage, std::optional<std::string_view>& into) {
+    if (!found.has(which)) {
+      into.reset();
+      return true;
+    }
+    const CellAttributes::Raw& raw = found.raw[static_cast<std::size_t>(which)];
+    const std::string_view bytes(raw.data, raw.size);
+    if (!ods_attribute_is_plain(bytes)) return false;
+    into = views_stay_ ? bytes : std::string_view(storage.assign(bytes));
+    return true;
+  };
+  auto kept = [&](CellAttribute which, std::string& storage, std::optional<std::string_view>& into) -> XlsxStatus {
+    TB_TRY(std::optional<std::string_view> view, expanded(found.get(which), storage));
     if (view && !views_stay_ && view->data() != storage.data()) view = std::string_view(storage.assign(*view));
-    return view;
+    into = view;
+    return {};
   };
   std::string scratch;
-  TB_TRY(std::optional<std::string_view> calcext_type, expanded(found.get(CellAttribute::CalcextType), scratch));
-  if (calcext_type == "error") {
+  bool error_type = false;
+  if (found.has(CellAttribute::CalcextType)) {
+    const CellAttributes::Raw& raw = found.raw[static_cast<std::size_t>(CellAttribute::CalcextType)];
+    const std::string_view bytes(raw.data, raw.size);
+    if (ods_attribute_is_plain(bytes)) {
+      error_type = bytes == "error";
+    } else {
+      TB_TRY(std::optional<std::string_view> calcext_type, expanded(bytes, scratch));
+      error_type = calcext_type == "error";
+    }
+  }
+  if (error_type) {
     cell.value_type = "error";
-  } else {
-    TB_TRY(cell.value_type, kept(found.get(CellAttribute::OfficeType), cell.value_type_storage));
+  } else if (!kept_plain(CellAttribute::OfficeType, cell.value_type_storage, cell.value_type)) {
+    TB_TRY_STATUS(kept(CellAttribute::OfficeType, cell.value_type_storage, cell.value_type));
   }
   constexpr std::uint16_t kCounts = 1u << static_cast<unsigned>(CellAttribute::ColumnsRepeated) |
                                     1u << static_cast<unsigned>(CellAttribute::ColumnsSpanned) |
@@ -57,7 +80,10 @@ XlsxStatus OdsReader::start_cell(bool covered) {
     TB_TRY(std::optional<std::string_view> rows_spanned, expanded(found.get(CellAttribute::RowsSpanned), scratch));
     TB_TRY(cell.rows_spanned, parse_ods_count(rows_spanned, static_cast<std::uint32_t>(kRows)));
   }
-  TB_TRY(cell.value, kept(found.get(ods_value_attribute(cell.value_type)), cell.value_storage));
+  const CellAttribute value = ods_value_attribute(cell.value_type);
+  if (!kept_plain(value, cell.value_storage, cell.value)) {
+    TB_TRY_STATUS(kept(value, cell.value_storage, cell.value));
+  }
   cell.has_formula = found.has(CellAttribute::Formula);
   cell.depth = stack_.size();
   cell.covered = covered;
@@ -161,7 +187,9 @@ XlsxStatus OdsReader::end_cell() {
     OpenCell& cell;
     ~Closed() { cell.reset(); }
   } closed{cell_};
-  OdsCellInput input{cell.value_type, cell.value, cell.text, cell.paragraphs, cell.has_formula, &cell.text, &recent_texts_};
+  const bool in_view = cell.text_in_view.has_value();
+  OdsCellInput input{cell.value_type, cell.value, in_view ? *cell.text_in_view : std::string_view(cell.text),
+                     cell.paragraphs, cell.has_formula, in_view ? nullptr : &cell.text, &recent_texts_};
   OdsCellValue decided = ods_cell_value(input, formats_, imported_.workbook.styles, imported_.warnings);
   if (cell.covered) cell.columns_spanned = cell.rows_spanned = 1;
   if (!row_) return {};

@@ -10,6 +10,7 @@ XlsxStatus OdsReader::read_content() {
   for (;;) {
     if (sheet_ && !row_ && direct_) {
       TB_TRY_STATUS(read_rows_directly());
+      if (wait_for_row_ && reader.needs_bytes()) return {};
     }
     auto next = reader.next();
     if (!next) return std::unexpected(ods_reader_fault(next.error()));
@@ -142,6 +143,7 @@ XlsxStatus OdsReader::end_element() {
   if (cell_ && depth == cell_->depth) return end_cell();
   if (row_ && depth == row_->depth) return piece_ ? keep_row() : end_row();
   if (sheet_ && depth == kTableDepth) {
+    TB_TRY_STATUS(join_stores());
     imported_.workbook.sheets.emplace_back(std::move(*sheet_));
     sheet_.reset();
   }

@@ -2,12 +2,14 @@
 // walk would make, and long table bodies cut into pieces read on several threads.
 
 #include "ods/ods_walk.hpp"
+#include "package/cache_lines.hpp"
 
 namespace tabulon::xlsx::ods_walk {
 
 XlsxStatus OdsReader::read_rows_directly() {
   for (std::size_t i = kTableDepth + 1; i < stack_.size(); ++i)
     if (stack_[i] != OdsElement::RowGroup) return {};
+  wait_for_row_ = false;
   const std::string_view in = reader_->unread();
   struct Kept {
     bool& flag;
@@ -32,6 +34,14 @@ XlsxStatus OdsReader::read_rows_directly() {
       // Rows the walk meets in every slice are left to it once they fail often.
       if (row.outcome == DirectRow::Unknown && ++direct_refusals_ > 64 && direct_refusals_ * 4 > direct_rows_)
         direct_ = false;
+      // A row the slice cuts short is read whole with the next slice, in its pieces, rather
+      // than by the walk, whose end of it would wait for the rows in store. Once per row:
+      // slices too short to hold it leave it to the walk, as a row too long does.
+      if (row.outcome == DirectRow::Short && in.size() - p <= kShortRowWait &&
+          (!waited_for_row_ || waited_at_rows_ != direct_rows_)) {
+        wait_for_row_ = waited_for_row_ = true;
+        waited_at_rows_ = direct_rows_;
+      }
       break;
     }
     ++direct_rows_;
@@ -82,14 +92,21 @@ XlsxResult<std::size_t> OdsReader::read_pieces(std::string_view in) {
     const std::size_t round_end = pieces == kMostPieces ? begin + pieces * kPieceBytes : in.size();
     std::vector<std::unique_ptr<OdsReader>> readers(cuts.size());
     if (!pool_) pool_ = std::make_unique<core::PoolLease>(threads);
-    pool_->run_each(cuts.size(), [&](std::size_t i) {
+    // The last round's store jobs run after this round's pieces, taking up the workers that
+    // would wait for the last pieces.
+    const std::size_t stores = stores_.jobs.size();
+    pool_->run_each(cuts.size() + stores, [&](std::size_t i) {
+      if (i >= cuts.size()) return run_store(i - cuts.size());
       // The readers of the round before are freed here, not in a round of their own.
       for (std::size_t j = i; j < spent_.size(); j += cuts.size()) spent_[j].reset();
       if (throw_at_piece_ != 0 && pieces_begun_.fetch_add(1, std::memory_order_relaxed) + 1 == throw_at_piece_)
         throw std::bad_alloc();
       readers[i] = std::make_unique<OdsReader>(PieceOf{*this});
       readers[i]->read_piece(in, cuts[i], i + 1 < cuts.size() ? cuts[i + 1] : std::max(round_end, cuts[i] + 1));
+      // The slice is filled again by the inflater once the walk is done with it.
+      forget_cached(in.substr(cuts[i], readers[i]->piece_end_ - cuts[i]));
     });
+    stores_.ran = stores != 0;
     bool whole = true;
     std::uint64_t wasted_rows = 0;
     std::vector<OdsReader*> taken;
@@ -119,35 +136,59 @@ XlsxResult<std::size_t> OdsReader::read_pieces(std::string_view in) {
 
 bool OdsReader::direct_attributes(std::string_view in, std::size_t& p, bool& empty) {
   direct_attributes_.clear();
+  // Read on a copy of the place, handed back on every way out, rather than through the
+  // caller's at each byte.
+  const char* const data = in.data();
   const std::size_t n = in.size();
+  std::size_t at = p;
+  const auto done = [&](bool read) {
+    p = at;
+    return read;
+  };
   for (;;) {
-    const bool spaced = p < n && is_space(in[p]);
-    while (p < n && is_space(in[p])) ++p;
-    if (p >= n) return false;
-    if (in[p] == '>') {
-      ++p;
-      return true;
+    const bool spaced = at < n && is_space(data[at]);
+    while (at < n && is_space(data[at])) ++at;
+    if (at >= n) return done(false);
+    if (data[at] == '>') {
+      ++at;
+      return done(true);
     }
-    if (in[p] == '/') {
-      if (p + 1 >= n || in[p + 1] != '>') return false;
-      p += 2;
+    if (data[at] == '/') {
+      if (at + 1 >= n || data[at + 1] != '>') return done(false);
+      at += 2;
       empty = true;
-      return true;
+      return done(true);
     }
-    if (!spaced) return false;
-    const std::size_t key_start = p;
-    while (p < n && !ends_xml_name(in[p])) ++p;
-    const std::string_view key = bytes_at(in, key_start, p - key_start);
-    if (key.empty() || p >= n || in[p] != '=' || p + 1 >= n || (in[p + 1] != '"' && in[p + 1] != '\'')) return false;
-    const char quote = in[p + 1];
-    std::size_t close = p + 2;
-    while (close < n && in[close] != quote && in[close] != '<') ++close;
-    if (close >= n || in[close] == '<') return false;
-    if (key.starts_with("xmlns") || direct_attributes_.size() >= kDirectAttributes) return false;
+    if (!spaced) return done(false);
+    const std::size_t key_start = at;
+    // The names of a cell's value and style, found whole; any other read to its end.
+    const char* const here = data + at;
+    const std::size_t left = n - at;
+    if (name_here(here, left, "office:value-type", '=')) {
+      at += 17;
+    } else if (name_here(here, left, "office:value", '=')) {
+      at += 12;
+    } else if (name_here(here, left, "calcext:value-type", '=')) {
+      at += 18;
+    } else if (name_here(here, left, "table:style-name", '=')) {
+      at += 16;
+    } else {
+      while (at < n && !ends_xml_name(data[at])) ++at;
+    }
+    const std::string_view key(data + key_start, at - key_start);
+    if (key.empty() || at >= n || data[at] != '=' || at + 1 >= n || (data[at + 1] != '"' && data[at + 1] != '\''))
+      return done(false);
+    // The value ends at its closing quote; a "<" before it leaves the tag to the reader.
+    const std::size_t from = at + 2;
+    const char quote = data[at + 1];
+    std::size_t close = from;
+    while (close < n && data[close] != quote && data[close] != '<') ++close;
+    if (close >= n || data[close] == '<') return done(false);
+    if (key.starts_with("xmlns") || direct_attributes_.size() >= kDirectAttributes) return done(false);
     for (const StrictXmlAttribute& seen : direct_attributes_)
-      if (seen.name == key) return false;
-    direct_attributes_.push_back({key, bytes_at(in, p + 2, close - p - 2)});
-    p = close + 1;
+      if (seen.name.size() == key.size() && same_bytes(seen.name.data(), key.data(), key.size())) return done(false);
+    direct_attributes_.push_back({key, std::string_view(data + from, close - from)});
+    at = close + 1;
   }
 }
 
@@ -183,7 +224,9 @@ std::size_t OdsReader::plain_cell_end(std::string_view in, std::size_t p, std::s
   for (;;) {
     const std::string_view here = bytes_at(rest, at, rest.size() - at);
     if (here.starts_with("</")) {
-      if (here.size() < name.size() + 3 || here.substr(2, name.size()) != name || here[name.size() + 2] != '>') return 0;
+      if (here.size() < name.size() + 3 || !same_bytes(here.data() + 2, name.data(), name.size()) ||
+          here[name.size() + 2] != '>')
+        return 0;
       return p + at + name.size() + 3;
     }
     if (plain_paragraphs_.size() >= kPlainParagraphs) return 0;
@@ -213,6 +256,16 @@ std::size_t OdsReader::plain_cell_end(std::string_view in, std::size_t p, std::s
 
 XlsxStatus OdsReader::read_plain_cell(OdsElement kind) {
   TB_TRY_STATUS(start_element(kind));
+  // One paragraph of words each one space apart is its text as it stands: seen in place.
+  if (plain_paragraphs_.size() == 1 && cell_ && single_spaced(plain_paragraphs_.front())) {
+    const std::string_view run = plain_paragraphs_.front();
+    TB_TRY_STATUS(start_paragraph());
+    TB_TRY_STATUS(push_text_byte_check(run.size()));
+    cell_->text_in_view = run;
+    cell_->has_content = true;
+    cell_->in_paragraph = false;
+    return end_element();
+  }
   for (const std::string_view run : plain_paragraphs_) {
     TB_TRY_STATUS(start_paragraph());
     stack_.push_back(OdsElement::Paragraph);
@@ -259,7 +312,9 @@ XlsxResult<OdsReader::DirectRow> OdsReader::read_row_directly(std::string_view i
       const std::string_view name = bytes_at(in, p + 2, q - p - 2);
       while (q < n && is_space(in[q])) ++q;
       if (q >= n) return give_up(DirectRow::Short);
-      if (in[q] != '>' || open[depth - 1] != name) return give_up(DirectRow::Unknown);
+      if (in[q] != '>' || open[depth - 1].size() != name.size() ||
+          !same_bytes(open[depth - 1].data(), name.data(), name.size()))
+        return give_up(DirectRow::Unknown);
       --depth;
       TB_TRY_STATUS(end_element());
       p = q + 1;
@@ -267,7 +322,12 @@ XlsxResult<OdsReader::DirectRow> OdsReader::read_row_directly(std::string_view i
       continue;
     }
     std::size_t q = p + 1;
-    while (q < n && !ends_xml_name(in[q])) ++q;
+    // A cell's start, the most common tag, is found whole.
+    if (n - q > 16 && ends_xml_name(in[q + 16]) && spelled(bytes_at(in, q, 16), "table:table-cell")) {
+      q += 16;
+    } else {
+      while (q < n && !ends_xml_name(in[q])) ++q;
+    }
     const std::string_view name = bytes_at(in, p + 1, q - p - 1);
     bool empty = false;
     if (!direct_attributes(in, q, empty)) return give_up(q >= n ? DirectRow::Short : DirectRow::Unknown);

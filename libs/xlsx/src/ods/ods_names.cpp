@@ -62,14 +62,6 @@ CellAttribute classify_cell_attribute(const ResolvedName& name) {
   return CellAttribute::Other;
 }
 
-CellAttribute ods_value_attribute(std::optional<std::string_view> value_type) noexcept {
-  if (value_type == "date") return CellAttribute::DateValue;
-  if (value_type == "time") return CellAttribute::TimeValue;
-  if (value_type == "string") return CellAttribute::StringValue;
-  if (value_type == "boolean") return CellAttribute::BooleanValue;
-  return CellAttribute::Value;
-}
-
 XlsxError ods_xml(std::string_view message) { return XlsxError::xml("ODS: " + std::string(message)); }
 
 std::optional<std::uint32_t> parse_ods_u32(std::string_view text) {
@@ -100,9 +92,7 @@ XlsxResult<std::optional<std::string>> unescape_ods_attribute(std::string_view r
 }
 
 XlsxResult<std::string_view> unescape_ods_attribute_into(std::string_view raw, std::string& storage) {
-  bool plain = raw.size() <= kOdsMaxText;
-  for (char c : raw) plain &= static_cast<unsigned char>(c) < 0x80 && c != '&' && c != '\t' && c != '\n' && c != '\r';
-  if (plain) return raw;
+  if (ods_attribute_is_plain(raw)) return raw;
   if (auto done = strict_unescape(raw, storage); !done) return std::unexpected(std::move(done).error());
   if (storage.size() > kOdsMaxText) return std::unexpected(XlsxError::too_large("ODS attribute exceeds 1 MiB"));
   return std::string_view(storage);

@@ -44,7 +44,15 @@ enum class CellAttribute : std::uint8_t {
 
 [[nodiscard]] CellAttribute classify_cell_attribute(const ResolvedName& name);
 /// The office attribute that carries a value of this type.
-[[nodiscard]] CellAttribute ods_value_attribute(std::optional<std::string_view> value_type) noexcept;
+[[nodiscard]] inline CellAttribute ods_value_attribute(const std::optional<std::string_view>& value_type) noexcept {
+  if (!value_type) return CellAttribute::Value;
+  const std::string_view type = *value_type;
+  if (type == "date") return CellAttribute::DateValue;
+  if (type == "time") return CellAttribute::TimeValue;
+  if (type == "string") return CellAttribute::StringValue;
+  if (type == "boolean") return CellAttribute::BooleanValue;
+  return CellAttribute::Value;
+}
 /// The office attribute names of the values, in the order of CellAttribute::Value on.
 inline constexpr std::string_view kOdsValueNames[5] = {"value", "date-value", "time-value", "string-value",
                                                        "boolean-value"};
@@ -57,6 +65,14 @@ inline constexpr std::string_view kOdsValueNames[5] = {"value", "date-value", "t
 [[nodiscard]] XlsxResult<std::uint32_t> parse_ods_count(std::optional<std::string_view> value, std::uint32_t largest);
 /// An attribute value with its references expanded, at most 1 MiB.
 [[nodiscard]] XlsxResult<std::optional<std::string>> unescape_ods_attribute(std::string_view raw);
+/// Whether `raw` holds nothing to expand (no reference, no white space to normalise, no byte
+/// past ASCII), so that the attribute's value is `raw` itself.
+[[nodiscard]] inline bool ods_attribute_is_plain(std::string_view raw) noexcept {
+  bool plain = raw.size() <= kOdsMaxText;
+  for (const char c : raw)
+    plain &= static_cast<unsigned char>(c) < 0x80 && c != '&' && c != '\t' && c != '\n' && c != '\r';
+  return plain;
+}
 /// The same as a view: of `raw` itself when it holds nothing to expand, else of `storage`,
 /// which receives the expanded value.
 [[nodiscard]] XlsxResult<std::string_view> unescape_ods_attribute_into(std::string_view raw, std::string& storage);

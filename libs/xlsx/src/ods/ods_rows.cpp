@@ -8,6 +8,9 @@ namespace tabulon::xlsx::ods_walk {
 XlsxStatus OdsReader::end_row() {
   OdsRow& row = *row_;
   if (!sheet_) return close_row();
+  if (!stores_.jobs.empty()) {
+    TB_TRY_STATUS(join_stores());
+  }
   std::uint64_t end_row = std::uint64_t{next_row_} + row.rows_repeated;
   if (end_row > kRows) {
     if (!row.entries.empty()) return std::unexpected(too_large("ODS exceeds worksheet height"));
@@ -66,16 +69,14 @@ XlsxStatus OdsReader::end_kept_row(PieceRow& kept) {
 }
 
 XlsxStatus OdsReader::store_piece_rows(std::span<OdsReader* const> pieces) {
-  struct Placed {
-    PieceRow* row;
-    std::uint64_t first;
-    std::uint64_t cells;  // repeats counted
-  };
-  std::vector<Placed> placed;
+  TB_TRY_STATUS(join_stores());
+  std::vector<Placed>& placed = stores_.placed;
+  placed.clear();
   std::uint64_t next = next_row_, cells = 0;
   bool plain = sheet_.has_value() && pool_ != nullptr;
   for (OdsReader* piece : pieces) {
-    for (PieceRow& row : piece->piece_rows_) {
+    // The rows leave their piece, which is freed with the round, for the jobs that store them.
+    for (PieceRow& row : stores_.rows.emplace_back(std::move(piece->piece_rows_))) {
       plain &= !row.merged;
       placed.push_back({&row, next, row.cells});
       next = saturating_add(next, row.rows_repeated);
@@ -84,6 +85,8 @@ XlsxStatus OdsReader::store_piece_rows(std::span<OdsReader* const> pieces) {
   }
   if (!plain || next > kRows || saturating_add(stored_, cells) > kMaxStoredEntries) {
     for (const Placed& one : placed) TB_TRY_STATUS(end_kept_row(*one.row));
+    placed.clear();
+    stores_.rows.clear();
     return {};
   }
   // The band the sheet may end in is filled here, with every row that reaches into it.
@@ -98,13 +101,7 @@ XlsxStatus OdsReader::store_piece_rows(std::span<OdsReader* const> pieces) {
     TB_TRY_STATUS(end_kept_row(*one.row));
   }
   // Jobs begin only at a row whose band no earlier row reaches into.
-  // A line of its own each: jobs beside each other would write to one line at every cell.
-  struct alignas(64) Job {
-    std::size_t begin, end;
-    std::uint64_t cells;
-    model::CellStore store;
-  };
-  std::vector<Job> jobs;
+  std::vector<StoreJob>& jobs = stores_.jobs;
   const std::uint64_t rest = [&] {
     std::uint64_t sum = 0;
     for (std::size_t i = at; i < placed.size(); ++i) sum += placed[i].cells;
@@ -115,27 +112,42 @@ XlsxStatus OdsReader::store_piece_rows(std::span<OdsReader* const> pieces) {
     const Placed& one = placed[i];
     if (jobs.empty() || (jobs.back().cells >= job_cells && after_last(band_of(one.first))))
       jobs.push_back({i, i, 0, {}});
-    Job& job = jobs.back();
+    StoreJob& job = jobs.back();
     job.end = i + 1;
     job.cells += one.cells;
     if (one.cells != 0) last_band = std::max(last_band == kNone ? 0 : last_band, band_of(one.first + one.row->rows_repeated - 1));
   }
-  pool_->run_each(jobs.size(), [&](std::size_t j) {
-    Job& job = jobs[j];
-    for (std::size_t i = job.begin; i < job.end; ++i) {
-      std::vector<RowEntry>& entries = placed[i].row->entries;
-      store_cells(job.store, placed[i].first, placed[i].first + placed[i].row->rows_repeated, entries);
-      std::vector<RowEntry>().swap(entries);  // freed on the pool, not by the walk
-    }
-  });
-  for (Job& job : jobs) {
+  // The rows past the jobs' start are theirs: the next rows are placed after them now, and
+  // they join the sheet before anything else is stored in it.
+  next_row_ = static_cast<std::uint32_t>(next);
+  return {};
+}
+
+void OdsReader::run_store(std::size_t j) {
+  StoreJob& job = stores_.jobs[j];
+  for (std::size_t i = job.begin; i < job.end; ++i) {
+    const Placed& one = stores_.placed[i];
+    std::vector<RowEntry>& entries = one.row->entries;
+    store_cells(job.store, one.first, one.first + one.row->rows_repeated, entries);
+    std::vector<RowEntry>().swap(entries);  // freed on the pool, not by the walk
+  }
+}
+
+XlsxStatus OdsReader::join_stores() {
+  std::vector<StoreJob>& jobs = stores_.jobs;
+  if (jobs.empty()) return {};
+  if (!stores_.ran) pool_->run_each(jobs.size(), [&](std::size_t j) { run_store(j); });
+  stores_.ran = false;
+  for (StoreJob& job : jobs) {
     // Jobs start past the sheet's last band by construction; should one not, the read fails
     // rather than dropping its cells.
     if (!sheet_->cells.append_bands(std::move(job.store)))
       return std::unexpected(ods_xml("rows could not be joined in order"));
     stored_ += job.cells;
   }
-  next_row_ = static_cast<std::uint32_t>(next);
+  jobs.clear();
+  stores_.placed.clear();
+  stores_.rows.clear();
   return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "tabulon/core/date_serial.hpp"
 #include "tabulon/model/style.hpp"
@@ -24,6 +25,13 @@ constexpr double kMaxDurationDays = 2'958'465;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Whether `text` is `literal`: the length first, then a compare the compiler inlines (the
+// comparison operator was a call, once for each type a cell is not).
+template <std::size_t N>
+bool is(std::string_view text, const char (&literal)[N]) {
+  return text.size() == N - 1 && std::memcmp(text.data(), literal, N - 1) == 0;
+}
+
 Value text_value(const OdsCellInput& input) {
   if (input.recent_texts != nullptr) return input.recent_texts->get(input.text, input.owned_text);
   if (input.owned_text != nullptr) return Value::text_from_string(std::move(*input.owned_text));
@@ -37,9 +45,34 @@ bool all_digits(std::string_view text) {
   return true;
 }
 
+// Digits with an optional point and fraction, at most 15 in all: the whole number and the
+// power of ten are exact doubles, so their quotient is the correctly rounded value, as
+// `from_chars` gives it, at a fraction of its cost. None for any other text.
+std::optional<double> short_decimal(std::string_view text) {
+  static constexpr double kPowers[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::uint64_t digits = 0;
+  std::size_t count = 0, fraction = 0;
+  bool point = false;
+  for (const char c : text) {
+    if (is_digit(c)) {
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      ++count;
+      fraction += point;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (count == 0 || count > 15) return std::nullopt;
+  return static_cast<double>(digits) / kPowers[fraction];
+}
+
 // Optional sign, digits with an optional point, optional exponent; the whole text, finite.
 std::optional<double> parse_decimal(std::string_view text) {
   if (text.starts_with('+')) text.remove_prefix(1);
+  if (auto quick = short_decimal(text)) return quick;
   if (text.empty() || !(is_digit(text[0]) || text[0] == '.' || text[0] == '-')) return std::nullopt;
   for (char c : text)
     if (!(is_digit(c) || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) return std::nullopt;
@@ -98,32 +131,32 @@ OdsCellValue ods_cell_value(const OdsCellInput& input, OdsFormatStyles& formats,
     return {Value(), 0};
   }
   const std::string_view type = *input.value_type;
-  if (type == "void") {
+  if (is(type, "void")) {
     if (input.has_formula) return fallback(input, warnings);
     return {Value(), 0};
   }
-  if (type == "float" || type == "currency" || type == "percentage") {
+  if (is(type, "float") || is(type, "currency") || is(type, "percentage")) {
     if (input.value)
       if (auto number = parse_decimal(*input.value))
-        return {Value::number(*number), type == "percentage" ? format_style(kPercentCode, formats, styles) : 0};
+        return {Value::number(*number), is(type, "percentage") ? format_style(kPercentCode, formats, styles) : 0};
     return fallback(input, warnings);
   }
-  if (type == "date") {
+  if (is(type, "date")) {
     if (input.value)
       if (auto date = ods_date_value(*input.value)) return {Value::number(date->first), format_style(date->second, formats, styles)};
     return fallback(input, warnings);
   }
-  if (type == "time") {
+  if (is(type, "time")) {
     if (input.value)
       if (auto days = ods_duration_days(*input.value)) return {Value::number(*days), format_style(kDurationCode, formats, styles)};
     return fallback(input, warnings);
   }
-  if (type == "boolean") {
+  if (is(type, "boolean")) {
     if (input.value == "true" || input.value == "1") return {Value::boolean(true), 0};
     if (input.value == "false" || input.value == "0") return {Value::boolean(false), 0};
     return fallback(input, warnings);
   }
-  if (type == "string") {
+  if (is(type, "string")) {
     if (input.value)
       return {input.recent_texts != nullptr ? input.recent_texts->get(*input.value, nullptr)
                                             : Value::text_from_str(*input.value),

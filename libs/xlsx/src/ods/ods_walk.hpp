@@ -58,10 +58,46 @@ using xml::is_space;
 
 inline std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
 
-// Whether `s` is spelled `literal`: a compare of known length, which the compiler inlines.
+// Whether `s` is spelled `literal`: a compare of known length in words, the last one
+// overlapping the one before (the compiler called memcmp for the longer names).
 template <std::size_t N>
 bool spelled(std::string_view s, const char (&literal)[N]) {
-  return s.size() == N - 1 && std::memcmp(s.data(), literal, N - 1) == 0;
+  constexpr std::size_t kLength = N - 1;
+  if (s.size() != kLength) return false;
+  if constexpr (kLength < 8) {
+    return std::memcmp(s.data(), literal, kLength) == 0;
+  } else {
+    const auto word = [](const char* at) {
+      std::uint64_t w;
+      std::memcpy(&w, at, sizeof w);
+      return w;
+    };
+    std::uint64_t differ = word(s.data() + kLength - 8) ^ word(literal + kLength - 8);
+    for (std::size_t i = 0; i + 8 < kLength; i += 8) differ |= word(s.data() + i) ^ word(literal + i);
+    return differ == 0;
+  }
+}
+
+// Whether the `count` bytes at `a` and `b` are the same, compared in words: the names of a
+// table body are mostly longer than a word and shorter than the call of memcmp is worth.
+inline bool same_bytes(const char* a, const char* b, std::size_t count) {
+  if (count < 8) return std::memcmp(a, b, count) == 0;
+  const auto word = [](const char* at) {
+    std::uint64_t w;
+    std::memcpy(&w, at, sizeof w);
+    return w;
+  };
+  std::uint64_t differ = word(a + count - 8) ^ word(b + count - 8);
+  for (std::size_t i = 0; i + 8 < count; i += 8) differ |= word(a + i) ^ word(b + i);
+  return differ == 0;
+}
+
+// Whether the name `literal` ends before the byte at `at + N - 1` in the `left` bytes from
+// `at`, that byte being `after`: a name read whole by its spelling, which a read byte by
+// byte to its first name-ending byte would find too.
+template <std::size_t N>
+bool name_here(const char* at, std::size_t left, const char (&literal)[N], char after) {
+  return left > N - 1 && at[N - 1] == after && spelled(std::string_view(at, N - 1), literal);
 }
 
 // The `count` bytes of `in` at `at`, which the caller has checked are there: without the
@@ -113,6 +149,9 @@ struct OdsCell {
   std::string value_type_storage;
   std::string value_storage;
   std::size_t depth = 0;
+  // The text is these bytes of the row in view, not `text`: a cell of one plain paragraph
+  // read whole, whose text need not be copied to be read.
+  std::optional<std::string_view> text_in_view;
   std::uint64_t paragraphs = 0;
   std::uint32_t columns_repeated = 1;
   std::uint32_t columns_spanned = 1;
@@ -129,6 +168,7 @@ struct OdsCell {
     text.clear();
     value_type.reset();
     value.reset();
+    text_in_view.reset();
     depth = 0;
     paragraphs = 0;
     columns_repeated = columns_spanned = rows_spanned = 1;
@@ -415,11 +455,20 @@ class OdsReader {
   XlsxStatus end_kept_row(PieceRow& kept);
 
   // The rows of the whole pieces of a round, in order. Where none is merged and all stay
-  // within the sheet and the limit, the bands past the one the sheet ends in are filled on
-  // the pool, each job a run of whole bands into a store of its own, and joined in order as
-  // the .xlsx pieces are; the rows of the band the sheet ends in, and rows of any other
-  // kind, are stored here one by one.
+  // within the sheet and the limit, the bands past the one the sheet ends in are left to store
+  // jobs, each a run of whole bands into a store of its own, run on the pool beside the next
+  // round's pieces (of this slice or the next) and joined in order as the .xlsx pieces are
+  // (`join_stores`) before anything else is stored in the sheet or it ends; the rows of the
+  // band the sheet ends in, and rows of any other kind, are stored here one by one once the
+  // jobs before have joined.
   XlsxStatus store_piece_rows(std::span<OdsReader* const> pieces);
+
+  // One store job's rows into its store.
+  void run_store(std::size_t job);
+
+  // The store jobs left by the last round, run now unless they ran beside the pieces, joined
+  // to the sheet in order.
+  XlsxStatus join_stores();
 
   // A piece's row, kept as it ends for the reader that stores it.
   XlsxStatus keep_row();
@@ -428,11 +477,30 @@ class OdsReader {
   // the rows that end well come here.
   XlsxStatus close_row();
 
+  struct Placed {
+    PieceRow* row;
+    std::uint64_t first;
+    std::uint64_t cells;  // repeats counted
+  };
+  // A line of its own each: jobs beside each other would write to one line at every cell.
+  struct alignas(64) StoreJob {
+    std::size_t begin, end;  // of `Stores::placed`
+    std::uint64_t cells;
+    model::CellStore store;
+  };
+  struct Stores {
+    std::vector<std::vector<PieceRow>> rows;  // taken from their pieces, a piece's to a list
+    std::vector<Placed> placed;
+    std::vector<StoreJob> jobs;
+    bool ran = false;  // the jobs ran beside the pieces; they are left to join
+  };
+
   static constexpr std::size_t kTableDepth = 3;
   static constexpr std::size_t kDirectDepth = 32;
   static constexpr std::size_t kDirectAttributes = 64;
   static constexpr std::size_t kPlainParagraphs = 16;
   static constexpr std::size_t kPieceBytes = 64 * 1024;
+  static constexpr std::size_t kShortRowWait = 64 * 1024;  // the longest cut row left for the next slice
   static constexpr std::size_t kMostPieces = 64;
   static constexpr std::uint64_t kPieceWaste = 8 * 1024 * 1024;
   static constexpr std::uint64_t kJobCells = 512;  // the least a store job takes
@@ -468,6 +536,8 @@ class OdsReader {
   // The process's pool, leased when a view is first cut into pieces and kept for the walk,
   // so that the pieces of each slice start without new threads.
   std::unique_ptr<core::PoolLease> pool_;
+  // Rows of the last round's pieces waiting for their store jobs, which read them.
+  Stores stores_;
   std::vector<std::unique_ptr<OdsReader>> spent_;  // the last round's pieces, to be freed
   std::uint64_t piece_use_ = 0, piece_waste_ = 0;  // bytes of pieces stored, and read for nothing
   std::uint64_t pieces_resume_at_ = 0;             // rows read directly before pieces are cut again
@@ -475,6 +545,10 @@ class OdsReader {
   unsigned threads_ = 0;  // the threads pieces may use; 0 until first asked of the machine
   bool direct_ = true;
   std::uint64_t direct_rows_ = 0, direct_refusals_ = 0;
+  // The direct read stopped at a row the bytes in view cut short, and waits for the next
+  // slice; it waited once already when as many rows had been read.
+  bool wait_for_row_ = false, waited_for_row_ = false;
+  std::uint64_t waited_at_rows_ = 0;
   std::size_t throw_at_piece_ = 0;
   std::atomic<std::size_t> pieces_begun_{0};  // counted only for `throw_at_piece_`
 };
