@@ -18,16 +18,13 @@
 #include <utility>
 #include <vector>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
-#include <immintrin.h>
-#endif
 #include <libdeflate.h>
 #include <sys/mman.h>
 #include <zlib.h>
 
 #include "tabulon/core/discard.hpp"
 #include "tabulon/model/band.hpp"
+#include "package/cache_lines.hpp"
 #include "workbook/read_pool.hpp"
 #include "workbook/sheet_cuts.hpp"
 #include "workbook/sheet_data_scanner.hpp"
@@ -62,41 +59,6 @@ bool holds_sheet_data_end(std::string_view bytes) {
   for (std::size_t at = bytes.find('D', kD); at != std::string_view::npos; at = bytes.find('D', at + 1))
     if (bytes.substr(at - kD, kEnd.size()) == kEnd) return true;
   return false;
-}
-
-// Drops `bytes` from every processor's caches. The inflating thread writes a buffer of pieces
-// again once a worker has read it: lines the worker's caches still held made each of those
-// writes wait for the copies elsewhere to be given up, and the inflating (the one thread
-// all the workers wait for) half as fast. Lines in no cache are written at memory's pace.
-#if defined(__x86_64__) || defined(__i386__)
-constexpr std::uintptr_t kLine = 64;
-
-// The unordered flush, where the processor has it: the ordered one waits for each line in
-// turn, which cost the readers a sixth of their time.
-__attribute__((target("clflushopt"))) void flush_lines_unordered(std::uintptr_t first, std::uintptr_t end) {
-  for (std::uintptr_t at = first; at < end; at += kLine) _mm_clflushopt(reinterpret_cast<void*>(at));
-  _mm_sfence();
-}
-
-bool has_unordered_flush() {
-  unsigned a = 0, b = 0, c = 0, d = 0;
-  return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & (1u << 23)) != 0;
-}
-#endif
-
-void forget_cached(std::string_view bytes) {
-#if defined(__x86_64__) || defined(__i386__)
-  static const bool unordered = has_unordered_flush();
-  const auto first = reinterpret_cast<std::uintptr_t>(bytes.data()) & ~std::uintptr_t{kLine - 1};
-  const auto end = reinterpret_cast<std::uintptr_t>(bytes.data()) + bytes.size();
-  if (unordered) {
-    flush_lines_unordered(first, end);
-    return;
-  }
-  for (std::uintptr_t at = first; at < end; at += kLine) _mm_clflush(reinterpret_cast<const void*>(at));
-#else
-  (void)bytes;
-#endif
 }
 
 // Bytes inflated for pieces, grown without zero-filling: the inflater writes every byte kept.
