@@ -32,6 +32,27 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// A cancel's two times per round, from the raised cancel: when the work stopped and when the
+// next call was answered; reported as medians and the worst.
+struct CancelTimes {
+  std::vector<double> stops, nexts;
+
+  void add(benchmark::State& state, Clock::time_point raised, Clock::time_point stopped, Clock::time_point answered) {
+    stops.push_back(std::chrono::duration<double, std::milli>(stopped - raised).count());
+    nexts.push_back(std::chrono::duration<double, std::milli>(answered - raised).count());
+    state.SetIterationTime(std::chrono::duration<double>(answered - raised).count());
+  }
+  void report(benchmark::State& state) {
+    if (stops.empty()) return;
+    std::sort(stops.begin(), stops.end());
+    std::sort(nexts.begin(), nexts.end());
+    state.counters["stop_ms"] = stops[stops.size() / 2];
+    state.counters["next_ms"] = nexts[nexts.size() / 2];
+    state.counters["worst_stop_ms"] = stops.back();
+    state.counters["worst_next_ms"] = nexts.back();
+  }
+};
 using tabulon::control::JsonValue;
 
 // The program with its control channel on a port the system picks, preferences in a folder
@@ -290,8 +311,7 @@ void BM_CancelledEvaluation(benchmark::State& state) {
   for (int i = 0; i < 60; ++i) formula += "+SUM(MAKEARRAY(601,600,LAMBDA(r,c,r*c)))";
   std::atomic<bool> cancel{false};
   (*client)->set_cancel_flag(&cancel);
-  std::vector<double> stops;
-  std::vector<double> nexts;
+  CancelTimes times;
   for (auto _ : state) {
     cancel = false;
     Clock::time_point ended;
@@ -311,15 +331,9 @@ void BM_CancelledEvaluation(benchmark::State& state) {
       state.SkipWithError(!refused ? "the evaluation was not cancelled" : next.error().c_str());
       return;
     }
-    stops.push_back(std::chrono::duration<double, std::milli>(ended - raised).count());
-    nexts.push_back(std::chrono::duration<double, std::milli>(answered - raised).count());
-    state.SetIterationTime(std::chrono::duration<double>(answered - raised).count());
+    times.add(state, raised, ended, answered);
   }
-  std::sort(stops.begin(), stops.end());
-  std::sort(nexts.begin(), nexts.end());
-  state.counters["stop_ms"] = stops[stops.size() / 2];
-  state.counters["next_ms"] = nexts[nexts.size() / 2];
-  state.counters["worst_next_ms"] = nexts.back();
+  times.report(state);
 }
 BENCHMARK(BM_CancelledEvaluation)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
@@ -421,8 +435,7 @@ void BM_McpConnectCancel(benchmark::State& state) {
   };
   std::string formula = "=0";
   for (int i = 0; i < 60; ++i) formula += "+SUM(MAKEARRAY(601,600,LAMBDA(r,c,r*c)))";
-  std::vector<double> stops;
-  std::vector<double> nexts;
+  CancelTimes times;
   // A user cancels in a window that has been up a while: the start-up work of its first
   // second (a call then can wait some 100 ms) is not what this measures.
   std::this_thread::sleep_for(std::chrono::seconds(2));
@@ -458,16 +471,9 @@ void BM_McpConnectCancel(benchmark::State& state) {
       state.SkipWithError("the call after the cancel failed");
       return;
     }
-    stops.push_back(std::chrono::duration<double, std::milli>(stopped - raised).count());
-    nexts.push_back(std::chrono::duration<double, std::milli>(answered - raised).count());
-    state.SetIterationTime(std::chrono::duration<double>(answered - raised).count());
+    times.add(state, raised, stopped, answered);
   }
-  std::sort(stops.begin(), stops.end());
-  std::sort(nexts.begin(), nexts.end());
-  state.counters["stop_ms"] = stops[stops.size() / 2];
-  state.counters["next_ms"] = nexts[nexts.size() / 2];
-  state.counters["worst_stop_ms"] = stops.back();
-  state.counters["worst_next_ms"] = nexts.back();
+  times.report(state);
 }
 BENCHMARK(BM_McpConnectCancel)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
