@@ -197,7 +197,9 @@ TEST(PrintCommands, AnExportOntoAFullDiskStopsDrawingAndLeavesNothing) {
   std::signal(SIGXFSZ, old_handler);
   ASSERT_FALSE(full);
   EXPECT_EQ(full.error().text(), job->path + ": File too large");
-  if (peak_reset) EXPECT_LT(peak - std::min(peak, before), size / 4) << "of " << size;
+  if (peak_reset) {
+    EXPECT_LT(peak - std::min(peak, before), size / 4) << "of " << size;
+  }
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) left.push_back(entry.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"whole.pdf"});
