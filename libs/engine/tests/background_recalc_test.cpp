@@ -118,16 +118,21 @@ TEST(BackgroundRecalc, SelectionMovesBesideItAndReadersWaitForIt) {
   EXPECT_EQ((*got)["value"], JsonValue(kReaders + 9.0)) << got->dump();
 }
 
-
-// A book without formulas has nothing to recalculate: its edits are stored as they are made,
-// with their undo step, and only a formula entered is left to the thread.
-TEST(BackgroundRecalc, EditsOfABookWithoutFormulasAreStoredAsTheyAreMade) {
+// A book of one number, B1 = 7, recalculated behind its edits.
+Engine engine_with_one_number() {
   model::Workbook book;
   book.sheet_mut(0)->put_value(0, 1, core::Value::number(7));  // B1
   Engine engine;
   engine.add_document(Document(std::move(book), std::nullopt, "Numbers"));
   engine.recalc_in_background = true;
   engine.recalc_quick_wait = std::chrono::milliseconds{0};
+  return engine;
+}
+
+// A book without formulas has nothing to recalculate: its edits are stored as they are made,
+// with their undo step, and only a formula entered is left to the thread.
+TEST(BackgroundRecalc, EditsOfABookWithoutFormulasAreStoredAsTheyAreMade) {
+  Engine engine = engine_with_one_number();
   const Document& doc = active_doc(engine);
   set(engine, "A1", "5");
   set(engine, "B1", "6");
@@ -152,16 +157,6 @@ TEST(BackgroundRecalc, EditsOfABookWithoutFormulasAreStoredAsTheyAreMade) {
 // window shows the sheet as it was until the filled and recalculated cells are stored together.
 constexpr std::uint32_t kFillRows = 250'000;
 
-Engine engine_for_fill() {
-  model::Workbook book;
-  book.sheet_mut(0)->put_value(0, 1, core::Value::number(7));  // B1
-  Engine engine;
-  engine.add_document(Document(std::move(book), std::nullopt, "Fill"));
-  engine.recalc_in_background = true;
-  engine.recalc_quick_wait = std::chrono::milliseconds{0};
-  return engine;
-}
-
 EngineStatus fill(Engine& engine, std::string_view range) {
   TB_TRY(const JsonValue unused,
          engine.execute("range.fill", JsonValue{{"range", range}, {"input", "=$B$1+ROW()"}}));
@@ -172,7 +167,7 @@ EngineStatus fill(Engine& engine, std::string_view range) {
 bool filled(const Document& doc, std::uint32_t row) { return doc.workbook->sheet(0)->cell(row, 0).has_value(); }
 
 TEST(BackgroundFill, BigFillIsWrittenBehindAndStoredAsOneStep) {
-  Engine engine = engine_for_fill();
+  Engine engine = engine_with_one_number();
   Document& doc = active_doc(engine);
   const WorkbookPtr before = doc.workbook;
   const std::size_t undo_steps = doc.undo.size();
@@ -202,7 +197,7 @@ TEST(BackgroundFill, BigFillIsWrittenBehindAndStoredAsOneStep) {
 }
 
 TEST(BackgroundFill, CancelledFillLeavesTheSheetAsItWas) {
-  Engine engine = engine_for_fill();
+  Engine engine = engine_with_one_number();
   Document& doc = active_doc(engine);
   const WorkbookPtr before = doc.workbook;
   const std::size_t undo_steps = doc.undo.size();
@@ -219,7 +214,7 @@ TEST(BackgroundFill, CancelledFillLeavesTheSheetAsItWas) {
 }
 
 TEST(BackgroundFill, JumpToTheDataEdgeWaitsForTheFillButStepsDoNot) {
-  Engine engine = engine_for_fill();
+  Engine engine = engine_with_one_number();
   ASSERT_TRUE(fill(engine, "A1:A" + std::to_string(kFillRows)));
   ASSERT_TRUE(engine.run("selection.move", JsonValue{{"dr", 1}, {"dc", 0}}));
   EXPECT_TRUE(engine.background_running());
@@ -230,7 +225,7 @@ TEST(BackgroundFill, JumpToTheDataEdgeWaitsForTheFillButStepsDoNot) {
 }
 
 TEST(BackgroundFill, RefusedFillOnAProtectedSheetChangesNothing) {
-  Engine engine = engine_for_fill();
+  Engine engine = engine_with_one_number();
   Document& doc = active_doc(engine);
   ASSERT_TRUE(engine.run("review.protectSheet", JsonValue::object()));
   const WorkbookPtr before = doc.workbook;
@@ -243,7 +238,7 @@ TEST(BackgroundFill, RefusedFillOnAProtectedSheetChangesNothing) {
 
 // Without a window every command is synchronous: the fill is in when the command returns.
 TEST(BackgroundFill, WithoutBackgroundTheFillIsInAtOnce) {
-  Engine engine = engine_for_fill();
+  Engine engine = engine_with_one_number();
   engine.recalc_in_background = false;
   ASSERT_TRUE(fill(engine, "A1:A" + std::to_string(kFillRows)));
   EXPECT_FALSE(engine.background_running());
