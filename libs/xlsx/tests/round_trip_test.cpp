@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <fstream>
 #include <random>
-#include <thread>
 
 #include "tabulon/model/formula.hpp"
 #include "tabulon/xlsx/package.hpp"
@@ -502,7 +501,9 @@ TEST(RoundTrip, SharedStringsReadBesideSheetsAsOnePass) {
 }
 
 // One import reads on at most `threads` threads, the caller among them, however many sheets
-// and pieces there are: each sheet does not start threads of its own.
+// and pieces there are: each sheet does not start threads of its own. Counted by the threads
+// that ran during the read, since the process's pool may already hold idle workers from
+// earlier reads.
 TEST(RoundTrip, ReadingKeepsToItsThreads) {
   model::Workbook wb = random_book(5, 2000);
   for (std::uint32_t k = 1; k <= 5; ++k) {
@@ -512,28 +513,31 @@ TEST(RoundTrip, ReadingKeepsToItsThreads) {
   }
   auto saved = write_xlsx(wb, XlsxVariant::Xlsx);
   ASSERT_TRUE(saved);
-  const auto threads_now = [] {
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
-    return count;
+  // Each thread's time on a processor so far, in nanoseconds, by thread id.
+  const auto run_times = [] {
+    std::map<std::string, std::uint64_t> times;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      std::ifstream in(task.path() / "schedstat");
+      std::uint64_t ns = 0;
+      if (in >> ns) times[task.path().filename().string()] = ns;
+    }
+    return times;
   };
-  std::atomic<bool> reading = true;
-  std::atomic<std::size_t> most = 0;
-  std::thread watcher([&] {
-    while (reading) most = std::max<std::size_t>(most, threads_now());
-  });
-  const std::size_t before = threads_now();  // the watcher and this thread among them
   for (unsigned threads : {2u, 3u}) {
     SCOPED_TRACE(threads);
-    most = 0;
+    const auto before = run_times();
     auto read = read_xlsx(saved->bytes, {.piece_bytes = 1 << 14, .threads = threads});
     ASSERT_TRUE(read);
     EXPECT_EQ(read->workbook.sheet_count(), 6u);
-    EXPECT_LE(most.load(), before + threads - 1);
-    EXPECT_GT(most.load(), before);
+    std::size_t ran = 0;
+    for (const auto& [id, ns] : run_times()) {
+      const auto was = before.find(id);
+      // A thread that only woke and slept again is not a reader: a piece takes far longer.
+      if (ns > (was == before.end() ? 0 : was->second) + 200'000) ++ran;
+    }
+    EXPECT_LE(ran, threads);
+    EXPECT_GT(ran, 1u);
   }
-  reading = false;
-  watcher.join();
 }
 
 // A formula group is saved once, as a shared formula whose first member carries the text
