@@ -75,6 +75,13 @@ with tempfile.TemporaryDirectory() as home:
     # stand-in passes the build to the real cmake and leaves the configuring out, since the tests
     # run from this folder; the setup stamp run.sh may write is put back as it was.
     real_cmake = shutil.which("cmake")
+    # That holds only where both programs are current: a folder where only some targets were
+    # built (a partial build by hand) would build them here, which says what it builds.
+    dry_run = subprocess.run([real_cmake, "--build", BUILD_DIR, "--target", "tabulon", "tabulon-cli", "--", "-n"],
+                             capture_output=True, text=True)
+    current = dry_run.returncode == 0 and "no work to do" in dry_run.stdout
+    if not current:
+        print("run.sh: the programs in the build folder are not current; the real build's check is left out")
     with open(os.path.join(fake_bin, "cmake"), "w") as script:
         script.write(f'#!/bin/sh\nfor arg in "$@"; do [ "$arg" = --build ] && exec "{real_cmake}" "$@"; done\n')
     os.chmod(os.path.join(fake_bin, "cmake"), 0o755)
@@ -82,7 +89,8 @@ with tempfile.TemporaryDirectory() as home:
     kept = open(stamp, "rb").read() if os.path.exists(stamp) else None
     try:
         env = dict(os.environ, PATH=fake_bin + os.pathsep + os.environ["PATH"], TABULON_BUILD_DIR=BUILD_DIR)
-        check("real build, nothing to do", run([run_sh, "cli", "version"], env), run([CLI, "version"], os.environ))
+        if current:
+            check("real build, nothing to do", run([run_sh, "cli", "version"], env), run([CLI, "version"], os.environ))
     finally:
         if kept is None:
             if os.path.exists(stamp):
