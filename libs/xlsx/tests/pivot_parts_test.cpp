@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/xlsx/workbook_reader.hpp"
+#include "package/zip_reader.hpp"
 #include "workbook/records/pivot_parts.hpp"
 #include "model_print.hpp"
 #include "saved_package.hpp"
@@ -718,6 +720,67 @@ TEST(PivotParts, AReportAsReadIsSavedAsRead) {
   reordered->workbook.sheet_mut(1)->pivots[0].filters[0].selected = std::vector<std::string>{"1/2/2024"};
   const std::string page = testing::save(reordered->workbook).part("xl/pivotTables/pivotTable1.xml");
   EXPECT_TRUE(contains_text(page, R"(<pivotField axis="axisPage" numFmtId="14" showAll="0"><items count="3"><item x="1"/><item x="0"/>)")) << page;
+}
+
+
+// An entry's deflated stream as the archive holds it, or "<not deflated>".
+std::string deflated_stream(const std::string& zip, std::string_view name) {
+  auto archive = detail::ZipArchive::open(zip, 1000);
+  if (!archive) return "<not deflated>";
+  for (const detail::ZipEntry& entry : archive->entries())
+    if (entry.name == name)
+      if (auto packed = archive->deflated_data(entry)) return std::string(*packed);
+  return "<not deflated>";
+}
+
+// A re-save writes the cache parts its file held, a deflated records part byte for byte as
+// held, while the table and the cells of its source are as read; any change to those cells, however small, has the
+// cache built again from them.
+TEST(PivotParts, ACacheIsWrittenAsReadWhileItsSourceStandsAsRead) {
+  model::Workbook wb = sales_book();
+  wb.sheet_mut(0)->pivots.push_back(sales_pivot());
+  const std::string deflated = save(wb).bytes;
+  std::map<std::string, std::string> parts = parts_of(deflated);
+  const std::string stored = testing::make_zip(testing::Entries(parts.begin(), parts.end()), ZipWriter::Method::Stored);
+  constexpr std::string_view kRecords = "xl/pivotCache/pivotCacheRecords1.xml";
+  constexpr std::string_view kDefinition = "xl/pivotCache/pivotCacheDefinition1.xml";
+
+  struct Case {
+    const char* what;
+    std::function<void(model::Workbook&)> change;
+    const char* rebuilt_records_show;  ///< null when the parts are kept
+  };
+  const Case cases[] = {
+      {"nothing changed", [](model::Workbook&) {}, nullptr},
+      {"a cell beside the source, in its rows", [](model::Workbook& b) { b.sheet_mut(0)->put_value(1, 10, n(99)); }, nullptr},
+      {"a cell below the source", [](model::Workbook& b) { b.sheet_mut(0)->put_value(200, 0, t("West")); }, nullptr},
+      {"a sheet put before the source's",
+       [](model::Workbook& b) { ASSERT_TRUE(b.insert_sheet(0, "First")); }, nullptr},
+      {"a source cell set again to what it held", [](model::Workbook& b) { b.sheet_mut(0)->put_value(1, 3, n(10)); }, nullptr},
+      // The items each field lists stay the same: only the records tell this change.
+      {"an amount in the source", [](model::Workbook& b) { b.sheet_mut(0)->put_value(1, 3, n(11)); }, "<n v=\"11\"/>"},
+      {"a blank source row filled", [](model::Workbook& b) { put_row(*b.sheet_mut(0), 3, {t("East"), t("Pears"), n(45400), n(1)}); },
+       "count=\"6\""},
+  };
+  for (const auto& [file, name] : {std::pair{deflated, "deflated"}, std::pair{stored, "stored"}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(name) + ": " + c.what);
+      auto book = read_xlsx(file);
+      ASSERT_TRUE(book);
+      c.change(book->workbook);
+      const testing::SavedPackage saved = save(book->workbook);
+      if (c.rebuilt_records_show == nullptr) {
+        EXPECT_EQ(saved.part(std::string(kRecords)), parts.at(std::string(kRecords)));
+        if (file == deflated) {
+          EXPECT_EQ(deflated_stream(saved.bytes, kRecords), deflated_stream(file, kRecords));
+        }
+        EXPECT_EQ(saved.part(std::string(kDefinition)), parts.at(std::string(kDefinition)));
+      } else {
+        EXPECT_TRUE(contains_text(saved.part(std::string(kRecords)), c.rebuilt_records_show))
+            << saved.part(std::string(kRecords));
+      }
+    }
+  }
 }
 
 }  // namespace

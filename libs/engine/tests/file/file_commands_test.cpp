@@ -384,6 +384,129 @@ TEST_F(FileCommands, FileNamesThatAreNotUtf8AreWrittenByTheirOwnBytes) {
     EXPECT_EQ(entry.path().string().find("\xEF\xBF\xBD"), std::string::npos) << entry.path();
 }
 
+// A part's text in a package, or "<none>".
+std::string part_text(const std::string& package_bytes, std::string_view name) {
+  auto package = xlsx::open_package(package_bytes);
+  if (!package) return "<not a package>";
+  auto text = xlsx::read_part_bytes(*package, name, 1u << 24);
+  return text && *text ? **text : std::string("<none>");
+}
+
+// Through the commands, a re-save writes a PivotTable's cache parts as its file held them while
+// the cells of its source stand as read (after the open's recalculation, beside an edit next to
+// them, after an edit undone, a sheet taken away and brought back), and whatever else was done,
+// the cache it writes is the one the cells it writes give: the one a save builds anew.
+TEST_F(FileCommands, AResavedPivotCacheFollowsItsSourceCells) {
+  model::Workbook book;
+  (void)book.rename_sheet(0, "Data");
+  ASSERT_TRUE(book.insert_sheet(1, "Report"));
+  model::Sheet& data = *book.sheet_mut(0);
+  data.put_value(0, 0, core::Value::text_from_str("Region"));
+  data.put_value(0, 1, core::Value::text_from_str("Amount"));
+  for (std::uint32_t row = 1; row <= 3; ++row) {
+    data.put_value(row, 0, core::Value::text_from_str(row == 2 ? "South" : "North"));
+    data.put_value(row, 1, core::Value::number(row * 10.0 + 45000));
+  }
+  data.put_value(0, 10, core::Value::number(4));  // K1, read by B5 below
+  model::Cell formula = model::Cell::from_formula(model::Formula::parse("K1*2"));
+  formula.value = core::Value::number(8);
+  data.put_value(4, 0, core::Value::text_from_str("East"));
+  data.set_cell(4, 1, formula);
+  model::PivotTable pivot;
+  pivot.source = "Data!$A$1:$B$5";
+  pivot.anchor = {2, 0};
+  pivot.rows.push_back({"Region"});
+  pivot.values.push_back({"Amount", model::PivotFunc::Sum, "Total"});
+  book.sheet_mut(1)->pivots.push_back(pivot);
+  auto written = xlsx::write_xlsx(book, xlsx::XlsxVariant::Xlsx);
+  ASSERT_TRUE(written);
+  constexpr std::string_view kRecords = "xl/pivotCache/pivotCacheRecords1.xml";
+  constexpr std::string_view kDefinition = "xl/pivotCache/pivotCacheDefinition1.xml";
+  // The file's cache definition says who refreshed it last, as no save of ours does: a save
+  // that writes it so wrote the parts as read.
+  constexpr std::string_view kOurs = "refreshedBy=\"Merrow Tessel\"", kTheFiles = "refreshedBy=\"A. Reader\"";
+  const auto as_ours = [&](std::string definition) {
+    if (const std::size_t at = definition.find(kTheFiles); at != std::string::npos)
+      definition.replace(at, kTheFiles.size(), kOurs);
+    return definition;
+  };
+  {
+    auto package = xlsx::open_package(written->bytes);
+    ASSERT_TRUE(package);
+    xlsx::ZipWriter zip;
+    for (const std::string_view name : package->part_names()) {
+      std::string text = part_text(written->bytes, name);
+      if (name == kDefinition) {
+        const std::size_t at = text.find(kOurs);
+        ASSERT_NE(at, std::string::npos) << text;
+        text.replace(at, kOurs.size(), kTheFiles);
+      }
+      ASSERT_TRUE(zip.add(name, text));
+    }
+    std::ofstream(path("pivot.xlsx"), std::ios::binary) << std::move(zip).finish();
+  }
+  const std::string file = path("pivot.xlsx");
+
+  using Step = std::pair<std::string_view, JsonValue>;
+  const auto set = [](std::string_view cell, std::string_view value) {
+    return Step{"cell.set", JsonValue{{"cell", cell}, {"value", value}}};
+  };
+  const Step undo{"edit.undo", JsonValue::object()};
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"nothing done", {}, true},
+      {"a cell beside the source", {set("C2", "1")}, true},
+      {"an edit undone", {set("B2", "11"), undo}, true},
+      {"the source's sheet deleted, then brought back", {{"home.deleteSheet", {{"sheet", "Data"}}}, undo}, true},
+      {"an amount", {set("B2", "11")}, false},
+      {"the edit undone and done again", {set("B2", "11"), undo, {"edit.redo", JsonValue::object()}}, false},
+      {"what a formula in the source reads", {set("K1", "5")}, false},
+      {"what it reads, calculated by hand only",
+       {{"formulas.calculationOptions", {{"mode", "manual"}}}, set("K1", "5")}, true},
+      {"a row put above the source", {{"home.insertRows", {{"rows", "1:1"}}}}, false},
+      {"a row put inside the source", {{"home.insertRows", {{"rows", "3:3"}}}}, false},
+      {"a row of the source deleted", {{"home.deleteRows", {{"rows", "3:3"}}}}, false},
+      {"a column put before the source", {{"home.insertColumns", {{"cols", "A:A"}}}}, false},
+      {"the source's sheet renamed", {{"sheet.rename", {{"sheet", "Data"}, {"name", "Facts"}}}}, false},
+      {"the amounts shown as dates", {{"home.numberFormat", {{"range", "B2:B5"}, {"format", "Short Date"}}}}, false},
+      {"the source sorted", {{"data.sort", {{"range", "A1:B5"}, {"header", true},
+                                            {"keys", JsonValue::array({JsonValue{{"column", "B"}, {"order", "desc"}}})}}}},
+       false},
+      {"a field added to the table", {{"pivot.addField", {{"field", "Region"}, {"area", "values"}, {"func", "count"}}}}, false},
+      {"the table refreshed", {{"pivot.refresh", JsonValue::object()}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine engine;
+    engine.new_workbook();
+    ASSERT_TRUE(engine.execute("file.open", {{"path", file}}));
+    ASSERT_TRUE(engine.execute("sheet.activate", {{"sheet", "Data"}}));
+    for (const auto& [id, params] : c.steps) {
+      if (id.starts_with("pivot.")) {
+        ASSERT_TRUE(engine.execute("sheet.activate", {{"sheet", "Report"}}));
+      }
+      auto done = engine.execute(id, params);
+      ASSERT_TRUE(done) << id << ": " << done.error().text();
+    }
+    auto saved = engine.execute("file.saveBytes", JsonValue::object());
+    ASSERT_TRUE(saved);
+    const std::string bytes = file_base64_decode((*saved)["base64"].get<std::string>()).value_or("");
+    EXPECT_EQ(part_text(bytes, kDefinition).find(kTheFiles) != std::string::npos, c.kept);
+    // The cache a save builds from the same cells, the kept parts set aside.
+    model::Workbook anew = *engine.documents[engine.active].workbook;
+    for (std::size_t i = 0; i < anew.sheet_count(); ++i)
+      for (model::PivotTable& table : anew.sheet_mut(i)->pivots) table.file_parts = {};
+    auto built = xlsx::write_xlsx(anew, xlsx::XlsxVariant::Xlsx);
+    ASSERT_TRUE(built);
+    EXPECT_EQ(part_text(bytes, kRecords), part_text(built->bytes, kRecords));
+    EXPECT_EQ(as_ours(part_text(bytes, kDefinition)), part_text(built->bytes, kDefinition));
+  }
+}
+
 TEST_F(FileCommands, OpenFromBase64AndEncodeBack) {
   run("cell.set", {{"cell", "A1"}, {"value", "7"}});
   const JsonValue encoded = run("file.saveBytes", {{"format", "csv"}});

@@ -212,6 +212,22 @@ XlsxResult<std::optional<std::uint64_t>> read_part_stream(PackageReader& reader,
   return std::optional<std::uint64_t>(handed);
 }
 
+XlsxResult<std::optional<DeflatedEntry>> read_part_deflated(PackageReader& reader, std::string_view name,
+                                                          std::uint64_t limit) {
+  const auto found = reader.index_.find(part_key(name));
+  if (found == reader.index_.end()) return std::optional<DeflatedEntry>();
+  const detail::ZipEntry& entry = reader.archive_->entries()[found->second];
+  auto read = read_part_stream(reader, name, limit, [](std::string_view) { return true; }, 0, 0);
+  if (!read) return std::unexpected(std::move(read).error());
+  const std::optional<std::string_view> packed = reader.archive_->deflated_data(entry);
+  if (!packed || !*read || **read != entry.uncompressed_size) return std::optional<DeflatedEntry>();
+  DeflatedEntry out;
+  out.packed.emplace_back(*packed);
+  out.crc = entry.crc;
+  out.size = entry.uncompressed_size;
+  return std::optional<DeflatedEntry>(std::move(out));
+}
+
 XlsxResult<std::optional<XmlElement>> read_part_as_xml(
     PackageReader& reader, std::string_view name, std::span<const std::string_view> intercepted,
     const XmlVisitor& visitor) {

@@ -376,6 +376,15 @@ XlsxResult<std::string> ZipArchive::read(const ZipEntry& entry, std::uint64_t ca
   return out;
 }
 
+std::optional<std::string_view> ZipArchive::deflated_data(const ZipEntry& entry) const noexcept {
+  if ((entry.flags & 0x0001) || entry.method != 8) return std::nullopt;
+  const std::uint64_t at = entry.local_offset;
+  if (at > bytes_.size() || bytes_.size() - at < kLocalSize || u32(bytes_, at) != kLocalSig) return std::nullopt;
+  const std::uint64_t data_at = at + kLocalSize + u16(bytes_, at + 26) + u16(bytes_, at + 28);
+  if (data_at > bytes_.size() || bytes_.size() - data_at < entry.compressed_size) return std::nullopt;
+  return bytes_.substr(data_at, entry.compressed_size);
+}
+
 XlsxResult<std::uint64_t> ZipArchive::stream(const ZipEntry& entry, std::uint64_t cap,
                                               const std::function<bool(std::string_view)>& sink,
                                               const StreamRoom& room, std::optional<std::uint32_t>* crc_left) const {

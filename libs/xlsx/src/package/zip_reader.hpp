@@ -61,6 +61,10 @@ class ZipArchive {
                                                  const StreamRoom& room = {},
                                                  std::optional<std::uint32_t>* crc_left = nullptr) const;
 
+  /// The entry's deflated stream as the archive holds it, not inflated nor checked; nothing
+  /// when it is held otherwise (stored, encrypted) or its header or data are cut off.
+  [[nodiscard]] std::optional<std::string_view> deflated_data(const ZipEntry& entry) const noexcept;
+
  private:
   std::string_view bytes_;
   std::vector<ZipEntry> entries_;

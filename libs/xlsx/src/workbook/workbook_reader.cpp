@@ -550,6 +550,7 @@ XlsxResult<ImportedWorkbook> read_package(std::string_view bytes, const ReadOpti
 
   release_shared_strings(ctx);
   wb.rewrite_all_formulas();
+  note_pivot_sources(wb);
   expanded = package->expanded_bytes();
   return ImportedWorkbook{std::move(wb), std::move(ctx.warnings)};
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tabulon/core/cell_ref.hpp"
+#include "tabulon/model/cell_store.hpp"
 
 namespace tabulon::model {
 
@@ -81,10 +82,21 @@ struct PivotCalcField {
 
 struct PivotFileParts;
 
+/// The source cells a table's kept cache was read over, as the read left them: its cache
+/// stands while they do. The store shares the sheet's bands, so only a band written since
+/// is held twice.
+struct PivotSourceAsRead {
+  std::uint64_t sheet_identity = 0;
+  core::RangeRef range;
+  bool uses_1904 = false;
+  CellStore cells;
+};
+
 /// The parts a table was read with, held beside its record: two records that differ only in
 /// them are the same table.
 struct KeptPivotParts {
   std::shared_ptr<const PivotFileParts> parts;
+  std::shared_ptr<const PivotSourceAsRead> source;  ///< none when it did not resolve
   [[nodiscard]] const PivotFileParts* get() const noexcept { return parts.get(); }
   friend bool operator==(const KeptPivotParts&, const KeptPivotParts&) noexcept { return true; }
 };
@@ -122,13 +134,22 @@ struct PivotTable {
   friend bool operator==(const PivotTable&, const PivotTable&) = default;
 };
 
+/// A part as a package held it: its deflated stream with the CRC and size of its text, or
+/// its text when the package held it otherwise (`deflated` false).
+struct PackedPart {
+  bool deflated = false;
+  std::string bytes;
+  std::uint32_t crc = 0;
+  std::uint64_t size = 0;
+};
+
 /// A pivot table's parts as read from a file. Tables with one `cache_key` shared one cache.
 struct PivotFileParts {
   PivotTable as_read;  ///< the record as read, without its parts
   std::string table_xml;
   std::string cache_key;
   std::shared_ptr<const std::string> cache_xml;
-  std::shared_ptr<const std::string> records_xml;  ///< none when the cache kept no records
+  std::shared_ptr<const PackedPart> records;       ///< none when the cache kept no records
   std::optional<std::uint64_t> record_count;       ///< as the cache gives it
   /// Per cache field that lists its items: its name and their texts, in lower case and sorted.
   std::vector<std::pair<std::string, std::vector<std::string>>> field_items;

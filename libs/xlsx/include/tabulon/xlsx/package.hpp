@@ -20,6 +20,7 @@
 
 #include "tabulon/xlsx/error.hpp"
 #include "tabulon/xlsx/xml.hpp"
+#include "tabulon/xlsx/zip_writer.hpp"
 
 namespace tabulon::xlsx {
 
@@ -70,6 +71,7 @@ class PackageReader {
                                                                    std::uint64_t, std::uint64_t,
                                                                    const std::function<std::span<char>()>&,
                                                                    std::optional<std::uint32_t>*);
+  friend XlsxResult<std::optional<DeflatedEntry>> read_part_deflated(PackageReader&, std::string_view, std::uint64_t);
   friend XlsxResult<std::optional<XmlElement>> read_part_as_xml(PackageReader&, std::string_view,
                                                                 std::span<const std::string_view>, const XmlVisitor&);
 
@@ -126,6 +128,13 @@ class PackageReader {
     const std::function<bool(std::string_view)>& sink, std::uint64_t counted_before = 0,
     std::uint64_t whole_below = std::uint64_t{64} << 20, const std::function<std::span<char>()>& room = {},
     std::optional<std::uint32_t>* crc_left = nullptr);
+/// A part's deflated stream as the package holds it, for a writer to copy without deflating
+/// it again: inflated once here, a slice at a time, so that damage is found now and never
+/// copied, but not kept. Nothing when the package has no such part, holds it other than
+/// deflated, or its text comes out other than its directory entry declares. Errors and
+/// charges as `read_part_stream`.
+[[nodiscard]] XlsxResult<std::optional<DeflatedEntry>> read_part_deflated(PackageReader& reader, std::string_view name,
+                                                                          std::uint64_t limit);
 /// A part parsed as XML (optionally with intercepted elements), or nothing when missing. The
 /// elements a tree may hold must fit what is left of the budget (TooLarge when they do not).
 [[nodiscard]] XlsxResult<std::optional<XmlElement>> read_part_as_xml(

@@ -227,4 +227,8 @@ struct PivotReadState;
                                                                                  std::string_view sheet_part,
                                                                                  std::string_view sheet_name);
 
+/// Notes beside every table read with its parts the source cells its cache was read over, as
+/// the read left them: a save writes the cache as read while they stay so.
+void note_pivot_sources(model::Workbook& workbook);
+
 }  // namespace tabulon::xlsx

@@ -52,7 +52,8 @@ struct ParsedPivotCache {
 
 // A cache part's bytes as read, shared by the tables over it; no text when it cannot be kept.
 struct KeptCache {
-  std::shared_ptr<const std::string> xml, records;
+  std::shared_ptr<const std::string> xml;
+  std::shared_ptr<const model::PackedPart> records;
 };
 
 struct PivotReadState {
@@ -524,6 +525,22 @@ std::shared_ptr<const std::string> part_text(WorkbookReadContext& ctx, const std
   return std::make_shared<const std::string>(std::move(**bytes));
 }
 
+// A part kept to be written back unchanged: its deflated bytes where the package deflated it
+// (a records part runs to tens of megabytes of text, a tenth of that deflated), else its text.
+std::shared_ptr<const model::PackedPart> packed_part(WorkbookReadContext& ctx, const std::string& part) {
+  auto entry = read_part_deflated(ctx.package, part, kMaxKeptPivotPart);
+  if (!entry) return nullptr;
+  if (!*entry) {
+    auto text = read_part_bytes(ctx.package, part, kMaxKeptPivotPart);
+    if (!text || !*text) return nullptr;
+    const std::uint64_t size = (*text)->size();
+    return std::make_shared<const model::PackedPart>(model::PackedPart{false, std::move(**text), 0, size});
+  }
+  model::PackedPart packed{true, {}, (*entry)->crc, (*entry)->size};
+  for (std::string& piece : (*entry)->packed) packed.bytes += piece;
+  return std::make_shared<const model::PackedPart>(std::move(packed));
+}
+
 // The custom number formats a part names by id, with their codes.
 void named_formats(WorkbookReadContext& ctx, std::string_view xml, std::vector<std::pair<std::uint32_t, std::string>>& out) {
   constexpr std::string_view kKey = "numFmtId=\"";
@@ -555,7 +572,7 @@ std::shared_ptr<const model::PivotFileParts> kept_parts(WorkbookReadContext& ctx
     if (fine)
       for (const Relationship& r : *rels) {
         fine = r.type == "pivotCacheRecords" && !r.external && !read.records;
-        if (fine) read.records = part_text(ctx, r.target);
+        if (fine) read.records = packed_part(ctx, r.target);
         if (!fine || !read.records) {
           fine = false;
           break;
@@ -572,7 +589,7 @@ std::shared_ptr<const model::PivotFileParts> kept_parts(WorkbookReadContext& ctx
   parts->table_xml = *table_xml;
   parts->cache_key = cache_part;
   parts->cache_xml = kept->second.xml;
-  parts->records_xml = kept->second.records;
+  parts->records = kept->second.records;
   if (cache.record_count && *cache.record_count >= 0) parts->record_count = static_cast<std::uint64_t>(*cache.record_count);
   for (const ParsedCacheField& f : cache.fields) {
     if (!f.is_database || f.formula || f.items.empty()) continue;
@@ -659,6 +676,27 @@ XlsxResult<std::vector<model::PivotTable>> read_sheet_pivot_tables(WorkbookReadC
     out.push_back(std::move(*table));
   }
   return out;
+}
+
+void note_pivot_sources(model::Workbook& workbook) {
+  const bool uses_1904 = workbook.date_system == core::DateSystem::D1904;
+  for (std::size_t i = 0; i < workbook.sheet_count(); ++i) {
+    const std::vector<model::PivotTable>& pivots = workbook.sheet(i)->pivots;
+    std::vector<std::shared_ptr<const model::PivotSourceAsRead>> sources(pivots.size());
+    bool any = false;
+    for (std::size_t j = 0; j < pivots.size(); ++j) {
+      if (pivots[j].file_parts.get() == nullptr || !pivots[j].refreshable) continue;
+      const auto source = resolve_pivot_source(workbook, pivots[j].source, i);
+      if (!source || source->sheet >= workbook.sheet_count()) continue;
+      const model::Sheet& over = *workbook.sheet(source->sheet);
+      sources[j] = std::make_shared<const model::PivotSourceAsRead>(
+          model::PivotSourceAsRead{over.identity, source->range, uses_1904, over.cells});
+      any = true;
+    }
+    if (!any) continue;
+    model::Sheet& sheet = *workbook.sheet_mut(i);
+    for (std::size_t j = 0; j < sources.size(); ++j) sheet.pivots[j].file_parts.source = std::move(sources[j]);
+  }
 }
 
 }  // namespace tabulon::xlsx

@@ -410,25 +410,6 @@ void keep_what_the_file_said(const model::PivotFileParts& kept, PivotCacheData& 
   }
 }
 
-// Whether the source still gives the items a kept cache lists, for every field this save
-// lists too: a cache as read describes the source only while it does.
-bool lists_the_kept_items(const model::PivotFileParts& kept, const PivotCacheData& cache) {
-  for (const auto& [name, items] : kept.field_items) {
-    const std::string folded = core::to_lower(name);
-    const auto f = std::find_if(cache.fields.begin(), cache.fields.end(), [&](const CacheField& c) {
-      return c.is_database && !c.formula && core::to_lower(c.name) == folded;
-    });
-    if (f == cache.fields.end()) return false;
-    if (!f->list_items) continue;
-    std::vector<std::string> now;
-    for (const core::Value& v : f->items) now.push_back(core::to_lower(cache_value_text(v)));
-    std::sort(now.begin(), now.end());
-    now.erase(std::unique(now.begin(), now.end()), now.end());
-    if (now != items) return false;
-  }
-  return true;
-}
-
 // A part written as read names the custom number formats by the ids this save gave them.
 std::string renumbered_formats(std::string_view xml, const std::vector<std::pair<std::uint32_t, std::string>>& formats,
                                const NumFmtLookup& num_fmt_id) {
@@ -493,11 +474,106 @@ XlsxResult<DeflatedEntry> deflated_records(PivotCacheData& cache) {
   return std::move(deflater).finish();
 }
 
+// Whether the cells of `range` are the same in both stores; bands they share are not looked into.
+bool same_cells_in(const model::CellStore& a, const model::CellStore& b, core::RangeRef range) {
+  const auto in_rows = [&](std::span<const model::BandSlot> bands) {
+    const auto first = std::ranges::lower_bound(bands, range.start.row / model::kBandRows, {}, &model::BandSlot::index);
+    const auto last = std::ranges::upper_bound(bands, range.end.row / model::kBandRows, {}, &model::BandSlot::index);
+    return bands.subspan(static_cast<std::size_t>(first - bands.begin()), static_cast<std::size_t>(last - first));
+  };
+  const std::span<const model::BandSlot> left = in_rows(a.bands()), right = in_rows(b.bands());
+  // The cells of one band within the range, walked side by side.
+  const auto same_band = [&](std::uint32_t index) {
+    const std::uint32_t top = std::max(range.start.row, index * model::kBandRows);
+    const std::uint32_t bottom = std::min(range.end.row, index * model::kBandRows + (model::kBandRows - 1));
+    const core::RangeRef rows{{top, range.start.col}, {bottom, range.end.col}};
+    model::CellRangeIterator x(a, rows, true), y(b, rows, true);
+    for (; x != std::default_sentinel && y != std::default_sentinel; ++x, ++y) {
+      const model::CellEntry p = *x, q = *y;
+      if (p.row != q.row || p.col != q.col || !(p.cell == q.cell)) return false;
+    }
+    return x == std::default_sentinel && y == std::default_sentinel;
+  };
+  std::size_t i = 0, j = 0;
+  while (i < left.size() || j < right.size()) {
+    if (j == right.size() || (i < left.size() && left[i].index < right[j].index)) {
+      if (!same_band(left[i++].index)) return false;
+    } else if (i == left.size() || right[j].index < left[i].index) {
+      if (!same_band(right[j++].index)) return false;
+    } else {
+      if (left[i].band.get() != right[j].band.get() && !same_band(left[i].index)) return false;
+      ++i;
+      ++j;
+    }
+  }
+  return true;
+}
+
+bool is_sliced(const model::Sheet& sheet, const model::PivotTable& pivot) {
+  return std::any_of(sheet.slicers.begin(), sheet.slicers.end(), [&](const model::Slicer& s) {
+    return !s.pivot.empty() && core::to_lower(s.pivot) == core::to_lower(pivot.name);
+  });
+}
+
+// Whether the table is written with the cache its file held: it is as read, and so are the
+// cells of its source, the same cells of the same sheet as when read. A slicer's items count
+// over the cache a save builds, so a sliced table is written anew.
+bool written_as_read(const model::Workbook& workbook, std::size_t sheet_index, const model::PivotTable& pivot) {
+  const model::PivotFileParts* kept = pivot.file_parts.get();
+  const model::PivotSourceAsRead* read = pivot.file_parts.source.get();
+  if (kept == nullptr || read == nullptr || !pivot.refreshable || !kept->describes(pivot)) return false;
+  if ((workbook.date_system == core::DateSystem::D1904) != read->uses_1904) return false;
+  if (is_sliced(*workbook.sheet(sheet_index), pivot)) return false;
+  const auto source = resolve_pivot_source(workbook, pivot.source, sheet_index);
+  if (!source || source->range != read->range || source->sheet >= workbook.sheet_count()) return false;
+  const model::Sheet& sheet = *workbook.sheet(source->sheet);
+  if (sheet.identity != read->sheet_identity) return false;
+  // Spilled values are not among the stored cells compared below.
+  for (const auto& [anchor, area] : sheet.spill_areas)
+    if (core::RangeRef::intersect(area.normalized(), source->range)) return false;
+  return same_cells_in(sheet.cells, read->cells, source->range);
+}
+
+// The cache from the file's kept parts: its definition (written with the table definitions,
+// once its formats are numbered) and its records, their deflated bytes copied as the file held
+// them, once for every table that shared them; the table's definition is queued as read.
+void write_cache_as_read(PivotWriteState& state, const model::PivotFileParts& kept, std::size_t sheet_index,
+                         std::size_t j, PackageWriter& package, Relationships& sheet_rels) {
+  auto known = state.kept_caches.find(kept.cache_key);
+  if (known == state.kept_caches.end()) {
+    const std::uint32_t n = static_cast<std::uint32_t>(state.caches.size() + 1);
+    KeptCacheJob job{n, &kept, {}};
+    const std::string num = std::to_string(n);
+    if (const model::PackedPart* records = kept.records.get()) {
+      Relationships rels;
+      job.records_rel = rels.add_kind("pivotCacheRecords", "pivotCacheRecords" + num + ".xml");
+      package.add_part("xl/pivotCache/_rels/pivotCacheDefinition" + num + ".xml.rels", std::nullopt, rels.to_xml());
+      const std::string name = "xl/pivotCache/pivotCacheRecords" + num + ".xml";
+      constexpr std::string_view kType = "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheRecords+xml";
+      if (records->deflated) {
+        package.add_part(name, kType, DeflatedEntry{{records->bytes}, records->crc, records->size});
+      } else {
+        package.add_part(name, kType, records->bytes);
+      }
+    }
+    state.caches.emplace_back(n, "pivotCache/pivotCacheDefinition" + num + ".xml");
+    state.kept_cache_jobs.push_back(std::move(job));
+    known = state.kept_caches.emplace(kept.cache_key, n).first;
+  }
+  const std::string t = std::to_string(++state.table_count);
+  sheet_rels.add_kind("pivotTable", "../pivotTables/pivotTable" + t + ".xml");
+  Relationships table_rels;
+  table_rels.add_kind("pivotCacheDefinition", "../pivotCache/pivotCacheDefinition" + std::to_string(known->second) + ".xml");
+  package.add_part("xl/pivotTables/_rels/pivotTable" + t + ".xml.rels", std::nullopt, table_rels.to_xml());
+  state.table_jobs.push_back({"xl/pivotTables/pivotTable" + t + ".xml", {}, sheet_index, j, known->second, &kept});
+}
+
 }  // namespace
 
 PivotCachesAhead::PivotCachesAhead(const model::Workbook& workbook) : workbook_(workbook) {
   for (std::size_t i = 0; i < workbook.sheet_count(); ++i) {
-    for (const model::PivotTable& pivot : workbook.sheet(i)->pivots) any_ |= pivot.refreshable;
+    for (const model::PivotTable& pivot : workbook.sheet(i)->pivots)
+      any_ |= pivot.refreshable && !written_as_read(workbook, i, pivot);
   }
 }
 
@@ -509,6 +585,10 @@ void PivotCachesAhead::build() noexcept {
       std::vector<BuiltPivotCache> sheet;
       sheet.reserve(pivots.size());
       for (const model::PivotTable& pivot : pivots) {
+        if (written_as_read(workbook_, i, pivot)) {
+          sheet.push_back({std::unexpected(std::string("written as read")), std::nullopt});
+          continue;
+        }
         BuiltPivotCache& built = sheet.emplace_back(BuiltPivotCache{built_cache(workbook_, pivot, i), std::nullopt});
         // Only a table read from a file may have its cache written as read or shared.
         if (built.cache && built.cache->records && pivot.file_parts.get() == nullptr) {
@@ -543,6 +623,10 @@ XlsxStatus write_sheet_pivot_caches(PivotWriteState& state, const model::Workboo
   const bool uses_1904 = workbook.date_system == core::DateSystem::D1904;
   for (std::size_t j = 0; j < sheet->pivots.size(); ++j) {
     const model::PivotTable& pivot = sheet->pivots[j];
+    if (written_as_read(workbook, sheet_index, pivot)) {
+      write_cache_as_read(state, *pivot.file_parts.get(), sheet_index, j, package, sheet_rels);
+      continue;
+    }
     const bool ahead = built != nullptr && j < built->size();
     auto cache = ahead ? std::move((*built)[j].cache) : built_cache(workbook, pivot, sheet_index);
     std::optional<XlsxResult<DeflatedEntry>> records_part;
@@ -553,40 +637,7 @@ XlsxStatus write_sheet_pivot_caches(PivotWriteState& state, const model::Workboo
       continue;
     }
     const std::uint32_t n = static_cast<std::uint32_t>(state.caches.size() + 1);
-    const bool sliced = std::any_of(sheet->slicers.begin(), sheet->slicers.end(), [&](const model::Slicer& s) {
-      return !s.pivot.empty() && core::to_lower(s.pivot) == core::to_lower(pivot.name);
-    });
-    // A table as read over a source that still gives its cache's records is written as read.
-    // A slicer's items count over the cache built here, so a sliced table is written anew.
-    if (const model::PivotFileParts* kept = pivot.file_parts.get();
-        kept != nullptr && !sliced && kept->describes(pivot) &&
-        (!kept->record_count || *kept->record_count == cache->record_count) && lists_the_kept_items(*kept, *cache)) {
-      auto known = state.kept_caches.find(kept->cache_key);
-      if (known == state.kept_caches.end()) {
-        KeptCacheJob job{n, kept, {}};
-        const std::string num = std::to_string(n);
-        if (kept->records_xml) {
-          Relationships rels;
-          job.records_rel = rels.add_kind("pivotCacheRecords", "pivotCacheRecords" + num + ".xml");
-          package.add_part("xl/pivotCache/_rels/pivotCacheDefinition" + num + ".xml.rels", std::nullopt, rels.to_xml());
-          package.add_part("xl/pivotCache/pivotCacheRecords" + num + ".xml",
-                           "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotCacheRecords+xml",
-                           std::string(*kept->records_xml));
-        }
-        state.caches.emplace_back(n, "pivotCache/pivotCacheDefinition" + num + ".xml");
-        state.kept_cache_jobs.push_back(std::move(job));
-        known = state.kept_caches.emplace(kept->cache_key, n).first;
-      }
-      const std::string t = std::to_string(++state.table_count);
-      sheet_rels.add_kind("pivotTable", "../pivotTables/pivotTable" + t + ".xml");
-      Relationships table_rels;
-      table_rels.add_kind("pivotCacheDefinition", "../pivotCache/pivotCacheDefinition" + std::to_string(known->second) + ".xml");
-      package.add_part("xl/pivotTables/_rels/pivotTable" + t + ".xml.rels", std::nullopt, table_rels.to_xml());
-      cache->records.reset();
-      state.table_jobs.push_back({"xl/pivotTables/pivotTable" + t + ".xml", std::move(*cache), sheet_index, j,
-                                  known->second, kept});
-      continue;
-    }
+    const bool sliced = is_sliced(*sheet, pivot);
     // Tables that shared a cache in their file and are written anew share the cache built for
     // them while it comes out the same.
     std::string rebuilt;
