@@ -19,6 +19,23 @@
 namespace tabulon::core {
 namespace {
 
+// One arena per processor, at least two; under a limit on the address space, no more than an
+// eighth of it in their 64 MB reserves.
+TEST(HeapArenas, TheBoundFollowsTheProcessorsAndTheAddressSpace) {
+  constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+  const struct {
+    unsigned processors;
+    std::optional<std::uint64_t> limit;
+    unsigned bound;
+  } cases[] = {
+      {15, std::nullopt, 15}, {1, std::nullopt, 2},   {4, 4 * kGiB, 4},         {15, 4 * kGiB, 8},
+      {64, 4 * kGiB, 8},      {64, 64 * kGiB, 64},    {15, kGiB + kGiB / 2, 3}, {15, kGiB / 4, 2},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(heap_arena_bound(c.processors, c.limit), c.bound) << c.processors << " processors, limit "
+                                                                << c.limit.value_or(0);
+}
+
 #ifdef __GLIBC__
 // The arenas the allocator has made: its report lists one heap element per arena.
 std::size_t arena_count() {
@@ -39,7 +56,7 @@ std::size_t arena_count() {
 TEST(HeapArenas, ThreadsBeyondTheProcessorsShareArenas) {
   bound_heap_arenas();
   // Arenas earlier tests' threads made stay; the bound only stops new ones.
-  const std::size_t bound = std::max<std::size_t>(std::max(2u, usable_processors()), arena_count());
+  const std::size_t bound = std::max<std::size_t>(heap_arena_bound(usable_processors(), std::nullopt), arena_count());
   const std::size_t threads = 4 * bound + 4;
   std::barrier all_allocated(static_cast<std::ptrdiff_t>(threads));
   std::vector<void*> blocks(threads);  // kept where the compiler cannot drop the allocations
