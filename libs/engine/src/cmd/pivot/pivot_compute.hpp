@@ -27,6 +27,10 @@
 #include "tabulon/model/pivot.hpp"
 #include "tabulon/model/workbook.hpp"
 
+namespace tabulon::xlsx {
+class PivotNumberer;
+}
+
 namespace tabulon::engine::pivot {
 
 /// Resolved row and column fields together.
@@ -123,9 +127,11 @@ struct PivotSummary {
 };
 
 /// Computes the summary of a PivotTable over its source; `current_sheet` is the sheet an
-/// unqualified source range is on.
+/// unqualified source range is on. A `numberer` is handed every row of the source on the
+/// way (`for_each_keyed_record`), when the summary walks it.
 [[nodiscard]] core::Result<PivotSummary> summarize(const model::Workbook& workbook, const model::PivotTable& pivot,
-                                                   std::size_t current_sheet);
+                                                   std::size_t current_sheet,
+                                                   xlsx::PivotNumberer* numberer = nullptr);
 
 /// The number format a value field writes on its value cells.
 [[nodiscard]] std::optional<std::string> value_field_format(const model::PivotValue& field, bool calculated,

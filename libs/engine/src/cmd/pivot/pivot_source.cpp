@@ -20,6 +20,7 @@
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/model/band_rows.hpp"
 #include "tabulon/numfmt/number_format.hpp"
+#include "tabulon/xlsx/pivot_numbering.hpp"
 
 namespace tabulon::engine::pivot {
 
@@ -186,10 +187,12 @@ class CombinationIds {
 // returns), and the ids of its values in the `keyed` columns (see `RecordKeys`; unkeyed when
 // the walk is not cut into pieces); the columns `wanted` leaves out (none when it is empty)
 // stay Empty in the records but still make their rows ones. Stored cells are read band by
-// band; spilled values need the per-cell read.
+// band; spilled values need the per-cell read. A `numberer` is handed every data row as the
+// cache of a save counts them (any value, an array whatever it holds), each piece's rows in
+// its own stretch; `wanted` must then leave out no column.
 template <class Visit>
 void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t width, const std::vector<bool>& wanted,
-                  std::span<const std::size_t> keyed, Visit&& visit) {
+                  std::span<const std::size_t> keyed, Visit&& visit, xlsx::PivotNumberer* numberer = nullptr) {
   if (range.end.row == range.start.row) return;
   const RangeRef body{{range.start.row + 1, range.start.col}, range.end};
   std::uint32_t ordinal = 0;
@@ -198,21 +201,40 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
   if (sheet.spilled_values.empty()) {
     // Written so that no value is copied: a copy of a shared text counts a reference to it.
     const auto counts = [](const Value& value) { return value.is_array() ? !value.to_scalar().is_empty() : !value.is_empty(); };
+    // With a numberer the walk takes the rows the cache counts and passes over, after
+    // numbering them, those whose only values are arrays of a blank.
+    const auto any_value = [](const Value& value) { return !value.is_empty(); };
+    const auto row_counts = [&](std::span<const Value* const> values) {
+      return std::any_of(values.begin(), values.end(), [&](const Value* v) { return counts(*v); });
+    };
+    const auto walk_rows = [&](const RangeRef& part, auto&& take) {
+      if (numberer == nullptr) return model::for_each_row_in_bands(sheet.cells, part, wanted, counts, take);
+      return model::for_each_row_in_bands(sheet.cells, part, wanted, any_value, take);
+    };
     const std::uint64_t rows = std::uint64_t{body.end.row} - body.start.row + 1;
     if (core::pieces_for(rows, kRowsPerPiece) == 1) {
       std::vector<Value> scalars(width);
       std::vector<const Value*> record(width);
-      model::for_each_row_in_bands(sheet.cells, body, wanted, counts,
-                                   [&](std::uint32_t, std::span<const Value* const> values) {
-                                     for (std::size_t k = 0; k < width; ++k) {
-                                       record[k] = values[k];
-                                       if (values[k]->is_array()) {
-                                         scalars[k] = values[k]->to_scalar();
-                                         record[k] = &scalars[k];
-                                       }
-                                     }
-                                     return visit(std::span<const Value* const>(record), ordinal++, no_keys);
-                                   });
+      if (numberer != nullptr) numberer->start(1);
+      bool whole = true;
+      walk_rows(body, [&](std::uint32_t, std::span<const Value* const> values) {
+        bool arrays = false;
+        for (std::size_t k = 0; k < width; ++k) {
+          record[k] = values[k];
+          if (values[k]->is_array()) {
+            arrays = true;
+            scalars[k] = values[k]->to_scalar();
+            record[k] = &scalars[k];
+          }
+        }
+        if (numberer != nullptr) {
+          numberer->add(0, values);
+          if (arrays && !row_counts(values)) return true;
+        }
+        whole = visit(std::span<const Value* const>(record), ordinal++, no_keys);
+        return whole;
+      });
+      if (numberer != nullptr && whole) numberer->piece_done(0);
       return;
     }
     // A long source is read in pieces side by side and its records handed on in row order as
@@ -241,7 +263,16 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
       CombinationIds combinations;
     };
     std::vector<std::optional<Numbering>> numberings;
-    const auto gather = [&](Gathered& out, std::uint64_t from, std::uint64_t to, unsigned worker) {
+    // The first piece is short, so that the visits begin soon.
+    const std::uint64_t first_rows = kRowsPerPiece / 8;
+    const std::uint64_t piece_count = 1 + std::max<std::uint64_t>(1, (rows - first_rows) / kRowsPerPiece);
+    const auto bound = [&](std::uint64_t piece) {
+      return piece == 0 ? 0 : first_rows + (rows - first_rows) * (piece - 1) / (piece_count - 1);
+    };
+    if (numberer != nullptr) numberer->start(piece_count);
+    const auto gather = [&](Gathered& out, std::uint64_t piece, unsigned worker) {
+      const std::uint64_t from = bound(piece);
+      const std::uint64_t to = bound(piece + 1);
       {
         std::lock_guard lock(mutex);
         if (!spare.empty()) {
@@ -264,7 +295,11 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
       }
       std::vector<ValueIds>& ids = numbering->ids;
       CombinationIds& combinations = numbering->combinations;
-      model::for_each_row_in_bands(sheet.cells, part, wanted, counts, [&](std::uint32_t, std::span<const Value* const> values) {
+      walk_rows(part, [&](std::uint32_t, std::span<const Value* const> values) {
+        if (numberer != nullptr) {
+          numberer->add(piece, values);
+          if (!row_counts(values)) return true;
+        }
         const std::size_t first = out.at.size();
         for (const Value* value : values) {
           if (value->is_text() || value->is_empty()) {
@@ -278,17 +313,12 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
         out.combinations.push_back(combinations.id(std::span<const std::uint32_t>(out.ids).last(keyed.size())));
         return true;
       });
+      if (numberer != nullptr) numberer->piece_done(piece);
     };
     struct Piece {
       Gathered records;
       std::atomic<bool> taken{false};
       bool done = false;  // guarded by the mutex
-    };
-    // The first piece is short, so that the visits begin soon.
-    const std::uint64_t first_rows = kRowsPerPiece / 8;
-    const std::uint64_t piece_count = 1 + std::max<std::uint64_t>(1, (rows - first_rows) / kRowsPerPiece);
-    const auto bound = [&](std::uint64_t piece) {
-      return piece == 0 ? 0 : first_rows + (rows - first_rows) * (piece - 1) / (piece_count - 1);
     };
     std::vector<Piece> pieces(piece_count);
     std::condition_variable changed;
@@ -316,7 +346,7 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
           }
           if (pieces[p].taken.exchange(true)) continue;
           try {
-            gather(pieces[p].records, bound(p), bound(p + 1), worker);
+            gather(pieces[p].records, p, worker);
           } catch (...) {
             fail(std::current_exception());
             return;
@@ -337,7 +367,7 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
           }
           changed.notify_all();
           if (!pieces[p].taken.exchange(true)) {
-            gather(pieces[p].records, bound(p), bound(p + 1), 0);
+            gather(pieces[p].records, p, 0);
           } else {
             std::unique_lock lock(mutex);
             changed.wait(lock, [&] { return pieces[p].done || stop; });
@@ -503,9 +533,9 @@ void for_each_record_at(const model::Workbook& workbook, const PivotSource& fiel
 void for_each_keyed_record(
     const model::Workbook& workbook, const PivotSource& fields, std::span<const std::size_t> keyed,
     const std::function<bool(std::span<const Value* const>, std::uint32_t, const RecordKeys&)>& visit,
-    const std::vector<bool>& wanted) {
+    const std::vector<bool>& wanted, xlsx::PivotNumberer* numberer) {
   const model::Sheet* sheet = workbook.sheet(fields.sheet);
-  if (sheet != nullptr) walk_records(*sheet, fields.range, fields.width(), wanted, keyed, visit);
+  if (sheet != nullptr) walk_records(*sheet, fields.range, fields.width(), numberer ? std::vector<bool>() : wanted, keyed, visit, numberer);
 }
 
 core::Result<PivotSource> read_source(const model::Workbook& workbook, std::string_view text,

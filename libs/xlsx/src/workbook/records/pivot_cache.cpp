@@ -1,8 +1,10 @@
-// The pivot cache of a table, built at save time from its source cells (the model keeps
-// none): field names from the header row, typed values, shared items, date groupings, the
-// records, and the calculated fields.
+// The pivot cache of a table, built at save time from its source cells, or from the
+// numbering the walk that computed its report kept while it still holds: field names from
+// the header row, typed values, shared items, date groupings, the records, and the
+// calculated fields.
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <span>
 #include <charconv>
@@ -19,6 +21,7 @@
 #include "tabulon/core/text_build.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/model/band_rows.hpp"
+#include "tabulon/xlsx/pivot_numbering.hpp"
 #include "tabulon/xlsx/xml.hpp"
 
 namespace tabulon::xlsx {
@@ -467,11 +470,18 @@ class RecordCells {
     return index;
   }
 
-  /// Drops the tables that found each value's item; `item_of` is not called again.
+  /// Drops the tables that found each value's item; `item_of` is not called again until
+  /// `renew_item_slots`.
   void drop_item_slots() {
     std::vector<ItemSlots>().swap(by_text_);
     std::vector<ItemSlots>().swap(by_number_);
     std::vector<RecentText>().swap(recent_texts_);
+  }
+  /// Empty tables for `item_of` once more (it then finds known items by their keys).
+  void renew_item_slots() {
+    by_text_.assign(width_, ItemSlots());
+    by_number_.assign(width_, ItemSlots());
+    recent_texts_.assign(std::size_t{width_} * kRecentTexts, RecentText());
   }
   /// Drops the cells once their records are written.
   void drop_cells() {
@@ -773,6 +783,23 @@ void merge_stats(ValueStats& into, const ValueStats& part) {
 // of its own; the items are merged in stretch order (so each field's items stay in the order
 // first met), and each stretch then renumbers its cells and writes its records. False, with
 // the cache half built, when some field's items overflow.
+// Types and keeps the cells of one data row of a stretch.
+void number_row(Stretch& stretch, std::uint32_t width, std::span<const core::Value* const> row_values,
+                core::Value& scratch) {
+  for (std::uint32_t k = 0; k < width; ++k) {
+    note_value_type(stretch.fields[k].stats, *row_values[k]);
+    const core::Value& raw = cache_scalar(*row_values[k], scratch);
+    if (!stretch.listing[k] && !raw.is_number() && !raw.is_empty()) {
+      stretch.listing[k] = true;
+      stretch.cells.list_field(stretch.fields[k], k);
+    }
+    stretch.cells.add(stretch.fields[k], k, raw, stretch.listing[k]);
+  }
+}
+
+bool merge_stretches(PivotCacheData& cache, std::vector<Stretch>& stretches, std::uint32_t width,
+                     const model::PivotTable& pivot, bool uses_1904, NameMaker& names, const FieldsByName& by_name);
+
 bool build_in_stretches(PivotCacheData& cache, const model::Sheet& sheet, const core::RangeRef& body,
                         std::uint32_t width, const model::PivotTable& pivot, bool uses_1904, NameMaker& names,
                         const FieldsByName& by_name) {
@@ -788,17 +815,18 @@ bool build_in_stretches(PivotCacheData& cache, const model::Sheet& sheet, const 
                               {static_cast<std::uint32_t>(body.start.row + to - 1), body.end.col}};
     core::Value scratch;
     for_each_data_row(sheet, rows, width, [&](std::uint32_t, std::span<const core::Value* const> row_values) {
-      for (std::uint32_t k = 0; k < width; ++k) {
-        note_value_type(stretch.fields[k].stats, *row_values[k]);
-        const core::Value& raw = cache_scalar(*row_values[k], scratch);
-        if (!stretch.listing[k] && !raw.is_number() && !raw.is_empty()) {
-          stretch.listing[k] = true;
-          stretch.cells.list_field(stretch.fields[k], k);
-        }
-        stretch.cells.add(stretch.fields[k], k, raw, stretch.listing[k]);
-      }
+      number_row(stretch, width, row_values, scratch);
     });
   });
+  return merge_stretches(cache, stretches, width, pivot, uses_1904, names, by_name);
+}
+
+// The stretches' items merged in stretch order (so each field's items stay in the order
+// first met), each stretch's cells renumbered and its records written. False, with the cache
+// half built, when some field's items overflow.
+bool merge_stretches(PivotCacheData& cache, std::vector<Stretch>& stretches, std::uint32_t width,
+                     const model::PivotTable& pivot, bool uses_1904, NameMaker& names, const FieldsByName& by_name) {
+  const auto pieces = static_cast<unsigned>(stretches.size());
   for (const Stretch& stretch : stretches) {
     cache.record_count += stretch.cells.records();
     for (std::uint32_t k = 0; k < width; ++k) merge_stats(cache.fields[k].stats, stretch.fields[k].stats);
@@ -857,7 +885,159 @@ bool build_in_stretches(PivotCacheData& cache, const model::Sheet& sheet, const 
   return true;
 }
 
+// A cache while it is built: its fields named from the header row, before their values.
+struct CacheStart {
+  PivotCacheData cache;
+  NameMaker names;
+  FieldsByName by_name;  // first database field of a folded name
+};
+
+CacheStart start_cache(const model::Sheet& sheet, const PivotSource& source) {
+  const core::RangeRef range = source.range;
+  const std::uint32_t width = static_cast<std::uint32_t>(range.col_count());
+  CacheStart start;
+  PivotCacheData& cache = start.cache;
+  NameMaker& names = start.names;
+  cache.source_xml = source.source_xml;
+  for (std::uint32_t k = 0; k < width; ++k) {
+    const core::Value header = scalar(sheet.value_at(range.start.row, range.start.col + k));
+    std::string base = header.is_empty() ? std::string() : std::string(core::trim_white_space(cache_value_text(header)));
+    if (base.empty()) base = "Column" + std::to_string(k + 1);
+    CacheField field;
+    field.name = names.make(base);
+    field.source_offset = k;
+    start.by_name.try_emplace(core::to_lower(field.name), cache.fields.size());
+    cache.fields.push_back(std::move(field));
+  }
+  return start;
+}
+
+// The calculated fields after the source's, once the source's are built.
+PivotCacheData finish_cache(CacheStart start, const model::PivotTable& pivot) {
+  PivotCacheData& cache = start.cache;
+  for (const model::PivotCalcField& calc : pivot.calculated_fields) {
+    std::string_view formula = core::trim_white_space(calc.formula);
+    if (formula.starts_with('=')) formula.remove_prefix(1);
+    formula = core::trim_white_space(formula);
+    if (core::trim_white_space(calc.name).empty() || formula.empty() || start.names.used(calc.name)) continue;
+    CacheField field;
+    field.name = calc.name;
+    field.is_database = false;
+    field.formula = std::string(formula);
+    start.names.mark(calc.name);
+    cache.fields.push_back(std::move(field));
+  }
+  // The keyed tables served the build only; the writers read the item lists.
+  for (CacheField& field : cache.fields) field.item_index.clear();
+  return std::move(cache);
+}
+
+// A source's numbering as the walk that computed the table's report made it, with what it
+// was made from, so that a save can tell whether it still holds.
+struct KeptNumbering final : model::PivotNumbering {
+  std::shared_ptr<const model::Sheet> sheet;  // shared, so never changed in place
+  core::RangeRef range;
+  core::DateSystem date_system = core::DateSystem::D1900;
+  std::string source;
+  std::vector<Stretch> stretches;
+
+  // The numbering reads the source's cells alone: which fields list their items is decided
+  // at save from the table as it is then.
+  [[nodiscard]] bool made_for(const model::PivotTable& pivot, core::DateSystem dates) const {
+    return pivot.source == source && dates == date_system && pivot.refreshable && pivot.file_parts.get() == nullptr;
+  }
+};
+
+// The numberer behind `PivotNumberer`: one stretch per piece of the walk.
+class StretchNumberer final : public PivotNumberer {
+ public:
+  StretchNumberer(std::shared_ptr<KeptNumbering> kept, std::uint32_t width) : kept_(std::move(kept)), width_(width) {}
+
+  void start(std::size_t pieces) override {
+    if (!done_.empty() || pieces == 0) {
+      unusable_.store(true, std::memory_order_relaxed);
+      return;
+    }
+    kept_->stretches.reserve(pieces);
+    for (std::size_t p = 0; p < pieces; ++p) kept_->stretches.emplace_back(width_);
+    done_.assign(pieces, 0);
+  }
+
+  void add(std::size_t piece, std::span<const core::Value* const> row) override {
+    if (unusable_.load(std::memory_order_relaxed)) return;
+    if (piece >= done_.size() || row.size() != width_) {
+      unusable_.store(true, std::memory_order_relaxed);
+      return;
+    }
+    // An array counts as a data row by its first element in one walk and as a value in the
+    // other: such a source is read again at save.
+    for (const core::Value* value : row) {
+      if (value->is_array()) {
+        unusable_.store(true, std::memory_order_relaxed);
+        return;
+      }
+    }
+    core::Value scratch;
+    number_row(kept_->stretches[piece], width_, row, scratch);
+  }
+
+  void piece_done(std::size_t piece) noexcept override {
+    if (piece < done_.size()) done_[piece] = 1;
+  }
+
+  std::shared_ptr<const model::PivotNumbering> finish() override {
+    if (unusable_.load() || done_.empty() || std::find(done_.begin(), done_.end(), 0) != done_.end()) return nullptr;
+    for (Stretch& stretch : kept_->stretches) stretch.cells.drop_item_slots();
+    return std::move(kept_);
+  }
+
+ private:
+  std::shared_ptr<KeptNumbering> kept_;
+  std::uint32_t width_ = 0;
+  std::vector<std::uint8_t> done_;  // per piece, each set by the thread that numbered it
+  std::atomic<bool> unusable_{false};
+};
+
 }  // namespace
+
+std::unique_ptr<PivotNumberer> PivotNumberer::make(const model::Workbook& workbook, const model::PivotTable& pivot,
+                                                   std::size_t sheet_index, const core::RangeRef& range) {
+  if (!pivot.refreshable || pivot.file_parts.get() != nullptr) return nullptr;
+  const auto source = resolve_pivot_source(workbook, pivot.source, sheet_index);
+  // On its own sheet the report written after the walk changes the source's sheet; the kept
+  // sheet would also hold the table that holds it.
+  if (!source || source->sheet >= workbook.sheet_count() || source->sheet == sheet_index || source->range != range)
+    return nullptr;
+  const std::uint64_t width = range.col_count();
+  if (range.cell_count() > kMaxPivotSourceCells || (range.row_count() - 1) * width > kMaxPivotRecordCells)
+    return nullptr;
+  const model::CowPtr<model::Sheet>& sheet = workbook.sheets[source->sheet];
+  if (!sheet->spilled_values.empty()) return nullptr;
+  auto kept = std::make_shared<KeptNumbering>();
+  kept->sheet = sheet.share();
+  kept->range = range;
+  kept->date_system = workbook.date_system;
+  kept->source = pivot.source;
+  return std::make_unique<StretchNumberer>(std::move(kept), static_cast<std::uint32_t>(width));
+}
+
+std::optional<PivotCacheData> cache_from_kept_numbering(const model::Workbook& workbook,
+                                                        const model::PivotTable& pivot, std::size_t sheet_index) {
+  const auto* kept = dynamic_cast<const KeptNumbering*>(pivot.numbering.get());
+  if (kept == nullptr || !kept->made_for(pivot, workbook.date_system)) return std::nullopt;
+  const auto source = resolve_pivot_source(workbook, pivot.source, sheet_index);
+  if (!source || source->sheet >= workbook.sheet_count() || workbook.sheet(source->sheet) != kept->sheet.get() ||
+      source->range != kept->range)
+    return std::nullopt;
+  CacheStart start = start_cache(*kept->sheet, *source);
+  std::vector<Stretch> stretches = kept->stretches;
+  for (Stretch& stretch : stretches) stretch.cells.renew_item_slots();
+  const bool uses_1904 = workbook.date_system == core::DateSystem::D1904;
+  if (!merge_stretches(start.cache, stretches, static_cast<std::uint32_t>(source->range.col_count()), pivot, uses_1904,
+                       start.names, start.by_name))
+    return std::nullopt;
+  return finish_cache(std::move(start), pivot);
+}
 
 std::expected<PivotCacheData, std::string> build_pivot_cache(const model::Workbook& workbook,
                                                              const model::PivotTable& pivot, std::size_t sheet_index) {
@@ -871,20 +1051,10 @@ std::expected<PivotCacheData, std::string> build_pivot_cache(const model::Workbo
   const core::RangeRef range = source->range;
   const std::uint32_t width = static_cast<std::uint32_t>(range.col_count());
 
-  PivotCacheData cache;
-  cache.source_xml = source->source_xml;
-  NameMaker names;
-  std::unordered_map<std::string, std::size_t> by_name;  // first database field of a folded name
-  for (std::uint32_t k = 0; k < width; ++k) {
-    const core::Value header = scalar(sheet.value_at(range.start.row, range.start.col + k));
-    std::string base = header.is_empty() ? std::string() : std::string(core::trim_white_space(cache_value_text(header)));
-    if (base.empty()) base = "Column" + std::to_string(k + 1);
-    CacheField field;
-    field.name = names.make(base);
-    field.source_offset = k;
-    by_name.try_emplace(core::to_lower(field.name), cache.fields.size());
-    cache.fields.push_back(std::move(field));
-  }
+  CacheStart start = start_cache(sheet, *source);
+  PivotCacheData& cache = start.cache;
+  NameMaker& names = start.names;
+  const FieldsByName& by_name = start.by_name;
 
   const core::RangeRef body{{range.start.row + 1, range.start.col}, range.end};
   const std::uint64_t body_rows = range.end.row - range.start.row;
@@ -901,22 +1071,7 @@ std::expected<PivotCacheData, std::string> build_pivot_cache(const model::Workbo
     }
   }
   if (!done) build_in_one_pass(cache, sheet, body, width, pivot, uses_1904, names, by_name);
-
-  for (const model::PivotCalcField& calc : pivot.calculated_fields) {
-    std::string_view formula = core::trim_white_space(calc.formula);
-    if (formula.starts_with('=')) formula.remove_prefix(1);
-    formula = core::trim_white_space(formula);
-    if (core::trim_white_space(calc.name).empty() || formula.empty() || names.used(calc.name)) continue;
-    CacheField field;
-    field.name = calc.name;
-    field.is_database = false;
-    field.formula = std::string(formula);
-    names.mark(calc.name);
-    cache.fields.push_back(std::move(field));
-  }
-  // The keyed tables served the build only; the writers read the item lists.
-  for (CacheField& field : cache.fields) field.item_index.clear();
-  return cache;
+  return finish_cache(std::move(start), pivot);
 }
 
 }  // namespace tabulon::xlsx
