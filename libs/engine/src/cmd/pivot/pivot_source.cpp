@@ -215,7 +215,7 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
     if (core::pieces_for(rows, kRowsPerPiece) == 1) {
       std::vector<Value> scalars(width);
       std::vector<const Value*> record(width);
-      if (numberer != nullptr) numberer->start(1);
+      if (numberer != nullptr) numberer->start(std::array{rows});
       bool whole = true;
       walk_rows(body, [&](std::uint32_t, std::span<const Value* const> values) {
         bool arrays = false;
@@ -269,7 +269,11 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
     const auto bound = [&](std::uint64_t piece) {
       return piece == 0 ? 0 : first_rows + (rows - first_rows) * (piece - 1) / (piece_count - 1);
     };
-    if (numberer != nullptr) numberer->start(piece_count);
+    if (numberer != nullptr) {
+      std::vector<std::uint64_t> piece_rows(piece_count);
+      for (std::uint64_t p = 0; p < piece_count; ++p) piece_rows[p] = bound(p + 1) - bound(p);
+      numberer->start(piece_rows);
+    }
     const auto gather = [&](Gathered& out, std::uint64_t piece, unsigned worker) {
       const std::uint64_t from = bound(piece);
       const std::uint64_t to = bound(piece + 1);

@@ -5,13 +5,14 @@
 // was made from; otherwise it reads the source as before.
 //
 //   auto numberer = xlsx::PivotNumberer::make(workbook, pivot, sheet_index, source_range);
-//   numberer->start(pieces);             // once the walk knows how it cuts the rows
+//   numberer->start(rows_per_piece);     // once the walk knows how it cuts the rows
 //   numberer->add(piece, row_values);   // each data row, the rows of one piece in order
 //   numberer->piece_done(piece);
 //   pivot.numbering.numbering = numberer->finish();   // null when it cannot be used
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 
@@ -33,8 +34,9 @@ class PivotNumberer {
                                                            const core::RangeRef& range);
   virtual ~PivotNumberer() = default;
 
-  /// The walk cuts the data rows into `pieces` stretches, numbered 0 on in row order. Once.
-  virtual void start(std::size_t pieces) = 0;
+  /// The walk cuts the source's rows below the header into stretches of `rows` rows each,
+  /// numbered 0 on in row order. Once.
+  virtual void start(std::span<const std::uint64_t> rows) = 0;
   /// Numbers the next data row of `piece` (its values by where they lie, one per source
   /// column). One thread at a time per piece; pieces may be numbered side by side.
   virtual void add(std::size_t piece, std::span<const core::Value* const> row) = 0;

@@ -398,37 +398,46 @@ class RecordText {
 
 // The record cells of a cache while it is built: per cell an item index, or a number or a
 // blank of a field that lists no items; a value past a field's item limit is kept aside.
+// The numbers are kept per field, in the order of its cells, as only numbers take room.
 class RecordCells {
  public:
   explicit RecordCells(std::uint32_t width)
-      : width_(width), by_text_(width), by_number_(width), recent_texts_(std::size_t{width} * kRecentTexts) {}
+      : width_(width), numbers_(width), by_text_(width), by_number_(width),
+        recent_texts_(std::size_t{width} * kRecentTexts) {}
 
   /// Keeps the next cell of field `k` (cells arrive record by record).
   void add(CacheField& field, std::uint32_t k, const core::Value& v, bool listing) {
     const std::size_t at = tags_.size();
     if (listing) {
       tags_.push_back(item_of(field, k, v));
-      numbers_.push_back(0);
       if (tags_.back() == kNoItem) aside_.emplace(at, v);
+    } else if (v.is_number()) {
+      tags_.push_back(kNumber);
+      std::vector<double>& column = numbers_[k];
+      if (column.capacity() == 0) column.reserve(reserved_rows_);
+      column.push_back(v.as_number());
     } else {
-      tags_.push_back(v.is_number() ? kNumber : kBlank);
-      numbers_.push_back(v.as_number());
+      tags_.push_back(kBlank);
     }
   }
 
   /// Turns the cells of field `k` kept so far into items.
   void list_field(CacheField& field, std::uint32_t k) {
+    const std::vector<double>& column = numbers_of(k);
+    std::size_t next = 0;
     for (std::size_t at = k; at < tags_.size(); at += width_) {
-      const core::Value v = tags_[at] == kNumber ? core::Value::number(numbers_[at]) : core::Value();
+      const core::Value v = tags_[at] == kNumber ? core::Value::number(column[next++]) : core::Value();
       tags_[at] = item_of(field, k, v);
       if (tags_[at] == kNoItem) aside_.emplace(at, v);
     }
+    // Its cells are all items now.
+    if (numbers_of_ == nullptr) std::vector<double>().swap(numbers_[k]);
   }
 
   /// Drops the cells and every field's items, which are then listed afresh.
   void forget(std::vector<CacheField>& fields) {
     std::vector<std::uint32_t>().swap(tags_);
-    std::vector<double>().swap(numbers_);
+    numbers_.assign(width_, std::vector<double>());
     aside_.clear();
     for (CacheField& f : fields) {
       f.items.clear();
@@ -470,29 +479,33 @@ class RecordCells {
     return index;
   }
 
-  /// Drops the tables that found each value's item; `item_of` is not called again until
-  /// `renew_item_slots`.
+  /// Drops the tables that found each value's item; `item_of` is not called again.
   void drop_item_slots() {
     std::vector<ItemSlots>().swap(by_text_);
     std::vector<ItemSlots>().swap(by_number_);
     std::vector<RecentText>().swap(recent_texts_);
   }
-  /// Empty tables for `item_of` once more (it then finds known items by their keys).
-  void renew_item_slots() {
-    by_text_.assign(width_, ItemSlots());
-    by_number_.assign(width_, ItemSlots());
-    recent_texts_.assign(std::size_t{width_} * kRecentTexts, RecentText());
-  }
   /// Drops the cells once their records are written.
   void drop_cells() {
     std::vector<std::uint32_t>().swap(tags_);
-    std::vector<double>().swap(numbers_);
+    numbers_.assign(width_, std::vector<double>());
+    numbers_of_ = nullptr;
     aside_.clear();
+  }
+  /// A copy whose cells can be listed, renumbered and written as these could, with empty
+  /// tables for `item_of`; it reads the numbers where these keep them (which must outlive it
+  /// and not change) instead of copying them, since only the tags change.
+  [[nodiscard]] RecordCells reading_numbers_here() const {
+    RecordCells copy(width_);
+    copy.tags_ = tags_;
+    copy.aside_ = aside_;
+    copy.numbers_of_ = numbers_of_ != nullptr ? numbers_of_ : &numbers_;
+    return copy;
   }
 
   void reserve(std::size_t cells) {
     tags_.reserve(cells);
-    numbers_.reserve(cells);
+    reserved_rows_ = cells / width_;  // for a field once it meets a number
   }
   [[nodiscard]] std::size_t records() const noexcept { return tags_.size() / width_; }
   /// Some value found no room among its field's items.
@@ -513,6 +526,9 @@ class RecordCells {
     RecordText record;
     std::vector<bool> grouped(width_);
     for (std::uint32_t k = 0; k < width_; ++k) grouped[k] = fields[k].group.has_value();
+    // Each field's next number: those of the records before `from` are passed over.
+    std::vector<std::size_t> next(width_, 0);
+    for (std::size_t at = 0; at < from * width_; ++at) next[at % width_] += tags_[at] == kNumber ? 1 : 0;
     for (std::size_t r = from; r < to; ++r) {
       record.add("<r>");
       for (std::uint32_t k = 0; k < width_; ++k) {
@@ -525,10 +541,10 @@ class RecordCells {
           record.add({item, static_cast<std::size_t>(end + 3 - item)});
         } else if (tag == kNumber && !grouped[k]) {
           record.add("<n v=\"");
-          record.add(numbers.text(numbers_[at]));
+          record.add(numbers.text(numbers_of(k)[next[k]++]));
           record.add("\"/>");
         } else if (tag == kNumber) {
-          record.add(cache_item_xml(core::Value::number(numbers_[at]), uses_1904, true));
+          record.add(cache_item_xml(core::Value::number(numbers_of(k)[next[k]++]), uses_1904, true));
         } else if (tag == kBlank) {
           record.add("<m/>");
         } else {
@@ -550,9 +566,15 @@ class RecordCells {
  private:
   static constexpr std::uint32_t kBlank = 0xFFFFFFFCu;
   static constexpr std::uint32_t kNumber = 0xFFFFFFFDu;
+  [[nodiscard]] const std::vector<double>& numbers_of(std::uint32_t k) const noexcept {
+    return numbers_of_ != nullptr ? (*numbers_of_)[k] : numbers_[k];
+  }
+
   std::uint32_t width_;
   std::vector<std::uint32_t> tags_;  // per cell, record by record
-  std::vector<double> numbers_;      // per cell, its number where the tag says so
+  std::vector<std::vector<double>> numbers_;  // per field, the numbers its cells tagged so hold, in order
+  const std::vector<std::vector<double>>* numbers_of_ = nullptr;  // another's numbers, read in their place
+  std::size_t reserved_rows_ = 0;
   std::unordered_map<std::size_t, core::Value> aside_;
   struct RecentText {
     std::uintptr_t place = 0;  // no text lies at 0
@@ -953,14 +975,14 @@ class StretchNumberer final : public PivotNumberer {
  public:
   StretchNumberer(std::shared_ptr<KeptNumbering> kept, std::uint32_t width) : kept_(std::move(kept)), width_(width) {}
 
-  void start(std::size_t pieces) override {
-    if (!done_.empty() || pieces == 0) {
+  void start(std::span<const std::uint64_t> rows) override {
+    if (!done_.empty() || rows.empty()) {
       unusable_.store(true, std::memory_order_relaxed);
       return;
     }
-    kept_->stretches.reserve(pieces);
-    for (std::size_t p = 0; p < pieces; ++p) kept_->stretches.emplace_back(width_);
-    done_.assign(pieces, 0);
+    kept_->stretches.reserve(rows.size());
+    for (const std::uint64_t count : rows) kept_->stretches.emplace_back(width_).cells.reserve(count * width_);
+    done_.assign(rows.size(), 0);
   }
 
   void add(std::size_t piece, std::span<const core::Value* const> row) override {
@@ -987,7 +1009,11 @@ class StretchNumberer final : public PivotNumberer {
 
   std::shared_ptr<const model::PivotNumbering> finish() override {
     if (unusable_.load() || done_.empty() || std::find(done_.begin(), done_.end(), 0) != done_.end()) return nullptr;
-    for (Stretch& stretch : kept_->stretches) stretch.cells.drop_item_slots();
+    // A field's items are found by key again only in a stretch that never listed it.
+    for (Stretch& stretch : kept_->stretches) {
+      stretch.cells.drop_item_slots();
+      for (CacheField& field : stretch.fields) field.item_index.clear();
+    }
     return std::move(kept_);
   }
 
@@ -1030,10 +1056,19 @@ std::optional<PivotCacheData> cache_from_kept_numbering(const model::Workbook& w
       source->range != kept->range)
     return std::nullopt;
   CacheStart start = start_cache(*kept->sheet, *source);
-  std::vector<Stretch> stretches = kept->stretches;
-  for (Stretch& stretch : stretches) stretch.cells.renew_item_slots();
+  // The merge changes the stretches' tags and items but reads their numbers, which stay with
+  // the numbering.
+  const auto width = static_cast<std::uint32_t>(source->range.col_count());
+  std::vector<Stretch> stretches;
+  stretches.reserve(kept->stretches.size());
+  for (const Stretch& numbered : kept->stretches) {
+    Stretch& stretch = stretches.emplace_back(width);
+    stretch.fields = numbered.fields;
+    stretch.listing = numbered.listing;
+    stretch.cells = numbered.cells.reading_numbers_here();
+  }
   const bool uses_1904 = workbook.date_system == core::DateSystem::D1904;
-  if (!merge_stretches(start.cache, stretches, static_cast<std::uint32_t>(source->range.col_count()), pivot, uses_1904,
+  if (!merge_stretches(start.cache, stretches, width, pivot, uses_1904,
                        start.names, start.by_name))
     return std::nullopt;
   return finish_cache(std::move(start), pivot);
