@@ -188,8 +188,8 @@ class CombinationIds {
 // the walk is not cut into pieces); the columns `wanted` leaves out (none when it is empty)
 // stay Empty in the records but still make their rows ones. Stored cells are read band by
 // band; spilled values need the per-cell read. A `numberer` is handed every data row as the
-// cache of a save counts them (any value, an array whatever it holds), each piece's rows in
-// its own stretch; `wanted` must then leave out no column.
+// cache of a save counts them (any value, an array whatever it holds) with all its columns,
+// each piece's rows in a stretch of their own.
 template <class Visit>
 void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t width, const std::vector<bool>& wanted,
                   std::span<const std::size_t> keyed, Visit&& visit, xlsx::PivotNumberer* numberer = nullptr) {
@@ -209,7 +209,7 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
     };
     const auto walk_rows = [&](const RangeRef& part, auto&& take) {
       if (numberer == nullptr) return model::for_each_row_in_bands(sheet.cells, part, wanted, counts, take);
-      return model::for_each_row_in_bands(sheet.cells, part, wanted, any_value, take);
+      return model::for_each_row_in_bands(sheet.cells, part, {}, any_value, take);
     };
     const std::uint64_t rows = std::uint64_t{body.end.row} - body.start.row + 1;
     if (core::pieces_for(rows, kRowsPerPiece) == 1) {
@@ -299,11 +299,7 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
       }
       std::vector<ValueIds>& ids = numbering->ids;
       CombinationIds& combinations = numbering->combinations;
-      walk_rows(part, [&](std::uint32_t, std::span<const Value* const> values) {
-        if (numberer != nullptr) {
-          numberer->add(piece, values);
-          if (!row_counts(values)) return true;
-        }
+      model::for_each_row_in_bands(sheet.cells, part, wanted, counts, [&](std::uint32_t, std::span<const Value* const> values) {
         const std::size_t first = out.at.size();
         for (const Value* value : values) {
           if (value->is_text() || value->is_empty()) {
@@ -317,7 +313,25 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
         out.combinations.push_back(combinations.id(std::span<const std::uint32_t>(out.ids).last(keyed.size())));
         return true;
       });
-      if (numberer != nullptr) numberer->piece_done(piece);
+    };
+    // The numbering for the save's cache walks each piece apart, on the workers once they
+    // have no piece left to read and on this thread once its visits are done, so that the
+    // visits never wait on it. A piece it could not number leaves the save to read the source.
+    std::atomic<std::uint64_t> next_numbered{0};
+    const auto number_pieces = [&]() noexcept {
+      if (numberer == nullptr) return;
+      for (std::uint64_t p; (p = next_numbered.fetch_add(1, std::memory_order_relaxed)) < piece_count;) {
+        try {
+          const RangeRef part{{static_cast<std::uint32_t>(body.start.row + bound(p)), body.start.col},
+                              {static_cast<std::uint32_t>(body.start.row + bound(p + 1) - 1), body.end.col}};
+          model::for_each_row_in_bands(sheet.cells, part, {}, any_value, [&](std::uint32_t, std::span<const Value* const> values) {
+            numberer->add(p, values);
+            return true;
+          });
+          numberer->piece_done(p);
+        } catch (...) {
+        }
+      }
     };
     struct Piece {
       Gathered records;
@@ -340,6 +354,7 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
     };
     core::PoolLease pool(core::pieces_for(rows, kRowsPerPiece));
     numberings.resize(pool.size());
+    bool completed = false;  // every record visited
     pool.run_shares([&](unsigned worker) {
       if (worker != 0) {
         for (std::uint64_t p; (p = next.fetch_add(1, std::memory_order_relaxed)) < piece_count;) {
@@ -361,6 +376,7 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
           }
           changed.notify_all();
         }
+        number_pieces();
         return;
       }
       try {
@@ -385,6 +401,7 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
                                   records.combinations[r]};
             go_on = visit(std::span<const Value* const>(records.at.data() + at, width), ordinal++, keys);
           }
+          completed = go_on && p + 1 == piece_count;
           {
             Gathered used = std::move(pieces[p].records);
             used.at.clear();
@@ -401,6 +418,7 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
           stop = true;
         }
         changed.notify_all();
+        if (completed) number_pieces();
       } catch (...) {
         fail(std::current_exception());
       }
@@ -539,7 +557,7 @@ void for_each_keyed_record(
     const std::function<bool(std::span<const Value* const>, std::uint32_t, const RecordKeys&)>& visit,
     const std::vector<bool>& wanted, xlsx::PivotNumberer* numberer) {
   const model::Sheet* sheet = workbook.sheet(fields.sheet);
-  if (sheet != nullptr) walk_records(*sheet, fields.range, fields.width(), numberer ? std::vector<bool>() : wanted, keyed, visit, numberer);
+  if (sheet != nullptr) walk_records(*sheet, fields.range, fields.width(), wanted, keyed, visit, numberer);
 }
 
 core::Result<PivotSource> read_source(const model::Workbook& workbook, std::string_view text,

@@ -100,8 +100,8 @@ struct RecordKeys {
 };
 
 /// As `for_each_record_at`, each record with the ids of its values in the `keyed` columns.
-/// A `numberer` is handed the source's rows on the way (every column then read), numbering
-/// them for the table's cache at save.
+/// A `numberer` is handed the source's rows (every column) beside the walk, numbering them
+/// for the table's cache at save; the visits do not wait on it.
 void for_each_keyed_record(
     const model::Workbook& workbook, const PivotSource& fields, std::span<const std::size_t> keyed,
     const std::function<bool(std::span<const core::Value* const>, std::uint32_t, const RecordKeys&)>& visit,
