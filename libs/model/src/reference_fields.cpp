@@ -265,7 +265,7 @@ void pivots(V& v, Records& records) {
     [[maybe_unused]] auto& [id, name, source, anchor, rows, columns, values, filters, layout, grand_totals_rows,
                             grand_totals_cols, subtotals, subtotals_top, style, show_headers, last_range,
                             calculated_fields, values_on_rows, values_position, refreshable, unrefreshable,
-                            file_parts, numbering] =
+                            file_parts] =
         records[i];
     v.formula({RecordKind::Pivot, "source", i}, source);
     CellRef moved = anchor;

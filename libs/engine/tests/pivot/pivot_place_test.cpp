@@ -11,7 +11,6 @@
 #include "cmd/pivot/pivot_report.hpp"
 #include "core/row_fit.hpp"
 #include "pivot/pivot_fixture.hpp"
-#include "tabulon/core/cell_error.hpp"
 #include "tabulon/model/formula.hpp"
 #include "tabulon/numfmt/format_value.hpp"
 #include "tabulon/numfmt/number_format.hpp"
@@ -386,101 +385,6 @@ TEST(PivotPlace, PlacedReportSurvivesASave) {
     }
   }
   EXPECT_EQ(reopened.sheets[1]->charts[0].series, before.charts[0].series);
-}
-
-// Data!A1:D{rows+1} on a first sheet, a table over it on a second: texts repeated and not,
-// numbers that turn to texts further down, blanks, logicals and errors, so the cache lists
-// items, keeps numbers and types every field.
-model::Workbook mixed_book(int rows) {
-  Rows data = {{"Region", "Code", "Amount", "Note"}};
-  for (int i = 0; i < rows; ++i) {
-    const std::string code = i < rows / 2 ? std::to_string(i % 97) : "C" + std::to_string(i % 1009);
-    In note = i % 7 == 0   ? In(nullptr)
-              : i % 11 == 0 ? In(Value::boolean(i % 2 == 0))
-              : i % 13 == 0 ? In(Value::error(core::CellError::Div0))
-                            : In(("n" + std::to_string(i)).c_str());
-    data.push_back({i % 3 == 0 ? "East" : i % 3 == 1 ? "West" : "North",
-                    i < rows / 2 ? In(static_cast<double>(i % 97)) : In(code.c_str()), (i * 37 % 1000) / 4.0, note});
-  }
-  model::Workbook book = book_of(data);
-  EXPECT_TRUE(book.insert_sheet(1, "Sheet1"));
-  model::PivotTable pivot;
-  pivot.source = "Data!A1:D" + std::to_string(rows + 1);
-  pivot.anchor = *CellRef::parse_a1("A3");
-  pivot.rows.push_back({"Region"});
-  pivot.columns.push_back({"Code"});
-  pivot.values.push_back({"Amount", model::PivotFunc::Sum, "Sum of Amount"});
-  model::sheet_make_mut(book.sheets[1]).pivots.push_back(std::move(pivot));
-  return book;
-}
-
-std::string saved_bytes(const model::Workbook& book) {
-  auto saved = xlsx::write_xlsx(book, xlsx::XlsxVariant::Xlsx);
-  EXPECT_TRUE(saved);
-  return saved ? saved->bytes : std::string();
-}
-
-// The save writes a new table's cache from the numbering its creation's walk kept, and the
-// file is the one reading the source at save gives; once the source changed the save reads
-// it again rather than write what was numbered.
-TEST(PivotPlace, SaveWritesTheCacheItsCreationNumbered) {
-  for (const int rows : {20, 40'000}) {  // one piece, and pieces read side by side
-    model::Workbook book = mixed_book(rows);
-    const auto placed = refresh_and_place(book, 1, 0, false, /*keep_numbering=*/true);
-    ASSERT_TRUE(placed) << failure(placed);
-    ASSERT_NE(book.sheets[1]->pivots[0].numbering.get(), nullptr) << rows;
-    model::Workbook unnumbered = book;
-    pivot_at(unnumbered, 0).numbering = {};
-    const std::string from_numbering = saved_bytes(book);
-    EXPECT_TRUE(from_numbering == saved_bytes(unnumbered)) << rows;
-
-    // A source value changed after the creation: the cache holds the new one.
-    for (model::Workbook* b : {&book, &unnumbered}) {
-      model::sheet_make_mut(b->sheets[0]).put_value(2, 1, Value::text_from_str("Changed"));
-    }
-    const std::string after_edit = saved_bytes(book);
-    EXPECT_TRUE(after_edit != from_numbering) << rows;
-    EXPECT_TRUE(after_edit == saved_bytes(unnumbered)) << rows;
-  }
-}
-
-TEST(PivotPlace, NumberingIsKeptOnlyWhereTheSaveCanUseIt) {
-  struct Case {
-    const char* name;
-    std::function<void(model::Workbook&)> change;
-    bool kept;
-  };
-  const Case cases[] = {
-      {"source on another sheet", [](model::Workbook&) {}, true},
-      {"table on its source's sheet",
-       [](model::Workbook& book) {
-         model::Sheet& sheet = model::sheet_make_mut(book.sheets[1]);
-         model::PivotTable pivot = sheet.pivots[0];
-         sheet.pivots.clear();
-         pivot.anchor = *CellRef::parse_a1("H3");
-         model::sheet_make_mut(book.sheets[0]).pivots.push_back(std::move(pivot));
-       },
-       false},
-      {"an array among the values",
-       [](model::Workbook& book) {
-         model::sheet_make_mut(book.sheets[0]).put_value(3, 3, Value::from_array(core::Array::from_value(Value())));
-       },
-       false},
-  };
-  for (const Case& c : cases) {
-    model::Workbook book = mixed_book(20);
-    c.change(book);
-    const std::size_t sheet = book.sheets[1]->pivots.empty() ? 0 : 1;
-    const auto placed = refresh_and_place(book, sheet, 0, false, /*keep_numbering=*/true);
-    ASSERT_TRUE(placed) << c.name << ": " << failure(placed);
-    EXPECT_EQ(book.sheets[sheet]->pivots[0].numbering.get() != nullptr, c.kept) << c.name;
-    model::Workbook unnumbered = book;
-    model::sheet_make_mut(unnumbered.sheets[sheet]).pivots[0].numbering = {};
-    EXPECT_TRUE(saved_bytes(book) == saved_bytes(unnumbered)) << c.name;
-    // A later refresh that does not number drops what was kept.
-    ASSERT_TRUE(refresh_and_place(book, sheet, 0, false));
-    EXPECT_EQ(book.sheets[sheet]->pivots[0].numbering.get(), nullptr) << c.name;
-  }
 }
 
 }  // namespace

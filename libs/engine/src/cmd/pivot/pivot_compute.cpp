@@ -453,7 +453,7 @@ std::optional<Value> PivotSummary::shown_value(const model::Workbook& workbook, 
 }
 
 core::Result<PivotSummary> summarize(const model::Workbook& workbook, const model::PivotTable& pivot,
-                                     std::size_t current_sheet, xlsx::PivotNumberer* numberer) {
+                                     std::size_t current_sheet) {
   TB_TRY(const PivotSource source, read_source_fields(workbook, pivot.source, current_sheet));
   PivotSummary summary;
   summary.source_names = source.names;
@@ -579,7 +579,7 @@ core::Result<PivotSummary> summarize(const model::Workbook& workbook, const mode
         [&](std::span<const Value* const> record, std::uint32_t ordinal, const RecordKeys& keys) {
           return scanner.visit(record, ordinal, keys);
         },
-        read, numberer);
+        read);
   }
   if (scanner.failure) return core::fail(core::ErrorCode::OutOfRange, std::string(*scanner.failure));
   scanner.name_selected_items();

@@ -27,10 +27,6 @@
 #include "tabulon/model/pivot.hpp"
 #include "tabulon/model/workbook.hpp"
 
-namespace tabulon::xlsx {
-class PivotNumberer;
-}
-
 namespace tabulon::engine::pivot {
 
 /// Resolved row and column fields together.
@@ -127,11 +123,9 @@ struct PivotSummary {
 };
 
 /// Computes the summary of a PivotTable over its source; `current_sheet` is the sheet an
-/// unqualified source range is on. A `numberer` is handed every row of the source on the
-/// way (`for_each_keyed_record`), when the summary walks it.
+/// unqualified source range is on.
 [[nodiscard]] core::Result<PivotSummary> summarize(const model::Workbook& workbook, const model::PivotTable& pivot,
-                                                   std::size_t current_sheet,
-                                                   xlsx::PivotNumberer* numberer = nullptr);
+                                                   std::size_t current_sheet);
 
 /// The number format a value field writes on its value cells.
 [[nodiscard]] std::optional<std::string> value_field_format(const model::PivotValue& field, bool calculated,

@@ -196,8 +196,7 @@ EngineResult<JsonValue> create_pivot(Engine& engine, const P& p, const std::opti
     if (sheet >= book.sheets.size()) return std::unexpected(failed_error_from_str(kNoSuchSheet));
     auto& pivots = model::sheet_make_mut(book.sheets[sheet]).pivots;
     pivots.push_back(std::move(pivot));
-    // The walk that computes the report also numbers the source for the cache a save writes.
-    auto placed = refresh_and_place(book, sheet, pivots.size() - 1, replace, /*keep_numbering=*/true);
+    auto placed = refresh_and_place(book, sheet, pivots.size() - 1, replace);
     if (!placed) return std::unexpected(failed_error_from_str(placed.error().message));
     book.active_sheet = sheet;
     txn.selection = Selection::single(dest.anchor);

@@ -15,7 +15,6 @@
 #include "core/row_fit.hpp"
 #include "tabulon/numfmt/format_value.hpp"
 #include "tabulon/numfmt/number_format.hpp"
-#include "tabulon/xlsx/pivot_numbering.hpp"
 
 namespace tabulon::engine::pivot {
 
@@ -155,18 +154,13 @@ std::string already_data(std::string_view sheet, CellRef cell) {
 }  // namespace
 
 core::Result<RangeRef> refresh_and_place(model::Workbook& workbook, std::size_t sheet_index, std::size_t pivot_index,
-                                         bool replace, bool keep_numbering) {
+                                         bool replace) {
   if (sheet_index >= workbook.sheets.size() || pivot_index >= workbook.sheets[sheet_index]->pivots.size()) {
     return refuse(std::string(kNoSuchPivot));
   }
   const model::PivotTable record = workbook.sheets[sheet_index]->pivots[pivot_index];
   if (!record.unrefreshable.empty()) return refuse(record.unrefreshable);
-  std::unique_ptr<xlsx::PivotNumberer> numberer;
-  if (keep_numbering) {
-    if (const auto source = resolve_source(workbook, record.source, sheet_index))
-      numberer = xlsx::PivotNumberer::make(workbook, record, sheet_index, source->second);
-  }
-  TB_TRY(PivotReport report, compute(workbook, record, sheet_index, numberer.get()));
+  TB_TRY(PivotReport report, compute(workbook, record, sheet_index));
 
   const std::size_t k = report.header_row;
   const std::size_t h = std::max<std::size_t>(report.rows.size(), 1);
@@ -258,7 +252,6 @@ core::Result<RangeRef> refresh_and_place(model::Workbook& workbook, std::size_t 
     if (width > current) out.cols[col].size = width;
   }
   out.pivots[pivot_index].last_range = target;
-  out.pivots[pivot_index].numbering.numbering = numberer ? numberer->finish() : nullptr;
   const std::string sheet_name = out.name;
   refresh_pivot_charts(workbook, sheet_name, record.name, top, left, report);
   return target;

@@ -26,11 +26,8 @@ inline constexpr std::string_view kOverlapsSource =
 inline constexpr std::string_view kOverlapsTable = "A PivotTable report cannot overlap a table.";
 
 /// Recomputes the PivotTable `pivot` of sheet `sheet` and writes its report; `replace` lets it
-/// cover other data. Gives the rectangle the report now occupies. With `keep_numbering` the
-/// walk of its source also numbers it for the cache a save writes (kept with the table while
-/// the source is unchanged); otherwise any numbering kept before is dropped.
+/// cover other data. Gives the rectangle the report now occupies.
 [[nodiscard]] core::Result<core::RangeRef> refresh_and_place(model::Workbook& workbook, std::size_t sheet,
-                                                             std::size_t pivot, bool replace,
-                                                             bool keep_numbering = false);
+                                                             std::size_t pivot, bool replace);
 
 }  // namespace tabulon::engine::pivot

@@ -452,8 +452,8 @@ core::Result<PivotReport> build_report(const model::Workbook& workbook, const mo
 }
 
 core::Result<PivotReport> compute(const model::Workbook& workbook, const model::PivotTable& pivot,
-                                  std::size_t sheet_index, xlsx::PivotNumberer* numberer) {
-  TB_TRY(const PivotSummary summary, summarize(workbook, pivot, sheet_index, numberer));
+                                  std::size_t sheet_index) {
+  TB_TRY(const PivotSummary summary, summarize(workbook, pivot, sheet_index));
   return build_report(workbook, pivot, summary);
 }
 

@@ -59,10 +59,9 @@ void set_report_cell(PivotReport& report, std::size_t row, std::size_t col, core
 /// The report grid of a computed summary.
 [[nodiscard]] core::Result<PivotReport> build_report(const model::Workbook& workbook, const model::PivotTable& pivot,
                                                      const PivotSummary& summary);
-/// Summarises the PivotTable and builds its report; a `numberer` is handed the source's rows
-/// on the way (see `summarize`).
+/// Summarises the PivotTable and builds its report.
 [[nodiscard]] core::Result<PivotReport> compute(const model::Workbook& workbook, const model::PivotTable& pivot,
-                                                std::size_t sheet_index, xlsx::PivotNumberer* numberer = nullptr);
+                                                std::size_t sheet_index);
 
 /// Removes the cells and in-cell pictures inside the record's `last_range` and clears it;
 /// nothing happens for an index out of range or a record never placed.

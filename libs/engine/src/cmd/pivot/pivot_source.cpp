@@ -20,7 +20,6 @@
 #include "tabulon/engine/appearance.hpp"
 #include "tabulon/model/band_rows.hpp"
 #include "tabulon/numfmt/number_format.hpp"
-#include "tabulon/xlsx/pivot_numbering.hpp"
 
 namespace tabulon::engine::pivot {
 
@@ -187,12 +186,10 @@ class CombinationIds {
 // returns), and the ids of its values in the `keyed` columns (see `RecordKeys`; unkeyed when
 // the walk is not cut into pieces); the columns `wanted` leaves out (none when it is empty)
 // stay Empty in the records but still make their rows ones. Stored cells are read band by
-// band; spilled values need the per-cell read. A `numberer` is handed every data row as the
-// cache of a save counts them (any value, an array whatever it holds) with all its columns,
-// each piece's rows in a stretch of their own.
+// band; spilled values need the per-cell read.
 template <class Visit>
 void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t width, const std::vector<bool>& wanted,
-                  std::span<const std::size_t> keyed, Visit&& visit, xlsx::PivotNumberer* numberer = nullptr) {
+                  std::span<const std::size_t> keyed, Visit&& visit) {
   if (range.end.row == range.start.row) return;
   const RangeRef body{{range.start.row + 1, range.start.col}, range.end};
   std::uint32_t ordinal = 0;
@@ -201,40 +198,21 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
   if (sheet.spilled_values.empty()) {
     // Written so that no value is copied: a copy of a shared text counts a reference to it.
     const auto counts = [](const Value& value) { return value.is_array() ? !value.to_scalar().is_empty() : !value.is_empty(); };
-    // With a numberer the walk takes the rows the cache counts and passes over, after
-    // numbering them, those whose only values are arrays of a blank.
-    const auto any_value = [](const Value& value) { return !value.is_empty(); };
-    const auto row_counts = [&](std::span<const Value* const> values) {
-      return std::any_of(values.begin(), values.end(), [&](const Value* v) { return counts(*v); });
-    };
-    const auto walk_rows = [&](const RangeRef& part, auto&& take) {
-      if (numberer == nullptr) return model::for_each_row_in_bands(sheet.cells, part, wanted, counts, take);
-      return model::for_each_row_in_bands(sheet.cells, part, {}, any_value, take);
-    };
     const std::uint64_t rows = std::uint64_t{body.end.row} - body.start.row + 1;
     if (core::pieces_for(rows, kRowsPerPiece) == 1) {
       std::vector<Value> scalars(width);
       std::vector<const Value*> record(width);
-      if (numberer != nullptr) numberer->start(std::array{rows});
-      bool whole = true;
-      walk_rows(body, [&](std::uint32_t, std::span<const Value* const> values) {
-        bool arrays = false;
-        for (std::size_t k = 0; k < width; ++k) {
-          record[k] = values[k];
-          if (values[k]->is_array()) {
-            arrays = true;
-            scalars[k] = values[k]->to_scalar();
-            record[k] = &scalars[k];
-          }
-        }
-        if (numberer != nullptr) {
-          numberer->add(0, values);
-          if (arrays && !row_counts(values)) return true;
-        }
-        whole = visit(std::span<const Value* const>(record), ordinal++, no_keys);
-        return whole;
-      });
-      if (numberer != nullptr && whole) numberer->piece_done(0);
+      model::for_each_row_in_bands(sheet.cells, body, wanted, counts,
+                                   [&](std::uint32_t, std::span<const Value* const> values) {
+                                     for (std::size_t k = 0; k < width; ++k) {
+                                       record[k] = values[k];
+                                       if (values[k]->is_array()) {
+                                         scalars[k] = values[k]->to_scalar();
+                                         record[k] = &scalars[k];
+                                       }
+                                     }
+                                     return visit(std::span<const Value* const>(record), ordinal++, no_keys);
+                                   });
       return;
     }
     // A long source is read in pieces side by side and its records handed on in row order as
@@ -263,20 +241,7 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
       CombinationIds combinations;
     };
     std::vector<std::optional<Numbering>> numberings;
-    // The first piece is short, so that the visits begin soon.
-    const std::uint64_t first_rows = kRowsPerPiece / 8;
-    const std::uint64_t piece_count = 1 + std::max<std::uint64_t>(1, (rows - first_rows) / kRowsPerPiece);
-    const auto bound = [&](std::uint64_t piece) {
-      return piece == 0 ? 0 : first_rows + (rows - first_rows) * (piece - 1) / (piece_count - 1);
-    };
-    if (numberer != nullptr) {
-      std::vector<std::uint64_t> piece_rows(piece_count);
-      for (std::uint64_t p = 0; p < piece_count; ++p) piece_rows[p] = bound(p + 1) - bound(p);
-      numberer->start(piece_rows);
-    }
-    const auto gather = [&](Gathered& out, std::uint64_t piece, unsigned worker) {
-      const std::uint64_t from = bound(piece);
-      const std::uint64_t to = bound(piece + 1);
+    const auto gather = [&](Gathered& out, std::uint64_t from, std::uint64_t to, unsigned worker) {
       {
         std::lock_guard lock(mutex);
         if (!spare.empty()) {
@@ -314,29 +279,16 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
         return true;
       });
     };
-    // The numbering for the save's cache walks each piece apart, on the workers once they
-    // have no piece left to read and on this thread once its visits are done, so that the
-    // visits never wait on it. A piece it could not number leaves the save to read the source.
-    std::atomic<std::uint64_t> next_numbered{0};
-    const auto number_pieces = [&]() noexcept {
-      if (numberer == nullptr) return;
-      for (std::uint64_t p; (p = next_numbered.fetch_add(1, std::memory_order_relaxed)) < piece_count;) {
-        try {
-          const RangeRef part{{static_cast<std::uint32_t>(body.start.row + bound(p)), body.start.col},
-                              {static_cast<std::uint32_t>(body.start.row + bound(p + 1) - 1), body.end.col}};
-          model::for_each_row_in_bands(sheet.cells, part, {}, any_value, [&](std::uint32_t, std::span<const Value* const> values) {
-            numberer->add(p, values);
-            return true;
-          });
-          numberer->piece_done(p);
-        } catch (...) {
-        }
-      }
-    };
     struct Piece {
       Gathered records;
       std::atomic<bool> taken{false};
       bool done = false;  // guarded by the mutex
+    };
+    // The first piece is short, so that the visits begin soon.
+    const std::uint64_t first_rows = kRowsPerPiece / 8;
+    const std::uint64_t piece_count = 1 + std::max<std::uint64_t>(1, (rows - first_rows) / kRowsPerPiece);
+    const auto bound = [&](std::uint64_t piece) {
+      return piece == 0 ? 0 : first_rows + (rows - first_rows) * (piece - 1) / (piece_count - 1);
     };
     std::vector<Piece> pieces(piece_count);
     std::condition_variable changed;
@@ -354,7 +306,6 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
     };
     core::PoolLease pool(core::pieces_for(rows, kRowsPerPiece));
     numberings.resize(pool.size());
-    bool completed = false;  // every record visited
     pool.run_shares([&](unsigned worker) {
       if (worker != 0) {
         for (std::uint64_t p; (p = next.fetch_add(1, std::memory_order_relaxed)) < piece_count;) {
@@ -365,7 +316,7 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
           }
           if (pieces[p].taken.exchange(true)) continue;
           try {
-            gather(pieces[p].records, p, worker);
+            gather(pieces[p].records, bound(p), bound(p + 1), worker);
           } catch (...) {
             fail(std::current_exception());
             return;
@@ -376,7 +327,6 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
           }
           changed.notify_all();
         }
-        number_pieces();
         return;
       }
       try {
@@ -387,7 +337,7 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
           }
           changed.notify_all();
           if (!pieces[p].taken.exchange(true)) {
-            gather(pieces[p].records, p, 0);
+            gather(pieces[p].records, bound(p), bound(p + 1), 0);
           } else {
             std::unique_lock lock(mutex);
             changed.wait(lock, [&] { return pieces[p].done || stop; });
@@ -401,7 +351,6 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
                                   records.combinations[r]};
             go_on = visit(std::span<const Value* const>(records.at.data() + at, width), ordinal++, keys);
           }
-          completed = go_on && p + 1 == piece_count;
           {
             Gathered used = std::move(pieces[p].records);
             used.at.clear();
@@ -418,7 +367,6 @@ void walk_records(const model::Sheet& sheet, const RangeRef& range, std::size_t 
           stop = true;
         }
         changed.notify_all();
-        if (completed) number_pieces();
       } catch (...) {
         fail(std::current_exception());
       }
@@ -555,9 +503,9 @@ void for_each_record_at(const model::Workbook& workbook, const PivotSource& fiel
 void for_each_keyed_record(
     const model::Workbook& workbook, const PivotSource& fields, std::span<const std::size_t> keyed,
     const std::function<bool(std::span<const Value* const>, std::uint32_t, const RecordKeys&)>& visit,
-    const std::vector<bool>& wanted, xlsx::PivotNumberer* numberer) {
+    const std::vector<bool>& wanted) {
   const model::Sheet* sheet = workbook.sheet(fields.sheet);
-  if (sheet != nullptr) walk_records(*sheet, fields.range, fields.width(), wanted, keyed, visit, numberer);
+  if (sheet != nullptr) walk_records(*sheet, fields.range, fields.width(), wanted, keyed, visit);
 }
 
 core::Result<PivotSource> read_source(const model::Workbook& workbook, std::string_view text,

@@ -22,10 +22,6 @@
 #include "tabulon/model/pivot.hpp"
 #include "tabulon/model/workbook.hpp"
 
-namespace tabulon::xlsx {
-class PivotNumberer;
-}
-
 namespace tabulon::engine::pivot {
 
 /// The largest source, in cells (header row included).
@@ -100,12 +96,10 @@ struct RecordKeys {
 };
 
 /// As `for_each_record_at`, each record with the ids of its values in the `keyed` columns.
-/// A `numberer` is handed the source's rows (every column) beside the walk, numbering them
-/// for the table's cache at save; the visits do not wait on it.
 void for_each_keyed_record(
     const model::Workbook& workbook, const PivotSource& fields, std::span<const std::size_t> keyed,
     const std::function<bool(std::span<const core::Value* const>, std::uint32_t, const RecordKeys&)>& visit,
-    const std::vector<bool>& wanted = {}, xlsx::PivotNumberer* numberer = nullptr);
+    const std::vector<bool>& wanted = {});
 
 /// Reads the source a text names; unqualified ranges are on `current_sheet`.
 [[nodiscard]] core::Result<PivotSource> read_source(const model::Workbook& workbook, std::string_view text,

@@ -89,20 +89,6 @@ struct KeptPivotParts {
   friend bool operator==(const KeptPivotParts&, const KeptPivotParts&) noexcept { return true; }
 };
 
-/// A table's source values numbered while its report was computed (each field's items and
-/// each record's cells), kept so that a save writes the table's cache without reading the
-/// source again. The writer that made it checks that it still describes the source.
-struct PivotNumbering {
-  virtual ~PivotNumbering() = default;
-};
-
-/// Held beside a table's record: two records that differ only in it are the same table.
-struct KeptPivotNumbering {
-  std::shared_ptr<const PivotNumbering> numbering;
-  [[nodiscard]] const PivotNumbering* get() const noexcept { return numbering.get(); }
-  friend bool operator==(const KeptPivotNumbering&, const KeptPivotNumbering&) noexcept { return true; }
-};
-
 /// A pivot table's definition. `PivotTable{}` is the default record.
 struct PivotTable {
   std::uint32_t id = 0;
@@ -133,9 +119,6 @@ struct PivotTable {
   /// The table's parts as a file held them, written back as read while the table is as it
   /// was read. Not part of the record form.
   KeptPivotParts file_parts;
-  /// Its source as the last computation of its report numbered it, when that was kept. Not
-  /// part of the record form.
-  KeptPivotNumbering numbering;
   friend bool operator==(const PivotTable&, const PivotTable&) = default;
 };
 

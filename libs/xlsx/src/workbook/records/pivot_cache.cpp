@@ -1,10 +1,8 @@
-// The pivot cache of a table, built at save time from its source cells, or from the
-// numbering the walk that computed its report kept while it still holds: field names from
-// the header row, typed values, shared items, date groupings, the records, and the
-// calculated fields.
+// The pivot cache of a table, built at save time from its source cells (the model keeps
+// none): field names from the header row, typed values, shared items, date groupings, the
+// records, and the calculated fields.
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <span>
 #include <charconv>
@@ -21,7 +19,6 @@
 #include "tabulon/core/text_build.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/model/band_rows.hpp"
-#include "tabulon/xlsx/pivot_numbering.hpp"
 #include "tabulon/xlsx/xml.hpp"
 
 namespace tabulon::xlsx {
@@ -398,46 +395,37 @@ class RecordText {
 
 // The record cells of a cache while it is built: per cell an item index, or a number or a
 // blank of a field that lists no items; a value past a field's item limit is kept aside.
-// The numbers are kept per field, in the order of its cells, as only numbers take room.
 class RecordCells {
  public:
   explicit RecordCells(std::uint32_t width)
-      : width_(width), numbers_(width), by_text_(width), by_number_(width),
-        recent_texts_(std::size_t{width} * kRecentTexts) {}
+      : width_(width), by_text_(width), by_number_(width), recent_texts_(std::size_t{width} * kRecentTexts) {}
 
   /// Keeps the next cell of field `k` (cells arrive record by record).
   void add(CacheField& field, std::uint32_t k, const core::Value& v, bool listing) {
     const std::size_t at = tags_.size();
     if (listing) {
       tags_.push_back(item_of(field, k, v));
+      numbers_.push_back(0);
       if (tags_.back() == kNoItem) aside_.emplace(at, v);
-    } else if (v.is_number()) {
-      tags_.push_back(kNumber);
-      std::vector<double>& column = numbers_[k];
-      if (column.capacity() == 0) column.reserve(reserved_rows_);
-      column.push_back(v.as_number());
     } else {
-      tags_.push_back(kBlank);
+      tags_.push_back(v.is_number() ? kNumber : kBlank);
+      numbers_.push_back(v.as_number());
     }
   }
 
   /// Turns the cells of field `k` kept so far into items.
   void list_field(CacheField& field, std::uint32_t k) {
-    const std::vector<double>& column = numbers_of(k);
-    std::size_t next = 0;
     for (std::size_t at = k; at < tags_.size(); at += width_) {
-      const core::Value v = tags_[at] == kNumber ? core::Value::number(column[next++]) : core::Value();
+      const core::Value v = tags_[at] == kNumber ? core::Value::number(numbers_[at]) : core::Value();
       tags_[at] = item_of(field, k, v);
       if (tags_[at] == kNoItem) aside_.emplace(at, v);
     }
-    // Its cells are all items now.
-    if (numbers_of_ == nullptr) std::vector<double>().swap(numbers_[k]);
   }
 
   /// Drops the cells and every field's items, which are then listed afresh.
   void forget(std::vector<CacheField>& fields) {
     std::vector<std::uint32_t>().swap(tags_);
-    numbers_.assign(width_, std::vector<double>());
+    std::vector<double>().swap(numbers_);
     aside_.clear();
     for (CacheField& f : fields) {
       f.items.clear();
@@ -488,24 +476,13 @@ class RecordCells {
   /// Drops the cells once their records are written.
   void drop_cells() {
     std::vector<std::uint32_t>().swap(tags_);
-    numbers_.assign(width_, std::vector<double>());
-    numbers_of_ = nullptr;
+    std::vector<double>().swap(numbers_);
     aside_.clear();
-  }
-  /// A copy whose cells can be listed, renumbered and written as these could, with empty
-  /// tables for `item_of`; it reads the numbers where these keep them (which must outlive it
-  /// and not change) instead of copying them, since only the tags change.
-  [[nodiscard]] RecordCells reading_numbers_here() const {
-    RecordCells copy(width_);
-    copy.tags_ = tags_;
-    copy.aside_ = aside_;
-    copy.numbers_of_ = numbers_of_ != nullptr ? numbers_of_ : &numbers_;
-    return copy;
   }
 
   void reserve(std::size_t cells) {
     tags_.reserve(cells);
-    reserved_rows_ = cells / width_;  // for a field once it meets a number
+    numbers_.reserve(cells);
   }
   [[nodiscard]] std::size_t records() const noexcept { return tags_.size() / width_; }
   /// Some value found no room among its field's items.
@@ -526,9 +503,6 @@ class RecordCells {
     RecordText record;
     std::vector<bool> grouped(width_);
     for (std::uint32_t k = 0; k < width_; ++k) grouped[k] = fields[k].group.has_value();
-    // Each field's next number: those of the records before `from` are passed over.
-    std::vector<std::size_t> next(width_, 0);
-    for (std::size_t at = 0; at < from * width_; ++at) next[at % width_] += tags_[at] == kNumber ? 1 : 0;
     for (std::size_t r = from; r < to; ++r) {
       record.add("<r>");
       for (std::uint32_t k = 0; k < width_; ++k) {
@@ -541,10 +515,10 @@ class RecordCells {
           record.add({item, static_cast<std::size_t>(end + 3 - item)});
         } else if (tag == kNumber && !grouped[k]) {
           record.add("<n v=\"");
-          record.add(numbers.text(numbers_of(k)[next[k]++]));
+          record.add(numbers.text(numbers_[at]));
           record.add("\"/>");
         } else if (tag == kNumber) {
-          record.add(cache_item_xml(core::Value::number(numbers_of(k)[next[k]++]), uses_1904, true));
+          record.add(cache_item_xml(core::Value::number(numbers_[at]), uses_1904, true));
         } else if (tag == kBlank) {
           record.add("<m/>");
         } else {
@@ -566,15 +540,9 @@ class RecordCells {
  private:
   static constexpr std::uint32_t kBlank = 0xFFFFFFFCu;
   static constexpr std::uint32_t kNumber = 0xFFFFFFFDu;
-  [[nodiscard]] const std::vector<double>& numbers_of(std::uint32_t k) const noexcept {
-    return numbers_of_ != nullptr ? (*numbers_of_)[k] : numbers_[k];
-  }
-
   std::uint32_t width_;
   std::vector<std::uint32_t> tags_;  // per cell, record by record
-  std::vector<std::vector<double>> numbers_;  // per field, the numbers its cells tagged so hold, in order
-  const std::vector<std::vector<double>>* numbers_of_ = nullptr;  // another's numbers, read in their place
-  std::size_t reserved_rows_ = 0;
+  std::vector<double> numbers_;      // per cell, its number where the tag says so
   std::unordered_map<std::size_t, core::Value> aside_;
   struct RecentText {
     std::uintptr_t place = 0;  // no text lies at 0
@@ -805,23 +773,6 @@ void merge_stats(ValueStats& into, const ValueStats& part) {
 // of its own; the items are merged in stretch order (so each field's items stay in the order
 // first met), and each stretch then renumbers its cells and writes its records. False, with
 // the cache half built, when some field's items overflow.
-// Types and keeps the cells of one data row of a stretch.
-void number_row(Stretch& stretch, std::uint32_t width, std::span<const core::Value* const> row_values,
-                core::Value& scratch) {
-  for (std::uint32_t k = 0; k < width; ++k) {
-    note_value_type(stretch.fields[k].stats, *row_values[k]);
-    const core::Value& raw = cache_scalar(*row_values[k], scratch);
-    if (!stretch.listing[k] && !raw.is_number() && !raw.is_empty()) {
-      stretch.listing[k] = true;
-      stretch.cells.list_field(stretch.fields[k], k);
-    }
-    stretch.cells.add(stretch.fields[k], k, raw, stretch.listing[k]);
-  }
-}
-
-bool merge_stretches(PivotCacheData& cache, std::vector<Stretch>& stretches, std::uint32_t width,
-                     const model::PivotTable& pivot, bool uses_1904, NameMaker& names, const FieldsByName& by_name);
-
 bool build_in_stretches(PivotCacheData& cache, const model::Sheet& sheet, const core::RangeRef& body,
                         std::uint32_t width, const model::PivotTable& pivot, bool uses_1904, NameMaker& names,
                         const FieldsByName& by_name) {
@@ -837,18 +788,17 @@ bool build_in_stretches(PivotCacheData& cache, const model::Sheet& sheet, const 
                               {static_cast<std::uint32_t>(body.start.row + to - 1), body.end.col}};
     core::Value scratch;
     for_each_data_row(sheet, rows, width, [&](std::uint32_t, std::span<const core::Value* const> row_values) {
-      number_row(stretch, width, row_values, scratch);
+      for (std::uint32_t k = 0; k < width; ++k) {
+        note_value_type(stretch.fields[k].stats, *row_values[k]);
+        const core::Value& raw = cache_scalar(*row_values[k], scratch);
+        if (!stretch.listing[k] && !raw.is_number() && !raw.is_empty()) {
+          stretch.listing[k] = true;
+          stretch.cells.list_field(stretch.fields[k], k);
+        }
+        stretch.cells.add(stretch.fields[k], k, raw, stretch.listing[k]);
+      }
     });
   });
-  return merge_stretches(cache, stretches, width, pivot, uses_1904, names, by_name);
-}
-
-// The stretches' items merged in stretch order (so each field's items stay in the order
-// first met), each stretch's cells renumbered and its records written. False, with the cache
-// half built, when some field's items overflow.
-bool merge_stretches(PivotCacheData& cache, std::vector<Stretch>& stretches, std::uint32_t width,
-                     const model::PivotTable& pivot, bool uses_1904, NameMaker& names, const FieldsByName& by_name) {
-  const auto pieces = static_cast<unsigned>(stretches.size());
   for (const Stretch& stretch : stretches) {
     cache.record_count += stretch.cells.records();
     for (std::uint32_t k = 0; k < width; ++k) merge_stats(cache.fields[k].stats, stretch.fields[k].stats);
@@ -907,172 +857,7 @@ bool merge_stretches(PivotCacheData& cache, std::vector<Stretch>& stretches, std
   return true;
 }
 
-// A cache while it is built: its fields named from the header row, before their values.
-struct CacheStart {
-  PivotCacheData cache;
-  NameMaker names;
-  FieldsByName by_name;  // first database field of a folded name
-};
-
-CacheStart start_cache(const model::Sheet& sheet, const PivotSource& source) {
-  const core::RangeRef range = source.range;
-  const std::uint32_t width = static_cast<std::uint32_t>(range.col_count());
-  CacheStart start;
-  PivotCacheData& cache = start.cache;
-  NameMaker& names = start.names;
-  cache.source_xml = source.source_xml;
-  for (std::uint32_t k = 0; k < width; ++k) {
-    const core::Value header = scalar(sheet.value_at(range.start.row, range.start.col + k));
-    std::string base = header.is_empty() ? std::string() : std::string(core::trim_white_space(cache_value_text(header)));
-    if (base.empty()) base = "Column" + std::to_string(k + 1);
-    CacheField field;
-    field.name = names.make(base);
-    field.source_offset = k;
-    start.by_name.try_emplace(core::to_lower(field.name), cache.fields.size());
-    cache.fields.push_back(std::move(field));
-  }
-  return start;
-}
-
-// The calculated fields after the source's, once the source's are built.
-PivotCacheData finish_cache(CacheStart start, const model::PivotTable& pivot) {
-  PivotCacheData& cache = start.cache;
-  for (const model::PivotCalcField& calc : pivot.calculated_fields) {
-    std::string_view formula = core::trim_white_space(calc.formula);
-    if (formula.starts_with('=')) formula.remove_prefix(1);
-    formula = core::trim_white_space(formula);
-    if (core::trim_white_space(calc.name).empty() || formula.empty() || start.names.used(calc.name)) continue;
-    CacheField field;
-    field.name = calc.name;
-    field.is_database = false;
-    field.formula = std::string(formula);
-    start.names.mark(calc.name);
-    cache.fields.push_back(std::move(field));
-  }
-  // The keyed tables served the build only; the writers read the item lists.
-  for (CacheField& field : cache.fields) field.item_index.clear();
-  return std::move(cache);
-}
-
-// A source's numbering as the walk that computed the table's report made it, with what it
-// was made from, so that a save can tell whether it still holds.
-struct KeptNumbering final : model::PivotNumbering {
-  std::shared_ptr<const model::Sheet> sheet;  // shared, so never changed in place
-  core::RangeRef range;
-  core::DateSystem date_system = core::DateSystem::D1900;
-  std::string source;
-  std::vector<Stretch> stretches;
-
-  // The numbering reads the source's cells alone: which fields list their items is decided
-  // at save from the table as it is then.
-  [[nodiscard]] bool made_for(const model::PivotTable& pivot, core::DateSystem dates) const {
-    return pivot.source == source && dates == date_system && pivot.refreshable && pivot.file_parts.get() == nullptr;
-  }
-};
-
-// The numberer behind `PivotNumberer`: one stretch per piece of the walk.
-class StretchNumberer final : public PivotNumberer {
- public:
-  StretchNumberer(std::shared_ptr<KeptNumbering> kept, std::uint32_t width) : kept_(std::move(kept)), width_(width) {}
-
-  void start(std::span<const std::uint64_t> rows) override {
-    if (!done_.empty() || rows.empty()) {
-      unusable_.store(true, std::memory_order_relaxed);
-      return;
-    }
-    kept_->stretches.reserve(rows.size());
-    for (const std::uint64_t count : rows) kept_->stretches.emplace_back(width_).cells.reserve(count * width_);
-    done_.assign(rows.size(), 0);
-  }
-
-  void add(std::size_t piece, std::span<const core::Value* const> row) override {
-    if (unusable_.load(std::memory_order_relaxed)) return;
-    if (piece >= done_.size() || row.size() != width_) {
-      unusable_.store(true, std::memory_order_relaxed);
-      return;
-    }
-    // An array counts as a data row by its first element in one walk and as a value in the
-    // other: such a source is read again at save.
-    for (const core::Value* value : row) {
-      if (value->is_array()) {
-        unusable_.store(true, std::memory_order_relaxed);
-        return;
-      }
-    }
-    core::Value scratch;
-    number_row(kept_->stretches[piece], width_, row, scratch);
-  }
-
-  void piece_done(std::size_t piece) noexcept override {
-    if (piece < done_.size()) done_[piece] = 1;
-  }
-
-  std::shared_ptr<const model::PivotNumbering> finish() override {
-    if (unusable_.load() || done_.empty() || std::find(done_.begin(), done_.end(), 0) != done_.end()) return nullptr;
-    // A field's items are found by key again only in a stretch that never listed it.
-    for (Stretch& stretch : kept_->stretches) {
-      stretch.cells.drop_item_slots();
-      for (CacheField& field : stretch.fields) field.item_index.clear();
-    }
-    return std::move(kept_);
-  }
-
- private:
-  std::shared_ptr<KeptNumbering> kept_;
-  std::uint32_t width_ = 0;
-  std::vector<std::uint8_t> done_;  // per piece, each set by the thread that numbered it
-  std::atomic<bool> unusable_{false};
-};
-
 }  // namespace
-
-std::unique_ptr<PivotNumberer> PivotNumberer::make(const model::Workbook& workbook, const model::PivotTable& pivot,
-                                                   std::size_t sheet_index, const core::RangeRef& range) {
-  if (!pivot.refreshable || pivot.file_parts.get() != nullptr) return nullptr;
-  const auto source = resolve_pivot_source(workbook, pivot.source, sheet_index);
-  // On its own sheet the report written after the walk changes the source's sheet; the kept
-  // sheet would also hold the table that holds it.
-  if (!source || source->sheet >= workbook.sheet_count() || source->sheet == sheet_index || source->range != range)
-    return nullptr;
-  const std::uint64_t width = range.col_count();
-  if (range.cell_count() > kMaxPivotSourceCells || (range.row_count() - 1) * width > kMaxPivotRecordCells)
-    return nullptr;
-  const model::CowPtr<model::Sheet>& sheet = workbook.sheets[source->sheet];
-  if (!sheet->spilled_values.empty()) return nullptr;
-  auto kept = std::make_shared<KeptNumbering>();
-  kept->sheet = sheet.share();
-  kept->range = range;
-  kept->date_system = workbook.date_system;
-  kept->source = pivot.source;
-  return std::make_unique<StretchNumberer>(std::move(kept), static_cast<std::uint32_t>(width));
-}
-
-std::optional<PivotCacheData> cache_from_kept_numbering(const model::Workbook& workbook,
-                                                        const model::PivotTable& pivot, std::size_t sheet_index) {
-  const auto* kept = dynamic_cast<const KeptNumbering*>(pivot.numbering.get());
-  if (kept == nullptr || !kept->made_for(pivot, workbook.date_system)) return std::nullopt;
-  const auto source = resolve_pivot_source(workbook, pivot.source, sheet_index);
-  if (!source || source->sheet >= workbook.sheet_count() || workbook.sheet(source->sheet) != kept->sheet.get() ||
-      source->range != kept->range)
-    return std::nullopt;
-  CacheStart start = start_cache(*kept->sheet, *source);
-  // The merge changes the stretches' tags and items but reads their numbers, which stay with
-  // the numbering.
-  const auto width = static_cast<std::uint32_t>(source->range.col_count());
-  std::vector<Stretch> stretches;
-  stretches.reserve(kept->stretches.size());
-  for (const Stretch& numbered : kept->stretches) {
-    Stretch& stretch = stretches.emplace_back(width);
-    stretch.fields = numbered.fields;
-    stretch.listing = numbered.listing;
-    stretch.cells = numbered.cells.reading_numbers_here();
-  }
-  const bool uses_1904 = workbook.date_system == core::DateSystem::D1904;
-  if (!merge_stretches(start.cache, stretches, width, pivot, uses_1904,
-                       start.names, start.by_name))
-    return std::nullopt;
-  return finish_cache(std::move(start), pivot);
-}
 
 std::expected<PivotCacheData, std::string> build_pivot_cache(const model::Workbook& workbook,
                                                              const model::PivotTable& pivot, std::size_t sheet_index) {
@@ -1086,10 +871,20 @@ std::expected<PivotCacheData, std::string> build_pivot_cache(const model::Workbo
   const core::RangeRef range = source->range;
   const std::uint32_t width = static_cast<std::uint32_t>(range.col_count());
 
-  CacheStart start = start_cache(sheet, *source);
-  PivotCacheData& cache = start.cache;
-  NameMaker& names = start.names;
-  const FieldsByName& by_name = start.by_name;
+  PivotCacheData cache;
+  cache.source_xml = source->source_xml;
+  NameMaker names;
+  std::unordered_map<std::string, std::size_t> by_name;  // first database field of a folded name
+  for (std::uint32_t k = 0; k < width; ++k) {
+    const core::Value header = scalar(sheet.value_at(range.start.row, range.start.col + k));
+    std::string base = header.is_empty() ? std::string() : std::string(core::trim_white_space(cache_value_text(header)));
+    if (base.empty()) base = "Column" + std::to_string(k + 1);
+    CacheField field;
+    field.name = names.make(base);
+    field.source_offset = k;
+    by_name.try_emplace(core::to_lower(field.name), cache.fields.size());
+    cache.fields.push_back(std::move(field));
+  }
 
   const core::RangeRef body{{range.start.row + 1, range.start.col}, range.end};
   const std::uint64_t body_rows = range.end.row - range.start.row;
@@ -1106,7 +901,22 @@ std::expected<PivotCacheData, std::string> build_pivot_cache(const model::Workbo
     }
   }
   if (!done) build_in_one_pass(cache, sheet, body, width, pivot, uses_1904, names, by_name);
-  return finish_cache(std::move(start), pivot);
+
+  for (const model::PivotCalcField& calc : pivot.calculated_fields) {
+    std::string_view formula = core::trim_white_space(calc.formula);
+    if (formula.starts_with('=')) formula.remove_prefix(1);
+    formula = core::trim_white_space(formula);
+    if (core::trim_white_space(calc.name).empty() || formula.empty() || names.used(calc.name)) continue;
+    CacheField field;
+    field.name = calc.name;
+    field.is_database = false;
+    field.formula = std::string(formula);
+    names.mark(calc.name);
+    cache.fields.push_back(std::move(field));
+  }
+  // The keyed tables served the build only; the writers read the item lists.
+  for (CacheField& field : cache.fields) field.item_index.clear();
+  return cache;
 }
 
 }  // namespace tabulon::xlsx

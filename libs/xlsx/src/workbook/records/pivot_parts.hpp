@@ -124,12 +124,6 @@ struct PivotCacheData {
 [[nodiscard]] std::expected<PivotCacheData, std::string> build_pivot_cache(const model::Workbook& workbook,
                                                                            const model::PivotTable& pivot,
                                                                            std::size_t sheet_index);
-/// The cache of a pivot table built from the numbering kept with it (see PivotNumberer), or
-/// nothing when it keeps none or the source, its range or the table's fields have changed
-/// since (the cache is then built from the source cells).
-[[nodiscard]] std::optional<PivotCacheData> cache_from_kept_numbering(const model::Workbook& workbook,
-                                                                      const model::PivotTable& pivot,
-                                                                      std::size_t sheet_index);
 /// The label of a value: "(blank)", General number text, the text, TRUE/FALSE, error text.
 [[nodiscard]] std::string cache_value_text(const core::Value& value);
 /// One cache item element (`m`, `n`, `d`, `s`, `b`, `e`).

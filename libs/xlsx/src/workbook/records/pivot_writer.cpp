@@ -474,7 +474,6 @@ std::string with_root_attribute(std::string xml, std::string_view name_end, std:
 std::expected<PivotCacheData, std::string> built_cache(const model::Workbook& workbook, const model::PivotTable& pivot,
                                                        std::size_t sheet_index) {
   if (!pivot.refreshable) return std::unexpected(std::string("its source is in another workbook"));
-  if (auto numbered = cache_from_kept_numbering(workbook, pivot, sheet_index)) return std::move(*numbered);
   return build_pivot_cache(workbook, pivot, sheet_index);
 }
 
