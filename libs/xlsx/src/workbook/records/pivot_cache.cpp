@@ -395,37 +395,45 @@ class RecordText {
 
 // The record cells of a cache while it is built: per cell an item index, or a number or a
 // blank of a field that lists no items; a value past a field's item limit is kept aside.
+// The numbers are kept per field, in the order of its cells, so that items and blanks take
+// no room for one.
 class RecordCells {
  public:
   explicit RecordCells(std::uint32_t width)
-      : width_(width), by_text_(width), by_number_(width), recent_texts_(std::size_t{width} * kRecentTexts) {}
+      : width_(width), numbers_(width), by_text_(width), by_number_(width),
+        recent_texts_(std::size_t{width} * kRecentTexts) {}
 
   /// Keeps the next cell of field `k` (cells arrive record by record).
   void add(CacheField& field, std::uint32_t k, const core::Value& v, bool listing) {
     const std::size_t at = tags_.size();
     if (listing) {
       tags_.push_back(item_of(field, k, v));
-      numbers_.push_back(0);
       if (tags_.back() == kNoItem) aside_.emplace(at, v);
+    } else if (v.is_number()) {
+      tags_.push_back(kNumber);
+      std::vector<double>& column = numbers_[k];
+      if (column.capacity() == 0) column.reserve(reserved_rows_);
+      column.push_back(v.as_number());
     } else {
-      tags_.push_back(v.is_number() ? kNumber : kBlank);
-      numbers_.push_back(v.as_number());
+      tags_.push_back(kBlank);
     }
   }
 
   /// Turns the cells of field `k` kept so far into items.
   void list_field(CacheField& field, std::uint32_t k) {
+    std::size_t next = 0;
     for (std::size_t at = k; at < tags_.size(); at += width_) {
-      const core::Value v = tags_[at] == kNumber ? core::Value::number(numbers_[at]) : core::Value();
+      const core::Value v = tags_[at] == kNumber ? core::Value::number(numbers_[k][next++]) : core::Value();
       tags_[at] = item_of(field, k, v);
       if (tags_[at] == kNoItem) aside_.emplace(at, v);
     }
+    std::vector<double>().swap(numbers_[k]);  // its cells are all items now
   }
 
   /// Drops the cells and every field's items, which are then listed afresh.
   void forget(std::vector<CacheField>& fields) {
     std::vector<std::uint32_t>().swap(tags_);
-    std::vector<double>().swap(numbers_);
+    numbers_.assign(width_, std::vector<double>());
     aside_.clear();
     for (CacheField& f : fields) {
       f.items.clear();
@@ -476,13 +484,13 @@ class RecordCells {
   /// Drops the cells once their records are written.
   void drop_cells() {
     std::vector<std::uint32_t>().swap(tags_);
-    std::vector<double>().swap(numbers_);
+    numbers_.assign(width_, std::vector<double>());
     aside_.clear();
   }
 
   void reserve(std::size_t cells) {
     tags_.reserve(cells);
-    numbers_.reserve(cells);
+    reserved_rows_ = cells / width_;  // for a field once it meets a number
   }
   [[nodiscard]] std::size_t records() const noexcept { return tags_.size() / width_; }
   /// Some value found no room among its field's items.
@@ -503,6 +511,9 @@ class RecordCells {
     RecordText record;
     std::vector<bool> grouped(width_);
     for (std::uint32_t k = 0; k < width_; ++k) grouped[k] = fields[k].group.has_value();
+    // Each field's next number: those of the records before `from` are passed over.
+    std::vector<std::size_t> next(width_, 0);
+    for (std::size_t at = 0; at < from * width_; ++at) next[at % width_] += tags_[at] == kNumber ? 1 : 0;
     for (std::size_t r = from; r < to; ++r) {
       record.add("<r>");
       for (std::uint32_t k = 0; k < width_; ++k) {
@@ -515,10 +526,10 @@ class RecordCells {
           record.add({item, static_cast<std::size_t>(end + 3 - item)});
         } else if (tag == kNumber && !grouped[k]) {
           record.add("<n v=\"");
-          record.add(numbers.text(numbers_[at]));
+          record.add(numbers.text(numbers_[k][next[k]++]));
           record.add("\"/>");
         } else if (tag == kNumber) {
-          record.add(cache_item_xml(core::Value::number(numbers_[at]), uses_1904, true));
+          record.add(cache_item_xml(core::Value::number(numbers_[k][next[k]++]), uses_1904, true));
         } else if (tag == kBlank) {
           record.add("<m/>");
         } else {
@@ -542,7 +553,8 @@ class RecordCells {
   static constexpr std::uint32_t kNumber = 0xFFFFFFFDu;
   std::uint32_t width_;
   std::vector<std::uint32_t> tags_;  // per cell, record by record
-  std::vector<double> numbers_;      // per cell, its number where the tag says so
+  std::vector<std::vector<double>> numbers_;  // per field, the numbers of its cells tagged so, in order
+  std::size_t reserved_rows_ = 0;
   std::unordered_map<std::size_t, core::Value> aside_;
   struct RecentText {
     std::uintptr_t place = 0;  // no text lies at 0
