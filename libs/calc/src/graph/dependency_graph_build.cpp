@@ -59,15 +59,22 @@ const model::FormulaPtr* one_group_formula(const model::ColumnInputs& in) {
   return &first;
 }
 
-// Appends the formula columns of the band.
-void formula_columns_of(const model::Band& band, std::vector<FormulaColumn>& out) {
-  const auto band_columns = band.columns();
+// A band of a sheet.
+struct SheetBand {
+  std::size_t sheet = 0;
+  const model::BandSlot* slot = nullptr;
+};
+
+// Appends the formula columns of the band, and its blocks when asked for.
+void formula_columns_of(const SheetBand& at, std::vector<FormulaColumn>& out, std::vector<FormulaBlock>* blocks) {
+  const auto band_columns = at.slot->band->columns();
   for (std::size_t c = 0; c < band_columns.size(); ++c) {
     const model::ColumnInputs& in = *band_columns[c].inputs;
     if (in.formulas == 0) continue;
     const model::FormulaPtr* group = one_group_formula(in);
     out.push_back({static_cast<std::uint32_t>(c), band_columns[c].col, in.formulas, group,
                    group != nullptr ? group->get() : nullptr});
+    if (blocks != nullptr) blocks->push_back({at.sheet, at.slot->index, band_columns[c].col, band_columns[c].inputs.share()});
   }
 }
 
@@ -83,10 +90,10 @@ class FormulaColumns {
   /// The look at each band's columns is a wait on memory per column, so a long sheet is
   /// looked at in stretches on the workers; the stretches are read where they were made
   /// (joined, the copy alone would cost the waiting thread most of a millisecond).
-  FormulaColumns(const SheetList& sheets, unsigned threads) {
-    std::vector<const model::Band*> bands;
-    for (const auto& sheet : sheets) {
-      for (const model::BandSlot& slot : sheet->cells.bands()) bands.push_back(slot.band.get());
+  FormulaColumns(const SheetList& sheets, unsigned threads, std::vector<FormulaBlock>* blocks) {
+    std::vector<SheetBand> bands;
+    for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
+      for (const model::BandSlot& slot : sheets[sheet]->cells.bands()) bands.push_back({sheet, &slot});
     }
     // The pool is asked for all the threads, as the recalculation's steps ask for it, so
     // that it is kept for them; fewer of them take part.
@@ -102,15 +109,23 @@ class FormulaColumns {
       stretch.starts.reserve(end - begin + 1);
       for (std::size_t b = begin; b < end; ++b) {
         stretch.starts.push_back(stretch.columns.size());
-        formula_columns_of(*bands[b], stretch.columns);
+        formula_columns_of(bands[b], stretch.columns, blocks != nullptr ? &stretch.blocks : nullptr);
       }
       stretch.starts.push_back(stretch.columns.size());
     };
-    if (!apart) {
+    if (apart) {
+      core::run_pieces(workers, active, count, look);
+    } else {
       look(0);
-      return;
     }
-    core::run_pieces(workers, active, count, look);
+    if (blocks == nullptr) return;
+    std::size_t total = blocks->size();
+    for (const Stretch& stretch : stretches_) total += stretch.blocks.size();
+    blocks->reserve(total);
+    for (Stretch& stretch : stretches_) {
+      std::ranges::move(stretch.blocks, std::back_inserter(*blocks));
+      stretch.blocks = {};
+    }
   }
 
   /// The next band's formula columns.
@@ -129,6 +144,7 @@ class FormulaColumns {
   struct Stretch {
     std::vector<FormulaColumn> columns;
     std::vector<std::size_t> starts;  // one per band, then the end
+    std::vector<FormulaBlock> blocks;
   };
   std::vector<Stretch> stretches_;
   std::size_t stretch_ = 0;
@@ -159,7 +175,8 @@ model::RowMask take_group_runs(FormulaBatch& batch, std::size_t sheet, std::uint
 
 // A whole rebuild collects each interval index's entries first and sorts them once,
 // instead of passing a million entries one by one through the pending sets.
-void DependencyIndex::Impl::rebuild(DependencyIndex& index, const model::Workbook& workbook, unsigned threads) {
+void DependencyIndex::Impl::rebuild(DependencyIndex& index, const model::Workbook& workbook, unsigned threads,
+                                    std::vector<FormulaBlock>* blocks) {
   *this = Impl{};
   using StagedColumn = Staged<ColumnKey, ColumnRangeEntry>;
   using StagedWide = Staged<std::size_t, WideRangeEntry>;
@@ -176,7 +193,7 @@ void DependencyIndex::Impl::rebuild(DependencyIndex& index, const model::Workboo
   std::vector<FormulaRecord> records;  // store positions are distinct: no lookups needed
   const SheetList sheets = workbook.sheets;
   FormulaBatch batch(index, sheets, true);
-  FormulaColumns found(sheets, threads);
+  FormulaColumns found(sheets, threads, blocks);
   const model::FormulaPtr* held = nullptr;
   std::vector<model::RowMask> one_by_one;  // per formula column of a band: the rows left to visit
   for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
@@ -243,8 +260,8 @@ void record_stored_bounds(CalcGraph& graph, const model::Workbook& workbook) {
   for (const auto& sheet : workbook.sheets) graph.stored_bounds.push_back(sheet->cells.used_range());
 }
 
-void rebuild_dependency_graph(CalcGraph& graph, const model::Workbook& workbook) {
-  graph.deps.rebuild(workbook, graph.budget.threads);
+void rebuild_dependency_graph(CalcGraph& graph, const model::Workbook& workbook, std::vector<FormulaBlock>* blocks) {
+  graph.deps.rebuild(workbook, graph.budget.threads, blocks);
   record_stored_bounds(graph, workbook);
 }
 
