@@ -297,6 +297,12 @@ bool MemberProgram::aggregates_down(std::size_t sheet, std::int32_t dr, std::int
   const auto columns = band->columns();
   const std::size_t from =
       columns.empty() || columns.front().col >= first->col ? 0 : band->lower_bound(first->col);
+  // The read stored these numbers long before, out of the caches by now: every column's are
+  // asked for first, so that their fetches overlap instead of following one another.
+  for (std::size_t c = from; c < columns.size() && columns[c].col <= last->col; ++c) {
+    const std::vector<double>& data = columns[c].inputs->number_data;
+    for (std::size_t i = 0; i < data.size(); i += 8) __builtin_prefetch(data.data() + i);
+  }
   for (std::size_t c = from; c < columns.size() && columns[c].col <= last->col; ++c) {
     const model::ColumnInputs& in = *columns[c].inputs;
     if ((in.stored() & ~(in.numbers | in.styled) & rows) != 0) return false;
