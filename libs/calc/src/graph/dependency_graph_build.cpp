@@ -108,6 +108,18 @@ class FormulaColumns {
       const std::size_t begin = bands.size() * i / count;
       stretch.starts.reserve(end - begin + 1);
       for (std::size_t b = begin; b < end; ++b) {
+        // The bands lie apart in memory the read filled long before: the band two ahead and
+        // the columns of the next one are asked for now, so their fetches overlap this look.
+        if (b + 2 < end) {
+          const auto* ahead = reinterpret_cast<const char*>(bands[b + 2].slot->band.get());
+          __builtin_prefetch(ahead);
+          __builtin_prefetch(ahead + 64);
+        }
+        if (b + 1 < end) {
+          for (const model::BandColumn& column : bands[b + 1].slot->band->columns()) {
+            __builtin_prefetch(&column.inputs->formulas);
+          }
+        }
         stretch.starts.push_back(stretch.columns.size());
         formula_columns_of(bands[b], stretch.columns, blocks != nullptr ? &stretch.blocks : nullptr);
       }
