@@ -46,7 +46,8 @@ void fill(model::Workbook& wb, std::string_view text, const core::RangeRef& area
 }
 
 // Inputs in A:C of `rows` rows: numbers with zeros and a date-time in A, every kind of value
-// in B, small numbers with zeros in C; and numbers on a second sheet "Data".
+// in B, small numbers with zeros in C; plain numbers in H, I and L; and numbers on a second
+// sheet "Data".
 model::Workbook inputs(std::uint32_t rows) {
   model::Workbook wb;
   model::Sheet& sheet = *wb.sheet_mut(0);
@@ -63,6 +64,11 @@ model::Workbook inputs(std::uint32_t rows) {
       default: sheet.put_value(row, 1, Value::number(-0.5 * row)); break;
     }
     if (row % 3 != 0) sheet.put_value(row, 2, Value::number(row % 7));
+    // Plain numbers only: H and L in every row (a negative zero among them), I with gaps, of
+    // sizes whose sums' last bits show the order of a row's additions.
+    sheet.put_value(row, 7, Value::number(row % 40 == 0 ? -0.0 : row * 0.37 - 11));
+    if (row % 5 != 0) sheet.put_value(row, 8, Value::number(row * 2.0 + 1e16));
+    sheet.put_value(row, 11, Value::number(row * 0.7 + 0.3));
   }
   model::Sheet& data = *wb.sheet_mut(*wb.insert_sheet(1, "Data"));
   for (std::uint32_t row = 0; row < rows; row += 2) data.put_value(row, 0, Value::number(row + 0.5));
@@ -155,6 +161,18 @@ TEST(GroupLoops, MembersAgreeWithOwnFormulas) {
       {"a row's sum of every kind", "=SUM(A38:C38)", "E38:E737", {{"A100", "1e308"}, {"C100", "1e308"}}, 700},
       {"a row's count", "=COUNT(A38:C38)", "E38:E737", {}, 700},
       {"a row's average, none a number", "=AVERAGE(B38:B39)", "E38:E737", {}, 700},
+      // Rows of plain numbers, which members down a column add up a band at a time: full
+      // and with gaps, from a band's first row, past the largest number, on another sheet,
+      // with no number at all, and side by side (row by row, so one at a time).
+      {"a row's sum of plain numbers", "=SUM(H38:L38)", "E38:E737", {}, 700},
+      {"a row's sum of plain numbers past the largest", "=SUM(H38:I38)", "E38:E737", {{"H100", "1e308"}, {"I100", "1e308"}},
+       700},
+      {"a row's sum of plain numbers from a band's start", "=SUM(H1:L1)", "E1:E700", {}, 700},
+      {"a row's count of plain numbers", "=COUNT(H38:J38)", "E38:E737", {}, 700},
+      {"a row's average of plain numbers", "=AVERAGE(H38:L38)", "E38:E737", {}, 700},
+      {"a row's average of plain numbers, some none", "=AVERAGE(I38:J38)", "E38:E737", {}, 700},
+      {"a row's sum of plain numbers on another sheet", "=SUM(Data!A38:B38)", "E38:E737", {}, 700},
+      {"rows of plain numbers side by side", "=SUM(H38:I38)", "E38:F737", {}, 1400},
       {"a block across bands", "=SUM(A38:C41)*2-C38", "E38:F737", {}, 1400},
       {"columns of numbers, full and with gaps", "=SUM(A38:A41)*SUM(C38:C40)", "E38:E737", {}, 700},
       {"a sum on another sheet", "=SUM(Data!A38:A40)+SUM($A$1:$C$2)", "E38:E737", {}, 700},

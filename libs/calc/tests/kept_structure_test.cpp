@@ -10,6 +10,7 @@
 #include <bit>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "recalc/kept_structure.hpp"
@@ -275,9 +276,10 @@ TEST_F(KeptAcrossRecalcs, EveryChangeBetweenFullRecalculations) {
   }
 }
 
-// A sheet of thousands of bands is looked at in pieces side by side: what they find, joined,
-// must be every formula block in order, as one pass finds them, or an unchanged book would
-// be rebuilt (or a changed one not).
+// A sheet of thousands of bands is looked at in pieces side by side, by the fingerprint's own
+// look or by an index rebuild handing over the blocks it met: what they find, joined, must
+// be every formula block in order, as one pass finds them, or an unchanged book would be
+// rebuilt (or a changed one not).
 TEST(FormulaFingerprintPieces, LongSheetsMatchAsOnePassFindsThem) {
   model::Workbook wb;
   ASSERT_TRUE(wb.insert_sheet(1, "Two"));
@@ -290,9 +292,15 @@ TEST(FormulaFingerprintPieces, LongSheetsMatchAsOnePassFindsThem) {
     if (band % 7 == 0 && row % model::kBandRows == 0) put_formula(wb, 0, row, 3, "=B" + std::to_string(row + 1));
   }
   for (std::uint32_t row = 0; row < 2'000; ++row) put_formula(wb, 1, row, 0, "=Sheet1!A1+" + std::to_string(row));
-  for (const unsigned threads : {1u, 3u, 8u}) {
-    SCOPED_TRACE(threads);
-    const FormulaFingerprint print = FormulaFingerprint::of(wb, threads);
+  const auto rebuilt = [&wb](unsigned threads) {
+    std::vector<FormulaBlock> blocks;
+    DependencyIndex index;
+    index.rebuild(wb, threads, &blocks);
+    return FormulaFingerprint::of_blocks(wb, std::move(blocks));
+  };
+  for (const auto& [threads, by_rebuild] : {std::pair{1u, false}, {3u, false}, {8u, false}, {1u, true}, {8u, true}}) {
+    SCOPED_TRACE(::testing::Message() << threads << (by_rebuild ? " threads, by a rebuild" : " threads"));
+    const FormulaFingerprint print = by_rebuild ? rebuilt(threads) : FormulaFingerprint::of(wb, threads);
     EXPECT_EQ(print.matches(wb), FormulaFingerprint::Match::Same);
     model::Workbook changed = wb;
     put_formula(changed, 0, kRowsLong - 32 * 6, 1, "=A1");  // in the last piece

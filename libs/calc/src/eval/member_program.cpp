@@ -2,6 +2,8 @@
 #include "member_program.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <variant>
 
@@ -16,6 +18,10 @@ std::optional<MemberProgram> MemberProgram::compile(const Expr& tree, const mode
   program.workbook_ = &workbook;
   if (!program.add(tree, workbook, 0)) return std::nullopt;
   program.find_link();
+  if (program.ops_.size() == 1 && program.ops_[0].kind == OpKind::Aggregate) {
+    const CellRead& r = program.reads_[program.ops_[0].index];
+    program.row_aggregate_ = !r.row_abs && r.row == r.end_row;
+  }
   // A bare literal or reference is evaluated without a guarded step; anything else takes one.
   switch (tree.kind()) {
     case formula::ExprKind::Number:
@@ -241,18 +247,82 @@ bool MemberProgram::plain_numbers_in_band(const model::Sheet& sheet, const core:
   const std::uint32_t first = rect.start.row - index * model::kBandRows;
   const model::RowMask rows = model::rows_between(first, rect.end.row - index * model::kBandRows);
   const auto columns = band->columns();
-  for (std::size_t c = band->lower_bound(rect.start.col); c < columns.size() && columns[c].col <= rect.end.col; ++c) {
+  // Added up in locals, in the same order: through the references each addition would wait
+  // for the store of the one before.
+  double sum = walked;
+  std::uint64_t summed = count;
+  bool plain = true;
+  // A table's totals start at its first column: no search for it.
+  const std::size_t from =
+      columns.empty() || columns.front().col >= rect.start.col ? 0 : band->lower_bound(rect.start.col);
+  for (std::size_t c = from; c < columns.size() && columns[c].col <= rect.end.col; ++c) {
     const model::ColumnInputs& in = *columns[c].inputs;
-    if ((in.stored() & ~(in.numbers | in.styled) & rows) != 0) return false;
+    if ((in.stored() & ~(in.numbers | in.styled) & rows) != 0) {
+      plain = false;
+      break;
+    }
     const model::RowMask hit = in.numbers & rows;
     if (hit == 0) continue;
     // A column of numbers only, the common case, needs no counting of rows.
     const bool dense = in.numbers == ~model::RowMask{0};
     const double* x = in.number_data.data() + (dense ? first : model::rank(in.numbers, first));
     const std::size_t n = dense && hit == rows ? std::size_t{rect.end.row - rect.start.row + 1} : model::count_rows(hit);
-    for (std::size_t i = 0; i < n; ++i) walked += x[i];
-    count += n;
+    for (std::size_t i = 0; i < n; ++i) sum += x[i];
+    summed += n;
   }
+  walked = sum;
+  count = summed;
+  return plain;
+}
+
+bool MemberProgram::aggregates_down(std::size_t sheet, std::int32_t dr, std::int32_t dc, std::uint32_t n,
+                                    std::span<Value> out) const {
+  if (!row_aggregate_ || n == 0 || n > model::kBandRows || out.size() < n) return false;
+  const CellRead& r = reads_[ops_[0].index];
+  const CellRead far{r.end_row, r.end_col, r.row_abs, r.col_abs};
+  const std::optional<core::CellRef> first = r.at(dr, dc);
+  const std::optional<core::CellRef> last = far.at(dr + static_cast<std::int32_t>(n - 1), dc);
+  const model::Sheet* s = workbook_->sheet(r_sheet(r, sheet));
+  // Spilled values are looked for rectangle by rectangle on the members' road.
+  if (!first || !last || s == nullptr || !s->spilled_values.empty()) return false;
+  const std::uint32_t index = first->row / model::kBandRows;
+  if (last->row / model::kBandRows != index) return false;
+  const model::Band* band = s->cells.band_of(first->row);
+  if (band == nullptr) return false;
+  const std::uint32_t top = first->row - index * model::kBandRows;
+  const model::RowMask rows = model::rows_between(top, top + n - 1);
+  // Each member's sum in the order the members' road adds it: column by column from 0.
+  std::array<double, model::kBandRows> sums{};
+  std::array<std::uint32_t, model::kBandRows> counts{};
+  const auto columns = band->columns();
+  const std::size_t from =
+      columns.empty() || columns.front().col >= first->col ? 0 : band->lower_bound(first->col);
+  // The read stored these numbers long before, out of the caches by now: every column's are
+  // asked for first, so that their fetches overlap instead of following one another.
+  for (std::size_t c = from; c < columns.size() && columns[c].col <= last->col; ++c) {
+    const std::vector<double>& data = columns[c].inputs->number_data;
+    for (std::size_t i = 0; i < data.size(); i += 8) __builtin_prefetch(data.data() + i);
+  }
+  for (std::size_t c = from; c < columns.size() && columns[c].col <= last->col; ++c) {
+    const model::ColumnInputs& in = *columns[c].inputs;
+    if ((in.stored() & ~(in.numbers | in.styled) & rows) != 0) return false;
+    const model::RowMask hit = in.numbers & rows;
+    if (hit == 0) continue;
+    if (in.numbers == ~model::RowMask{0}) {
+      const double* x = in.number_data.data() + top;
+      for (std::uint32_t i = 0; i < n; ++i) sums[i] += x[i];
+      for (std::uint32_t i = 0; i < n; ++i) ++counts[i];
+      continue;
+    }
+    const double* x = in.number_data.data() + model::rank(in.numbers, top);
+    for (model::RowMask left = hit; left != 0; left &= left - 1) {
+      const auto i = static_cast<std::uint32_t>(std::countr_zero(left)) - top;
+      sums[i] += *x++;
+      ++counts[i];
+    }
+  }
+  const auto kind = static_cast<Aggregate>(ops_[0].code);
+  for (std::uint32_t i = 0; i < n; ++i) out[i] = *finish(kind, sums[i], counts[i], std::nullopt);
   return true;
 }
 

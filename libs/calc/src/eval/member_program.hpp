@@ -90,6 +90,17 @@ class MemberProgram {
   };
   [[nodiscard]] const std::optional<Link>& link() const noexcept { return link_; }
 
+  /// Whether the program is one SUM, COUNT or AVERAGE of a rectangle on one row that moves
+  /// with the member's row: members down a column read the rows below one another, which
+  /// `aggregates_down` computes a band at a time.
+  [[nodiscard]] bool aggregates_a_row() const noexcept { return row_aggregate_; }
+  /// For a program that `aggregates_a_row`: the results of the `n` members at offsets
+  /// (dr + i, dc), as `run` gives each of them, into `out[0..n)`, when every one of their
+  /// rectangles lies in one band and holds plain numbers only; false, nothing written, for
+  /// any others (the members' own road decides them). At most a band's rows at once.
+  [[nodiscard]] bool aggregates_down(std::size_t sheet, std::int32_t dr, std::int32_t dc, std::uint32_t n,
+                                     std::span<core::Value> out) const;
+
   /// One value on the program's stack: a number kept as a double, anything else as a value.
   struct Operand {
     double number = 0;
@@ -256,6 +267,7 @@ class MemberProgram {
   std::size_t parens_ = 0;
   bool takes_steps_ = false;
   bool reads_areas_ = false;
+  bool row_aggregate_ = false;
   const model::Workbook* workbook_ = nullptr;
 };
 

@@ -158,8 +158,8 @@ void DependencyIndex::clear() {
   impl_ = std::make_unique<Impl>();
   revision_ = next_revision();
 }
-void DependencyIndex::rebuild(const model::Workbook& workbook, unsigned threads) {
-  impl_mut().rebuild(*this, workbook, threads);
+void DependencyIndex::rebuild(const model::Workbook& workbook, unsigned threads, std::vector<FormulaBlock>* blocks) {
+  impl_mut().rebuild(*this, workbook, threads, blocks);
 }
 void DependencyIndex::add_formula_cell(CellKey cell, std::vector<Area> precedents,
                                        bool is_volatile) {

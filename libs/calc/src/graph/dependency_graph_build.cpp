@@ -7,6 +7,7 @@
 #include <iterator>
 #include <optional>
 #include <random>
+#include <span>
 #include <utility>
 
 #include "dependency_index.hpp"
@@ -58,15 +59,22 @@ const model::FormulaPtr* one_group_formula(const model::ColumnInputs& in) {
   return &first;
 }
 
-// Appends the formula columns of the band.
-void formula_columns_of(const model::Band& band, std::vector<FormulaColumn>& out) {
-  const auto band_columns = band.columns();
+// A band of a sheet.
+struct SheetBand {
+  std::size_t sheet = 0;
+  const model::BandSlot* slot = nullptr;
+};
+
+// Appends the formula columns of the band, and its blocks when asked for.
+void formula_columns_of(const SheetBand& at, std::vector<FormulaColumn>& out, std::vector<FormulaBlock>* blocks) {
+  const auto band_columns = at.slot->band->columns();
   for (std::size_t c = 0; c < band_columns.size(); ++c) {
     const model::ColumnInputs& in = *band_columns[c].inputs;
     if (in.formulas == 0) continue;
     const model::FormulaPtr* group = one_group_formula(in);
     out.push_back({static_cast<std::uint32_t>(c), band_columns[c].col, in.formulas, group,
                    group != nullptr ? group->get() : nullptr});
+    if (blocks != nullptr) blocks->push_back({at.sheet, at.slot->index, band_columns[c].col, band_columns[c].inputs.share()});
   }
 }
 
@@ -75,45 +83,85 @@ void formula_columns_of(const model::Band& band, std::vector<FormulaColumn>& out
 constexpr std::size_t kParallelBands = 4096;
 constexpr std::size_t kBandsPerThread = 1024;
 
-// The formula columns of every band of the sheets, in order, and where each band's begin
-// (one more than there are bands). The look at each band's columns is a wait on memory per
-// column, so a long sheet is looked at in stretches on the workers.
-void formula_columns(const SheetList& sheets, unsigned threads, std::vector<FormulaColumn>& out,
-                     std::vector<std::size_t>& starts) {
-  std::vector<const model::Band*> bands;
-  for (const auto& sheet : sheets) {
-    for (const model::BandSlot& slot : sheet->cells.bands()) bands.push_back(slot.band.get());
-  }
-  // The pool is asked for all the threads, as the recalculation's steps ask for it, so that
-  // it is kept for them; fewer of them take part.
-  const unsigned workers = core::resolved_threads(threads);
-  const auto active = static_cast<unsigned>(std::clamp<std::size_t>(bands.size() / kBandsPerThread, 1, workers));
-  if (active <= 1 || bands.size() < kParallelBands) {
-    starts.reserve(bands.size() + 1);
-    for (const model::Band* band : bands) {
-      starts.push_back(out.size());
-      formula_columns_of(*band, out);
+// The formula columns of every band of the sheets, in stretches of bands: each stretch's
+// columns and where each of its bands' begin. Read band after band in order.
+class FormulaColumns {
+ public:
+  /// The look at each band's columns is a wait on memory per column, so a long sheet is
+  /// looked at in stretches on the workers; the stretches are read where they were made
+  /// (joined, the copy alone would cost the waiting thread most of a millisecond).
+  FormulaColumns(const SheetList& sheets, unsigned threads, std::vector<FormulaBlock>* blocks) {
+    std::vector<SheetBand> bands;
+    for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
+      for (const model::BandSlot& slot : sheets[sheet]->cells.bands()) bands.push_back({sheet, &slot});
     }
-    starts.push_back(out.size());
-    return;
-  }
-  const std::size_t count = std::size_t{active} * 4;
-  std::vector<std::vector<FormulaColumn>> pieces(count);
-  std::vector<std::vector<std::size_t>> piece_starts(count);
-  core::run_pieces(workers, active, count, [&](std::size_t i) {
-    const std::size_t end = bands.size() * (i + 1) / count;
-    for (std::size_t b = bands.size() * i / count; b < end; ++b) {
-      piece_starts[i].push_back(pieces[i].size());
-      formula_columns_of(*bands[b], pieces[i]);
+    // The pool is asked for all the threads, as the recalculation's steps ask for it, so
+    // that it is kept for them; fewer of them take part.
+    const unsigned workers = core::resolved_threads(threads);
+    const auto active = static_cast<unsigned>(std::clamp<std::size_t>(bands.size() / kBandsPerThread, 1, workers));
+    const bool apart = active > 1 && bands.size() >= kParallelBands;
+    const std::size_t count = apart ? std::size_t{active} * 4 : 1;
+    stretches_.resize(count);
+    const auto look = [&](std::size_t i) {
+      Stretch& stretch = stretches_[i];
+      const std::size_t end = bands.size() * (i + 1) / count;
+      const std::size_t begin = bands.size() * i / count;
+      stretch.starts.reserve(end - begin + 1);
+      for (std::size_t b = begin; b < end; ++b) {
+        // The bands lie apart in memory the read filled long before: the band two ahead and
+        // the columns of the next one are asked for now, so their fetches overlap this look.
+        if (b + 2 < end) {
+          const auto* ahead = reinterpret_cast<const char*>(bands[b + 2].slot->band.get());
+          __builtin_prefetch(ahead);
+          __builtin_prefetch(ahead + 64);
+        }
+        if (b + 1 < end) {
+          for (const model::BandColumn& column : bands[b + 1].slot->band->columns()) {
+            __builtin_prefetch(&column.inputs->formulas);
+          }
+        }
+        stretch.starts.push_back(stretch.columns.size());
+        formula_columns_of(bands[b], stretch.columns, blocks != nullptr ? &stretch.blocks : nullptr);
+      }
+      stretch.starts.push_back(stretch.columns.size());
+    };
+    if (apart) {
+      core::run_pieces(workers, active, count, look);
+    } else {
+      look(0);
     }
-  });
-  starts.reserve(bands.size() + 1);
-  for (std::size_t i = 0; i < count; ++i) {
-    for (const std::size_t at : piece_starts[i]) starts.push_back(out.size() + at);
-    out.insert(out.end(), pieces[i].begin(), pieces[i].end());
+    if (blocks == nullptr) return;
+    std::size_t total = blocks->size();
+    for (const Stretch& stretch : stretches_) total += stretch.blocks.size();
+    blocks->reserve(total);
+    for (Stretch& stretch : stretches_) {
+      std::ranges::move(stretch.blocks, std::back_inserter(*blocks));
+      stretch.blocks = {};
+    }
   }
-  starts.push_back(out.size());
-}
+
+  /// The next band's formula columns.
+  std::span<const FormulaColumn> next() noexcept {
+    while (band_ + 1 >= stretches_[stretch_].starts.size()) {
+      ++stretch_;
+      band_ = 0;
+    }
+    const Stretch& stretch = stretches_[stretch_];
+    const std::size_t begin = stretch.starts[band_];
+    const std::size_t end = stretch.starts[++band_];
+    return {stretch.columns.data() + begin, end - begin};
+  }
+
+ private:
+  struct Stretch {
+    std::vector<FormulaColumn> columns;
+    std::vector<std::size_t> starts;  // one per band, then the end
+    std::vector<FormulaBlock> blocks;
+  };
+  std::vector<Stretch> stretches_;
+  std::size_t stretch_ = 0;
+  std::size_t band_ = 0;
+};
 
 // Takes the column's group members into their group's record a run of rows at a time,
 // when the whole column of the band stores one group formula; returns the rows taken.
@@ -139,7 +187,8 @@ model::RowMask take_group_runs(FormulaBatch& batch, std::size_t sheet, std::uint
 
 // A whole rebuild collects each interval index's entries first and sorts them once,
 // instead of passing a million entries one by one through the pending sets.
-void DependencyIndex::Impl::rebuild(DependencyIndex& index, const model::Workbook& workbook, unsigned threads) {
+void DependencyIndex::Impl::rebuild(DependencyIndex& index, const model::Workbook& workbook, unsigned threads,
+                                    std::vector<FormulaBlock>* blocks) {
   *this = Impl{};
   using StagedColumn = Staged<ColumnKey, ColumnRangeEntry>;
   using StagedWide = Staged<std::size_t, WideRangeEntry>;
@@ -156,18 +205,14 @@ void DependencyIndex::Impl::rebuild(DependencyIndex& index, const model::Workboo
   std::vector<FormulaRecord> records;  // store positions are distinct: no lookups needed
   const SheetList sheets = workbook.sheets;
   FormulaBatch batch(index, sheets, true);
-  std::vector<FormulaColumn> found;
-  std::vector<std::size_t> starts;
-  formula_columns(sheets, threads, found, starts);
-  std::size_t band_at = 0;
+  FormulaColumns found(sheets, threads, blocks);
   const model::FormulaPtr* held = nullptr;
   std::vector<model::RowMask> one_by_one;  // per formula column of a band: the rows left to visit
   for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
     // Only the formula blocks are read. A band column of one group's members is taken as
     // runs; the other formulas are visited in row-major order.
     for (const model::BandSlot& slot : sheets[sheet]->cells.bands()) {
-      const std::span<const FormulaColumn> in_band(found.data() + starts[band_at], starts[band_at + 1] - starts[band_at]);
-      ++band_at;
+      const std::span<const FormulaColumn> in_band = found.next();
       if (in_band.empty()) continue;
       const std::uint32_t base = slot.index * model::kBandRows;
       one_by_one.assign(in_band.size(), 0);
@@ -227,8 +272,8 @@ void record_stored_bounds(CalcGraph& graph, const model::Workbook& workbook) {
   for (const auto& sheet : workbook.sheets) graph.stored_bounds.push_back(sheet->cells.used_range());
 }
 
-void rebuild_dependency_graph(CalcGraph& graph, const model::Workbook& workbook) {
-  graph.deps.rebuild(workbook, graph.budget.threads);
+void rebuild_dependency_graph(CalcGraph& graph, const model::Workbook& workbook, std::vector<FormulaBlock>* blocks) {
+  graph.deps.rebuild(workbook, graph.budget.threads, blocks);
   record_stored_bounds(graph, workbook);
 }
 

@@ -235,7 +235,8 @@ struct DependencyIndex::Impl {
   void drop_group(std::uint32_t id);
   void index_rect(std::uint32_t id, std::uint32_t rect_idx, bool insert);
   void flush();
-  void rebuild(DependencyIndex& index, const model::Workbook& workbook, unsigned threads);
+  void rebuild(DependencyIndex& index, const model::Workbook& workbook, unsigned threads,
+               std::vector<FormulaBlock>* blocks);
 };
 
 /// Records formula cells of one edit or rebuild, each formula group's members together as

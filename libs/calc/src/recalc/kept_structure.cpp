@@ -58,6 +58,13 @@ FormulaFingerprint FormulaFingerprint::of(const model::Workbook& workbook, unsig
   return out;
 }
 
+FormulaFingerprint FormulaFingerprint::of_blocks(const model::Workbook& workbook, std::vector<FormulaBlock> blocks) {
+  FormulaFingerprint out;
+  for (const auto& sheet : workbook.sheets) out.sheet_names_.push_back(sheet->name);
+  out.blocks_ = std::move(blocks);
+  return out;
+}
+
 FormulaFingerprint::Match FormulaFingerprint::matches(const model::Workbook& workbook) const {
   if (workbook.sheets.size() != sheet_names_.size()) return Match::Different;
   for (std::size_t sheet = 0; sheet < sheet_names_.size(); ++sheet) {

@@ -29,6 +29,9 @@ class FormulaFingerprint {
   /// `threads`: as `core::resolved_threads` gives; a long sheet's bands are looked at in
   /// pieces side by side (a million rows are some sixteen thousand bands).
   [[nodiscard]] static FormulaFingerprint of(const model::Workbook& workbook, unsigned threads = 1);
+  /// The same made of the blocks a rebuild of the workbook's index gave, without a look of
+  /// its own at the bands.
+  [[nodiscard]] static FormulaFingerprint of_blocks(const model::Workbook& workbook, std::vector<FormulaBlock> blocks);
 
   enum class Match : std::uint8_t {
     Different,
@@ -39,12 +42,7 @@ class FormulaFingerprint {
   [[nodiscard]] Match matches(const model::Workbook& workbook) const;
 
  private:
-  struct Block {
-    std::size_t sheet = 0;
-    std::uint32_t band = 0;
-    std::uint32_t col = 0;
-    std::shared_ptr<const model::ColumnInputs> inputs;
-  };
+  using Block = FormulaBlock;
   std::vector<std::string> sheet_names_;
   std::vector<Block> blocks_;
 };

@@ -847,9 +847,32 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
     while (at_member < seen && !failed.compare_exchange_weak(seen, at_member, std::memory_order_relaxed)) {
     }
   };
+  // From member j on, the members that follow it down its column inside one band of the rows
+  // they read, computed at once into `downs` when they are more than one.
+  const auto take_down = [&](const Piece& piece, const MemberProgram& run_program, std::uint32_t j, std::uint32_t e,
+                             std::uint32_t& down_b, std::uint32_t& down_e,
+                             std::array<Value, model::kBandRows>& downs) {
+    const CellKey& cell = formulas_.cell(j);
+    const auto dr = static_cast<std::int32_t>(std::int64_t{cell.row} - piece.anchor_row);
+    const auto dc = static_cast<std::int32_t>(std::int64_t{cell.col} - piece.anchor_col);
+    const std::int64_t read_row = std::int64_t{run_program.reads()[0].row} + dr;
+    // Off the sheet above: the member's own road gives its #REF!.
+    const auto room =
+        read_row < 0 ? 1U : static_cast<std::uint32_t>(model::kBandRows - read_row % model::kBandRows);
+    std::uint32_t n = 1;
+    while (n < room && j + n < e) {
+      const CellKey& next = formulas_.cell(j + n);
+      if (next.sheet != cell.sheet || next.col != cell.col || next.row != cell.row + n) break;
+      ++n;
+    }
+    down_b = j;
+    down_e = j + n;
+    return n > 1 && run_program.aggregates_down(cell.sheet, dr, dc, n, downs);
+  };
   const auto job = [&](unsigned) {
     StoredReader read(workbook_);
     MemberProgram::Stack stack;
+    std::array<Value, model::kBandRows> downs;
     for (;;) {
       const std::uint32_t block = next_block.fetch_add(1, std::memory_order_relaxed);
       if (block >= blocks) return;
@@ -863,8 +886,13 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
         continue;
       }
       const bool checks_budget = run_program.takes_steps();
+      const bool down = run_program.aggregates_a_row();
       std::uint32_t j = b;
       std::uint32_t made_here = 0;  // counted here: neighbouring pieces' counts share a cache line
+      // Members down a column reading rows of one band, computed together: [down_b, down_e).
+      std::uint32_t down_b = b;
+      std::uint32_t down_e = b;
+      bool down_made = false;  // whether those members were computed there
       try {
         for (; j < e; ++j) {
           Slot& slot = slots_[j];
@@ -882,9 +910,12 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
               out_of_time = true;
             }
           }
+          if (down && !stop && j >= down_e) down_made = take_down(piece, run_program, j, e, down_b, down_e, downs);
           Value value;
           if (stop) {
             value = Value::error(*stop);
+          } else if (down && down_made) {
+            value = std::move(downs[j - down_b]);
           } else {
             std::optional<Value> result =
                 run_program.run(cell.sheet, static_cast<std::int32_t>(std::int64_t{cell.row} - piece.anchor_row),

@@ -39,11 +39,13 @@ void recalc_all(CalcGraph& graph, model::Workbook& workbook) {
       kept = graph.kept.get();
     }
   } else {
-    rebuild_dependency_graph(graph, workbook);
+    // The rebuild hands over the formula blocks it looked at, so they are not looked for again.
+    std::vector<FormulaBlock> blocks;
+    rebuild_dependency_graph(graph, workbook, &blocks);
     graph.kept = std::make_shared<const KeptStructure>(
         KeptStructure{graph.deps.revision(),
                       std::make_shared<const FormulaFingerprint>(
-                          FormulaFingerprint::of(workbook, core::resolved_threads(graph.budget.threads))),
+                          FormulaFingerprint::of_blocks(workbook, std::move(blocks))),
                       nullptr});
   }
   for (auto& sheet : workbook.sheets) {

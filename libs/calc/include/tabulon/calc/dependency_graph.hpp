@@ -33,6 +33,15 @@ struct CellKey {
   friend auto operator<=>(const CellKey&, const CellKey&) = default;
 };
 
+/// A band column storing formulas, as a rebuild met it: its place and a reference that keeps
+/// its block shared (blocks are copied on write while shared).
+struct FormulaBlock {
+  std::size_t sheet = 0;
+  std::uint32_t band = 0;
+  std::uint32_t col = 0;
+  std::shared_ptr<const model::ColumnInputs> inputs;
+};
+
 /// What one formula cell reads, as the dependency scan found it.
 struct FormulaEntry {
   std::vector<Area> precedents;  ///< unsplit, in scan order
@@ -81,8 +90,10 @@ class DependencyIndex {
 
   /// Replaces the whole index from every formula of the workbook; formulas that do not
   /// parse get no record. Leaves the index flushed. `threads` as `EvalBudget::threads`
-  /// (0: one per hardware thread) may look at a long sheet's cells at once.
-  void rebuild(const model::Workbook& workbook, unsigned threads = 1);
+  /// (0: one per hardware thread) may look at a long sheet's cells at once. `blocks`, when
+  /// given, receives every band column storing formulas, in sheet, band and column order:
+  /// the rebuild looks at each of them anyway, on the workers.
+  void rebuild(const model::Workbook& workbook, unsigned threads = 1, std::vector<FormulaBlock>* blocks = nullptr);
   /// Empties every table.
   void clear();
   /// After a rewrite that replaced formula objects but kept every formula group whole and
@@ -235,7 +246,9 @@ struct CalcGraph {
 
 /// Replaces the graph's dependency index from the workbook's formulas; the random state,
 /// circular cells, fixed time and formula count are left alone.
-void rebuild_dependency_graph(CalcGraph& graph, const model::Workbook& workbook);
+/// `blocks` as `DependencyIndex::rebuild` gives them.
+void rebuild_dependency_graph(CalcGraph& graph, const model::Workbook& workbook,
+                              std::vector<FormulaBlock>* blocks = nullptr);
 /// Brings a graph that matches `before` up to date for `after`, rescanning only the cells
 /// whose formulas differ (shared bands and blocks are not looked at); rebuilds it when
 /// the sheet list differs.
