@@ -6,7 +6,10 @@
 #include <mutex>
 
 #ifdef __linux__
+#include <sched.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #endif
 
 namespace tabulon::core {
@@ -25,7 +28,143 @@ KeptPool& kept_pool() {
   return *kept;
 }
 
+#ifdef __linux__
+// The kernel's `struct sched_attr` as far as its first published size (its header clashes
+// with the C library's `sched_param`).
+struct SchedAttr {
+  std::uint32_t size;
+  std::uint32_t sched_policy;
+  std::uint64_t sched_flags;
+  std::int32_t sched_nice;
+  std::uint32_t sched_priority;
+  std::uint64_t sched_runtime;
+  std::uint64_t sched_deadline;
+  std::uint64_t sched_period;
+};
+#endif
+
+// The slice the pool's threads ask of the scheduler, the shortest it grants. With a
+// low-priority program running on every processor none looks idle, so a woken worker is put
+// where it last ran or where its waker runs, often behind another worker of the same job, and
+// waited there for the rest of that thread's slice (about 3 ms here) before it ran: a
+// recalculation on eight threads took as long as on one. With a short slice of its own it
+// runs as soon as it is woken and the threads piled on one processor take turns in short
+// steps until they are spread out. The share of the processor is the priority's as before:
+// only how soon a woken thread runs changes.
+constexpr std::uint64_t kWorkSliceNs = 100'000;
+
+// Sets the calling thread's slice to `ns` and returns the one it had, 0 when it is not of
+// the ordinary policy or the system has no such setting.
+std::uint64_t set_slice(std::uint64_t ns) noexcept {
+#ifdef __linux__
+  SchedAttr attr{};
+  if (::syscall(SYS_sched_getattr, 0, &attr, sizeof attr, 0) != 0 || attr.sched_policy != SCHED_OTHER ||
+      attr.sched_runtime == 0)
+    return 0;
+  const std::uint64_t before = attr.sched_runtime;
+  if (before == ns) return before;
+  attr.size = sizeof attr;
+  attr.sched_flags = 0;  // its priority is kept: `sched_nice` holds it as read
+  attr.sched_runtime = ns;
+  return ::syscall(SYS_sched_setattr, 0, &attr, 0) == 0 ? before : 0;
+#else
+  (void)ns;
+  return 0;
+#endif
+}
+
+// The caller's own slice, shortened while a job of its lease has workers and given back when
+// its outermost lease ends: the thread may be anyone's.
+thread_local unsigned leases_held = 0;
+thread_local std::uint64_t caller_slice = 0;  // the slice to give back, 0 when none was taken
+
+void shorten_caller_slice() noexcept {
+  if (leases_held > 0 && caller_slice == 0) caller_slice = set_slice(kWorkSliceNs);
+}
+
 }  // namespace
+
+void WorkerPool::grow(unsigned workers) {
+  std::uint64_t seen = 0;  // the jobs before now are not the new workers'
+  {
+    std::lock_guard lock(mutex_);
+    seen = generation_;
+  }
+  for (unsigned i = size(); i < workers; ++i) {
+    try {
+      threads_.emplace_back([this, i, seen] { loop(i, seen); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+}
+
+WorkerPool::~WorkerPool() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void WorkerPool::loop(unsigned worker, std::uint64_t seen) {
+  (void)set_slice(kWorkSliceNs);
+  for (;;) {
+    const std::function<void(unsigned)>* job = nullptr;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+      if (stopping_) return;
+      seen = generation_;
+      if (worker >= active_ || !open_) continue;
+      if (shares_) ++started_;
+      job = job_;
+    }
+    (*job)(worker);
+    std::lock_guard lock(mutex_);
+    // The caller is woken once, by the last: each wake-up on a busy machine waits its turn.
+    if (++finished_ == awaited_) done_.notify_one();
+  }
+}
+
+void WorkerPool::start(const std::function<void(unsigned)>& job, unsigned active, bool shares) {
+  {
+    std::lock_guard lock(mutex_);
+    job_ = &job;
+    active_ = active == 0 ? size() : std::min(active, size());
+    shares_ = shares;
+    started_ = 0;
+    finished_ = 0;
+    awaited_ = 0;
+    open_ = true;
+    ++generation_;
+  }
+  if (active_ > 1) {  // a job for the caller alone wakes nobody
+    shorten_caller_slice();  // it is woken from the join as the workers are from their wait
+    wake_.notify_all();
+  }
+}
+
+void WorkerPool::wait_finished(std::unique_lock<std::mutex>& lock, unsigned count) {
+  if (finished_ != count) {
+    awaited_ = count;
+    done_.wait(lock, [&] { return finished_ == count; });
+    awaited_ = 0;
+  }
+  job_ = nullptr;
+}
+
+void WorkerPool::join_beside() {
+  std::unique_lock lock(mutex_);
+  wait_finished(lock, active_ - 1);
+}
+
+void WorkerPool::join_shares() {
+  std::unique_lock lock(mutex_);
+  open_ = false;  // no worker takes the job from now on: those that have are all it waits for
+  wait_finished(lock, started_);
+}
 
 PoolLease::PoolLease(unsigned workers) : workers_(std::max(workers, 1u)) {
   KeptPool& kept = kept_pool();
@@ -40,14 +179,20 @@ PoolLease::PoolLease(unsigned workers) : workers_(std::max(workers, 1u)) {
       kept.asked = workers_;
     }
     pool_ = kept.pool.get();
+    ++leases_held;
     return;
   }
   own_ = std::make_unique<WorkerPool>(workers_);
   pool_ = own_.get();
+  ++leases_held;  // counted once made: a lease whose making threw has no end to give it back
 }
 
 PoolLease::~PoolLease() {
   if (shared_) kept_pool().taken.store(false, std::memory_order_release);
+  if (--leases_held == 0 && caller_slice != 0) {
+    (void)set_slice(caller_slice);
+    caller_slice = 0;
+  }
 }
 
 void PoolLease::run_each(std::size_t count, const std::function<void(std::size_t)>& job) {

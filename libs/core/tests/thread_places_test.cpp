@@ -32,6 +32,7 @@ std::vector<fs::path> source_folders() {
 // The files that may start a thread of their own, and the thread.
 const std::map<std::string, std::string> kOwnThreads = {
     {"libs/core/include/tabulon/core/worker_pool.hpp", "the pool's workers"},
+    {"libs/core/src/worker_pool.cpp", "the pool's workers"},
     {"libs/core/src/discard.cpp", "the discarding thread, which frees large storage no one waits on"},
     {"libs/engine/src/core/background_recalc.cpp", "the background recalculation"},
     {"libs/mcp/src/serve.cpp", "MCP serving"},

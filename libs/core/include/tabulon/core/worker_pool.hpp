@@ -41,28 +41,8 @@ class WorkerPool {
 
   /// Adds workers until there are `workers` in all (fewer when the system refuses threads);
   /// only between jobs. The workers there already go on waiting.
-  void grow(unsigned workers) {
-    std::uint64_t seen = 0;  // the jobs before now are not the new workers'
-    {
-      std::lock_guard lock(mutex_);
-      seen = generation_;
-    }
-    for (unsigned i = size(); i < workers; ++i) {
-      try {
-        threads_.emplace_back([this, i, seen] { loop(i, seen); });
-      } catch (const std::system_error&) {
-        break;
-      }
-    }
-  }
-  ~WorkerPool() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    for (std::thread& t : threads_) t.join();
-  }
+  void grow(unsigned workers);
+  ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
@@ -74,9 +54,7 @@ class WorkerPool {
   void run(const std::function<void(unsigned)>& job, unsigned active = 0) {
     start(job, active, false);
     job(0);
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return finished_ == active_ - 1; });
-    job_ = nullptr;
+    join_beside();
   }
 
   /// As `run`, for a job whose workers take shares of one supply until none is left, so that
@@ -87,55 +65,20 @@ class WorkerPool {
   void run_shares(const std::function<void(unsigned)>& job, unsigned active = 0) {
     start(job, active, true);
     job(0);
-    std::unique_lock lock(mutex_);
-    open_ = false;
-    done_.wait(lock, [this] { return finished_ == started_; });
-    job_ = nullptr;
+    join_shares();
   }
 
   /// Starts job(worker) on workers 1 to `active` - 1 and returns at once, the caller going
   /// on with work of its own; `join_beside` waits for them. Nothing else runs on the pool
   /// until then.
   void start_beside(const std::function<void(unsigned)>& job, unsigned active = 0) { start(job, active, false); }
-  void join_beside() {
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return finished_ == active_ - 1; });
-    job_ = nullptr;
-  }
+  void join_beside();
 
  private:
-  void loop(unsigned worker, std::uint64_t seen) {
-    for (;;) {
-      const std::function<void(unsigned)>* job = nullptr;
-      {
-        std::unique_lock lock(mutex_);
-        wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-        if (stopping_) return;
-        seen = generation_;
-        if (worker >= active_ || !open_) continue;
-        if (shares_) ++started_;
-        job = job_;
-      }
-      (*job)(worker);
-      std::lock_guard lock(mutex_);
-      ++finished_;
-      done_.notify_one();
-    }
-  }
-
-  void start(const std::function<void(unsigned)>& job, unsigned active, bool shares) {
-    {
-      std::lock_guard lock(mutex_);
-      job_ = &job;
-      active_ = active == 0 ? size() : std::min(active, size());
-      shares_ = shares;
-      started_ = 0;
-      finished_ = 0;
-      open_ = true;
-      ++generation_;
-    }
-    if (active_ > 1) wake_.notify_all();  // a job for the caller alone wakes nobody
-  }
+  void loop(unsigned worker, std::uint64_t seen);
+  void start(const std::function<void(unsigned)>& job, unsigned active, bool shares);
+  void join_shares();
+  void wait_finished(std::unique_lock<std::mutex>& lock, unsigned count);
 
   std::vector<std::thread> threads_;
   std::mutex mutex_;
@@ -145,6 +88,7 @@ class WorkerPool {
   unsigned active_ = 0;
   unsigned started_ = 0;   // workers but the caller that have taken the job
   unsigned finished_ = 0;  // of those, the ones done with it
+  unsigned awaited_ = 0;   // the `finished_` the caller sleeps until, 0 while it is not waiting
   bool open_ = false;      // a worker waking now may still take the job
   bool shares_ = false;    // the job is `run_shares`'s
   std::uint64_t generation_ = 0;

@@ -1,0 +1,94 @@
+// The pool's contract: each worker asked runs a job once, a join returns only when every
+// worker that took the job is done with it, and shares of one supply are each taken once.
+// Jobs follow each other closely, as a recalculation's waves do, so that a worker between
+// two of them (still awake, or asleep) neither misses the next nor runs one twice.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "tabulon/core/worker_pool.hpp"
+
+namespace tabulon::core {
+namespace {
+
+// Each of the first `active` workers runs the job once; `run` returns after all of them.
+TEST(WorkerPool, RunGivesTheJobOnceToEachActiveWorkerAndWaitsForAll) {
+  WorkerPool pool(4);
+  ASSERT_GE(pool.size(), 2u);
+  for (const unsigned active : {0u, 1u, 2u, pool.size()}) {
+    const unsigned expected = active == 0 ? pool.size() : active;
+    for (int round = 0; round < 500; ++round) {
+      std::vector<std::atomic<int>> runs(pool.size());
+      std::atomic<unsigned> done{0};
+      pool.run(
+          [&](unsigned worker) {
+            runs[worker].fetch_add(1);
+            if (round % 50 == 0) std::this_thread::yield();  // a worker slower than the caller
+            done.fetch_add(1);
+          },
+          active);
+      ASSERT_EQ(done.load(), expected) << "active " << active << " round " << round;
+      for (unsigned w = 0; w < pool.size(); ++w) ASSERT_EQ(runs[w].load(), w < expected ? 1 : 0);
+    }
+  }
+}
+
+// Shares: every piece once, and no worker still inside the job once the caller has it back.
+TEST(WorkerPool, RunSharesTakesEachPieceOnceAndLeavesNoWorkerInside) {
+  WorkerPool pool(6);
+  for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{5000}}) {
+    for (int round = 0; round < 300; ++round) {
+      std::vector<std::atomic<int>> taken(count);
+      std::atomic<std::size_t> next{0};
+      std::atomic<int> inside{0};
+      pool.run_shares([&](unsigned) {
+        inside.fetch_add(1);
+        for (std::size_t i; (i = next.fetch_add(1)) < count;) taken[i].fetch_add(1);
+        inside.fetch_sub(1);
+      });
+      ASSERT_EQ(inside.load(), 0) << "count " << count << " round " << round;
+      for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(taken[i].load(), 1) << "piece " << i;
+    }
+  }
+}
+
+// Work started beside the caller ends before `join_beside` returns; the pool serves the
+// next job after.
+TEST(WorkerPool, JoinBesideWaitsForTheLentWorkers) {
+  WorkerPool pool(3);
+  for (int round = 0; round < 200; ++round) {
+    std::atomic<bool> go{false};
+    std::atomic<unsigned> ended{0};
+    pool.start_beside([&](unsigned) {
+      while (!go.load()) std::this_thread::yield();
+      ended.fetch_add(1);
+    });
+    go.store(true);
+    pool.join_beside();
+    ASSERT_EQ(ended.load(), pool.size() - 1);
+  }
+}
+
+// A lease's `run_each` runs each index once and throws the first job's exception on the
+// caller's thread, never from a worker.
+TEST(PoolLease, RunEachRunsEveryIndexOnceAndRethrowsOnTheCaller) {
+  PoolLease lease(4);
+  std::vector<std::atomic<int>> runs(1000);
+  lease.run_each(runs.size(), [&](std::size_t i) { runs[i].fetch_add(1); });
+  for (const std::atomic<int>& r : runs) ASSERT_EQ(r.load(), 1);
+  EXPECT_THROW(lease.run_each(100,
+                              [](std::size_t i) {
+                                if (i == 37) throw std::runtime_error("piece");
+                              }),
+               std::runtime_error);
+  std::atomic<int> after{0};
+  lease.run_each(10, [&](std::size_t) { after.fetch_add(1); });
+  EXPECT_EQ(after.load(), 10);
+}
+
+}  // namespace
+}  // namespace tabulon::core
