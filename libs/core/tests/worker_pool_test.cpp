@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -63,10 +64,12 @@ TEST(WorkerPool, JoinBesideWaitsForTheLentWorkers) {
   for (int round = 0; round < 200; ++round) {
     std::atomic<bool> go{false};
     std::atomic<unsigned> ended{0};
-    pool.start_beside([&](unsigned) {
+    // The pool keeps a reference to the job until the join: it must outlive the call.
+    const std::function<void(unsigned)> job = [&](unsigned) {
       while (!go.load()) std::this_thread::yield();
       ended.fetch_add(1);
-    });
+    };
+    pool.start_beside(job);
     go.store(true);
     pool.join_beside();
     ASSERT_EQ(ended.load(), pool.size() - 1);
