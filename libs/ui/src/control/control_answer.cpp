@@ -46,12 +46,23 @@ void App::control_answer(Platform& platform, control::ControlRequest request) {
 }
 
 void App::control_drain(Platform& platform) {
-  std::shared_ptr<Channel<control::ControlRequest>> rx = std::move(control.requests);
-  if (!rx) return;
-  while (std::optional<control::ControlRequest> request = rx->try_receive())
-    control_answer(platform, std::move(*request));
-  control.requests = std::move(rx);
-  if (!control.synthetic_input.empty()) {
+  // As between frames, a request behind synthetic input sees what that input did: it waits
+  // while batches are queued and while this frame hands the toolkit any of it, which the
+  // widgets act on only in this frame's update. Answered here, a client's command sent after
+  // its click ran before the click's press, or before its release pressed the button.
+  const auto input_owed = [this] { return input_owed_ || !control.synthetic_input.empty(); };
+  if (!input_owed()) {
+    if (std::shared_ptr<Channel<control::ControlRequest>> rx = std::move(control.requests)) {
+      while (!input_owed()) {
+        std::optional<control::ControlRequest> request = rx->try_receive();
+        if (!request) break;
+        control_answer(platform, std::move(*request));
+      }
+      control.requests = std::move(rx);
+    }
+  }
+  // The settling frames are counted once the widgets have had all of the input.
+  if (input_owed()) {
     platform.request_repaint();
   } else if (control.synthetic_settle > 0) {
     --control.synthetic_settle;
@@ -63,7 +74,7 @@ bool App::control_answer_between_frames(Platform& platform) {
   // A request behind synthetic input or a screenshot must see what those frames do, so it
   // waits for them; the frame's own drain takes it.
   const auto frames_owed = [this] {
-    return !control.synthetic_input.empty() || !control.pending_captures.empty();
+    return !control.synthetic_input.empty() || synthetic_held_ > 0 || !control.pending_captures.empty();
   };
   if (!control.requests) return false;
   if (frames_owed()) {

@@ -487,6 +487,12 @@ class App {
   bool fonts_changed_ = false;
   bool drew_last_frame_ = false;
   InputApplier input_;
+  // This frame hands the toolkit synthetic input (a batch taken now, or events of one held
+  // back from an earlier frame): the widgets act on it in this frame's update, after the
+  // drain, so control requests that came in behind it wait for a later frame.
+  bool input_owed_ = false;
+  // The events the applier still holds back, from the first up to the last synthetic one.
+  std::size_t synthetic_held_ = 0;
 };
 
 /// The reason part of an engine error as a person reads it: the text after the first "`: ",
