@@ -476,6 +476,26 @@ TEST_F(ControlTest, ARequestBehindQueuedClicksSeesWhatTheyDid) {
   EXPECT_EQ(ok("cell.get", {{"cell", "C4"}})["value"], nullptr);
 }
 
+// The controls asked for behind a request that changed the window are those of the frame that
+// drew the change, once they stay where they are: a dialog opened and placed over its first
+// frames lists its buttons where a click finds them.
+TEST_F(ControlTest, TheControlsAfterAChangeAreWhereTheChangeLeftThem) {
+  platform_.run_frame(app_);
+  platform_.run_frame(app_);
+  auto opened = queue("ui.dialog", {{"name", "solver"}});
+  auto listed = queue("ui.controls");
+  const JsonValue reply = frames_until_reply(*listed);
+  const auto solve_in = [](const JsonValue& list) {
+    for (const JsonValue& c : list)
+      if (c["role"] == "button" && c["label"] == "Solve") return c["rect"];
+    return JsonValue();
+  };
+  const JsonValue answered = solve_in(reply["result"]);
+  ASSERT_FALSE(answered.is_null()) << reply.dump();
+  for (int i = 0; i < 4; ++i) platform_.run_frame(app_);
+  EXPECT_EQ(answered, solve_in(ok("ui.controls")));
+}
+
 TEST_F(ControlTest, ScreenshotTimesOutWithoutAPresentedFrame) {
   platform_.presents = false;
   app_.control.screenshot_timeout_ms = 200.0;

@@ -270,8 +270,13 @@ void App::update(Platform& platform) {
   // A window or pop-up that appeared this frame is measured and placed over the next ones: while
   // what the frame drew still moves, draw again, though no event comes (a question raised by a
   // signal, a menu opened by a control client) — or the screen stays half-laid-out.
-  if (windows_settling() || !same_controls(controls, widgets.controls)) platform.request_repaint();
+  const bool moving = windows_settling() || !same_controls(controls, widgets.controls);
+  if (moving) platform.request_repaint();
+  layout_moving_frames_ = moving ? layout_moving_frames_ + 1 : 0;
   widgets.controls = std::move(controls);
+  // This frame drew the changes asked before it; what synthetic input it handed the widgets did
+  // (a drop-down's Apply closing it) shows only in the next.
+  control.undrawn_change = input_owed_;
   after_frame(platform, t0);
   drew_last_frame_ = true;
 }
