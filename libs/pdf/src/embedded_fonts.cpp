@@ -3,13 +3,8 @@
 // their advances; HarfBuzz cuts each face to the glyphs the document used, keeping glyph ids,
 // so content streams can name the original ids (Identity-H, CIDToGIDMap Identity).
 #include "embedded_fonts.hpp"
+#include "font_libraries.hpp"
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_ADVANCES_H
-#include FT_TRUETYPE_TABLES_H
-#include <hb-subset.h>
-#include <hb.h>
 #include <zlib.h>
 
 #include <cmath>
@@ -58,7 +53,7 @@ struct FaceSet {
 
   void drop() {
     for (Face& f : faces) {
-      if (f.ft) FT_Done_Face(f.ft);
+      if (f.ft) font_calls().FT_Done_Face(f.ft);
       f = Face{};
     }
   }
@@ -86,7 +81,7 @@ namespace {
 
 bool has_glyf(FT_Face face) {
   FT_ULong length = 0;
-  return FT_Load_Sfnt_Table(face, FT_MAKE_TAG('g', 'l', 'y', 'f'), 0, nullptr, &length) == 0 && length > 0;
+  return font_calls().FT_Load_Sfnt_Table(face, FT_MAKE_TAG('g', 'l', 'y', 'f'), 0, nullptr, &length) == 0 && length > 0;
 }
 
 bool open_face(FaceSet& set, Face& face, const std::filesystem::path& path) {
@@ -94,15 +89,15 @@ bool open_face(FaceSet& set, Face& face, const std::filesystem::path& path) {
   if (!bytes) return false;
   face.bytes = std::move(*bytes);
   FT_Face ft = nullptr;
-  if (FT_New_Memory_Face(set.library, reinterpret_cast<const FT_Byte*>(face.bytes.data()),
+  if (font_calls().FT_New_Memory_Face(set.library, reinterpret_cast<const FT_Byte*>(face.bytes.data()),
                          static_cast<FT_Long>(face.bytes.size()), 0, &ft) != 0)
     return false;
   if (!FT_IS_SFNT(ft) || !has_glyf(ft) || ft->units_per_EM == 0) {
-    FT_Done_Face(ft);
+    font_calls().FT_Done_Face(ft);
     return false;
   }
   face.ft = ft;
-  const char* ps = FT_Get_Postscript_Name(ft);
+  const char* ps = font_calls().FT_Get_Postscript_Name(ft);
   for (const char* p = ps ? ps : "Embedded"; *p; ++p)
     if (*p > 32 && *p < 127 && !std::string_view("()<>[]{}/%#").contains(*p)) face.name += *p;
   if (face.name.empty()) face.name = "Embedded";
@@ -121,7 +116,8 @@ Face* face_at(int slot) {
   Face& face = set.faces[static_cast<std::size_t>(slot)];
   if (!face.tried) {
     face.tried = true;
-    if (!set.library && FT_Init_FreeType(&set.library) != 0) set.library = nullptr;
+    if (!set.library && (font_libraries() == nullptr || font_calls().FT_Init_FreeType(&set.library) != 0))
+      set.library = nullptr;
     if (set.library) {
       if (slot == kCjkFace) {
         for (std::string_view file : kCjkFiles)
@@ -137,7 +133,7 @@ Face* face_at(int slot) {
 
 int advance_of(const Face& face, FT_UInt gid) {
   FT_Fixed advance = 0;
-  if (FT_Get_Advance(face.ft, gid, FT_LOAD_NO_SCALE, &advance) != 0) return 0;
+  if (font_calls().FT_Get_Advance(face.ft, gid, FT_LOAD_NO_SCALE, &advance) != 0) return 0;
   return static_cast<int>(std::lround(1000.0 * static_cast<double>(advance) / face.units_per_em));
 }
 
@@ -154,10 +150,10 @@ Glyph glyph_for(int font_index, char32_t c) {
   const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
   for (int slot : {font_index, kCjkFace}) {
     if (Face* face = face_at(slot); face && !control)
-      if (const FT_UInt gid = FT_Get_Char_Index(face->ft, c); gid != 0) return {slot, gid, false};
+      if (const FT_UInt gid = font_calls().FT_Get_Char_Index(face->ft, c); gid != 0) return {slot, gid, false};
   }
   for (int slot : {font_index, kCjkFace})
-    if (Face* face = face_at(slot)) return {slot, FT_Get_Char_Index(face->ft, '?'), !control};
+    if (Face* face = face_at(slot)) return {slot, font_calls().FT_Get_Char_Index(face->ft, '?'), !control};
   return {};
 }
 
@@ -181,26 +177,26 @@ std::string deflate(const std::string& bytes) {
 
 // The face cut to the glyphs used, glyph ids kept; the whole face when the cut fails.
 std::string subset_face(const Face& face, const std::map<std::uint16_t, char32_t>& glyphs) {
-  hb_blob_t* blob = hb_blob_create(face.bytes.data(), static_cast<unsigned>(face.bytes.size()),
+  hb_blob_t* blob = font_calls().hb_blob_create(face.bytes.data(), static_cast<unsigned>(face.bytes.size()),
                                    HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-  hb_face_t* hb_face = hb_face_create(blob, static_cast<unsigned>(face.ft->face_index));
+  hb_face_t* hb_face = font_calls().hb_face_create(blob, static_cast<unsigned>(face.ft->face_index));
   std::string out;
-  if (hb_subset_input_t* input = hb_subset_input_create_or_fail()) {
-    hb_set_t* set = hb_subset_input_glyph_set(input);
-    for (const auto& [gid, ch] : glyphs) hb_set_add(set, gid);
-    hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
-    if (hb_face_t* cut = hb_subset_or_fail(hb_face, input)) {
-      hb_blob_t* result = hb_face_reference_blob(cut);
+  if (hb_subset_input_t* input = font_calls().hb_subset_input_create_or_fail()) {
+    hb_set_t* set = font_calls().hb_subset_input_glyph_set(input);
+    for (const auto& [gid, ch] : glyphs) font_calls().hb_set_add(set, gid);
+    font_calls().hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING);
+    if (hb_face_t* cut = font_calls().hb_subset_or_fail(hb_face, input)) {
+      hb_blob_t* result = font_calls().hb_face_reference_blob(cut);
       unsigned length = 0;
-      const char* data = hb_blob_get_data(result, &length);
+      const char* data = font_calls().hb_blob_get_data(result, &length);
       out.assign(data, length);
-      hb_blob_destroy(result);
-      hb_face_destroy(cut);
+      font_calls().hb_blob_destroy(result);
+      font_calls().hb_face_destroy(cut);
     }
-    hb_subset_input_destroy(input);
+    font_calls().hb_subset_input_destroy(input);
   }
-  hb_face_destroy(hb_face);
-  hb_blob_destroy(blob);
+  font_calls().hb_face_destroy(hb_face);
+  font_calls().hb_blob_destroy(blob);
   if (out.empty() && face.ft->face_index == 0) out = face.bytes;
   return out;
 }

@@ -2,9 +2,6 @@
 // sheet's sans-serif text in (the first of the cell family's candidates that loads), so that a
 // value that fits its column on screen fits it on the page and "####" is decided alike. The
 // page still shows the standard sans face, stretched run by run to these widths.
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_ADVANCES_H
 
 #include <array>
 #include <atomic>
@@ -14,6 +11,7 @@
 #include <optional>
 
 #include "embedded_fonts.hpp"
+#include "font_libraries.hpp"
 #include "tabulon/core/unicode.hpp"
 #include "tabulon/pdf/face_candidates.hpp"
 
@@ -41,17 +39,17 @@ MetricsState& state() {
 std::optional<std::array<std::uint16_t, 256>> advances_of(FT_Library library, const std::string& bytes,
                                                           std::uint32_t index) {
   FT_Face face = nullptr;
-  if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()), static_cast<FT_Long>(bytes.size()),
+  if (font_calls().FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()), static_cast<FT_Long>(bytes.size()),
                          static_cast<FT_Long>(index), &face) != 0)
     return std::nullopt;
   std::optional<std::array<std::uint16_t, 256>> out;
-  if (face->units_per_EM > 0 && FT_Get_Char_Index(face, '0') != 0) {
+  if (face->units_per_EM > 0 && font_calls().FT_Get_Char_Index(face, '0') != 0) {
     out.emplace();
     const auto advance = [&](char32_t c) -> std::uint16_t {
       FT_Fixed units = 0;
-      FT_UInt gid = FT_Get_Char_Index(face, c);
-      if (gid == 0) gid = FT_Get_Char_Index(face, '?');
-      if (FT_Get_Advance(face, gid, FT_LOAD_NO_SCALE, &units) != 0) return 0;
+      FT_UInt gid = font_calls().FT_Get_Char_Index(face, c);
+      if (gid == 0) gid = font_calls().FT_Get_Char_Index(face, '?');
+      if (font_calls().FT_Get_Advance(face, gid, FT_LOAD_NO_SCALE, &units) != 0) return 0;
       return static_cast<std::uint16_t>(std::lround(1000.0 * static_cast<double>(units) / face->units_per_EM));
     };
     out->fill(advance('?'));
@@ -59,14 +57,14 @@ std::optional<std::array<std::uint16_t, 256>> advances_of(FT_Library library, co
     for (char32_t c = 0x20; c <= 0x2122; ++c)
       if (const std::uint8_t byte = winansi_byte(c); byte != '?' || c == '?') (*out)[byte] = advance(c);
   }
-  FT_Done_Face(face);
+  font_calls().FT_Done_Face(face);
   return out;
 }
 
 std::shared_ptr<const SheetMetrics> load(const std::filesystem::path& root) {
   auto metrics = std::make_shared<SheetMetrics>();
   FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) != 0) return metrics;
+  if (font_libraries() == nullptr || font_calls().FT_Init_FreeType(&library) != 0) return metrics;
   for (std::size_t style = 0; style < 4; ++style) {
     for (const FaceCandidate& candidate : family_candidates(kCellFamilies[style])) {
       const std::optional<std::string> bytes = read_face_file(root / std::filesystem::path(candidate.path).relative_path());
@@ -74,7 +72,7 @@ std::shared_ptr<const SheetMetrics> load(const std::filesystem::path& root) {
       if ((metrics->advances[style] = advances_of(library, *bytes, candidate.index))) break;
     }
   }
-  FT_Done_FreeType(library);
+  font_calls().FT_Done_FreeType(library);
   return metrics;
 }
 

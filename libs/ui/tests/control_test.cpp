@@ -451,6 +451,51 @@ TEST_F(ControlTest, AScreenshotShowsTheInputQueuedBeforeIt) {
   EXPECT_EQ(ok("ui.inspect")["inputPending"], false);
 }
 
+// A request that comes in behind queued clicks sees what they did, even when it is read in
+// a frame that takes only part of that input, in the frame that queued it, or in the frame
+// before the one whose release presses the button: a command sent after a click does not run
+// first.
+TEST_F(ControlTest, ARequestBehindQueuedClicksSeesWhatTheyDid) {
+  platform_.run_frame(app_);
+  platform_.run_frame(app_);
+  const auto bold = std::ranges::find_if(app_.widgets.controls, [](const ControlDescription& c) {
+    return c.role == "check box" && c.label == "Bold";
+  });
+  ASSERT_NE(bold, app_.widgets.controls.end());
+  const JsonValue bold_centre{{"x", bold->rect.x + bold->rect.width / 2}, {"y", bold->rect.y + bold->rect.height / 2}};
+  (void)ok("ui.cell.click", {{"cell", "C4"}});
+  auto cell_click = queue("ui.cell.click", {{"cell", "E2"}});
+  auto bold_click = queue("ui.click", bold_centre);
+  auto active = queue("cell.get");
+  auto typed = queue("cell.set", {{"input", "9"}});
+  const JsonValue reply = frames_until_reply(*active);
+  EXPECT_EQ(reply["result"]["cell"], "E2") << reply.dump();
+  EXPECT_EQ(reply["result"]["style"]["font"]["bold"], true) << reply.dump();
+  EXPECT_EQ(frames_until_reply(*typed)["ok"], true);
+  EXPECT_EQ(ok("cell.get", {{"cell", "E2"}})["value"], 9);
+  EXPECT_EQ(ok("cell.get", {{"cell", "C4"}})["value"], nullptr);
+}
+
+// The controls asked for behind a request that changed the window are those of the frame that
+// drew the change, once they stay where they are: a dialog opened and placed over its first
+// frames lists its buttons where a click finds them.
+TEST_F(ControlTest, TheControlsAfterAChangeAreWhereTheChangeLeftThem) {
+  platform_.run_frame(app_);
+  platform_.run_frame(app_);
+  auto opened = queue("ui.dialog", {{"name", "solver"}});
+  auto listed = queue("ui.controls");
+  const JsonValue reply = frames_until_reply(*listed);
+  const auto solve_in = [](const JsonValue& list) {
+    for (const JsonValue& c : list)
+      if (c["role"] == "button" && c["label"] == "Solve") return c["rect"];
+    return JsonValue();
+  };
+  const JsonValue answered = solve_in(reply["result"]);
+  ASSERT_FALSE(answered.is_null()) << reply.dump();
+  for (int i = 0; i < 4; ++i) platform_.run_frame(app_);
+  EXPECT_EQ(answered, solve_in(ok("ui.controls")));
+}
+
 TEST_F(ControlTest, ScreenshotTimesOutWithoutAPresentedFrame) {
   platform_.presents = false;
   app_.control.screenshot_timeout_ms = 200.0;

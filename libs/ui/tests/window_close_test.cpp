@@ -132,6 +132,26 @@ TEST_F(WindowCloseTest, ADirtyWindowAsksAndCancelKeepsItWithItsChanges) {
   EXPECT_TRUE(asking());
 }
 
+// A close asked once Cancel has taken the question away, before the next frame, asks again: it
+// is not taken for the walk Cancel ended.
+TEST_F(WindowCloseTest, ACloseRightAfterCancelAsksAgain) {
+  edit(5);
+  platform_.user_close();
+  EXPECT_FALSE(frames(3));
+  ASSERT_TRUE(asking());
+  const auto cancel = std::ranges::find(app_.dialog->buttons, std::string("Cancel"), &DialogButton::label);
+  ASSERT_NE(cancel, app_.dialog->buttons.end());
+  platform_.inject(PointerMoved{cancel->x + cancel->width / 2, cancel->y + cancel->height / 2});
+  platform_.inject(PointerButton{0, true});
+  platform_.inject(PointerButton{0, false});
+  for (int i = 0; i < 6 && app_.dialog; ++i) ASSERT_FALSE(frames(1));
+  ASSERT_FALSE(app_.dialog);
+  platform_.user_close();
+  EXPECT_FALSE(frames(3));
+  EXPECT_TRUE(asking());
+  EXPECT_TRUE(app_.engine.documents[0].is_dirty());
+}
+
 TEST_F(WindowCloseTest, EachAnswerToTheQuestion) {
   struct Case {
     const char* name;

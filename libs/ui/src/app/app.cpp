@@ -86,7 +86,8 @@ App::App(engine::Engine engine_in, HostCallbacks host_in)
 
 bool App::raw_input(Platform&, std::vector<RawEvent> events) {
   // One batch of a control client's synthetic input joins each frame, after the real events.
-  if (!control.synthetic_input.empty()) {
+  const bool took_synthetic = !control.synthetic_input.empty();
+  if (took_synthetic) {
     for (RawEvent& event : control.synthetic_input.front()) events.push_back(std::move(event));
     control.synthetic_input.pop_front();
     control.synthetic_settle = kSyntheticSettleFrames;
@@ -112,7 +113,15 @@ bool App::raw_input(Platform&, std::vector<RawEvent> events) {
     if (!path.empty() && core::is_valid_utf8(path)) open_workbook_path(path);
   // Key tips read the keys first: what they consume never reaches the toolkit.
   keytip_pass(*this, toolkit);
-  return input_.apply(ImGui::GetIO(), std::move(toolkit));
+  // The applier hands on a press and its release a frame apart, so a click's release (which
+  // presses a button) and a key's release come a frame after their batch was taken. Events
+  // held back are handed on first, at least one a frame: a synthetic event still held back
+  // is handed on within as many frames as are ahead of it.
+  const std::size_t held_before = synthetic_held_;
+  const bool held_back = input_.apply(ImGui::GetIO(), std::move(toolkit));
+  input_owed_ = took_synthetic || held_before > 0;
+  synthetic_held_ = took_synthetic ? input_.held() : held_before - std::min(held_before, input_.frame_events().size());
+  return held_back;
 }
 
 void App::logic(Platform& platform) {
@@ -261,8 +270,13 @@ void App::update(Platform& platform) {
   // A window or pop-up that appeared this frame is measured and placed over the next ones: while
   // what the frame drew still moves, draw again, though no event comes (a question raised by a
   // signal, a menu opened by a control client) — or the screen stays half-laid-out.
-  if (windows_settling() || !same_controls(controls, widgets.controls)) platform.request_repaint();
+  const bool moving = windows_settling() || !same_controls(controls, widgets.controls);
+  if (moving) platform.request_repaint();
+  layout_moving_frames_ = moving ? layout_moving_frames_ + 1 : 0;
   widgets.controls = std::move(controls);
+  // This frame drew the changes asked before it; what synthetic input it handed the widgets did
+  // (a drop-down's Apply closing it) shows only in the next.
+  control.undrawn_change = input_owed_;
   after_frame(platform, t0);
   drew_last_frame_ = true;
 }

@@ -15,6 +15,15 @@ namespace {
 
 using engine::JsonValue;
 
+// What reads the last frame's drawing: its controls, the window's state, the cells' places on
+// screen that a click at a cell aims at. Asked for after a change that frame has not drawn, it
+// waits for the frame that draws it, or a click lands where things were before the change (a
+// new workbook's cells where the last one's columns were).
+bool describes_the_frame(const control::ControlRequest& request) {
+  return request.method == "ui.controls" || request.method == "ui.inspect" || request.method == "ui.cell.click" ||
+         request.method == "ui.cell.drag";
+}
+
 }  // namespace
 
 void App::control_answer(Platform& platform, control::ControlRequest request) {
@@ -46,12 +55,26 @@ void App::control_answer(Platform& platform, control::ControlRequest request) {
 }
 
 void App::control_drain(Platform& platform) {
-  std::shared_ptr<Channel<control::ControlRequest>> rx = std::move(control.requests);
-  if (!rx) return;
-  while (std::optional<control::ControlRequest> request = rx->try_receive())
-    control_answer(platform, std::move(*request));
-  control.requests = std::move(rx);
-  if (!control.synthetic_input.empty()) {
+  // As between frames, a request behind synthetic input sees what that input did: it waits
+  // while batches are queued and while this frame hands the toolkit any of it, which the
+  // widgets act on only in this frame's update. Answered here, a client's command sent after
+  // its click ran before the click's press, or before its release pressed the button.
+  const auto input_owed = [this] { return input_owed_ || !control.synthetic_input.empty(); };
+  // Nor is a request answered from a frame whose layout still moves: the controls it lists and
+  // the window it describes are not yet where they stay (a table sizing its columns, a dialog
+  // placing itself and giving its field the keyboard), and a click at them can miss.
+  if (!input_owed() && !layout_settling()) {
+    if (std::shared_ptr<Channel<control::ControlRequest>> rx = std::move(control.requests)) {
+      while (!input_owed() && !(control.undrawn_change && rx->front_is(describes_the_frame))) {
+        std::optional<control::ControlRequest> request = rx->try_receive();
+        if (!request) break;
+        control_answer(platform, std::move(*request));
+      }
+      control.requests = std::move(rx);
+    }
+  }
+  // The settling frames are counted once the widgets have had all of the input.
+  if (input_owed() || layout_settling()) {
     platform.request_repaint();
   } else if (control.synthetic_settle > 0) {
     --control.synthetic_settle;
@@ -60,10 +83,12 @@ void App::control_drain(Platform& platform) {
 }
 
 bool App::control_answer_between_frames(Platform& platform) {
-  // A request behind synthetic input or a screenshot must see what those frames do, so it
+  // A request behind synthetic input or a screenshot must see what those frames do, and one
+  // after a frame whose layout still moved the frame that places it where it stays, so it
   // waits for them; the frame's own drain takes it.
   const auto frames_owed = [this] {
-    return !control.synthetic_input.empty() || !control.pending_captures.empty();
+    return !control.synthetic_input.empty() || synthetic_held_ > 0 || !control.pending_captures.empty() ||
+           layout_settling();
   };
   if (!control.requests) return false;
   if (frames_owed()) {
@@ -72,14 +97,15 @@ bool App::control_answer_between_frames(Platform& platform) {
   }
   std::shared_ptr<Channel<control::ControlRequest>> rx = std::move(control.requests);
   bool answered = false;
-  while (!frames_owed()) {
+  const auto waits_for_frame = [&] { return control.undrawn_change && rx->front_is(describes_the_frame); };
+  while (!frames_owed() && !waits_for_frame()) {
     std::optional<control::ControlRequest> request = rx->try_receive();
     if (!request) break;
     control_answer(platform, std::move(*request));
     answered = true;
   }
+  if (frames_owed() || waits_for_frame()) platform.request_repaint();
   control.requests = std::move(rx);
-  if (frames_owed()) platform.request_repaint();
   return answered;
 }
 

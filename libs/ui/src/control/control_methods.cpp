@@ -443,7 +443,10 @@ ControlOutcome control_handle_request(App& app, Platform& platform, std::string_
                                       const JsonValue& params) {
   ControlOutcome outcome = run_control_method(app, platform, method, params);
   const bool reads = std::ranges::any_of(kMethods, [&](const ControlMethod& m) { return m.name == method && m.only_reads; });
-  if (!reads && !std::holds_alternative<DeferredScreenshot>(outcome)) platform.request_repaint();
+  if (!reads && !std::holds_alternative<DeferredScreenshot>(outcome)) {
+    platform.request_repaint();
+    app.control.undrawn_change = true;
+  }
   return outcome;
 }
 

@@ -39,6 +39,17 @@ void App::logic_window_close(Platform& platform) {
     platform.request_repaint();
   }
   asked_print_job_ = asked_print_job_ && asking_print && dialog.has_value();
+  // A walk whose question went with its workbook still open has ended (Cancel, a save that did
+  // not complete, a question that could not be asked). Noticed before a close asked since: one
+  // that came between the question's going and this frame would otherwise be taken for the
+  // ended walk and dropped, the window staying with no question.
+  const bool walk_ended = window.closing && !(dialog && dialog->name == "saveChanges") && asked_document_ &&
+                          engine.document_by_id(*asked_document_);
+  if (walk_ended) {
+    window.closing = false;
+    leave_print_job_ = false;
+    asked_document_.reset();
+  }
   if (platform.close_requested()) {
     if (std::exchange(quit_unasked_, false)) return;
     platform.cancel_close();
@@ -69,14 +80,7 @@ void App::logic_window_close(Platform& platform) {
     if (auto doc = engine.active_document()) asked_document_ = (*doc)->id;
     return;
   }
-  // The question went. Its workbook still open means Cancel, a save that did not complete or
-  // a question that could not be asked: the window stays, and so do the changes.
-  if (asked_document_ && engine.document_by_id(*asked_document_)) {
-    window.closing = false;
-    leave_print_job_ = false;
-    asked_document_.reset();
-    return;
-  }
+  // The question went and its workbook is closed: on to the next.
   asked_document_.reset();
   const std::optional<std::size_t> next = next_modified(engine);
   if (!next) {

@@ -487,6 +487,21 @@ class App {
   bool fonts_changed_ = false;
   bool drew_last_frame_ = false;
   InputApplier input_;
+  // This frame hands the toolkit synthetic input (a batch taken now, or events of one held
+  // back from an earlier frame): the widgets act on it in this frame's update, after the
+  // drain, so control requests that came in behind it wait for a later frame.
+  bool input_owed_ = false;
+  // The events the applier still holds back, from the first up to the last synthetic one.
+  std::size_t synthetic_held_ = 0;
+  // Frames in a row whose controls moved from the frame before, or held a window still being
+  // measured or placed: what they drew is not yet what stays.
+  int layout_moving_frames_ = 0;
+  // Control requests wait for a frame that drew the layout where it stays, for a few frames
+  // at most: a control that keeps moving (a changing label) holds no request for long.
+  [[nodiscard]] bool layout_settling() const noexcept {
+    return layout_moving_frames_ > 0 && layout_moving_frames_ <= kMostSettlingFrames;
+  }
+  static constexpr int kMostSettlingFrames = 8;
 };
 
 /// The reason part of an engine error as a person reads it: the text after the first "`: ",

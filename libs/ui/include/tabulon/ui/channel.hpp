@@ -25,6 +25,13 @@ class Channel {
     return true;
   }
 
+  /// Whether a value is waiting and the oldest satisfies `pred`; never blocks.
+  template <class Pred>
+  [[nodiscard]] bool front_is(Pred pred) {
+    std::lock_guard lock(mutex_);
+    return !queue_.empty() && pred(queue_.front());
+  }
+
   /// The oldest waiting value, or none; never blocks.
   [[nodiscard]] std::optional<T> try_receive() {
     std::lock_guard lock(mutex_);

@@ -54,6 +54,9 @@ struct ControlState {
   /// Frames still owed after the last synthetic batch, as real input gets them: the toolkit
   /// needs a few to settle (hover, pop-ups opening) with no further input.
   int synthetic_settle = 0;
+  /// A request answered since the last frame was drawn changed what the window shows, or that
+  /// frame handled synthetic input: the next frame has yet to draw what they did.
+  bool undrawn_change = false;
   std::vector<PendingCapture> pending_captures;
   std::vector<PendingScreenshot> pending_screenshots;
   /// The number of the last screenshot asked for; each takes the next.

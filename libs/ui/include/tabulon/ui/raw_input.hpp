@@ -6,6 +6,7 @@
 //   applier.apply(ImGui::GetIO(), events);   // A down in this frame, up in the next
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -126,6 +127,8 @@ class InputApplier {
   bool apply(ImGuiIO& io, std::vector<RawEvent> events);
   /// The events the last `apply` gave the toolkit, in order, modifiers as the keys held them.
   [[nodiscard]] const std::vector<RawEvent>& frame_events() const noexcept { return applied_; }
+  /// The events held back for later frames; each frame hands on at least the first.
+  [[nodiscard]] std::size_t held() const noexcept { return pending_.size(); }
 
  private:
   std::deque<RawEvent> pending_;
