@@ -51,9 +51,9 @@ ReadPool::~ReadPool() {
 }
 
 void ReadPool::add_task(std::function<void()> task) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   tasks_.push_back(std::move(task));
-  wake_for_new();
+  wake_for_new(lock);
 }
 
 void ReadPool::grow_heaps() {
@@ -62,16 +62,20 @@ void ReadPool::grow_heaps() {
 }
 
 void ReadPool::add_job(std::function<void()> job) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   jobs_.push_back(std::move(job));
-  wake_for_new();
+  wake_for_new(lock);
 }
 
 // One idle worker for new work, else the threads waiting for their own work (which run jobs
 // meanwhile). Waking every thread at every change would make each change cost a wake-up of
-// all of them, and move the threads reading onto other cores.
-void ReadPool::wake_for_new() {
-  if (idle_workers_ != 0) {
+// all of them, and move the threads reading onto other cores. Woken after the lock is let go:
+// woken under it, the thread would only wait for the lock, and the one adding (the inflater
+// of a sheet read in pieces, which every reader waits for) would then wake it a second time.
+void ReadPool::wake_for_new(std::unique_lock<std::mutex>& lock) {
+  const bool idle = idle_workers_ != 0;
+  lock.unlock();
+  if (idle) {
     idle_.notify_one();
   } else {
     progress_.notify_all();

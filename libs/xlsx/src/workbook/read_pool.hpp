@@ -56,7 +56,7 @@ class ReadPool {
 
  private:
   bool run_one(std::unique_lock<std::mutex>& lock, bool tasks_too, bool worker = false);
-  void wake_for_new();
+  void wake_for_new(std::unique_lock<std::mutex>& lock);
   void work();
 
   unsigned threads_;

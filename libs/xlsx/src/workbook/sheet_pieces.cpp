@@ -234,7 +234,10 @@ class PieceWorkers {
   }
 
   void give(std::unique_ptr<PieceJob> job) {
-    pool_.help_until([&] { return given_ - done_ < most_held_ || unsure_; });
+    // Helped only when the pieces waiting fill their room: the pool's lock, which every
+    // reader takes as it ends a piece, would hold up the giver (the inflater) at every piece.
+    if (given_ - done_ >= most_held_ && !unsure_)
+      pool_.help_until([&] { return given_ - done_ < most_held_ || unsure_; });
     PieceJob* piece = job.get();
     {
       std::lock_guard lock(order_mutex_);
