@@ -613,6 +613,40 @@ TEST(ReadXlsx, FormulaRunsAcrossPieceCutsAreTheGroupsOnePassMakes) {
   }
 }
 
+// A row longer than a piece's buffer, in a sheet read in pieces while it is inflated: the
+// buffer grows past it and every byte before and after the row is kept in order.
+TEST(ReadXlsx, ARowLongerThanAPieceBufferReadsAsOnePass) {
+  constexpr std::uint32_t kRows = 300, kLongRow = 193, kLongCells = 16'000;
+  const std::string filler(360, 'x');
+  std::string xml = "<worksheet><sheetData>";
+  for (std::uint32_t r = 1; r <= kRows; ++r) {
+    const std::string n = std::to_string(r);
+    xml += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c>";
+    if (r == kLongRow)  // some 6 MB: past the buffer of a piece (a few MiB) before it is cut
+      for (std::uint32_t col = 1; col < kLongCells; ++col)
+        xml += "<c r=\"" + core::CellRef{r - 1, col}.to_a1() + "\" t=\"inlineStr\"><is><t>" + std::to_string(col) +
+               filler + "</t></is></c>";
+    xml += "</row>";
+  }
+  xml += "</sheetData></worksheet>";
+  ASSERT_GT(xml.size(), std::size_t{6} << 20);
+  const std::string package = package_with(xml);
+  auto one_pass = read_xlsx(package, {.threads = 1, .stream_bytes = 0});
+  ASSERT_TRUE(one_pass.has_value());
+  const std::string expected = testing::save(one_pass->workbook).part("xl/worksheets/sheet1.xml");
+  for (const ReadOptions& options : {ReadOptions{.piece_bytes = 1, .threads = 3, .stream_bytes = 0},
+                                     ReadOptions{.threads = 4, .stream_bytes = 0}}) {
+    SCOPED_TRACE("pieces of " + std::to_string(options.piece_bytes) + " bytes");
+    auto pieces = read_xlsx(package, options);
+    ASSERT_TRUE(pieces.has_value());
+    const model::Sheet& sheet = *pieces->workbook.sheets[0];
+    EXPECT_EQ(sheet.value_at(kLongRow - 1, kLongCells - 1).as_text(), std::to_string(kLongCells - 1) + filler);
+    EXPECT_EQ(sheet.value_at(kRows - 1, 0).as_number(), kRows);
+    // Compared whole, not printed: the part is megabytes.
+    EXPECT_TRUE(testing::save(pieces->workbook).part("xl/worksheets/sheet1.xml") == expected);
+  }
+}
+
 TEST(ReadXlsx, FormulasRepeatedDownAColumnKeepTheirOwnText) {
   auto imported = read_xlsx(package_with(R"(<worksheet><sheetData>
       <row r="1"><c r="B1"><f>A1*2</f></c></row>
