@@ -10,6 +10,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -23,6 +24,7 @@
 #include <zlib.h>
 
 #include "tabulon/core/discard.hpp"
+#include "tabulon/core/worker_pool.hpp"
 #include "tabulon/model/band.hpp"
 #include "package/cache_lines.hpp"
 #include "workbook/read_pool.hpp"
@@ -61,11 +63,27 @@ bool holds_sheet_data_end(std::string_view bytes) {
   return false;
 }
 
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+// Frees a piece buffer's bytes, allocated in whole huge pages or not.
+struct FreePieceBytes {
+  bool huge = false;
+  void operator()(char* bytes) const noexcept {
+    if (huge) ::operator delete[](bytes, std::align_val_t{kHugePage});
+    else delete[] bytes;
+  }
+};
+
 // Bytes inflated for pieces, grown without zero-filling: the inflater writes every byte kept.
+// One of megabytes starts at a 2 MiB page, asked for as such: nearly every piece fills it, and
+// it is mapped at one fault instead of 512, which the inflating thread (every reader waits for
+// it) took thousands of for a sheet of hundreds of megabytes, the first time each buffer was
+// filled. The rest, written only as far as a piece runs past, stays in small pages, so that
+// pages never written are not held.
 class PieceBuffer {
  public:
   PieceBuffer() = default;
-  explicit PieceBuffer(std::size_t capacity) : data_(new char[capacity]), capacity_(capacity) {}
+  explicit PieceBuffer(std::size_t capacity) : data_(allocate(capacity)), capacity_(rounded(capacity)) {}
 
   std::string_view view() const { return {data_.get(), size_}; }
   std::size_t size() const { return size_; }
@@ -97,14 +115,28 @@ class PieceBuffer {
  private:
   void reserve_more(std::size_t more) {
     if (capacity_ - size_ >= more) return;
-    const std::size_t grown = std::max(capacity_ * 2, size_ + more);
-    std::unique_ptr<char[]> bigger(new char[grown]);
+    const std::size_t grown = rounded(std::max(capacity_ * 2, size_ + more));
+    Bytes bigger = allocate(grown);
     if (size_ != 0) std::memcpy(bigger.get(), data_.get(), size_);
     data_ = std::move(bigger);
     capacity_ = grown;
   }
 
-  std::unique_ptr<char[]> data_;
+  static constexpr std::size_t kHuge = kHugePage;
+  using Bytes = std::unique_ptr<char[], FreePieceBytes>;
+
+  static std::size_t rounded(std::size_t capacity) {
+    return capacity >= kHuge ? (capacity + kHuge - 1) / kHuge * kHuge : capacity;
+  }
+  static Bytes allocate(std::size_t capacity) {
+    if (capacity < kHuge) return Bytes(new char[capacity], FreePieceBytes{false});
+    const std::size_t size = rounded(capacity);
+    Bytes bytes(static_cast<char*>(::operator new[](size, std::align_val_t{kHuge})), FreePieceBytes{true});
+    core::advise_huge_pages(bytes.get(), kHuge);
+    return bytes;
+  }
+
+  Bytes data_;
   std::size_t size_ = 0, capacity_ = 0;
 };
 
