@@ -42,6 +42,26 @@ TEST(ReadPool, TasksWaitingForTheirJobsOnEveryThreadStillEnd) {
   EXPECT_EQ(outcome.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the tasks waited for ever";
 }
 
+// A job queued without waking a worker, while the one worker runs a job, is run by that worker
+// when its job ends: the thread that queued it never helps.
+TEST(ReadPool, AJobQueuedQuietlyIsRunByTheWorkerRunningOne) {
+  ReadPool pool(2, 1);
+  ASSERT_EQ(pool.threads(), 2u);
+  std::promise<void> first_running, release_first;
+  std::shared_future<void> released = release_first.get_future().share();
+  auto second_ran = std::make_shared<std::promise<void>>();
+  std::future<void> second = second_ran->get_future();
+  pool.add_job([&first_running, released] {
+    first_running.set_value();
+    released.wait();
+  });
+  first_running.get_future().wait();
+  pool.add_job([second_ran] { second_ran->set_value(); }, true);
+  release_first.set_value();
+  EXPECT_EQ(second.wait_for(std::chrono::seconds(30)), std::future_status::ready) << "the queued job was left";
+  pool.help_until([] { return true; });
+}
+
 // Heaps grown ahead of a large reading: every task and job still runs, each once, and what the
 // workers then allocate holds what they wrote.
 TEST(ReadPool, GrownHeapsRunEveryTaskAndJobOnce) {

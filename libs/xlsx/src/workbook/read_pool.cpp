@@ -61,9 +61,13 @@ void ReadPool::grow_heaps() {
   grow_heaps_ = true;
 }
 
-void ReadPool::add_job(std::function<void()> job) {
+void ReadPool::add_job(std::function<void()> job, bool wake_if_none_runs) {
   std::unique_lock lock(mutex_);
   jobs_.push_back(std::move(job));
+  // A worker that ends a job takes the next before it sleeps: the one job waiting while a
+  // worker runs one waits for it instead of costing the adder a wake-up. A second one waiting
+  // wakes a worker, so the workers grow as they fall behind.
+  if (wake_if_none_runs && jobs_.size() == 1 && running_jobs_ != 0) return;
   wake_for_new(lock);
 }
 
@@ -99,11 +103,14 @@ bool ReadPool::run_one(std::unique_lock<std::mutex>& lock, bool tasks_too, bool 
     return false;
   }
   const bool grow = worker && grow_heaps_;
+  const bool counted = worker && !task;  // a worker takes another job before it sleeps
+  if (counted) ++running_jobs_;
   lock.unlock();
   if (grow) grow_heap_room();
   next();
   next = nullptr;  // what the work held goes before its end is seen
   lock.lock();
+  if (counted) --running_jobs_;
   if (task) --running_tasks_;
   progress_.notify_all();  // what the waiters wait for may have come
   if (task && !tasks_.empty() && idle_workers_ != 0) idle_.notify_one();

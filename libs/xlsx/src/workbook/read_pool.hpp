@@ -46,7 +46,10 @@ class ReadPool {
   void grow_heaps();
 
   void add_task(std::function<void()> task);
-  void add_job(std::function<void()> job);
+  /// With `wake_if_none_runs`, a job queued while a worker runs one and none waits wakes no
+  /// worker: that one takes it when it ends (for jobs given one at a time by a thread every
+  /// worker waits for, whose wake-ups cost it more than the job's short wait).
+  void add_job(std::function<void()> job, bool wake_if_none_runs = false);
 
   /// Runs queued jobs on this thread until `done()`, which is checked under the pool's lock
   /// and after every job or task ends: what it reads must change only inside them.
@@ -66,6 +69,7 @@ class ReadPool {
   std::condition_variable progress_;  // threads waiting in help_until or work_until
   std::deque<std::function<void()>> jobs_, tasks_;
   unsigned running_tasks_ = 0, idle_workers_ = 0;
+  unsigned running_jobs_ = 0;  // jobs run by workers, each of which takes another before it sleeps
   bool closed_ = false, grow_heaps_ = false;
   std::unique_ptr<core::LentWorkers> workers_;  // last: they end before the queues go
 };

@@ -279,7 +279,8 @@ class PieceWorkers {
     }
     jobs_.push_back(std::move(job));
     ++given_;
-    pool_.add_job([this, piece] { work(*piece); });
+    // Given one at a time while inflated: a piece may wait for a reader to end its own.
+    pool_.add_job([this, piece] { work(*piece); }, most_held_ != SIZE_MAX);
   }
 
   // Whether a piece found what only the whole pass settles (then the rest need not be read).
