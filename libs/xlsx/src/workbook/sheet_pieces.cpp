@@ -79,11 +79,18 @@ struct FreePieceBytes {
 // it is mapped at one fault instead of 512, which the inflating thread (every reader waits for
 // it) took thousands of for a sheet of hundreds of megabytes, the first time each buffer was
 // filled. The rest, written only as far as a piece runs past, stays in small pages, so that
-// pages never written are not held.
+// pages never written are not held. One buffer for a whole held part (`huge_first` false) is
+// asked for plainly: its pages are mapped ahead of the inflater anyway, and freed, a block of
+// tens of megabytes raises the allocator's threshold for mapping blocks of their own (to at
+// most 32 MiB), which the recalculation after the read relies on (its large blocks then come
+// from the heaps, not from fresh pages each time); one asked for at a 2 MiB boundary is
+// mapped 2 MiB larger, past that bound, and left the threshold low: a mix book recalculated
+// on 8 threads took 21-26 ms instead of 16-19.
 class PieceBuffer {
  public:
   PieceBuffer() = default;
-  explicit PieceBuffer(std::size_t capacity) : data_(allocate(capacity)), capacity_(rounded(capacity)) {}
+  explicit PieceBuffer(std::size_t capacity, bool huge_first = true)
+      : data_(allocate(capacity, huge_first)), capacity_(rounded(capacity, huge_first)), huge_first_(huge_first) {}
 
   std::string_view view() const { return {data_.get(), size_}; }
   std::size_t size() const { return size_; }
@@ -115,8 +122,8 @@ class PieceBuffer {
  private:
   void reserve_more(std::size_t more) {
     if (capacity_ - size_ >= more) return;
-    const std::size_t grown = rounded(std::max(capacity_ * 2, size_ + more));
-    Bytes bigger = allocate(grown);
+    const std::size_t grown = rounded(std::max(capacity_ * 2, size_ + more), huge_first_);
+    Bytes bigger = allocate(grown, huge_first_);
     if (size_ != 0) std::memcpy(bigger.get(), data_.get(), size_);
     data_ = std::move(bigger);
     capacity_ = grown;
@@ -125,12 +132,12 @@ class PieceBuffer {
   static constexpr std::size_t kHuge = kHugePage;
   using Bytes = std::unique_ptr<char[], FreePieceBytes>;
 
-  static std::size_t rounded(std::size_t capacity) {
-    return capacity >= kHuge ? (capacity + kHuge - 1) / kHuge * kHuge : capacity;
+  static std::size_t rounded(std::size_t capacity, bool huge_first) {
+    return huge_first && capacity >= kHuge ? (capacity + kHuge - 1) / kHuge * kHuge : capacity;
   }
-  static Bytes allocate(std::size_t capacity) {
-    if (capacity < kHuge) return Bytes(new char[capacity], FreePieceBytes{false});
-    const std::size_t size = rounded(capacity);
+  static Bytes allocate(std::size_t capacity, bool huge_first) {
+    if (!huge_first || capacity < kHuge) return Bytes(new char[capacity], FreePieceBytes{false});
+    const std::size_t size = rounded(capacity, true);
     Bytes bytes(static_cast<char*>(::operator new[](size, std::align_val_t{kHuge})), FreePieceBytes{true});
     core::advise_huge_pages(bytes.get(), kHuge);
     return bytes;
@@ -138,6 +145,7 @@ class PieceBuffer {
 
   Bytes data_;
   std::size_t size_ = 0, capacity_ = 0;
+  bool huge_first_ = true;
 };
 
 // One piece of a sheet's rows, cut at a band start, read on a worker into a sheet of its own.
@@ -590,7 +598,7 @@ class SlicedSheetRead {
         cuts_(declared_, piece_bytes_),
         most_uncut_(std::max<std::size_t>(8 * piece_bytes_, std::size_t{16} << 20)),
         buffer_bytes_(piece_bytes_ + (std::size_t{2} << 20)),
-        buffer_(in_one_ ? declared_ + 2 * kMost : buffer_bytes_) {
+        buffer_(in_one_ ? declared_ + 2 * kMost : buffer_bytes_, !in_one_) {
     if (in_one_) {
       workers_.emplace(ctx_, *ctx_.pool, true);
       // The inflater reaches the first slice before a worker could map it.
