@@ -318,8 +318,14 @@ class PieceWorkers {
   }
 
   // A buffer of at least `capacity` bytes, empty: one a piece read gave back (its pages
-  // already mapped) when there is one.
-  PieceBuffer take_buffer(std::size_t capacity) {
+  // already mapped) when there is one. When none is left, the next is made meanwhile on a
+  // worker with its first `filled` bytes mapped (what the last piece's buffer held): the
+  // inflater's first fill of a fresh buffer cost it a huge page's clearing and the small
+  // pages past it, over a dozen buffers before the readers give theirs back, milliseconds
+  // more on a machine short of free pages.
+  PieceBuffer take_buffer(std::size_t capacity, std::size_t filled) {
+    std::optional<PieceBuffer> found;
+    bool none_left = false;
     {
       std::lock_guard lock(spare_mutex_);
       while (!spare_.empty()) {
@@ -327,14 +333,53 @@ class PieceWorkers {
         spare_.pop_back();
         if (buffer.capacity() < capacity) continue;
         buffer.cut_to(0);
-        return buffer;
+        found.emplace(std::move(buffer));
+        break;
       }
+      none_left = spare_.empty();
     }
-    return PieceBuffer(capacity);
+    if (none_left) make_spare(capacity, filled);
+    return found ? std::move(*found) : PieceBuffer(capacity);
+  }
+
+  // One spare buffer made and its first `filled` bytes mapped on a worker, unless one is
+  // being made: the giver then finds it when it cuts the next piece.
+  void make_spare(std::size_t capacity, std::size_t filled) {
+    if (making_spare_) return;
+    making_spare_ = true;
+    ++mapping_;
+    pool_.add_job([this, capacity, filled] {
+      // Not wanted once every piece is given: the giver would wait for it.
+      if (!ending_ && !unsure_) add_spare(capacity, filled);
+      making_spare_ = false;
+      --mapping_;  // last: once none are left, the workers' owner may end
+    });
+  }
+
+  void add_spare(std::size_t capacity, std::size_t filled) noexcept {
+    try {
+      PieceBuffer buffer(capacity);
+#ifdef MADV_POPULATE_WRITE
+      constexpr std::uintptr_t kPage = 4096;
+      const std::span<char> room = buffer.room_from(0);
+      const auto at = reinterpret_cast<std::uintptr_t>(room.data());
+      const std::uintptr_t begin = (at + kPage - 1) & ~(kPage - 1);
+      const std::uintptr_t end = (at + std::min(filled, room.size())) & ~(kPage - 1);
+      // Where the kernel cannot, the inflater's writes map the pages as before.
+      if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+      (void)filled;
+#endif
+      std::lock_guard lock(spare_mutex_);
+      spare_.push_back(std::move(buffer));
+    } catch (const std::bad_alloc&) {
+      // No room for it: the giver makes its own, as before.
+    }
   }
 
   // Every piece read; an exception (out of memory) inside a piece is thrown here.
   std::vector<std::unique_ptr<PieceJob>> finish() {
+    ending_ = true;
     wait_all();
     for (const auto& job : jobs_)
       if (job->failure) std::rethrow_exception(job->failure);
@@ -455,7 +500,8 @@ class PieceWorkers {
   std::vector<std::unique_ptr<PieceJob>> jobs_;  // the giver's
   std::size_t given_ = 0;                        // the giver's
   std::atomic<std::size_t> done_ = 0;
-  std::atomic<std::size_t> mapping_ = 0;  // slices of pages still to map
+  std::atomic<std::size_t> mapping_ = 0;  // slices of pages still to map, spare buffers still to make
+  std::atomic<bool> making_spare_ = false, ending_ = false;
   std::atomic<bool> unsure_ = false;
   std::mutex spare_mutex_;
   std::vector<PieceBuffer> spare_;
@@ -686,8 +732,8 @@ class SlicedSheetRead {
       base_ += at;
     } else {
       // The piece keeps the buffer; only the bytes past the cut move to the next.
-      PieceBuffer next =
-          workers_->take_buffer(std::max(buffer_bytes_, buffer_.size() - at + (std::size_t{1} << 20)));
+      PieceBuffer next = workers_->take_buffer(
+          std::max(buffer_bytes_, buffer_.size() - at + (std::size_t{1} << 20)), buffer_.size());
       next.take(buffer_.view().substr(at));
       buffer_.cut_to(at);
       job->bytes = std::exchange(buffer_, std::move(next));
