@@ -318,11 +318,12 @@ class PieceWorkers {
   }
 
   // A buffer of at least `capacity` bytes, empty: one a piece read gave back (its pages
-  // already mapped) when there is one. When none is left, the next is made meanwhile on a
-  // worker with its first `filled` bytes mapped (what the last piece's buffer held): the
-  // inflater's first fill of a fresh buffer cost it a huge page's clearing and the small
-  // pages past it, over a dozen buffers before the readers give theirs back, milliseconds
-  // more on a machine short of free pages.
+  // already mapped) when there is one. Until a reader gives one back, every cut takes a
+  // fresh one, over a dozen for a sheet of hundreds of megabytes, and the inflater's first
+  // fill of each cost it a huge page's clearing and the small pages past it (milliseconds
+  // more on a machine short of free pages): the next is then made meanwhile on a worker,
+  // with its first `filled` bytes mapped (what the last piece's buffer held). Once readers
+  // give buffers back, no more are made ahead: those would only add to the bytes held.
   PieceBuffer take_buffer(std::size_t capacity, std::size_t filled) {
     std::optional<PieceBuffer> found;
     bool none_left = false;
@@ -336,7 +337,7 @@ class PieceWorkers {
         found.emplace(std::move(buffer));
         break;
       }
-      none_left = spare_.empty();
+      none_left = spare_.empty() && !given_back_;
     }
     if (none_left) make_spare(capacity, filled);
     return found ? std::move(*found) : PieceBuffer(capacity);
@@ -457,6 +458,7 @@ class PieceWorkers {
       // Kept for the pieces still to come: no more are held than pieces may wait.
       std::lock_guard lock(spare_mutex_);
       spare_.push_back(std::move(job.bytes));
+      given_back_ = true;
     }
     ++done_;
   }
@@ -505,6 +507,7 @@ class PieceWorkers {
   std::atomic<bool> unsure_ = false;
   std::mutex spare_mutex_;
   std::vector<PieceBuffer> spare_;
+  bool given_back_ = false;  // under spare_mutex_: a piece read gave its buffer back
   std::exception_ptr relink_failure_;  // under spare_mutex_
   // The order of the pieces, under order_mutex_: the last given, the first whose runs are
   // not yet settled (null when all given are), whether a worker is going through them.
