@@ -1,6 +1,8 @@
 // Replaces the global allocation functions with counting ones: each block carries its size
-// in a header so that deletion can subtract it.
+// in a header so that deletion can subtract it (an aligned one is counted by its usable size).
 #include "alloc_counter.hpp"
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -88,9 +90,34 @@ void counted_free(void* ptr) noexcept {
   std::free(block);
 }
 
+// A block asked for at an alignment of its own (huge-page buffers, over-aligned types) has no
+// room for a header before it: it is counted by the size the allocator gives it, when it is
+// made and when it is freed alike. Made as the library's own aligned allocation makes it (the
+// size rounded up to the alignment), so the allocator behaves as it does without the counter.
+void* counted_aligned_alloc(std::size_t size, std::align_val_t align) {
+  const auto alignment = std::max(static_cast<std::size_t>(align), sizeof(void*));
+  const std::size_t rounded = (std::max<std::size_t>(size, 1) + alignment - 1) & ~(alignment - 1);
+  void* block = std::aligned_alloc(alignment, rounded);
+  if (block == nullptr) throw std::bad_alloc();
+  count(static_cast<std::int64_t>(::malloc_usable_size(block)), true);
+  return block;
+}
+
+void counted_aligned_free(void* ptr) noexcept {
+  if (ptr == nullptr) return;
+  count(-static_cast<std::int64_t>(::malloc_usable_size(ptr)), false);
+  std::free(ptr);
+}
+
 }  // namespace
 
 void* operator new(std::size_t size) { return counted_alloc(size); }
+void* operator new(std::size_t size, std::align_val_t align) { return counted_aligned_alloc(size, align); }
+void* operator new[](std::size_t size, std::align_val_t align) { return counted_aligned_alloc(size, align); }
+void operator delete(void* ptr, std::align_val_t) noexcept { counted_aligned_free(ptr); }
+void operator delete[](void* ptr, std::align_val_t) noexcept { counted_aligned_free(ptr); }
+void operator delete(void* ptr, std::size_t, std::align_val_t) noexcept { counted_aligned_free(ptr); }
+void operator delete[](void* ptr, std::size_t, std::align_val_t) noexcept { counted_aligned_free(ptr); }
 void* operator new[](std::size_t size) { return counted_alloc(size); }
 void operator delete(void* ptr) noexcept { counted_free(ptr); }
 void operator delete[](void* ptr) noexcept { counted_free(ptr); }
