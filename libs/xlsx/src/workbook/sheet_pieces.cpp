@@ -81,11 +81,12 @@ struct FreePieceBytes {
 // filled. The rest, written only as far as a piece runs past, stays in small pages, so that
 // pages never written are not held. One buffer for a whole held part (`huge_first` false) is
 // asked for plainly: its pages are mapped ahead of the inflater anyway, and freed, a block of
-// tens of megabytes raises the allocator's threshold for mapping blocks of their own (to at
-// most 32 MiB), which the recalculation after the read relies on (its large blocks then come
-// from the heaps, not from fresh pages each time); one asked for at a 2 MiB boundary is
-// mapped 2 MiB larger, past that bound, and left the threshold low: a mix book recalculated
-// on 8 threads took 21-26 ms instead of 16-19.
+// tens of megabytes raises the allocator's thresholds for mapping blocks of their own and for
+// giving a heap's top back (for blocks of at most 32 MiB), which the recalculation after the
+// read relies on (its large blocks then stay in the heaps, not on fresh pages each time); one
+// asked for at a 2 MiB boundary is mapped 2 MiB larger and often left them low: the main heap's
+// top was then given back and grown again at every recalculation of a mix book (three times
+// the calls), which took 21-26 ms on 8 threads instead of 16-19.
 class PieceBuffer {
  public:
   PieceBuffer() = default;
