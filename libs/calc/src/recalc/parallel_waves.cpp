@@ -343,7 +343,10 @@ std::vector<Value> RecalcContext::range_values_on_threads(std::size_t sheet, con
   };
   if (!member_pool_) member_pool_ = std::make_unique<core::PoolLease>(threads);
   member_pool_->run_shares(job);
-  return failed.load(std::memory_order_relaxed) ? range_values(sheet, rect) : out;
+  // Not one conditional expression, whose lvalue side would copy every value (and count a
+  // holder of every text) instead of moving the vector out.
+  if (failed.load(std::memory_order_relaxed)) return range_values(sheet, rect);
+  return out;
 }
 
 std::vector<std::uint32_t> RecalcContext::leaf_sample(std::span<const CellKey> cells, std::size_t count) const {
