@@ -276,6 +276,8 @@ class RecalcContext final : public EvalContext {
   [[nodiscard]] std::optional<core::RangeRef> spill_range(std::size_t sheet, std::uint32_t row,
                                                           std::uint32_t col) override;
   [[nodiscard]] std::vector<core::Value> range_values(std::size_t sheet, const core::RangeRef& rect) override;
+  /// range_values into the rect's cells, row by row, at `out`, which holds empty values.
+  void range_values_into(std::size_t sheet, const core::RangeRef& rect, core::Value* out);
   [[nodiscard]] std::optional<core::RangeRef> sheet_used_range(std::size_t sheet) override;
   [[nodiscard]] bool for_each_cell(std::size_t sheet, const core::RangeRef& rect, CellVisitor visitor) override;
   [[nodiscard]] bool for_each_run(std::size_t sheet, const core::RangeRef& rect, NumbersVisitor numbers,
@@ -376,10 +378,15 @@ class RecalcContext final : public EvalContext {
   /// The few formulas groups side by side left pending, those that read none of each other,
   /// as one level on the pool.
   void eval_ready_rest(unsigned threads);
-  /// range_values over stretches of whole bands on the pool: only for a range whose
-  /// formulas of the wave are all finished, so that nothing is computed while it is read.
-  [[nodiscard]] std::vector<core::Value> range_values_on_threads(std::size_t sheet, const core::RangeRef& rect,
-                                                                 unsigned threads);
+  using KeptKey = std::pair<std::size_t, core::RangeRef>;
+  /// range_values of each area, all of them over stretches of whole bands in one job on the
+  /// pool: only for ranges whose formulas of the wave are all finished, so that nothing is
+  /// computed while they are read.
+  [[nodiscard]] std::vector<std::vector<core::Value>> ranges_values_on_threads(std::span<const KeptKey> areas,
+                                                                               unsigned threads);
+  /// The long ranges a level is about to read, kept (each asked for twice, as a first read
+  /// only marks a range to be kept), those not yet kept read together on the pool.
+  void keep_ranges(std::vector<KeptKey> areas, unsigned threads);
   [[nodiscard]] bool chained_beyond_plan() const;
   /// Up to `count` pending slots among the wave's first cells whose recorded reads hold no
   /// formula of the wave, in wave order.
@@ -462,7 +469,14 @@ class RecalcContext final : public EvalContext {
   std::uint32_t running_level_ = 0;
   std::uint64_t level_serial_ = 0;  // names the running level for the workers' memos
   std::shared_mutex cache_mutex_;
-  unsigned read_threads_ = 1;  // while above 1, a kept range is read by range_values_on_threads
+  unsigned read_threads_ = 1;  // while above 1, a kept range is read by ranges_values_on_threads
+  // Ranges read together on the pool for kept_range to take while keep_ranges runs.
+  struct ReadAhead {
+    std::size_t sheet;
+    core::RangeRef rect;
+    std::vector<core::Value> values;
+  };
+  std::vector<ReadAhead> read_ahead_;
   std::unique_ptr<core::PoolLease> member_pool_;  // taken once per recalculation for member loops and levels
   std::vector<std::uint32_t> free_levels_;  // a slot's level for runs of free members; kept between runs
   std::shared_ptr<const KeptPlan> kept_plan_;  // an earlier wave's
