@@ -13,10 +13,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <shared_mutex>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -170,18 +172,40 @@ class FormulaList {
                             std::span<const std::size_t> starts, unsigned threads = 1);
 
  private:
-  // 32 bytes: a wave without groups costs what a list of formula cells did.
+  // 32 bytes: a wave without groups costs what a list of formula cells did. Always made
+  // whole (no member is left to a default), so that a join makes room for a long list's runs
+  // without writing them first.
   struct Run {
-    const formula::Expr* tree = nullptr;
-    const core::RangeRef* array_range = nullptr;
-    std::uint32_t first = 0;  // position of the run's first cell
+    const formula::Expr* tree;
+    const core::RangeRef* array_range;
+    std::uint32_t first;  // position of the run's first cell
     // A cell's offset is its position less this corner: the group's anchor, a cell of the
     // sheet, or the cell itself outside a group.
-    std::int32_t anchor_row = 0;
-    std::int32_t anchor_col = 0;
-    bool legacy = false;
+    std::int32_t anchor_row;
+    std::int32_t anchor_col;
+    bool legacy;
   };
   static_assert(sizeof(Run) <= 32);
+  static_assert(std::is_trivially_default_constructible_v<Run>);
+  // Resizing leaves new runs unwritten: a join writes them on the workers.
+  template <class T>
+  struct UnwrittenAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+      using other = UnwrittenAllocator<U>;
+    };
+    UnwrittenAllocator() = default;
+    template <class U>
+    UnwrittenAllocator(const UnwrittenAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* at) noexcept {
+      ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args) {
+      ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+  };
   [[nodiscard]] std::size_t run_of(std::uint32_t idx) const noexcept {
     if (runs_.size() == 1) return 0;
     if (!run_of_.empty()) return run_of_[idx];
@@ -193,7 +217,7 @@ class FormulaList {
 
   std::span<const CellKey> cells_;
   std::vector<CellKey> own_cells_;     // the cells, once not all of the wave's list is taken
-  std::vector<Run> runs_;
+  std::vector<Run, UnwrittenAllocator<Run>> runs_;
   std::vector<std::uint32_t> run_of_;  // each cell's run, while runs are many and not one a cell
   Layout layout_;
 };
