@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "recalc/kept_structure.hpp"
+#include "recalc/range_cache.hpp"
 #include "tabulon/core/worker_pool.hpp"
 #include "tabulon/calc/recalc.hpp"
 #include "tabulon/model/formula.hpp"
@@ -527,6 +528,32 @@ TEST_F(ParallelRecalc, SmallFormulasReadyAheadOfTheSummaryLevel) {
   const model::Sheet& summary = *books[1].sheet(1);
   EXPECT_EQ(summary.value_at(1, 5).as_number(), data.value_at(0, 5).as_number() * 2 + data.value_at(0, 4).as_number());
   EXPECT_NE(summary.value_at(0, 6).as_number(), summary.value_at(2, 5).as_number());
+}
+
+// The data's columns the summary reads are read on the workers, in stretches, and kept in
+// the document's cache with the fingerprint the stretches took beside the read: the whole
+// range's, so the next recalculation finds them, and finds them no longer once a cell of
+// one changed.
+TEST_F(ParallelRecalc, RangesReadOnThreadsAreFoundAgain) {
+  model::Workbook wb = mix_book(70'000);
+  CalcGraph graph(5);
+  graph.budget.threads = 8;
+  recalc_all(graph, wb);
+  ASSERT_TRUE(graph.range_cache);
+  for (const std::uint32_t col : {1u, 2u}) {
+    SCOPED_TRACE(col);
+    const core::RangeRef rect{{0, col}, {69'999, col}};
+    const RangeCache::EntryPtr kept = graph.range_cache->find(wb, 0, rect);
+    ASSERT_TRUE(kept);
+    const RangeFingerprint whole = RangeFingerprint::of(*wb.sheet(0), rect);
+    ASSERT_EQ(kept->fingerprint.blocks.size(), whole.blocks.size());
+    for (std::size_t i = 0; i < whole.blocks.size(); ++i) {
+      EXPECT_EQ(kept->fingerprint.blocks[i].band, whole.blocks[i].band);
+      EXPECT_EQ(kept->fingerprint.blocks[i].inputs, whole.blocks[i].inputs);
+    }
+  }
+  wb.sheet_mut(0)->put_value(40'000, 1, Value::text_from_str("K9"));
+  EXPECT_FALSE(graph.range_cache->find(wb, 0, {{0, 1}, {69'999, 1}}));
 }
 
 // A long wave is looked at for its shape in stretches on the workers: a block of two formula

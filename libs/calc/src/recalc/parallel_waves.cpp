@@ -327,14 +327,16 @@ void RecalcContext::eval_ready_rest(unsigned threads) {
   }
 }
 
-std::vector<std::vector<Value>> RecalcContext::ranges_values_on_threads(std::span<const KeptKey> areas,
-                                                                         unsigned threads) {
-  std::vector<std::vector<Value>> out(areas.size());
+RecalcContext::RangesRead RecalcContext::ranges_values_on_threads(std::span<const KeptKey> areas, unsigned threads) {
+  RangesRead out;
+  out.values.resize(areas.size());
+  out.fingerprints.resize(areas.size());
   // Stretches of whole bands of at least so many cells each, of every area, handed out as
   // one job: a wake-up of the pool for all the areas a level reads, not one for each.
   struct Stretch {
     std::uint32_t area;
     RangeRef part;
+    std::vector<RangeFingerprint::Block> blocks;  // the part's, when the area's are wanted
   };
   std::vector<Stretch> stretches;
   for (std::uint32_t i = 0; i < areas.size(); ++i) {
@@ -349,24 +351,32 @@ std::vector<std::vector<Value>> RecalcContext::ranges_values_on_threads(std::spa
       part.start.row = std::max(rect.start.row, (first_band + s * per_stretch) * model::kBandRows);
       part.end.row = static_cast<std::uint32_t>(std::min<std::uint64_t>(
           rect.end.row, std::uint64_t{first_band + (s + 1) * per_stretch} * model::kBandRows - 1));
-      stretches.push_back({i, part});
+      stretches.push_back({i, part, {}});
     }
   }
   if (threads <= 1 || stretches.size() <= 1 || core::work_threads() <= 1) {
-    for (std::size_t i = 0; i < areas.size(); ++i) out[i] = range_values(areas[i].first, areas[i].second);
+    for (std::size_t i = 0; i < areas.size(); ++i) out.values[i] = range_values(areas[i].first, areas[i].second);
     return out;
   }
-  for (std::size_t i = 0; i < areas.size(); ++i) out[i].resize(areas[i].second.cell_count());
+  // A range the document's cache keeps is looked at block by block for its fingerprint, a
+  // wait on memory per band: taken beside the read, stretch by stretch (whole bands each, so
+  // the stretches' blocks in order are the range's).
+  std::vector<std::uint8_t> fingerprinted(areas.size());
+  for (std::size_t i = 0; i < areas.size(); ++i) {
+    out.values[i].resize(areas[i].second.cell_count());
+    fingerprinted[i] = publishes(areas[i].first, areas[i].second) && workbook_.sheet(areas[i].first) != nullptr;
+  }
   const auto failed = std::make_unique<std::atomic<bool>[]>(areas.size());
   std::atomic<std::size_t> next{0};
   const auto job = [&](unsigned) {
     for (std::size_t s; (s = next.fetch_add(1, std::memory_order_relaxed)) < stretches.size();) {
-      const Stretch& stretch = stretches[s];
+      Stretch& stretch = stretches[s];
       if (failed[stretch.area].load(std::memory_order_relaxed)) continue;
       const auto& [sheet, rect] = areas[stretch.area];
       try {
         range_values_into(sheet, stretch.part,
-                          out[stretch.area].data() + (stretch.part.start.row - rect.start.row) * rect.col_count());
+                          out.values[stretch.area].data() + (stretch.part.start.row - rect.start.row) * rect.col_count());
+        if (fingerprinted[stretch.area]) stretch.blocks = RangeFingerprint::of(*workbook_.sheet(sheet), stretch.part).blocks;
       } catch (...) {
         failed[stretch.area].store(true, std::memory_order_relaxed);  // read again here, where the failure belongs
       }
@@ -375,7 +385,16 @@ std::vector<std::vector<Value>> RecalcContext::ranges_values_on_threads(std::spa
   if (!member_pool_) member_pool_ = std::make_unique<core::PoolLease>(threads);
   member_pool_->run_shares(job);
   for (std::size_t i = 0; i < areas.size(); ++i) {
-    if (failed[i].load(std::memory_order_relaxed)) out[i] = range_values(areas[i].first, areas[i].second);
+    if (failed[i].load(std::memory_order_relaxed)) {
+      out.values[i] = range_values(areas[i].first, areas[i].second);
+    } else if (fingerprinted[i]) {
+      out.fingerprints[i].emplace();
+    }
+  }
+  for (Stretch& stretch : stretches) {
+    if (std::optional<RangeFingerprint>& print = out.fingerprints[stretch.area]) {
+      std::ranges::move(stretch.blocks, std::back_inserter(print->blocks));
+    }
   }
   return out;
 }
@@ -395,10 +414,10 @@ void RecalcContext::keep_ranges(std::vector<KeptKey> areas, unsigned threads) {
     // A range kept already, or found in the document's cache, is not read again.
     if (!kept_range(area.first, area.second)) unread.push_back(area);
   }
-  std::vector<std::vector<Value>> values = ranges_values_on_threads(unread, threads);
+  RangesRead read = ranges_values_on_threads(unread, threads);
   read_ahead_.clear();
   for (std::size_t i = 0; i < unread.size(); ++i) {
-    read_ahead_.push_back({unread[i].first, unread[i].second, std::move(values[i])});
+    read_ahead_.push_back({unread[i].first, unread[i].second, std::move(read.values[i]), std::move(read.fingerprints[i])});
   }
   for (const KeptKey& area : unread) (void)kept_range(area.first, area.second);
 }

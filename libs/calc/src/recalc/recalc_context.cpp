@@ -477,15 +477,19 @@ std::optional<Value> RecalcContext::kept_range(std::size_t sheet, const RangeRef
   if (kept_cells_ + rect.cell_count() > kMaxKeptCells && !entry->values) return std::nullopt;
   const std::size_t circular_before = circular_cells_.size();
   std::vector<Value> cells;
+  std::optional<RangeFingerprint> fingerprint;  // taken beside a read on the pool
   if (read_threads_ > 1 && levels_ == nullptr) {
     const auto read = std::find_if(read_ahead_.begin(), read_ahead_.end(),
                                    [&](const ReadAhead& r) { return r.sheet == sheet && r.rect == rect; });
     if (read != read_ahead_.end() && read->values.size() == rect.cell_count()) {
       cells = std::move(read->values);
+      fingerprint = std::move(read->fingerprint);
       read_ahead_.erase(read);
     } else {
       const KeptKey key{sheet, rect};
-      cells = std::move(ranges_values_on_threads({&key, 1}, read_threads_).front());
+      RangesRead done = ranges_values_on_threads({&key, 1}, read_threads_);
+      cells = std::move(done.values.front());
+      fingerprint = std::move(done.fingerprints.front());
     }
   } else {
     cells = range_values(sheet, rect);
@@ -509,7 +513,7 @@ std::optional<Value> RecalcContext::kept_range(std::size_t sheet, const RangeRef
   entry->lookups.clear();
   if (cache_ != nullptr && publish_) {
     if (reads_stored_cells(sheet, rect)) {
-      entry->cached = cache_->publish(workbook_, sheet, rect, value);
+      entry->cached = cache_->publish(workbook_, sheet, rect, value, std::move(fingerprint));
     } else {
       cache_->mark_hot(sheet, rect);
     }

@@ -403,11 +403,19 @@ class RecalcContext final : public EvalContext {
   /// as one level on the pool.
   void eval_ready_rest(unsigned threads);
   using KeptKey = std::pair<std::size_t, core::RangeRef>;
+  struct RangesRead {
+    std::vector<std::vector<core::Value>> values;  // each area's
+    // Of each area the document's cache will keep, taken in the same stretches.
+    std::vector<std::optional<RangeFingerprint>> fingerprints;
+  };
   /// range_values of each area, all of them over stretches of whole bands in one job on the
   /// pool: only for ranges whose formulas of the wave are all finished, so that nothing is
   /// computed while they are read.
-  [[nodiscard]] std::vector<std::vector<core::Value>> ranges_values_on_threads(std::span<const KeptKey> areas,
-                                                                               unsigned threads);
+  [[nodiscard]] RangesRead ranges_values_on_threads(std::span<const KeptKey> areas, unsigned threads);
+  /// Whether a kept range of these cells goes to the document's cache.
+  [[nodiscard]] bool publishes(std::size_t sheet, const core::RangeRef& rect) {
+    return cache_ != nullptr && publish_ && reads_stored_cells(sheet, rect);
+  }
   /// The long ranges a level is about to read, kept (each asked for twice, as a first read
   /// only marks a range to be kept), those not yet kept read together on the pool.
   void keep_ranges(std::vector<KeptKey> areas, unsigned threads);
@@ -499,6 +507,7 @@ class RecalcContext final : public EvalContext {
     std::size_t sheet;
     core::RangeRef rect;
     std::vector<core::Value> values;
+    std::optional<RangeFingerprint> fingerprint;
   };
   std::vector<ReadAhead> read_ahead_;
   std::unique_ptr<core::PoolLease> member_pool_;  // taken once per recalculation for member loops and levels
