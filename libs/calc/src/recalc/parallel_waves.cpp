@@ -272,6 +272,7 @@ void RecalcContext::eval_ready_rest(unsigned threads) {
     // column) are looked for again: they join this round's level instead of each waiting for
     // a round of their own, its long reads and a wake-up of the pool.
     std::vector<std::uint32_t> small;
+    std::vector<std::uint32_t> put_off;  // small ones that read something unfinished after all
     for (int pass = 0; pass < kReadyRounds; ++pass) {
       ready.clear();
       small.clear();
@@ -281,11 +282,15 @@ void RecalcContext::eval_ready_rest(unsigned threads) {
         ready.push_back(p.idx);
         std::uint64_t cells = 0;
         for (const Area& a : entry.precedents) cells += a.range().cell_count();
-        if (cells <= kFewReads) small.push_back(p.idx);
+        if (cells <= kFewReads && std::find(put_off.begin(), put_off.end(), p.idx) == put_off.end()) {
+          small.push_back(p.idx);
+        }
       }
       if (small.empty() || small.size() == ready.size() || small.size() > kMostFewAtOnce) break;
       std::sort(small.begin(), small.end());
-      for (const std::uint32_t idx : small) (void)eval_slot(idx);
+      eval_alone(small, put_off);
+      // A spill placed may lie under what the others read: the walk takes them.
+      if (!spills_.empty()) return false;
       std::erase_if(pending, [&](const Pending& p) { return slots_[p.idx].state != SlotState::Pending; });
     }
     if (ready.size() < (round == 0 ? kMinParallelLevel : 1)) return false;
@@ -324,6 +329,37 @@ void RecalcContext::eval_ready_rest(unsigned threads) {
   };
   for (int round = 0; round < kReadyRounds;) {
     if (!round_of(round++)) break;
+  }
+}
+
+// Each slot computed here as a level's worker computes it: a read of anything unfinished (a
+// read its recorded entry did not show) or a random draw puts it off, for the walk.
+void RecalcContext::eval_alone(std::span<const std::uint32_t> slots, std::vector<std::uint32_t>& put_off) {
+  for (std::size_t sheet = 0; sheet < used_ranges_.size(); ++sheet) (void)sheet_used_range(sheet);
+  std::vector<std::uint32_t> level = std::move(free_levels_);
+  level.resize(formulas_.size(), kOrdered);
+  levels_ = &level;
+  running_level_ = 0;
+  struct Clear {
+    RecalcContext& ctx;
+    std::vector<std::uint32_t>& level;
+    ~Clear() {
+      ctx.end_levels();
+      ctx.free_levels_ = std::move(level);
+    }
+  } clear{*this, level};
+  begin_level();
+  for (const std::uint32_t idx : slots) {
+    bool cut = false;
+    Value value;
+    try {
+      value = formula_value(idx, cut);
+    } catch (const detail::Deferred&) {
+      put_off.push_back(idx);
+      continue;
+    }
+    slots_[idx].out_of_time = cut;
+    shape_and_store(idx, std::move(value));
   }
 }
 

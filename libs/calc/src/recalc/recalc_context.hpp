@@ -402,6 +402,9 @@ class RecalcContext final : public EvalContext {
   /// The few formulas groups side by side left pending, those that read none of each other,
   /// as one level on the pool.
   void eval_ready_rest(unsigned threads);
+  /// The slots, ready, computed on this thread as a level's worker would; those that read
+  /// something unfinished after all are left pending and listed in `put_off`.
+  void eval_alone(std::span<const std::uint32_t> slots, std::vector<std::uint32_t>& put_off);
   using KeptKey = std::pair<std::size_t, core::RangeRef>;
   struct RangesRead {
     std::vector<std::vector<core::Value>> values;  // each area's
