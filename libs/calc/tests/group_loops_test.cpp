@@ -415,7 +415,8 @@ TEST(GroupLoops, CallColumnOnThreadsMeetsKeysFirstFarDown) {
     model::Sheet& sheet = *wb.sheet_mut(0);
     for (std::uint32_t row = 1; row <= kRows; ++row) {
       const bool late = row == 20'000 || row == 33'333 || row == kRows;
-      if (row != 25'000) sheet.put_value(row, 0, Value::text_from_str("k" + std::to_string(late ? 10 + row % 2 : row % 5)));
+      const std::uint32_t key = late ? 10 + row % 2 : row % 5;
+      if (row != 25'000) sheet.put_value(row, 0, Value::text_from_str("k" + std::to_string(key)));
     }
     for (std::uint32_t k = 0; k < 12; ++k) {
       sheet.put_value(k, 9, Value::text_from_str("k" + std::to_string(k)));

@@ -111,7 +111,8 @@ FormulaList FormulaList::joined(std::span<const CellKey> all, std::span<FormulaL
   };
   constexpr std::size_t kCopiedAlone = 1 << 16;  // runs below which one thread copies them all
   if (threads > 1 && pieces.size() > 1 && placed >= kCopiedAlone) {
-    core::run_pieces(threads, static_cast<unsigned>(std::min<std::size_t>(threads, pieces.size())), pieces.size(), copy);
+    const auto active = static_cast<unsigned>(std::min<std::size_t>(threads, pieces.size()));
+    core::run_pieces(threads, active, pieces.size(), copy);
   } else {
     for (std::size_t i = 0; i < pieces.size(); ++i) copy(i);
   }

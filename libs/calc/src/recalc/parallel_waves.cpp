@@ -410,9 +410,11 @@ RecalcContext::RangesRead RecalcContext::ranges_values_on_threads(std::span<cons
       if (failed[stretch.area].load(std::memory_order_relaxed)) continue;
       const auto& [sheet, rect] = areas[stretch.area];
       try {
-        range_values_into(sheet, stretch.part,
-                          out.values[stretch.area].data() + (stretch.part.start.row - rect.start.row) * rect.col_count());
-        if (fingerprinted[stretch.area]) stretch.blocks = RangeFingerprint::of(*workbook_.sheet(sheet), stretch.part).blocks;
+        Value* const at = out.values[stretch.area].data() + (stretch.part.start.row - rect.start.row) * rect.col_count();
+        range_values_into(sheet, stretch.part, at);
+        if (fingerprinted[stretch.area]) {
+          stretch.blocks = RangeFingerprint::of(*workbook_.sheet(sheet), stretch.part).blocks;
+        }
       } catch (...) {
         failed[stretch.area].store(true, std::memory_order_relaxed);  // read again here, where the failure belongs
       }
@@ -453,7 +455,8 @@ void RecalcContext::keep_ranges(std::vector<KeptKey> areas, unsigned threads) {
   RangesRead read = ranges_values_on_threads(unread, threads);
   read_ahead_.clear();
   for (std::size_t i = 0; i < unread.size(); ++i) {
-    read_ahead_.push_back({unread[i].first, unread[i].second, std::move(read.values[i]), std::move(read.fingerprints[i])});
+    read_ahead_.push_back(
+        {unread[i].first, unread[i].second, std::move(read.values[i]), std::move(read.fingerprints[i])});
   }
   for (const KeptKey& area : unread) (void)kept_range(area.first, area.second);
 }
