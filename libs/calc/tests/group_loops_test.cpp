@@ -404,6 +404,41 @@ TEST(GroupLoops, BlockColumnsOnThreads) {
   }
 }
 
+// A long column of one call over a few repeated keys, beside another, on several threads: the
+// first members fill the memo until it shows how they repeat, the threads take the rest from
+// it, and keys first met far down (and a key cell emptied) are computed afterwards, in order;
+// all as formulas of their own on one thread give.
+TEST(GroupLoops, CallColumnOnThreadsMeetsKeysFirstFarDown) {
+  constexpr std::uint32_t kRows = 40'000;
+  const auto book = [&](bool grouped) {
+    model::Workbook wb;
+    model::Sheet& sheet = *wb.sheet_mut(0);
+    for (std::uint32_t row = 1; row <= kRows; ++row) {
+      const bool late = row == 20'000 || row == 33'333 || row == kRows;
+      const std::uint32_t key = late ? 10 + row % 2 : row % 5;
+      if (row != 25'000) sheet.put_value(row, 0, Value::text_from_str("k" + std::to_string(key)));
+    }
+    for (std::uint32_t k = 0; k < 12; ++k) {
+      sheet.put_value(k, 9, Value::text_from_str("k" + std::to_string(k)));
+      sheet.put_value(k, 10, Value::number(100 + k));
+    }
+    fill(wb, "=VLOOKUP(A2,$J$1:$K$12,2,0)", {{1, 4}, {kRows, 4}}, grouped);
+    fill(wb, "=E2*2", {{1, 5}, {kRows, 5}}, grouped);
+    return wb;
+  };
+  model::Workbook plain = book(false);
+  CalcGraph plain_graph(5);
+  plain_graph.budget.threads = 1;
+  recalc_all(plain_graph, plain);
+  model::Workbook wb = book(true);
+  CalcGraph graph(5);
+  graph.budget.threads = 8;
+  recalc_all(graph, wb);
+  expect_same(wb, plain, {{1, 4}, {kRows, 5}});
+  EXPECT_EQ(describe(wb.sheet(0)->value_at(20'000, 4)), "110");
+  EXPECT_EQ(describe(wb.sheet(0)->value_at(25'000, 4)), "#N/A");
+}
+
 // A long group split among threads, with one block of members that may read a formula of the
 // wave: that block is left to the general road and the loop takes up again after it.
 TEST(GroupLoops, SameOnOneThreadAndMany) {

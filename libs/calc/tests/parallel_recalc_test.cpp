@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "recalc/kept_structure.hpp"
+#include "recalc/range_cache.hpp"
 #include "tabulon/core/worker_pool.hpp"
 #include "tabulon/calc/recalc.hpp"
 #include "tabulon/model/formula.hpp"
@@ -487,6 +488,72 @@ TEST_F(ParallelRecalc, SummaryAfterColumnsSideBySideOnThreads) {
   // The answers are right, not merely alike: B63 adds B1 and C2 as they came out.
   const model::Sheet& summary = *books[1].sheet(1);
   EXPECT_EQ(summary.value_at(62, 1).as_number(), summary.value_at(0, 1).as_number() + summary.value_at(1, 2).as_number());
+}
+
+// As a file reads the mix book, each column's first row is a formula of its own, pending
+// after the columns are computed down; the few small formulas ready then (those first rows,
+// and small summary formulas reading them and each other) are computed ahead of the
+// summary's level, so the aggregates reading them join it. Small formulas reading random
+// draws still wait for the walk: the draws, and everything else, come out as on one thread.
+TEST_F(ParallelRecalc, SmallFormulasReadyAheadOfTheSummaryLevel) {
+  const auto book = [] {
+    model::Workbook wb = mix_book(70'000, false, true);
+    model::Sheet& summary = *wb.sheet_mut(1);
+    const auto put = [&](std::uint32_t row, std::uint32_t col, const char* text) {
+      summary.set_cell(row, col, model::Cell::from_formula(model::Formula::parse(text)));
+    };
+    put(0, 6, "=RAND()");
+    put(0, 5, "=Data!F1*2");
+    put(1, 5, "=F1+Data!E1");
+    put(2, 5, "=RAND()");
+    put(3, 5, "=F3+F2");  // small, but reads a draw
+    put(4, 5, "=SUMIFS(Data!$F$1:$F$70000,Data!$B$1:$B$70000,A3)*F2");
+    put(5, 5, "=COUNTIF(Data!$B$1:$B$70000,A2)+F4");
+    return wb;
+  };
+  std::vector<std::string> got[2];
+  std::uint64_t rng[2] = {};
+  model::Workbook books[2] = {book(), book()};
+  for (int i = 0; i < 2; ++i) {
+    CalcGraph graph(5);
+    graph.budget.threads = i == 0 ? 1 : 8;
+    recalc_all(graph, books[i]);
+    got[i] = exact_dump(books[i]);
+    rng[i] = graph.rng_state;
+  }
+  ASSERT_EQ(got[0].size(), got[1].size());
+  for (std::size_t c = 0; c < got[0].size(); ++c) ASSERT_EQ(got[0][c], got[1][c]);
+  EXPECT_EQ(rng[0], rng[1]);
+  const model::Sheet& data = *books[1].sheet(0);
+  const model::Sheet& summary = *books[1].sheet(1);
+  EXPECT_EQ(summary.value_at(1, 5).as_number(), data.value_at(0, 5).as_number() * 2 + data.value_at(0, 4).as_number());
+  EXPECT_NE(summary.value_at(0, 6).as_number(), summary.value_at(2, 5).as_number());
+}
+
+// The data's columns the summary reads are read on the workers, in stretches, and kept in
+// the document's cache with the fingerprint the stretches took beside the read: the whole
+// range's, so the next recalculation finds them, and finds them no longer once a cell of
+// one changed.
+TEST_F(ParallelRecalc, RangesReadOnThreadsAreFoundAgain) {
+  model::Workbook wb = mix_book(70'000);
+  CalcGraph graph(5);
+  graph.budget.threads = 8;
+  recalc_all(graph, wb);
+  ASSERT_TRUE(graph.range_cache);
+  for (const std::uint32_t col : {1u, 2u}) {
+    SCOPED_TRACE(col);
+    const core::RangeRef rect{{0, col}, {69'999, col}};
+    const RangeCache::EntryPtr kept = graph.range_cache->find(wb, 0, rect);
+    ASSERT_TRUE(kept);
+    const RangeFingerprint whole = RangeFingerprint::of(*wb.sheet(0), rect);
+    ASSERT_EQ(kept->fingerprint.blocks.size(), whole.blocks.size());
+    for (std::size_t i = 0; i < whole.blocks.size(); ++i) {
+      EXPECT_EQ(kept->fingerprint.blocks[i].band, whole.blocks[i].band);
+      EXPECT_EQ(kept->fingerprint.blocks[i].inputs, whole.blocks[i].inputs);
+    }
+  }
+  wb.sheet_mut(0)->put_value(40'000, 1, Value::text_from_str("K9"));
+  EXPECT_FALSE(graph.range_cache->find(wb, 0, {{0, 1}, {69'999, 1}}));
 }
 
 // A long wave is looked at for its shape in stretches on the workers: a block of two formula

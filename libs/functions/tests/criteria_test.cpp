@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 
@@ -141,6 +142,36 @@ TEST(Criteria, LongTextsAreRefusedOrCut) {
 TEST(Criteria, ArrayValuesReadByFirstCell) {
   EXPECT_TRUE(parse_criterion(array(1, 2, {text(">1"), text("x")})).matches(num(2)));
   EXPECT_TRUE(parse_criterion(num(2)).matches(array(1, 2, {num(2), num(3)})));
+}
+
+// An index groups cells by value whatever storage their texts share: one text held by many
+// cells, separate copies of the same bytes, thousands of copies (more than it remembers at a
+// time), and 0 beside -0 all answer as testing each cell does.
+TEST(CriteriaIndexBuild, SharedAndSeparateTextsAnswerAsTheScan) {
+  const Value shared_a = text("a");
+  std::vector<Value> cells;
+  for (int i = 0; i < 12'000; ++i) {
+    switch (i % 6) {
+      case 0: cells.push_back(shared_a); break;
+      case 1: cells.push_back(text(i % 4 == 1 ? "a" : "A")); break;           // a copy of its own
+      case 2: cells.push_back(text("k" + std::to_string(i % 5000))); break;   // thousands of copies
+      case 3: cells.push_back(num(i % 12 == 3 ? -0.0 : 0.0)); break;
+      case 4: cells.push_back(num(static_cast<double>(i % 7))); break;
+      default: cells.push_back(i % 5 == 0 ? boolean(true) : empty()); break;
+    }
+  }
+  const auto index = CriteriaIndex::build(cells);
+  ASSERT_TRUE(index.has_value());
+  for (const char* given : {"a", "A", "<>a", "k17", "k4999", "k*", "0", "=0", "<1", "3", "TRUE", "", "<>"}) {
+    SCOPED_TRACE(given);
+    const Criterion criterion = parse_criterion_text(given);
+    std::vector<std::uint8_t> scan(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) scan[i] = criterion.matches(cells[i]) ? 1 : 0;
+    EXPECT_EQ(index->count(criterion), static_cast<std::size_t>(std::count(scan.begin(), scan.end(), 1)));
+    std::vector<std::uint8_t> mask(cells.size(), 1);
+    index->narrow(criterion, mask);
+    EXPECT_EQ(mask, scan);
+  }
 }
 
 TEST(LookupEquals, KindsNeverMix) {

@@ -80,8 +80,8 @@ void formula_columns_of(const SheetBand& at, std::vector<FormulaColumn>& out, st
 
 // Below this many bands (of 64 rows) the first look is not worth other threads; each
 // thread takes this many at the least.
-constexpr std::size_t kParallelBands = 4096;
-constexpr std::size_t kBandsPerThread = 1024;
+constexpr std::size_t kParallelBands = 1024;
+constexpr std::size_t kBandsPerThread = 256;
 
 // The formula columns of every band of the sheets, in stretches of bands: each stretch's
 // columns and where each of its bands' begin. Read band after band in order.

@@ -74,25 +74,47 @@ FormulaList FormulaList::joined(std::span<const CellKey> all, std::span<FormulaL
     for (const FormulaList& piece : pieces) out.own_cells_.insert(out.own_cells_.end(), piece.cells_.begin(), piece.cells_.end());
     out.cells_ = out.own_cells_;
   }
-  // A run a cell (groups side by side) is megabytes of runs: their pages are mapped on the
-  // workers rather than one by one as the copy below first writes them.
-  out.runs_.reserve(runs);
-  core::touch_pages(out.runs_.data(), out.runs_.capacity() * sizeof(Run), threads);
-  std::size_t base = 0;
-  for (const FormulaList& piece : pieces) {
-    for (std::size_t r = 0; r < piece.runs_.size(); ++r) {
-      Run run = piece.runs_[r];
-      if (r == 0 && !out.runs_.empty()) {
-        const Run& last = out.runs_.back();
-        if (last.tree == run.tree && last.anchor_row == run.anchor_row && last.anchor_col == run.anchor_col &&
-            last.array_range == run.array_range && last.legacy == run.legacy) {
-          continue;
-        }
-      }
-      run.first += static_cast<std::uint32_t>(base);
-      out.runs_.push_back(run);
+  // Where each piece's runs go: a piece's first run going on from the last run before it
+  // (the last piece's with runs: one taken into an earlier run is alike) is that run.
+  std::vector<std::size_t> to(pieces.size());
+  std::vector<std::size_t> base(pieces.size());
+  std::vector<std::uint8_t> goes_on(pieces.size(), 0);
+  std::size_t placed = 0;
+  std::size_t cell_base = 0;
+  const Run* last = nullptr;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const auto& piece_runs = pieces[i].runs_;
+    if (!piece_runs.empty()) {
+      const Run& run = piece_runs.front();
+      goes_on[i] = last != nullptr && last->tree == run.tree && last->anchor_row == run.anchor_row &&
+                   last->anchor_col == run.anchor_col && last->array_range == run.array_range &&
+                   last->legacy == run.legacy;
+      last = &piece_runs.back();
     }
-    base += piece.size();
+    to[i] = placed;
+    base[i] = cell_base;
+    placed += piece_runs.size() - goes_on[i];
+    cell_base += pieces[i].size();
+  }
+  // A run a cell (groups side by side) is megabytes of runs: copied on the workers, which
+  // map their pages as they write them, each whole large page at one fault.
+  out.runs_.resize(placed);
+  core::advise_huge_pages(out.runs_.data(), out.runs_.size() * sizeof(Run));
+  const auto copy = [&](std::size_t i) {
+    const auto& piece_runs = pieces[i].runs_;
+    Run* at = out.runs_.data() + to[i];
+    for (std::size_t r = goes_on[i]; r < piece_runs.size(); ++r) {
+      Run run = piece_runs[r];
+      run.first += static_cast<std::uint32_t>(base[i]);
+      *at++ = run;
+    }
+  };
+  constexpr std::size_t kCopiedAlone = 1 << 16;  // runs below which one thread copies them all
+  if (threads > 1 && pieces.size() > 1 && placed >= kCopiedAlone) {
+    const auto active = static_cast<unsigned>(std::min<std::size_t>(threads, pieces.size()));
+    core::run_pieces(threads, active, pieces.size(), copy);
+  } else {
+    for (std::size_t i = 0; i < pieces.size(); ++i) copy(i);
   }
   return out;
 }

@@ -150,6 +150,11 @@ bool slot_operand(const SlotT& slot, MemberProgram::Operand& out) {
 constexpr std::size_t kMaxMemoCells = 4;
 // Distinct keys remembered for one column at the most.
 constexpr std::size_t kMaxMemoEntries = 4096;
+// On several threads the first members go here until the memo shows how they repeat: once
+// at least so many were looked at and the memo answered so many times each entry it holds,
+// the rest go to the threads (the few values it misses are computed here afterwards).
+constexpr std::uint32_t kMinMemoPrefix = 256;
+constexpr std::size_t kHitsPerEntryToShare = 8;
 
 struct MemoKey {
   std::array<Value, kMaxMemoCells> values;
@@ -644,8 +649,12 @@ bool RecalcContext::eval_call_column(const PreparedCall& call, std::uint32_t fir
   const bool on_threads = memo_on && threads > 1 && members >= kMinParallelMembers;
   std::uint32_t serial_end = on_threads ? first + kMaxMemoEntries * stride : end;
   std::uint32_t j = first;
+  bool prefix = on_threads;
   const auto serial = [&] {
     for (; j < serial_end; j += stride) {
+      if (prefix && memo_on && (j - first) / stride >= kMinMemoPrefix && hits >= kHitsPerEntryToShare * memo.size()) {
+        break;
+      }
       Slot& slot = slots_[j];
       if (slot.state != SlotState::Pending) continue;
       // The budget's stops are the general road's to give.
@@ -682,6 +691,7 @@ bool RecalcContext::eval_call_column(const PreparedCall& call, std::uint32_t fir
   };
   serial();
   const bool shared = on_threads && memo_on && hits >= memo.size() && spills_.empty() && j < end;
+  std::atomic<bool> missed{false};  // a pending member the threads left
   if (shared) {
     const std::uint32_t from = j;
     const std::uint32_t left = (end - from + stride - 1) / stride;
@@ -712,12 +722,15 @@ bool RecalcContext::eval_call_column(const PreparedCall& call, std::uint32_t fir
           if (slot.state != SlotState::Pending) continue;
           if ((budget_.cancel != nullptr && budget_.cancel->load(std::memory_order_relaxed)) ||
               (budget_.deadline != nullptr && budget_.deadline->passed(false))) {
+            missed.store(true, std::memory_order_relaxed);
             continue;
           }
           const std::optional<MemoKey> key = key_of(at, stored_at);
-          if (!key) continue;
-          const auto found = memo.find(*key);
-          if (found == memo.end()) continue;
+          const auto found = key ? memo.find(*key) : memo.end();
+          if (found == memo.end()) {
+            missed.store(true, std::memory_order_relaxed);
+            continue;
+          }
           slot.value = found->second;
           slot.state = SlotState::Done;
           ++made_here;
@@ -737,7 +750,9 @@ bool RecalcContext::eval_call_column(const PreparedCall& call, std::uint32_t fir
     }
   }
   serial_end = end;
-  serial();
+  prefix = false;
+  // The threads filled every member left pending: nothing is left to walk.
+  if (!shared || missed.load(std::memory_order_relaxed)) serial();
   return shared;
 }
 

@@ -90,6 +90,10 @@ constexpr std::uint32_t kMaxPiece = 65536;
 constexpr std::size_t kMaxReadyRest = 4096;
 // Rounds of them at the most: each is one level of what the rounds before made ready.
 constexpr int kReadyRounds = 8;
+// Ready formulas reading at most so many cells in all, up to so many at a time, are computed
+// on the calling thread ahead of a round's level.
+constexpr std::uint64_t kFewReads = 4096;
+constexpr std::size_t kMostFewAtOnce = 64;
 
 // Whether a plan repays itself for formulas costing `per_formula` ns on one thread, with
 // `workers` threads (the calling one among them) that get a processor.
@@ -263,9 +267,31 @@ void RecalcContext::eval_ready_rest(unsigned threads) {
       return false;
     };
     FormulaEntry entry;
-    for (const Pending& p : pending) {
-      if (!index_->read_entry(formulas_.cell(p.idx), entry) || entry.is_volatile) continue;
-      if (std::none_of(entry.precedents.begin(), entry.precedents.end(), holds_pending)) ready.push_back(p.idx);
+    // A few ready formulas reading few cells (a column's first row, written apart from the
+    // rest) are computed here at once, and the formulas they make ready (a summary over the
+    // column) are looked for again: they join this round's level instead of each waiting for
+    // a round of their own, its long reads and a wake-up of the pool.
+    std::vector<std::uint32_t> small;
+    std::vector<std::uint32_t> put_off;  // small ones that read something unfinished after all
+    for (int pass = 0; pass < kReadyRounds; ++pass) {
+      ready.clear();
+      small.clear();
+      for (const Pending& p : pending) {
+        if (!index_->read_entry(formulas_.cell(p.idx), entry) || entry.is_volatile) continue;
+        if (std::any_of(entry.precedents.begin(), entry.precedents.end(), holds_pending)) continue;
+        ready.push_back(p.idx);
+        std::uint64_t cells = 0;
+        for (const Area& a : entry.precedents) cells += a.range().cell_count();
+        if (cells <= kFewReads && std::find(put_off.begin(), put_off.end(), p.idx) == put_off.end()) {
+          small.push_back(p.idx);
+        }
+      }
+      if (small.empty() || small.size() == ready.size() || small.size() > kMostFewAtOnce) break;
+      std::sort(small.begin(), small.end());
+      eval_alone(small, put_off);
+      // A spill placed may lie under what the others read: the walk takes them.
+      if (!spills_.empty()) return false;
+      std::erase_if(pending, [&](const Pending& p) { return slots_[p.idx].state != SlotState::Pending; });
     }
     if (ready.size() < (round == 0 ? kMinParallelLevel : 1)) return false;
     std::sort(ready.begin(), ready.end());
@@ -275,7 +301,7 @@ void RecalcContext::eval_ready_rest(unsigned threads) {
     // workers would each wait for the one reading a range, and a range over a column is long.
     // Asked twice, as a range is kept from its second read.
     {
-      std::vector<std::pair<std::size_t, RangeRef>> areas;
+      std::vector<KeptKey> areas;
       for (const std::uint32_t idx : ready) {
         if (!index_->read_entry(formulas_.cell(idx), entry)) continue;
         for (const Area& a : entry.precedents) {
@@ -286,14 +312,7 @@ void RecalcContext::eval_ready_rest(unsigned threads) {
         return x.first != y.first ? x.first < y.first : std::pair{x.second.start, x.second.end} < std::pair{y.second.start, y.second.end};
       });
       areas.erase(std::unique(areas.begin(), areas.end()), areas.end());
-      read_threads_ = threads;
-      struct Reset {
-        unsigned& threads;
-        ~Reset() { threads = 1; }
-      } reset{read_threads_};
-      for (const auto& [sheet, rect] : areas) {
-        if (!kept_range(sheet, rect)) (void)kept_range(sheet, rect);
-      }
+      keep_ranges(std::move(areas), threads);
     }
     ParallelPlan plan;
     plan.level = std::move(free_levels_);
@@ -313,37 +332,133 @@ void RecalcContext::eval_ready_rest(unsigned threads) {
   }
 }
 
-std::vector<Value> RecalcContext::range_values_on_threads(std::size_t sheet, const RangeRef& rect, unsigned threads) {
-  const std::uint64_t cols = rect.col_count();
-  const std::uint32_t first_band = rect.start.row / model::kBandRows;
-  const std::uint32_t bands = rect.end.row / model::kBandRows - first_band + 1;
-  // Stretches of whole bands of at least so many cells each.
-  const auto per_stretch = static_cast<std::uint32_t>(
-      std::max<std::uint64_t>(1, kReadOnThreadsCells / 4 / (std::uint64_t{model::kBandRows} * cols)));
-  const std::uint32_t stretches = (bands + per_stretch - 1) / per_stretch;
-  if (threads <= 1 || stretches <= 1 || core::work_threads() <= 1) return range_values(sheet, rect);
-  std::vector<Value> out(rect.cell_count());
-  std::atomic<std::uint32_t> next{0};
-  std::atomic<bool> failed{false};
-  const auto job = [&](unsigned) {
-    for (std::uint32_t s; (s = next.fetch_add(1, std::memory_order_relaxed)) < stretches;) {
-      if (failed.load(std::memory_order_relaxed)) return;
+// Each slot computed here as a level's worker computes it: a read of anything unfinished (a
+// read its recorded entry did not show) or a random draw puts it off, for the walk.
+void RecalcContext::eval_alone(std::span<const std::uint32_t> slots, std::vector<std::uint32_t>& put_off) {
+  for (std::size_t sheet = 0; sheet < used_ranges_.size(); ++sheet) (void)sheet_used_range(sheet);
+  std::vector<std::uint32_t> level = std::move(free_levels_);
+  level.resize(formulas_.size(), kOrdered);
+  levels_ = &level;
+  running_level_ = 0;
+  struct Clear {
+    RecalcContext& ctx;
+    std::vector<std::uint32_t>& level;
+    ~Clear() {
+      ctx.end_levels();
+      ctx.free_levels_ = std::move(level);
+    }
+  } clear{*this, level};
+  begin_level();
+  for (const std::uint32_t idx : slots) {
+    bool cut = false;
+    Value value;
+    try {
+      value = formula_value(idx, cut);
+    } catch (const detail::Deferred&) {
+      put_off.push_back(idx);
+      continue;
+    }
+    slots_[idx].out_of_time = cut;
+    shape_and_store(idx, std::move(value));
+  }
+}
+
+RecalcContext::RangesRead RecalcContext::ranges_values_on_threads(std::span<const KeptKey> areas, unsigned threads) {
+  RangesRead out;
+  out.values.resize(areas.size());
+  out.fingerprints.resize(areas.size());
+  // Stretches of whole bands of at least so many cells each, of every area, handed out as
+  // one job: a wake-up of the pool for all the areas a level reads, not one for each.
+  struct Stretch {
+    std::uint32_t area;
+    RangeRef part;
+    std::vector<RangeFingerprint::Block> blocks;  // the part's, when the area's are wanted
+  };
+  std::vector<Stretch> stretches;
+  for (std::uint32_t i = 0; i < areas.size(); ++i) {
+    const RangeRef& rect = areas[i].second;
+    const std::uint64_t cols = rect.col_count();
+    const std::uint32_t first_band = rect.start.row / model::kBandRows;
+    const std::uint32_t bands = rect.end.row / model::kBandRows - first_band + 1;
+    const auto per_stretch = static_cast<std::uint32_t>(
+        std::max<std::uint64_t>(1, kReadOnThreadsCells / 4 / (std::uint64_t{model::kBandRows} * cols)));
+    for (std::uint32_t s = 0; s * per_stretch < bands; ++s) {
       RangeRef part = rect;
       part.start.row = std::max(rect.start.row, (first_band + s * per_stretch) * model::kBandRows);
       part.end.row = static_cast<std::uint32_t>(std::min<std::uint64_t>(
           rect.end.row, std::uint64_t{first_band + (s + 1) * per_stretch} * model::kBandRows - 1));
+      stretches.push_back({i, part, {}});
+    }
+  }
+  if (threads <= 1 || stretches.size() <= 1 || core::work_threads() <= 1) {
+    for (std::size_t i = 0; i < areas.size(); ++i) out.values[i] = range_values(areas[i].first, areas[i].second);
+    return out;
+  }
+  // A range the document's cache keeps is looked at block by block for its fingerprint, a
+  // wait on memory per band: taken beside the read, stretch by stretch (whole bands each, so
+  // the stretches' blocks in order are the range's).
+  std::vector<std::uint8_t> fingerprinted(areas.size());
+  for (std::size_t i = 0; i < areas.size(); ++i) {
+    out.values[i].resize(areas[i].second.cell_count());
+    fingerprinted[i] = publishes(areas[i].first, areas[i].second) && workbook_.sheet(areas[i].first) != nullptr;
+  }
+  const auto failed = std::make_unique<std::atomic<bool>[]>(areas.size());
+  std::atomic<std::size_t> next{0};
+  const auto job = [&](unsigned) {
+    for (std::size_t s; (s = next.fetch_add(1, std::memory_order_relaxed)) < stretches.size();) {
+      Stretch& stretch = stretches[s];
+      if (failed[stretch.area].load(std::memory_order_relaxed)) continue;
+      const auto& [sheet, rect] = areas[stretch.area];
       try {
-        std::vector<Value> values = range_values(sheet, part);
-        std::move(values.begin(), values.end(), out.begin() + static_cast<std::ptrdiff_t>((part.start.row - rect.start.row) * cols));
+        Value* const at = out.values[stretch.area].data() + (stretch.part.start.row - rect.start.row) * rect.col_count();
+        range_values_into(sheet, stretch.part, at);
+        if (fingerprinted[stretch.area]) {
+          stretch.blocks = RangeFingerprint::of(*workbook_.sheet(sheet), stretch.part).blocks;
+        }
       } catch (...) {
-        failed.store(true, std::memory_order_relaxed);  // read again here, where the failure belongs
-        return;
+        failed[stretch.area].store(true, std::memory_order_relaxed);  // read again here, where the failure belongs
       }
     }
   };
   if (!member_pool_) member_pool_ = std::make_unique<core::PoolLease>(threads);
   member_pool_->run_shares(job);
-  return failed.load(std::memory_order_relaxed) ? range_values(sheet, rect) : out;
+  for (std::size_t i = 0; i < areas.size(); ++i) {
+    if (failed[i].load(std::memory_order_relaxed)) {
+      out.values[i] = range_values(areas[i].first, areas[i].second);
+    } else if (fingerprinted[i]) {
+      out.fingerprints[i].emplace();
+    }
+  }
+  for (Stretch& stretch : stretches) {
+    if (std::optional<RangeFingerprint>& print = out.fingerprints[stretch.area]) {
+      std::ranges::move(stretch.blocks, std::back_inserter(print->blocks));
+    }
+  }
+  return out;
+}
+
+void RecalcContext::keep_ranges(std::vector<KeptKey> areas, unsigned threads) {
+  read_threads_ = threads;
+  struct Reset {
+    RecalcContext& ctx;
+    ~Reset() {
+      ctx.read_threads_ = 1;
+      ctx.read_ahead_.clear();
+    }
+  } reset{*this};
+  std::vector<KeptKey> unread;
+  for (const KeptKey& area : areas) {
+    if (std::find(unread.begin(), unread.end(), area) != unread.end()) continue;
+    // A range kept already, or found in the document's cache, is not read again.
+    if (!kept_range(area.first, area.second)) unread.push_back(area);
+  }
+  RangesRead read = ranges_values_on_threads(unread, threads);
+  read_ahead_.clear();
+  for (std::size_t i = 0; i < unread.size(); ++i) {
+    read_ahead_.push_back(
+        {unread[i].first, unread[i].second, std::move(read.values[i]), std::move(read.fingerprints[i])});
+  }
+  for (const KeptKey& area : unread) (void)kept_range(area.first, area.second);
 }
 
 std::vector<std::uint32_t> RecalcContext::leaf_sample(std::span<const CellKey> cells, std::size_t count) const {
@@ -546,29 +661,21 @@ void RecalcContext::read_wide(const WideReads& wide, unsigned threads) {
   const double t0 = detail::profile_clock();
   const std::vector<std::uint32_t>* const levels = levels_;
   levels_ = nullptr;  // the members are done: nothing read here is deferred
-  read_threads_ = threads;
   struct Reset {
     RecalcContext& ctx;
     const std::vector<std::uint32_t>* levels;
-    ~Reset() {
-      ctx.read_threads_ = 1;
-      ctx.levels_ = levels;
-    }
+    ~Reset() { ctx.levels_ = levels; }
   } reset{*this, levels};
-  std::size_t read = 0;
+  std::vector<KeptKey> areas;
   for (const WideReads::Read& area : wide.areas) {
-    if (!std::all_of(area.members.begin(), area.members.end(),
-                     [&](std::uint32_t j) { return slots_[j].state == SlotState::Done; })) {
-      continue;
-    }
-    for (int ask = 0; ask < 2; ++ask) {
-      if (kept_range(area.sheet, area.rect)) {
-        ++read;
-        break;
-      }
+    if (std::all_of(area.members.begin(), area.members.end(),
+                    [&](std::uint32_t j) { return slots_[j].state == SlotState::Done; })) {
+      areas.emplace_back(area.sheet, area.rect);
     }
   }
-  detail::profile_line("   %zu of %zu long areas read on %u threads %.1f ms", read, wide.areas.size(), threads,
+  const std::size_t ready = areas.size();
+  keep_ranges(std::move(areas), threads);
+  detail::profile_line("   %zu of %zu long areas read on %u threads %.1f ms", ready, wide.areas.size(), threads,
                        detail::profile_clock() - t0);
 }
 

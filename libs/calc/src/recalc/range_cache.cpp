@@ -120,10 +120,11 @@ RangeCache::EntryPtr RangeCache::find(const model::Workbook& workbook, std::size
 }
 
 RangeCache::EntryPtr RangeCache::publish(const model::Workbook& workbook, std::size_t sheet, const RangeRef& rect,
-                                         Value values) {
+                                         Value values, std::optional<RangeFingerprint> fingerprint) {
   const model::Sheet* s = workbook.sheet(sheet);
   if (s == nullptr || rect.cell_count() > max_cells_) return nullptr;
-  auto entry = std::make_shared<Entry>(Entry{sheet, rect, std::move(values), RangeFingerprint::of(*s, rect)});
+  if (!fingerprint) fingerprint = RangeFingerprint::of(*s, rect);
+  auto entry = std::make_shared<Entry>(Entry{sheet, rect, std::move(values), std::move(*fingerprint)});
   std::lock_guard lock(mutex_);
   if (const auto it = records_.find({sheet, rect}); it != records_.end()) erase(it);
   evict_for(rect.cell_count());

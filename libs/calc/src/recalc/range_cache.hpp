@@ -76,9 +76,10 @@ class RangeCache {
   [[nodiscard]] EntryPtr find(const model::Workbook& workbook, std::size_t sheet, const core::RangeRef& rect,
                               bool refresh = false);
   /// Keeps values read from stored cells only (no spill, no formula being recomputed
-  /// inside), dropping the least recently used ranges beyond the caps.
+  /// inside), dropping the least recently used ranges beyond the caps. `fingerprint`: the
+  /// range's, taken as the values were read (else taken here).
   EntryPtr publish(const model::Workbook& workbook, std::size_t sheet, const core::RangeRef& rect,
-                   core::Value values);
+                   core::Value values, std::optional<RangeFingerprint> fingerprint = std::nullopt);
   /// The entry's criteria index, built on first request.
   [[nodiscard]] CriteriaPtr criteria_index(const EntryPtr& entry);
   /// The entry's exact-lookup index of a column (a row when `across`), built on first request;

@@ -90,10 +90,15 @@ std::optional<RangeRef> RecalcContext::sheet_used_range(std::size_t sheet) {
 }
 
 std::vector<Value> RecalcContext::range_values(std::size_t sheet, const RangeRef& rect) {
-  const std::size_t cols = rect.col_count();
   std::vector<Value> out(rect.cell_count());
+  range_values_into(sheet, rect, out.data());
+  return out;
+}
+
+void RecalcContext::range_values_into(std::size_t sheet, const RangeRef& rect, Value* out) {
+  const std::size_t cols = rect.col_count();
   const model::Sheet* s = workbook_.sheet(sheet);
-  if (s == nullptr) return out;
+  if (s == nullptr) return;
   const auto at = [&](std::uint32_t row, std::uint32_t col) -> Value& {
     return out[(row - rect.start.row) * cols + (col - rect.start.col)];
   };
@@ -179,7 +184,6 @@ std::vector<Value> RecalcContext::range_values(std::size_t sheet, const RangeRef
       }
     }
   }
-  return out;
 }
 
 std::optional<RangeRef> RecalcContext::spill_range(std::size_t sheet, std::uint32_t row, std::uint32_t col) {
@@ -472,8 +476,24 @@ std::optional<Value> RecalcContext::kept_range(std::size_t sheet, const RangeRef
   if (entry->values && entry->spill_count == spills_.size()) return entry->values;
   if (kept_cells_ + rect.cell_count() > kMaxKeptCells && !entry->values) return std::nullopt;
   const std::size_t circular_before = circular_cells_.size();
-  std::vector<Value> cells =
-      read_threads_ > 1 && levels_ == nullptr ? range_values_on_threads(sheet, rect, read_threads_) : range_values(sheet, rect);
+  std::vector<Value> cells;
+  std::optional<RangeFingerprint> fingerprint;  // taken beside a read on the pool
+  if (read_threads_ > 1 && levels_ == nullptr) {
+    const auto read = std::find_if(read_ahead_.begin(), read_ahead_.end(),
+                                   [&](const ReadAhead& r) { return r.sheet == sheet && r.rect == rect; });
+    if (read != read_ahead_.end() && read->values.size() == rect.cell_count()) {
+      cells = std::move(read->values);
+      fingerprint = std::move(read->fingerprint);
+      read_ahead_.erase(read);
+    } else {
+      const KeptKey key{sheet, rect};
+      RangesRead done = ranges_values_on_threads({&key, 1}, read_threads_);
+      cells = std::move(done.values.front());
+      fingerprint = std::move(done.fingerprints.front());
+    }
+  } else {
+    cells = range_values(sheet, rect);
+  }
   auto array = core::Array::create(rect.row_count(), rect.col_count(), std::move(cells));
   if (!array) return std::nullopt;
   Value value = Value::from_array(std::move(*array));
@@ -493,7 +513,7 @@ std::optional<Value> RecalcContext::kept_range(std::size_t sheet, const RangeRef
   entry->lookups.clear();
   if (cache_ != nullptr && publish_) {
     if (reads_stored_cells(sheet, rect)) {
-      entry->cached = cache_->publish(workbook_, sheet, rect, value);
+      entry->cached = cache_->publish(workbook_, sheet, rect, value, std::move(fingerprint));
     } else {
       cache_->mark_hot(sheet, rect);
     }

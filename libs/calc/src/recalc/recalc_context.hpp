@@ -13,10 +13,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <shared_mutex>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -170,18 +172,40 @@ class FormulaList {
                             std::span<const std::size_t> starts, unsigned threads = 1);
 
  private:
-  // 32 bytes: a wave without groups costs what a list of formula cells did.
+  // 32 bytes: a wave without groups costs what a list of formula cells did. Always made
+  // whole (no member is left to a default), so that a join makes room for a long list's runs
+  // without writing them first.
   struct Run {
-    const formula::Expr* tree = nullptr;
-    const core::RangeRef* array_range = nullptr;
-    std::uint32_t first = 0;  // position of the run's first cell
+    const formula::Expr* tree;
+    const core::RangeRef* array_range;
+    std::uint32_t first;  // position of the run's first cell
     // A cell's offset is its position less this corner: the group's anchor, a cell of the
     // sheet, or the cell itself outside a group.
-    std::int32_t anchor_row = 0;
-    std::int32_t anchor_col = 0;
-    bool legacy = false;
+    std::int32_t anchor_row;
+    std::int32_t anchor_col;
+    bool legacy;
   };
   static_assert(sizeof(Run) <= 32);
+  static_assert(std::is_trivially_default_constructible_v<Run>);
+  // Resizing leaves new runs unwritten: a join writes them on the workers.
+  template <class T>
+  struct UnwrittenAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+      using other = UnwrittenAllocator<U>;
+    };
+    UnwrittenAllocator() = default;
+    template <class U>
+    UnwrittenAllocator(const UnwrittenAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* at) noexcept {
+      ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args) {
+      ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+  };
   [[nodiscard]] std::size_t run_of(std::uint32_t idx) const noexcept {
     if (runs_.size() == 1) return 0;
     if (!run_of_.empty()) return run_of_[idx];
@@ -193,7 +217,7 @@ class FormulaList {
 
   std::span<const CellKey> cells_;
   std::vector<CellKey> own_cells_;     // the cells, once not all of the wave's list is taken
-  std::vector<Run> runs_;
+  std::vector<Run, UnwrittenAllocator<Run>> runs_;
   std::vector<std::uint32_t> run_of_;  // each cell's run, while runs are many and not one a cell
   Layout layout_;
 };
@@ -276,6 +300,8 @@ class RecalcContext final : public EvalContext {
   [[nodiscard]] std::optional<core::RangeRef> spill_range(std::size_t sheet, std::uint32_t row,
                                                           std::uint32_t col) override;
   [[nodiscard]] std::vector<core::Value> range_values(std::size_t sheet, const core::RangeRef& rect) override;
+  /// range_values into the rect's cells, row by row, at `out`, which holds empty values.
+  void range_values_into(std::size_t sheet, const core::RangeRef& rect, core::Value* out);
   [[nodiscard]] std::optional<core::RangeRef> sheet_used_range(std::size_t sheet) override;
   [[nodiscard]] bool for_each_cell(std::size_t sheet, const core::RangeRef& rect, CellVisitor visitor) override;
   [[nodiscard]] bool for_each_run(std::size_t sheet, const core::RangeRef& rect, NumbersVisitor numbers,
@@ -376,10 +402,26 @@ class RecalcContext final : public EvalContext {
   /// The few formulas groups side by side left pending, those that read none of each other,
   /// as one level on the pool.
   void eval_ready_rest(unsigned threads);
-  /// range_values over stretches of whole bands on the pool: only for a range whose
-  /// formulas of the wave are all finished, so that nothing is computed while it is read.
-  [[nodiscard]] std::vector<core::Value> range_values_on_threads(std::size_t sheet, const core::RangeRef& rect,
-                                                                 unsigned threads);
+  /// The slots, ready, computed on this thread as a level's worker would; those that read
+  /// something unfinished after all are left pending and listed in `put_off`.
+  void eval_alone(std::span<const std::uint32_t> slots, std::vector<std::uint32_t>& put_off);
+  using KeptKey = std::pair<std::size_t, core::RangeRef>;
+  struct RangesRead {
+    std::vector<std::vector<core::Value>> values;  // each area's
+    // Of each area the document's cache will keep, taken in the same stretches.
+    std::vector<std::optional<RangeFingerprint>> fingerprints;
+  };
+  /// range_values of each area, all of them over stretches of whole bands in one job on the
+  /// pool: only for ranges whose formulas of the wave are all finished, so that nothing is
+  /// computed while they are read.
+  [[nodiscard]] RangesRead ranges_values_on_threads(std::span<const KeptKey> areas, unsigned threads);
+  /// Whether a kept range of these cells goes to the document's cache.
+  [[nodiscard]] bool publishes(std::size_t sheet, const core::RangeRef& rect) {
+    return cache_ != nullptr && publish_ && reads_stored_cells(sheet, rect);
+  }
+  /// The long ranges a level is about to read, kept (each asked for twice, as a first read
+  /// only marks a range to be kept), those not yet kept read together on the pool.
+  void keep_ranges(std::vector<KeptKey> areas, unsigned threads);
   [[nodiscard]] bool chained_beyond_plan() const;
   /// Up to `count` pending slots among the wave's first cells whose recorded reads hold no
   /// formula of the wave, in wave order.
@@ -462,7 +504,15 @@ class RecalcContext final : public EvalContext {
   std::uint32_t running_level_ = 0;
   std::uint64_t level_serial_ = 0;  // names the running level for the workers' memos
   std::shared_mutex cache_mutex_;
-  unsigned read_threads_ = 1;  // while above 1, a kept range is read by range_values_on_threads
+  unsigned read_threads_ = 1;  // while above 1, a kept range is read by ranges_values_on_threads
+  // Ranges read together on the pool for kept_range to take while keep_ranges runs.
+  struct ReadAhead {
+    std::size_t sheet;
+    core::RangeRef rect;
+    std::vector<core::Value> values;
+    std::optional<RangeFingerprint> fingerprint;
+  };
+  std::vector<ReadAhead> read_ahead_;
   std::unique_ptr<core::PoolLease> member_pool_;  // taken once per recalculation for member loops and levels
   std::vector<std::uint32_t> free_levels_;  // a slot's level for runs of free members; kept between runs
   std::shared_ptr<const KeptPlan> kept_plan_;  // an earlier wave's

@@ -7,7 +7,10 @@
 #include "tabulon/core/unicode.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace tabulon::functions {
 namespace {
@@ -279,21 +282,66 @@ struct GroupKeyHash {
   }
 };
 
+// The groups of the values met last, by a text's storage (a file's reader shares one text
+// among the cells holding it) or a number's bits: a value met again skips hashing its bytes.
+// A key names one value while the cells hold it, so a hit is always the group a look-up of
+// the map would find.
+class RecentGroups {
+ public:
+  struct Key {
+    std::uint64_t bits;
+    core::ValueKind kind;
+  };
+  static std::optional<Key> key_of(const Value& v) noexcept {
+    if (v.is_text()) return Key{reinterpret_cast<std::uintptr_t>(v.as_text().data()), core::ValueKind::Text};
+    if (v.is_number() && v.as_number() == v.as_number()) {
+      return Key{std::bit_cast<std::uint64_t>(v.as_number() == 0.0 ? 0.0 : v.as_number()), core::ValueKind::Number};
+    }
+    return std::nullopt;
+  }
+  std::optional<std::uint32_t> find(const Key& key) const noexcept {
+    const Slot& slot = slots_[place(key)];
+    if (slot.kind == key.kind && slot.bits == key.bits) return slot.group;
+    return std::nullopt;
+  }
+  void add(const Key& key, std::uint32_t group) noexcept { slots_[place(key)] = {key.bits, group, key.kind}; }
+
+ private:
+  struct Slot {
+    std::uint64_t bits = 0;
+    std::uint32_t group = 0;
+    core::ValueKind kind = core::ValueKind::Empty;  // Empty: holds nothing
+  };
+  static std::size_t place(const Key& key) noexcept {
+    return static_cast<std::size_t>((key.bits * 0x9E3779B97F4A7C15ULL) >> 52);
+  }
+  // Room for the copies a file's reader made of a few thousand texts; on the heap, as an
+  // index may be built deep inside a formula's evaluation.
+  std::vector<Slot> slots_ = std::vector<Slot>(4096);
+};
+
 }  // namespace
 
 std::optional<CriteriaIndex> CriteriaIndex::build(std::span<const Value> cells) {
   CriteriaIndex index;
   index.group_.reserve(cells.size());
   std::unordered_map<GroupKey, std::uint32_t, GroupKeyHash> groups;
+  RecentGroups recent;
   for (const Value& cell : cells) {
     if (cell.is_array()) return std::nullopt;
-    const auto [it, added] = groups.try_emplace(group_key(cell), static_cast<std::uint32_t>(index.distinct_.size()));
-    if (added) {
-      index.distinct_.push_back(cell);
-      index.counts_.push_back(0);
+    const std::optional<RecentGroups::Key> key = RecentGroups::key_of(cell);
+    std::optional<std::uint32_t> group = key ? recent.find(*key) : std::nullopt;
+    if (!group) {
+      const auto [it, added] = groups.try_emplace(group_key(cell), static_cast<std::uint32_t>(index.distinct_.size()));
+      if (added) {
+        index.distinct_.push_back(cell);
+        index.counts_.push_back(0);
+      }
+      group = it->second;
+      if (key) recent.add(*key, *group);
     }
-    ++index.counts_[it->second];
-    index.group_.push_back(it->second);
+    ++index.counts_[*group];
+    index.group_.push_back(*group);
   }
   // The cells of each group in ascending order, for criteria that few cells meet.
   index.starts_.assign(index.distinct_.size() + 1, 0);
