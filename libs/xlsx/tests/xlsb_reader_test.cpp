@@ -294,6 +294,16 @@ TEST(XlsbImport, WorksheetFaultsEndTheImport) {
       {"zero token length", xlsb_sheet(row + xlsb_cell(9, 0, le_f64(5) + xlsb_formula_tail(0))),
        "XLSB: invalid formula token length"},
       {"NaN", xlsb_sheet(row + xlsb_cell(5, 0, le32(1) + le32(0x7FF00000))), "XLSB: nonfinite numeric value"},
+      {"RK infinity", xlsb_sheet(row + xlsb_cell(2, 0, le32(0x7FF00000))), "XLSB: nonfinite RK number"},
+      {"RK with a trailing byte", xlsb_sheet(row + xlsb_cell(2, 0, le32(0x06) + byte(0))),
+       "XLSB: unexpected bytes after record payload"},
+      {"a repeated text with a trailing byte",
+       xlsb_sheet(row + xlsb_cell(6, 0, xlsb_wstr("a")) + xlsb_cell(6, 1, xlsb_wstr("a") + byte(0))),
+       "XLSB: unexpected bytes after record payload"},
+      {"a repeated text a column back",
+       xlsb_sheet(row + xlsb_cell(6, 2, xlsb_wstr("a")) + xlsb_cell(6, 1, xlsb_wstr("a"))),
+       "XLSB: column is out of bounds or unordered"},
+      {"a blank cut short", xlsb_sheet(row + xlsb_record(1, le32(0))), "XLSB: truncated record or string"},
       {"logical 2", xlsb_sheet(row + xlsb_cell(4, 0, byte(2))), "XLSB: invalid boolean value"},
       {"no shared strings", xlsb_sheet(row + xlsb_cell(7, 0, le32(0))), "XLSB: shared-string index is out of bounds"},
       {"cell before a row", xlsb_sheet(xlsb_cell(5, 0, le_f64(1))), "XLSB: cell before row header"},
@@ -312,6 +322,30 @@ TEST(XlsbImport, WorksheetFaultsEndTheImport) {
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error().message, c.error);
   }
+}
+
+// An inline text repeated down a column shares one value; a formula's text between the
+// repeats is its own, and the text after it is the repeated one again.
+TEST(XlsbImport, RepeatedInlineTextsKeepTheirOwnValues) {
+  std::string data;
+  const char* const texts[] = {"a", "a", "=b", "a", "\xc3\xa9", "a", "a"};
+  for (std::uint32_t row = 0; row < std::size(texts); ++row) {
+    const std::string text = texts[row];
+    data += xlsb_row(row);
+    if (text == "=b") {
+      data += xlsb_cell(8, 0, xlsb_wstr("b") + xlsb_formula_tail());
+    } else if (text == "\xc3\xa9") {
+      data += xlsb_cell(6, 0, le32(1) + le16(0xE9));  // one UTF-16 unit past ASCII
+    } else {
+      data += xlsb_cell(6, 0, xlsb_wstr(text));
+    }
+  }
+  auto read = read_xlsb(xlsb_package({{"Data", xlsb_sheet(data)}}));
+  ASSERT_TRUE(read) << read.error().message;
+  const auto& cells = read->workbook.sheets[0]->cells;
+  const char* const shown[] = {"a", "a", "b", "a", "\xc3\xa9", "a", "a"};
+  for (std::uint32_t row = 0; row < std::size(shown); ++row)
+    EXPECT_EQ(cells.value_at(row, 0), core::Value::text_from_str(shown[row])) << "row " << row;
 }
 
 TEST(XlsbImport, SheetsMergesAndNotices) {

@@ -196,7 +196,13 @@ class WorksheetReader {
     if (!first || first->record_type != kBeginSheet || !first->payload.empty())
       return std::unexpected(xlsb_error("missing part begin record"));
     for (;;) {
-      TB_TRY(std::optional<XlsbRecord> record, reader.next_record(warnings_));
+      std::optional<XlsbRecord> record;
+      if (XlsbRecord plain; reader.next_plain(plain)) {
+        if (is_cell_record(plain.record_type) && plain_cell(plain.record_type, plain.payload)) continue;
+        record = plain;
+      } else {
+        TB_TRY(record, reader.next_record(warnings_));
+      }
       if (!record) return std::unexpected(xlsb_error("missing worksheet end record"));
       if (record->record_type == kEndSheet) {
         if (!data_seen_ || in_data_) return std::unexpected(xlsb_error("incomplete worksheet data"));
@@ -338,6 +344,12 @@ class WorksheetReader {
   XlsxStatus read_piece(std::string_view bytes) {
     XlsbRecordReader reader(bytes);
     for (;;) {
+      // A cell of a row already begun, the most of any piece, is read without a result to pass.
+      if (XlsbRecord plain; row_seen_ && reader.next_plain(plain)) {
+        if (is_cell_record(plain.record_type) && plain_cell(plain.record_type, plain.payload)) continue;
+        TB_TRY_STATUS(act_on(plain));
+        continue;
+      }
       TB_TRY(std::optional<XlsbRecord> record, reader.next_record(warnings_));
       if (!record) return {};
       if (!row_seen_ && record->record_type == kRowHeader && record->payload.size() >= 4) {
@@ -349,9 +361,10 @@ class WorksheetReader {
   }
 
   XlsxStatus act_on(const XlsbRecord& record) {
-    XlsbCursor cursor(record.payload);
     const std::uint16_t type = record.record_type;
-    if (is_cell_record(type)) return read_cell(type, cursor);
+    if (is_cell_record(type) && plain_cell(type, record.payload)) return {};
+    XlsbCursor cursor(record.payload);
+    if (is_cell_record(type)) return read_cell(type, cursor, record.payload);
     switch (type) {
       case kRowHeader: return read_row(cursor);
       case kMergeCell: return read_merge(cursor);
@@ -446,7 +459,65 @@ class WorksheetReader {
     }
   }
 
-  XlsxStatus read_cell(std::uint16_t type, XlsbCursor& cursor) {
+  static std::uint32_t le32(const char* at) noexcept {
+    std::uint32_t v;
+    std::memcpy(&v, at, 4);
+    return std::endian::native == std::endian::little ? v : std::byteswap(v);
+  }
+
+  // The common cell records read straight from their bytes, as `read_cell` reads them; false
+  // (having changed nothing) for any record it should read, which names any fault.
+  bool plain_cell(std::uint16_t type, std::string_view payload) {
+    if (!in_data_ || !row_seen_ || payload.size() < 8) return false;
+    const char* const at = payload.data();
+    const std::uint32_t col = le32(at);
+    if (col > kLastColumn || (cell_in_row_ && col <= previous_col_)) return false;
+    Value value;
+    switch (type) {
+      case kCellBlank:
+        if (payload.size() != 8) return false;
+        break;
+      case kCellRk: {
+        if (payload.size() != 12) return false;
+        const double number = rk_number(le32(at + 8));
+        if (!std::isfinite(number)) return false;
+        value = Value::number(number);
+        break;
+      }
+      case kCellReal: {
+        if (payload.size() != 16) return false;
+        const double number = std::bit_cast<double>(std::uint64_t{le32(at + 8)} | std::uint64_t{le32(at + 12)} << 32);
+        if (!std::isfinite(number)) return false;
+        value = Value::number(number);
+        break;
+      }
+      case kCellShared: {
+        if (payload.size() != 12) return false;
+        const std::uint32_t index = le32(at + 8);
+        if (index >= strings_.size()) return false;
+        value = strings_[index];
+        break;
+      }
+      case kCellBool:
+        if (payload.size() != 9 || static_cast<std::uint8_t>(at[8]) > 1) return false;
+        value = Value::boolean(at[8] == 1);
+        break;
+      case kCellText:
+        // The same text as the last one read: its value again, without decoding it.
+        if (!last_text_raw_ || payload.size() < 12 || payload.substr(12) != *last_text_raw_ ||
+            std::size_t{le32(at + 8)} * 2 != payload.size() - 12)
+          return false;
+        value = last_text_value_;
+        break;
+      default: return false;
+    }
+    cell_in_row_ = true;
+    previous_col_ = col;
+    if (!value.is_empty()) sheet_.cells.append(row_, col, model::Cell{std::move(value), nullptr, 0});
+    return true;
+  }
+
+  XlsxStatus read_cell(std::uint16_t type, XlsbCursor& cursor, std::string_view payload) {
     if (!in_data_) return std::unexpected(xlsb_error("cell outside worksheet data"));
     if (!row_seen_) return std::unexpected(xlsb_error("cell before row header"));
     TB_TRY(std::uint32_t col, cursor.read_u32());
@@ -460,6 +531,8 @@ class WorksheetReader {
     TB_TRY_STATUS(cursor.expect_end());
     cell_in_row_ = true;
     previous_col_ = col;
+    // The UTF-16 of the text `last_text_value_` now holds.
+    if (type == kCellText || type == kFormulaText) last_text_raw_ = payload.substr(12, std::size_t{le32(payload.data() + 8)} * 2);
     if (value.is_empty()) return {};
     // Rows and the cells of each come in order (checked above): the store's bulk path.
     sheet_.cells.append(row_, col, model::Cell{std::move(value), nullptr, 0});
@@ -478,6 +551,7 @@ class WorksheetReader {
   std::uint32_t first_row_ = 0;  // of a piece
   std::string last_text_;         // the last inline text read, and its value
   Value last_text_value_ = Value::text_from_str("");
+  std::optional<std::string_view> last_text_raw_;  // and its UTF-16 bytes (in the part), once one is read
   unsigned threads_ = 1;          // for pieces; 0 for those idle
   const GrowingPart* growing_ = nullptr;  // the part being read, while it still inflates
 };
