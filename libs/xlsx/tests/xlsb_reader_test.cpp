@@ -543,14 +543,18 @@ TEST(XlsbImport, LargeSheetPartsReadAsAWholeRead) {
     declare_size(zip, sheet_entry, size);
     return zip;
   };
-  std::string bad_crc = intact;
-  const std::size_t central = central_record(bad_crc, sheet_entry);
-  put32_at(bad_crc, central + 16, 0x12345678);
-  const std::uint32_t local = static_cast<std::uint8_t>(bad_crc[central + 42]) |
-                              static_cast<std::uint8_t>(bad_crc[central + 43]) << 8 |
-                              static_cast<std::uint8_t>(bad_crc[central + 44]) << 16 |
-                              static_cast<std::uint32_t>(static_cast<std::uint8_t>(bad_crc[central + 45])) << 24;
-  put32_at(bad_crc, local + 14, 0x12345678);
+  const auto wrong_crc = [&](std::string zip) {
+    const std::size_t central = central_record(zip, sheet_entry);
+    put32_at(zip, central + 16, 0x12345678);
+    const std::uint32_t local = static_cast<std::uint8_t>(zip[central + 42]) |
+                                static_cast<std::uint8_t>(zip[central + 43]) << 8 |
+                                static_cast<std::uint8_t>(zip[central + 44]) << 16 |
+                                static_cast<std::uint32_t>(static_cast<std::uint8_t>(zip[central + 45])) << 24;
+    put32_at(zip, local + 14, 0x12345678);
+    return zip;
+  };
+  const std::string bad_crc = wrong_crc(intact);
+  const std::string late_fault_zip = xlsb_package({{"Data", xlsb_sheet(late_fault)}});
   const auto outcome = [](const std::string& file, unsigned threads) {
     core::set_work_threads(threads);
     auto read = read_xlsb(file);
@@ -569,7 +573,9 @@ TEST(XlsbImport, LargeSheetPartsReadAsAWholeRead) {
       {"declaring less than it holds", declaring(static_cast<std::uint32_t>(part.size() - 100'000))},
       {"declaring more than it holds", declaring(static_cast<std::uint32_t>(part.size() + 100'000))},
       {"a wrong CRC", bad_crc},
-      {"a fault in a late row", xlsb_package({{"Data", xlsb_sheet(late_fault)}})},
+      {"a wrong CRC declaring more than it holds", wrong_crc(declaring(static_cast<std::uint32_t>(part.size() + 100'000)))},
+      {"a fault in a late row", late_fault_zip},
+      {"a fault in a late row and a wrong CRC", wrong_crc(late_fault_zip)},
       {"a long head", xlsb_package({{"Data", xlsb_record(129) + head + xlsb_record(145) + data + xlsb_record(146) +
                                                  xlsb_record(130)}})},
   };
@@ -578,7 +584,9 @@ TEST(XlsbImport, LargeSheetPartsReadAsAWholeRead) {
     EXPECT_EQ(outcome(c.file, 4), outcome(c.file, 1));
   }
   EXPECT_EQ(outcome(intact, 4), "600000 cells, last 299999.5 x");
+  // The package's fault is named before the sheet's, however the part was checked.
   EXPECT_EQ(outcome(bad_crc, 4), "fault: xl/worksheets/sheet1.bin: CRC mismatch");
+  EXPECT_EQ(outcome(wrong_crc(late_fault_zip), 4), "fault: xl/worksheets/sheet1.bin: CRC mismatch");
 }
 
 }  // namespace

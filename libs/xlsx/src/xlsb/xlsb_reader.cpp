@@ -17,6 +17,10 @@
 #include <mutex>
 #include <thread>
 
+#include <libdeflate.h>
+#include <sys/mman.h>
+#include <zlib.h>
+
 #include "tabulon/core/threads.hpp"
 #include "tabulon/core/worker_pool.hpp"
 #include "tabulon/core/result.hpp"
@@ -232,6 +236,7 @@ class WorksheetReader {
     std::vector<std::string> warnings;
     XlsxStatus status;
     std::uint32_t first_row = 0;
+    std::uint32_t crc = 0;  // of its bytes, when the part's check is left to the reader
   };
 
   // The rows and cells at the start of the sheet data, cut at rows that begin a band of the
@@ -293,6 +298,11 @@ class WorksheetReader {
       if (cuts.size() < 2) return 0;
       run_pieces(data, pieces, threads);
     }
+    if (growing_) {
+      const auto base = static_cast<std::size_t>(data.data() - growing_->data());
+      for (const auto& piece : pieces)
+        if (piece->reader) checked_.push_back({base + piece->begin, piece->end - piece->begin, piece->crc});
+    }
     if (cuts.size() < 2) return 0;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
       Piece& piece = *pieces[i];
@@ -326,7 +336,10 @@ class WorksheetReader {
     piece.reader = std::make_unique<WorksheetReader>(std::string(), strings_, piece.warnings);
     WorksheetReader& read = *piece.reader;
     read.data_seen_ = read.in_data_ = true;
-    piece.status = read.read_piece(data.substr(piece.begin, piece.end - piece.begin));
+    const std::string_view bytes = data.substr(piece.begin, piece.end - piece.begin);
+    // The CRC reads the bytes while they are in cache, off the inflating thread.
+    if (growing_) piece.crc = static_cast<std::uint32_t>(libdeflate_crc32(0, bytes.data(), bytes.size()));
+    piece.status = read.read_piece(bytes);
     piece.first_row = read.first_row_;
   }
 
@@ -554,7 +567,54 @@ class WorksheetReader {
   std::optional<std::string_view> last_text_raw_;  // and its UTF-16 bytes (in the part), once one is read
   unsigned threads_ = 1;          // for pieces; 0 for those idle
   const GrowingPart* growing_ = nullptr;  // the part being read, while it still inflates
+
+ public:
+  // Spans of a growing part whose CRC the pieces took: where, how long, and the CRC.
+  struct Checked {
+    std::size_t at = 0, size = 0;
+    std::uint32_t crc = 0;
+  };
+  std::vector<Checked> checked_;
 };
+
+// The CRC of `bytes`, those of the spans in `checked` (in order, within it) taken as given.
+std::uint32_t crc_around(std::string_view bytes, const std::vector<WorksheetReader::Checked>& checked) {
+  uLong crc = 0;
+  std::size_t at = 0;
+  const auto add = [&](std::size_t size, std::uint32_t part) {
+    crc = crc32_combine(crc, part, static_cast<z_off_t>(size));
+    at += size;
+  };
+  for (const WorksheetReader::Checked& span : checked) {
+    if (span.at < at || span.size > bytes.size() - span.at) continue;
+    add(span.at - at, static_cast<std::uint32_t>(libdeflate_crc32(0, bytes.data() + at, span.at - at)));
+    add(span.size, span.crc);
+  }
+  add(bytes.size() - at, static_cast<std::uint32_t>(libdeflate_crc32(0, bytes.data() + at, bytes.size() - at)));
+  return static_cast<std::uint32_t>(crc);
+}
+
+#ifdef MADV_POPULATE_WRITE
+// Maps the pages of `part` past its first slice on the pool while the inflater fills it:
+// mapping them on the inflating thread took twice as long as inflating, and mapping them all
+// before it began held it back.
+void map_beside_inflater(GrowingPart& part, std::size_t first_slice, unsigned threads) {
+  constexpr std::uintptr_t kPage = 4096, kHuge = std::uintptr_t{2} << 20;
+  const auto start = reinterpret_cast<std::uintptr_t>(part.data());
+  const std::uintptr_t begin = (start + first_slice + kPage - 1) & ~(kPage - 1);
+  const std::uintptr_t end = (start + part.size()) & ~(kPage - 1);
+  if (end <= begin) return;
+  // Slices end at whole huge pages, so that no two workers fault on one.
+  const std::size_t count = (end - 1) / kHuge - begin / kHuge + 1;
+  const auto active = static_cast<unsigned>(std::min<std::size_t>(threads, count));
+  core::run_pieces(threads, active, count, [&](std::size_t i) {
+    const std::uintptr_t from = std::max(begin, (begin / kHuge + i) * kHuge);
+    const std::uintptr_t to = std::min(end, (begin / kHuge + i + 1) * kHuge);
+    // Refused (an older kernel): the inflater's writes map the pages as before.
+    (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  });
+}
+#endif
 
 const Relationship* relationship_by_id(const std::vector<Relationship>& rels, std::string_view id) {
   for (const Relationship& rel : rels)
@@ -600,12 +660,18 @@ XlsxResult<model::Sheet> read_worksheet(PackageReader& package, const std::strin
     return read_xlsb_worksheet(part, std::move(name), strings, warnings);
   }
   GrowingPart part(static_cast<std::size_t>(*declared));
+#ifdef MADV_POPULATE_WRITE
+  core::advise_huge_pages(part.data(), part.size());
+#else
   core::touch_pages(part.data(), part.size(), threads);
+#endif
   // The inflater writes straight into the buffer; what comes from anywhere else (a stored
   // part, bytes past the declared size) is copied after what came before.
   std::size_t filled = 0;
   std::string spill, beyond;
   XlsxResult<std::optional<std::uint64_t>> streamed = std::optional<std::uint64_t>();
+  std::optional<std::uint32_t> crc_left;  // the CRC the reader checks, when the inflater left it
+  std::vector<WorksheetReader::Checked> checked;
   std::exception_ptr inflate_failure;
   const std::size_t warnings_before = warnings.size();
   const std::string sheet_name = name;
@@ -637,15 +703,20 @@ XlsxResult<model::Sheet> read_worksheet(PackageReader& package, const std::strin
               if (filled < part.size()) return {part.data() + filled, std::min(kSlice, part.size() - filled)};
               spill.resize(kSlice);
               return {spill.data(), spill.size()};
-            });
+            },
+            &crc_left);
       } catch (...) {
         inflate_failure = std::current_exception();
       }
       part.end();
     });
     try {
+#ifdef MADV_POPULATE_WRITE
+      map_beside_inflater(part, std::size_t{1} << 20, threads);
+#endif
       WorksheetReader reader(std::move(name), strings, warnings, 0);
       sheet = reader.read_growing(part);
+      checked = std::move(reader.checked_);
     } catch (...) {
       part.abandoned = true;
       inflater.join();
@@ -656,11 +727,16 @@ XlsxResult<model::Sheet> read_worksheet(PackageReader& package, const std::strin
   // A fault of the package comes first, as when the part is inflated before it is read.
   TB_TRY(std::optional<std::uint64_t> read, std::move(streamed));
   if (!read) return std::unexpected(xlsb_error("missing part " + target));
-  if (filled == part.size() && beyond.empty()) return sheet;
+  const auto crc_mismatch = [&] { return std::unexpected(XlsxError::zip(target + ": CRC mismatch")); };
+  if (filled == part.size() && beyond.empty()) {
+    if (crc_left && crc_around(part.view(), checked) != *crc_left) return crc_mismatch();
+    return sheet;
+  }
   // The part is not the size it declared: read again from what came, as a whole part is.
   warnings.resize(warnings_before);
   std::string bytes(part.view().substr(0, filled));
   bytes += beyond;
+  if (crc_left && crc_around(bytes, {}) != *crc_left) return crc_mismatch();
   return read_xlsb_worksheet(bytes, sheet_name, strings, warnings);
 }
 
