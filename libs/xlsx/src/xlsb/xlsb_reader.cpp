@@ -21,6 +21,7 @@
 #include <sys/mman.h>
 #include <zlib.h>
 
+#include "tabulon/core/heap_arenas.hpp"
 #include "tabulon/core/threads.hpp"
 #include "tabulon/core/worker_pool.hpp"
 #include "tabulon/core/result.hpp"
@@ -337,6 +338,8 @@ class WorksheetReader {
     WorksheetReader& read = *piece.reader;
     read.data_seen_ = read.in_data_ = true;
     const std::string_view bytes = data.substr(piece.begin, piece.end - piece.begin);
+    // The piece's cells take up to about as many bytes as it, in many small blocks.
+    core::widen_thread_heap(bytes.size() * 2);
     // The CRC reads the bytes while they are in cache, off the inflating thread.
     if (growing_) piece.crc = static_cast<std::uint32_t>(libdeflate_crc32(0, bytes.data(), bytes.size()));
     piece.status = read.read_piece(bytes);
