@@ -467,8 +467,11 @@ TEST(XlsbImport, PiecesReadAsOnePass) {
     const char* name;
     std::string part;
   };
+  std::vector<std::pair<std::uint32_t, std::string>> long_texts;  // records whose size takes two bytes
+  for (std::uint32_t row = 3; row < kRows; row += 97) long_texts.emplace_back(row, xlsb_cell(6, 7, xlsb_wstr(std::string(100, 'x'))));
   const Case cases[] = {
       {"intact, merges after the data", sheet(kRows, {}, merge)},
+      {"long texts among the cells", sheet(kRows, long_texts)},
       {"a bad cell in a late piece", sheet(kRows, {{17'000, xlsb_cell(3, 7, byte(0x01))}})},
       {"a cell in the same column twice", sheet(kRows, {{9'001, xlsb_cell(5, 6, le_f64(1))}})},
       {"an extension block midway", sheet(kRows, {{10'000, nested(2) + xlsb_cell(3, 7, byte(0x07))}})},

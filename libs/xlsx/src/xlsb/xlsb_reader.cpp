@@ -272,6 +272,15 @@ class WorksheetReader {
       };
       std::size_t at = 0;
       for (;;) {
+        // Cells, most of the run, have a type and a size of one byte each: stepped over here.
+        const auto* const bytes = reinterpret_cast<const unsigned char*>(in.data());
+        while (in.size() - at >= 2) {
+          const unsigned char kind = bytes[at], size = bytes[at + 1];
+          if (((kind | size) & 0x80) != 0 || kind == kRowHeader || !is_cell_record(kind) ||
+              in.size() - at - 2 < size)
+            break;
+          at = stop = at + 2 + size;
+        }
         std::uint16_t type = 0;
         std::size_t payload = 0, next = 0;
         if (!record_frame(in, at, type, payload, next)) {
