@@ -3,6 +3,8 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 
 #include "tabulon/core/pieces.hpp"
 
@@ -30,6 +32,17 @@ void bound_heap_arenas() noexcept {
   // A thread past the bound takes an arena another holds but is not using at that moment.
   mallopt(M_ARENA_MAX, static_cast<int>(heap_arena_bound(usable_processors(), address_space)));
 #endif
+}
+
+void widen_thread_heap(std::size_t bytes) noexcept {
+  // Blocks below the size the allocator maps on their own, so they come from the arena; the
+  // first freed leave their room between the others, the last gives it all back to the top
+  // at once (one trim, which keeps the room).
+  constexpr std::size_t kBlock = std::size_t{64} << 10;
+  std::array<void*, 64> blocks{};
+  const std::size_t count = std::min(blocks.size(), bytes / kBlock);
+  for (std::size_t i = 0; i < count; ++i) blocks[i] = std::malloc(kBlock);
+  for (std::size_t i = 0; i < count; ++i) std::free(blocks[i]);
 }
 
 }  // namespace tabulon::core

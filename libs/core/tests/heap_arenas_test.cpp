@@ -71,6 +71,15 @@ TEST(HeapArenas, ThreadsBeyondTheProcessorsShareArenas) {
   for (void* block : blocks) std::free(block);
   EXPECT_LE(arena_count(), bound);
 }
+
+// Widening a thread's heap keeps no block: the room is given back to the arena whole.
+TEST(HeapArenas, WideningAThreadsHeapHoldsNoMemory) {
+  std::jthread([] {
+    const std::size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < 100; ++i) widen_thread_heap(std::size_t{4} << 20);
+    EXPECT_LT(mallinfo2().uordblks, before + (std::size_t{64} << 10));
+  }).join();
+}
 #endif
 
 }  // namespace

@@ -294,6 +294,16 @@ TEST(XlsbImport, WorksheetFaultsEndTheImport) {
       {"zero token length", xlsb_sheet(row + xlsb_cell(9, 0, le_f64(5) + xlsb_formula_tail(0))),
        "XLSB: invalid formula token length"},
       {"NaN", xlsb_sheet(row + xlsb_cell(5, 0, le32(1) + le32(0x7FF00000))), "XLSB: nonfinite numeric value"},
+      {"RK infinity", xlsb_sheet(row + xlsb_cell(2, 0, le32(0x7FF00000))), "XLSB: nonfinite RK number"},
+      {"RK with a trailing byte", xlsb_sheet(row + xlsb_cell(2, 0, le32(0x06) + byte(0))),
+       "XLSB: unexpected bytes after record payload"},
+      {"a repeated text with a trailing byte",
+       xlsb_sheet(row + xlsb_cell(6, 0, xlsb_wstr("a")) + xlsb_cell(6, 1, xlsb_wstr("a") + byte(0))),
+       "XLSB: unexpected bytes after record payload"},
+      {"a repeated text a column back",
+       xlsb_sheet(row + xlsb_cell(6, 2, xlsb_wstr("a")) + xlsb_cell(6, 1, xlsb_wstr("a"))),
+       "XLSB: column is out of bounds or unordered"},
+      {"a blank cut short", xlsb_sheet(row + xlsb_record(1, le32(0))), "XLSB: truncated record or string"},
       {"logical 2", xlsb_sheet(row + xlsb_cell(4, 0, byte(2))), "XLSB: invalid boolean value"},
       {"no shared strings", xlsb_sheet(row + xlsb_cell(7, 0, le32(0))), "XLSB: shared-string index is out of bounds"},
       {"cell before a row", xlsb_sheet(xlsb_cell(5, 0, le_f64(1))), "XLSB: cell before row header"},
@@ -312,6 +322,30 @@ TEST(XlsbImport, WorksheetFaultsEndTheImport) {
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error().message, c.error);
   }
+}
+
+// An inline text repeated down a column shares one value; a formula's text between the
+// repeats is its own, and the text after it is the repeated one again.
+TEST(XlsbImport, RepeatedInlineTextsKeepTheirOwnValues) {
+  std::string data;
+  const char* const texts[] = {"a", "a", "=b", "a", "\xc3\xa9", "a", "a"};
+  for (std::uint32_t row = 0; row < std::size(texts); ++row) {
+    const std::string text = texts[row];
+    data += xlsb_row(row);
+    if (text == "=b") {
+      data += xlsb_cell(8, 0, xlsb_wstr("b") + xlsb_formula_tail());
+    } else if (text == "\xc3\xa9") {
+      data += xlsb_cell(6, 0, le32(1) + le16(0xE9));  // one UTF-16 unit past ASCII
+    } else {
+      data += xlsb_cell(6, 0, xlsb_wstr(text));
+    }
+  }
+  auto read = read_xlsb(xlsb_package({{"Data", xlsb_sheet(data)}}));
+  ASSERT_TRUE(read) << read.error().message;
+  const auto& cells = read->workbook.sheets[0]->cells;
+  const char* const shown[] = {"a", "a", "b", "a", "\xc3\xa9", "a", "a"};
+  for (std::uint32_t row = 0; row < std::size(shown); ++row)
+    EXPECT_EQ(cells.value_at(row, 0), core::Value::text_from_str(shown[row])) << "row " << row;
 }
 
 TEST(XlsbImport, SheetsMergesAndNotices) {
@@ -433,8 +467,11 @@ TEST(XlsbImport, PiecesReadAsOnePass) {
     const char* name;
     std::string part;
   };
+  std::vector<std::pair<std::uint32_t, std::string>> long_texts;  // records whose size takes two bytes
+  for (std::uint32_t row = 3; row < kRows; row += 97) long_texts.emplace_back(row, xlsb_cell(6, 7, xlsb_wstr(std::string(100, 'x'))));
   const Case cases[] = {
       {"intact, merges after the data", sheet(kRows, {}, merge)},
+      {"long texts among the cells", sheet(kRows, long_texts)},
       {"a bad cell in a late piece", sheet(kRows, {{17'000, xlsb_cell(3, 7, byte(0x01))}})},
       {"a cell in the same column twice", sheet(kRows, {{9'001, xlsb_cell(5, 6, le_f64(1))}})},
       {"an extension block midway", sheet(kRows, {{10'000, nested(2) + xlsb_cell(3, 7, byte(0x07))}})},
@@ -509,14 +546,18 @@ TEST(XlsbImport, LargeSheetPartsReadAsAWholeRead) {
     declare_size(zip, sheet_entry, size);
     return zip;
   };
-  std::string bad_crc = intact;
-  const std::size_t central = central_record(bad_crc, sheet_entry);
-  put32_at(bad_crc, central + 16, 0x12345678);
-  const std::uint32_t local = static_cast<std::uint8_t>(bad_crc[central + 42]) |
-                              static_cast<std::uint8_t>(bad_crc[central + 43]) << 8 |
-                              static_cast<std::uint8_t>(bad_crc[central + 44]) << 16 |
-                              static_cast<std::uint32_t>(static_cast<std::uint8_t>(bad_crc[central + 45])) << 24;
-  put32_at(bad_crc, local + 14, 0x12345678);
+  const auto wrong_crc = [&](std::string zip) {
+    const std::size_t central = central_record(zip, sheet_entry);
+    put32_at(zip, central + 16, 0x12345678);
+    const std::uint32_t local = static_cast<std::uint8_t>(zip[central + 42]) |
+                                static_cast<std::uint8_t>(zip[central + 43]) << 8 |
+                                static_cast<std::uint8_t>(zip[central + 44]) << 16 |
+                                static_cast<std::uint32_t>(static_cast<std::uint8_t>(zip[central + 45])) << 24;
+    put32_at(zip, local + 14, 0x12345678);
+    return zip;
+  };
+  const std::string bad_crc = wrong_crc(intact);
+  const std::string late_fault_zip = xlsb_package({{"Data", xlsb_sheet(late_fault)}});
   const auto outcome = [](const std::string& file, unsigned threads) {
     core::set_work_threads(threads);
     auto read = read_xlsb(file);
@@ -535,7 +576,9 @@ TEST(XlsbImport, LargeSheetPartsReadAsAWholeRead) {
       {"declaring less than it holds", declaring(static_cast<std::uint32_t>(part.size() - 100'000))},
       {"declaring more than it holds", declaring(static_cast<std::uint32_t>(part.size() + 100'000))},
       {"a wrong CRC", bad_crc},
-      {"a fault in a late row", xlsb_package({{"Data", xlsb_sheet(late_fault)}})},
+      {"a wrong CRC declaring more than it holds", wrong_crc(declaring(static_cast<std::uint32_t>(part.size() + 100'000)))},
+      {"a fault in a late row", late_fault_zip},
+      {"a fault in a late row and a wrong CRC", wrong_crc(late_fault_zip)},
       {"a long head", xlsb_package({{"Data", xlsb_record(129) + head + xlsb_record(145) + data + xlsb_record(146) +
                                                  xlsb_record(130)}})},
   };
@@ -544,7 +587,9 @@ TEST(XlsbImport, LargeSheetPartsReadAsAWholeRead) {
     EXPECT_EQ(outcome(c.file, 4), outcome(c.file, 1));
   }
   EXPECT_EQ(outcome(intact, 4), "600000 cells, last 299999.5 x");
+  // The package's fault is named before the sheet's, however the part was checked.
   EXPECT_EQ(outcome(bad_crc, 4), "fault: xl/worksheets/sheet1.bin: CRC mismatch");
+  EXPECT_EQ(outcome(wrong_crc(late_fault_zip), 4), "fault: xl/worksheets/sheet1.bin: CRC mismatch");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "tabulon/core/ascii.hpp"
+#include "tabulon/core/heap_arenas.hpp"
 #include "tabulon/core/threads.hpp"
 #include "tabulon/core/worker_pool.hpp"
 #include "tabulon/core/result.hpp"
@@ -264,6 +265,8 @@ class XlsSheetReader {
                          });
         },
         [&](Piece* piece) {
+          // The piece's cells take up to about as many bytes as it, in many small blocks.
+          core::widen_thread_heap((piece->where.end - piece->where.begin) * 2);
           piece->reader = std::make_unique<XlsSheetReader>(PieceOf{*this, piece->warnings, piece->limits});
           XlsSheetReader& reader = *piece->reader;
           reader.last_formula_ = piece->where.last_formula;

@@ -17,6 +17,11 @@
 #include <mutex>
 #include <thread>
 
+#include <libdeflate.h>
+#include <sys/mman.h>
+#include <zlib.h>
+
+#include "tabulon/core/heap_arenas.hpp"
 #include "tabulon/core/threads.hpp"
 #include "tabulon/core/worker_pool.hpp"
 #include "tabulon/core/result.hpp"
@@ -196,7 +201,13 @@ class WorksheetReader {
     if (!first || first->record_type != kBeginSheet || !first->payload.empty())
       return std::unexpected(xlsb_error("missing part begin record"));
     for (;;) {
-      TB_TRY(std::optional<XlsbRecord> record, reader.next_record(warnings_));
+      std::optional<XlsbRecord> record;
+      if (XlsbRecord plain; reader.next_plain(plain)) {
+        if (is_cell_record(plain.record_type) && plain_cell(plain.record_type, plain.payload)) continue;
+        record = plain;
+      } else {
+        TB_TRY(record, reader.next_record(warnings_));
+      }
       if (!record) return std::unexpected(xlsb_error("missing worksheet end record"));
       if (record->record_type == kEndSheet) {
         if (!data_seen_ || in_data_) return std::unexpected(xlsb_error("incomplete worksheet data"));
@@ -226,6 +237,7 @@ class WorksheetReader {
     std::vector<std::string> warnings;
     XlsxStatus status;
     std::uint32_t first_row = 0;
+    std::uint32_t crc = 0;  // of its bytes, when the part's check is left to the reader
   };
 
   // The rows and cells at the start of the sheet data, cut at rows that begin a band of the
@@ -260,6 +272,15 @@ class WorksheetReader {
       };
       std::size_t at = 0;
       for (;;) {
+        // Cells, most of the run, have a type and a size of one byte each: stepped over here.
+        const auto* const bytes = reinterpret_cast<const unsigned char*>(in.data());
+        while (in.size() - at >= 2) {
+          const unsigned char kind = bytes[at], size = bytes[at + 1];
+          if (((kind | size) & 0x80) != 0 || kind == kRowHeader || !is_cell_record(kind) ||
+              in.size() - at - 2 < size)
+            break;
+          at = stop = at + 2 + size;
+        }
         std::uint16_t type = 0;
         std::size_t payload = 0, next = 0;
         if (!record_frame(in, at, type, payload, next)) {
@@ -286,6 +307,11 @@ class WorksheetReader {
       cut([](Piece&) {});
       if (cuts.size() < 2) return 0;
       run_pieces(data, pieces, threads);
+    }
+    if (growing_) {
+      const auto base = static_cast<std::size_t>(data.data() - growing_->data());
+      for (const auto& piece : pieces)
+        if (piece->reader) checked_.push_back({base + piece->begin, piece->end - piece->begin, piece->crc});
     }
     if (cuts.size() < 2) return 0;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -320,7 +346,12 @@ class WorksheetReader {
     piece.reader = std::make_unique<WorksheetReader>(std::string(), strings_, piece.warnings);
     WorksheetReader& read = *piece.reader;
     read.data_seen_ = read.in_data_ = true;
-    piece.status = read.read_piece(data.substr(piece.begin, piece.end - piece.begin));
+    const std::string_view bytes = data.substr(piece.begin, piece.end - piece.begin);
+    // The piece's cells take up to about as many bytes as it, in many small blocks.
+    core::widen_thread_heap(bytes.size() * 2);
+    // The CRC reads the bytes while they are in cache, off the inflating thread.
+    if (growing_) piece.crc = static_cast<std::uint32_t>(libdeflate_crc32(0, bytes.data(), bytes.size()));
+    piece.status = read.read_piece(bytes);
     piece.first_row = read.first_row_;
   }
 
@@ -338,6 +369,12 @@ class WorksheetReader {
   XlsxStatus read_piece(std::string_view bytes) {
     XlsbRecordReader reader(bytes);
     for (;;) {
+      // A cell of a row already begun, the most of any piece, is read without a result to pass.
+      if (XlsbRecord plain; row_seen_ && reader.next_plain(plain)) {
+        if (is_cell_record(plain.record_type) && plain_cell(plain.record_type, plain.payload)) continue;
+        TB_TRY_STATUS(act_on(plain));
+        continue;
+      }
       TB_TRY(std::optional<XlsbRecord> record, reader.next_record(warnings_));
       if (!record) return {};
       if (!row_seen_ && record->record_type == kRowHeader && record->payload.size() >= 4) {
@@ -349,9 +386,10 @@ class WorksheetReader {
   }
 
   XlsxStatus act_on(const XlsbRecord& record) {
-    XlsbCursor cursor(record.payload);
     const std::uint16_t type = record.record_type;
-    if (is_cell_record(type)) return read_cell(type, cursor);
+    if (is_cell_record(type) && plain_cell(type, record.payload)) return {};
+    XlsbCursor cursor(record.payload);
+    if (is_cell_record(type)) return read_cell(type, cursor, record.payload);
     switch (type) {
       case kRowHeader: return read_row(cursor);
       case kMergeCell: return read_merge(cursor);
@@ -446,7 +484,65 @@ class WorksheetReader {
     }
   }
 
-  XlsxStatus read_cell(std::uint16_t type, XlsbCursor& cursor) {
+  static std::uint32_t le32(const char* at) noexcept {
+    std::uint32_t v;
+    std::memcpy(&v, at, 4);
+    return std::endian::native == std::endian::little ? v : std::byteswap(v);
+  }
+
+  // The common cell records read straight from their bytes, as `read_cell` reads them; false
+  // (having changed nothing) for any record it should read, which names any fault.
+  bool plain_cell(std::uint16_t type, std::string_view payload) {
+    if (!in_data_ || !row_seen_ || payload.size() < 8) return false;
+    const char* const at = payload.data();
+    const std::uint32_t col = le32(at);
+    if (col > kLastColumn || (cell_in_row_ && col <= previous_col_)) return false;
+    Value value;
+    switch (type) {
+      case kCellBlank:
+        if (payload.size() != 8) return false;
+        break;
+      case kCellRk: {
+        if (payload.size() != 12) return false;
+        const double number = rk_number(le32(at + 8));
+        if (!std::isfinite(number)) return false;
+        value = Value::number(number);
+        break;
+      }
+      case kCellReal: {
+        if (payload.size() != 16) return false;
+        const double number = std::bit_cast<double>(std::uint64_t{le32(at + 8)} | std::uint64_t{le32(at + 12)} << 32);
+        if (!std::isfinite(number)) return false;
+        value = Value::number(number);
+        break;
+      }
+      case kCellShared: {
+        if (payload.size() != 12) return false;
+        const std::uint32_t index = le32(at + 8);
+        if (index >= strings_.size()) return false;
+        value = strings_[index];
+        break;
+      }
+      case kCellBool:
+        if (payload.size() != 9 || static_cast<std::uint8_t>(at[8]) > 1) return false;
+        value = Value::boolean(at[8] == 1);
+        break;
+      case kCellText:
+        // The same text as the last one read: its value again, without decoding it.
+        if (!last_text_raw_ || payload.size() < 12 || payload.substr(12) != *last_text_raw_ ||
+            std::size_t{le32(at + 8)} * 2 != payload.size() - 12)
+          return false;
+        value = last_text_value_;
+        break;
+      default: return false;
+    }
+    cell_in_row_ = true;
+    previous_col_ = col;
+    if (!value.is_empty()) sheet_.cells.append(row_, col, model::Cell{std::move(value), nullptr, 0});
+    return true;
+  }
+
+  XlsxStatus read_cell(std::uint16_t type, XlsbCursor& cursor, std::string_view payload) {
     if (!in_data_) return std::unexpected(xlsb_error("cell outside worksheet data"));
     if (!row_seen_) return std::unexpected(xlsb_error("cell before row header"));
     TB_TRY(std::uint32_t col, cursor.read_u32());
@@ -460,6 +556,8 @@ class WorksheetReader {
     TB_TRY_STATUS(cursor.expect_end());
     cell_in_row_ = true;
     previous_col_ = col;
+    // The UTF-16 of the text `last_text_value_` now holds.
+    if (type == kCellText || type == kFormulaText) last_text_raw_ = payload.substr(12, std::size_t{le32(payload.data() + 8)} * 2);
     if (value.is_empty()) return {};
     // Rows and the cells of each come in order (checked above): the store's bulk path.
     sheet_.cells.append(row_, col, model::Cell{std::move(value), nullptr, 0});
@@ -478,9 +576,57 @@ class WorksheetReader {
   std::uint32_t first_row_ = 0;  // of a piece
   std::string last_text_;         // the last inline text read, and its value
   Value last_text_value_ = Value::text_from_str("");
+  std::optional<std::string_view> last_text_raw_;  // and its UTF-16 bytes (in the part), once one is read
   unsigned threads_ = 1;          // for pieces; 0 for those idle
   const GrowingPart* growing_ = nullptr;  // the part being read, while it still inflates
+
+ public:
+  // Spans of a growing part whose CRC the pieces took: where, how long, and the CRC.
+  struct Checked {
+    std::size_t at = 0, size = 0;
+    std::uint32_t crc = 0;
+  };
+  std::vector<Checked> checked_;
 };
+
+// The CRC of `bytes`, those of the spans in `checked` (in order, within it) taken as given.
+std::uint32_t crc_around(std::string_view bytes, const std::vector<WorksheetReader::Checked>& checked) {
+  uLong crc = 0;
+  std::size_t at = 0;
+  const auto add = [&](std::size_t size, std::uint32_t part) {
+    crc = crc32_combine(crc, part, static_cast<z_off_t>(size));
+    at += size;
+  };
+  for (const WorksheetReader::Checked& span : checked) {
+    if (span.at < at || span.size > bytes.size() - span.at) continue;
+    add(span.at - at, static_cast<std::uint32_t>(libdeflate_crc32(0, bytes.data() + at, span.at - at)));
+    add(span.size, span.crc);
+  }
+  add(bytes.size() - at, static_cast<std::uint32_t>(libdeflate_crc32(0, bytes.data() + at, bytes.size() - at)));
+  return static_cast<std::uint32_t>(crc);
+}
+
+#ifdef MADV_POPULATE_WRITE
+// Maps the pages of `part` past its first slice on the pool while the inflater fills it:
+// mapping them on the inflating thread took twice as long as inflating, and mapping them all
+// before it began held it back.
+void map_beside_inflater(GrowingPart& part, std::size_t first_slice, unsigned threads) {
+  constexpr std::uintptr_t kPage = 4096, kHuge = std::uintptr_t{2} << 20;
+  const auto start = reinterpret_cast<std::uintptr_t>(part.data());
+  const std::uintptr_t begin = (start + first_slice + kPage - 1) & ~(kPage - 1);
+  const std::uintptr_t end = (start + part.size()) & ~(kPage - 1);
+  if (end <= begin) return;
+  // Slices end at whole huge pages, so that no two workers fault on one.
+  const std::size_t count = (end - 1) / kHuge - begin / kHuge + 1;
+  const auto active = static_cast<unsigned>(std::min<std::size_t>(threads, count));
+  core::run_pieces(threads, active, count, [&](std::size_t i) {
+    const std::uintptr_t from = std::max(begin, (begin / kHuge + i) * kHuge);
+    const std::uintptr_t to = std::min(end, (begin / kHuge + i + 1) * kHuge);
+    // Refused (an older kernel): the inflater's writes map the pages as before.
+    (void)::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+  });
+}
+#endif
 
 const Relationship* relationship_by_id(const std::vector<Relationship>& rels, std::string_view id) {
   for (const Relationship& rel : rels)
@@ -526,12 +672,18 @@ XlsxResult<model::Sheet> read_worksheet(PackageReader& package, const std::strin
     return read_xlsb_worksheet(part, std::move(name), strings, warnings);
   }
   GrowingPart part(static_cast<std::size_t>(*declared));
+#ifdef MADV_POPULATE_WRITE
+  core::advise_huge_pages(part.data(), part.size());
+#else
   core::touch_pages(part.data(), part.size(), threads);
+#endif
   // The inflater writes straight into the buffer; what comes from anywhere else (a stored
   // part, bytes past the declared size) is copied after what came before.
   std::size_t filled = 0;
   std::string spill, beyond;
   XlsxResult<std::optional<std::uint64_t>> streamed = std::optional<std::uint64_t>();
+  std::optional<std::uint32_t> crc_left;  // the CRC the reader checks, when the inflater left it
+  std::vector<WorksheetReader::Checked> checked;
   std::exception_ptr inflate_failure;
   const std::size_t warnings_before = warnings.size();
   const std::string sheet_name = name;
@@ -563,15 +715,20 @@ XlsxResult<model::Sheet> read_worksheet(PackageReader& package, const std::strin
               if (filled < part.size()) return {part.data() + filled, std::min(kSlice, part.size() - filled)};
               spill.resize(kSlice);
               return {spill.data(), spill.size()};
-            });
+            },
+            &crc_left);
       } catch (...) {
         inflate_failure = std::current_exception();
       }
       part.end();
     });
     try {
+#ifdef MADV_POPULATE_WRITE
+      map_beside_inflater(part, std::size_t{1} << 20, threads);
+#endif
       WorksheetReader reader(std::move(name), strings, warnings, 0);
       sheet = reader.read_growing(part);
+      checked = std::move(reader.checked_);
     } catch (...) {
       part.abandoned = true;
       inflater.join();
@@ -582,11 +739,16 @@ XlsxResult<model::Sheet> read_worksheet(PackageReader& package, const std::strin
   // A fault of the package comes first, as when the part is inflated before it is read.
   TB_TRY(std::optional<std::uint64_t> read, std::move(streamed));
   if (!read) return std::unexpected(xlsb_error("missing part " + target));
-  if (filled == part.size() && beyond.empty()) return sheet;
+  const auto crc_mismatch = [&] { return std::unexpected(XlsxError::zip(target + ": CRC mismatch")); };
+  if (filled == part.size() && beyond.empty()) {
+    if (crc_left && crc_around(part.view(), checked) != *crc_left) return crc_mismatch();
+    return sheet;
+  }
   // The part is not the size it declared: read again from what came, as a whole part is.
   warnings.resize(warnings_before);
   std::string bytes(part.view().substr(0, filled));
   bytes += beyond;
+  if (crc_left && crc_around(bytes, {}) != *crc_left) return crc_mismatch();
   return read_xlsb_worksheet(bytes, sheet_name, strings, warnings);
 }
 

@@ -57,7 +57,7 @@ XlsxResult<XlsbRecord> read_header(std::string_view& bytes) {
 
 XlsxError xlsb_error(std::string_view message) { return XlsxError::spreadsheet("XLSB: " + std::string(message)); }
 
-XlsxResult<std::optional<XlsbRecord>> XlsbRecordReader::next_record(std::vector<std::string>& warnings) {
+XlsxResult<std::optional<XlsbRecord>> XlsbRecordReader::next_record_framed(std::vector<std::string>& warnings) {
   for (;;) {
     if (remaining_.empty()) {
       if (!open_blocks_.empty()) return std::unexpected(xlsb_error("unterminated extension block"));
@@ -101,46 +101,9 @@ XlsxStatus XlsbRecordReader::expect_part_end(bool end_had_payload, std::vector<s
   return {};
 }
 
-XlsxResult<std::string_view> XlsbCursor::take(std::size_t count) {
-  if (rest_.size() < count) return std::unexpected(xlsb_error(kTruncatedRecord));
-  std::string_view out = rest_.substr(0, count);
-  rest_.remove_prefix(count);
-  return out;
-}
-
-XlsxStatus XlsbCursor::skip(std::size_t count) {
-  if (rest_.size() < count) return std::unexpected(xlsb_error(kTruncatedRecord));
-  rest_.remove_prefix(count);
-  return {};
-}
-
-XlsxResult<std::uint8_t> XlsbCursor::read_u8() { return byte_at(rest_); }
-
-XlsxResult<std::uint16_t> XlsbCursor::read_u16() {
-  TB_TRY(std::string_view b, take(2));
-  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(b[0]) | static_cast<std::uint8_t>(b[1]) << 8);
-}
-
-XlsxResult<std::uint32_t> XlsbCursor::read_u32() {
-  TB_TRY(std::string_view b, take(4));
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<std::uint8_t>(b[static_cast<std::size_t>(i)]);
-  return v;
-}
-
-XlsxResult<double> XlsbCursor::read_f64() {
-  TB_TRY(std::string_view b, take(8));
-  std::uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i) bits = bits << 8 | static_cast<std::uint8_t>(b[static_cast<std::size_t>(i)]);
-  const double value = std::bit_cast<double>(bits);
-  if (!std::isfinite(value)) return std::unexpected(xlsb_error("nonfinite numeric value"));
-  return value;
-}
-
-XlsxStatus XlsbCursor::expect_end() const {
-  if (!rest_.empty()) return std::unexpected(xlsb_error(kTrailing));
-  return {};
-}
+XlsxError XlsbCursor::truncated() { return xlsb_error(kTruncatedRecord); }
+XlsxError XlsbCursor::trailing() { return xlsb_error(kTrailing); }
+XlsxError XlsbCursor::nonfinite() { return xlsb_error("nonfinite numeric value"); }
 
 XlsxResult<std::optional<std::string>> XlsbCursor::read_wide_string(std::uint32_t limit, bool nullable) {
   TB_TRY(std::uint32_t units, read_u32());
