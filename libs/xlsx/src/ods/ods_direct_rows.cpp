@@ -95,7 +95,12 @@ XlsxResult<std::size_t> OdsReader::read_pieces(std::string_view in) {
     // The last round's store jobs run after this round's pieces, taking up the workers that
     // would wait for the last pieces.
     const std::size_t stores = stores_.jobs.size();
-    pool_->run_each(cuts.size() + stores, [&](std::size_t i) {
+    // The caller's work given with the bytes goes first, so that it does not end the round late.
+    const std::function<void()>* const beside = std::exchange(beside_, nullptr);
+    const std::size_t first = beside != nullptr ? 1 : 0;
+    pool_->run_each(first + cuts.size() + stores, [&](std::size_t k) {
+      if (k < first) return (*beside)();
+      const std::size_t i = k - first;
       if (i >= cuts.size()) return run_store(i - cuts.size());
       // The readers of the round before are freed here, not in a round of their own.
       for (std::size_t j = i; j < spent_.size(); j += cuts.size()) spent_[j].reset();

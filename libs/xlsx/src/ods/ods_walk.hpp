@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -239,6 +240,12 @@ class OdsReader {
 
   // Walks the events the reader has; a reader fed in slices may stop for more bytes.
   XlsxStatus read_content();
+
+  // `job` runs on the pool beside the next round of pieces, if one comes before the next
+  // call; whatever is left of an earlier one runs here first.
+  void run_beside(const std::function<void()>* job) {
+    if (const std::function<void()>* left = std::exchange(beside_, job)) (*left)();
+  }
 
   ImportedWorkbook take() {
     if (pool_ && !spent_.empty()) pool_->run_each(spent_.size(), [&](std::size_t i) { spent_[i].reset(); });
@@ -539,6 +546,7 @@ class OdsReader {
   // Rows of the last round's pieces waiting for their store jobs, which read them.
   Stores stores_;
   std::vector<std::unique_ptr<OdsReader>> spent_;  // the last round's pieces, to be freed
+  const std::function<void()>* beside_ = nullptr;  // the caller's work for the next round, not run yet
   std::uint64_t piece_use_ = 0, piece_waste_ = 0;  // bytes of pieces stored, and read for nothing
   std::uint64_t pieces_resume_at_ = 0;             // rows read directly before pieces are cut again
   bool views_stay_ = false;  // reading a row whole in view: attribute views outlive the cell
