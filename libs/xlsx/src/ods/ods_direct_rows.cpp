@@ -104,6 +104,7 @@ XlsxResult<std::size_t> OdsReader::read_pieces(std::string_view in) {
       if (i >= cuts.size()) return run_store(i - cuts.size());
       // The readers of the round before are freed here, not in a round of their own.
       for (std::size_t j = i; j < spent_.size(); j += cuts.size()) spent_[j].reset();
+      for (std::size_t j = i; j < spent_entries_.size(); j += cuts.size()) std::vector<RowEntry>().swap(spent_entries_[j]);
       if (throw_at_piece_ != 0 && pieces_begun_.fetch_add(1, std::memory_order_relaxed) + 1 == throw_at_piece_)
         throw std::bad_alloc();
       readers[i] = std::make_unique<OdsReader>(PieceOf{*this});
@@ -112,6 +113,7 @@ XlsxResult<std::size_t> OdsReader::read_pieces(std::string_view in) {
       forget_cached(in.substr(cuts[i], readers[i]->piece_end_ - cuts[i]));
     });
     stores_.ran = stores != 0;
+    spent_entries_.clear();
     bool whole = true;
     std::uint64_t wasted_rows = 0;
     std::vector<OdsReader*> taken;
