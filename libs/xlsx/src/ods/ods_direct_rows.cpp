@@ -68,7 +68,15 @@ void OdsReader::read_piece(std::string_view in, std::size_t begin, std::size_t b
     while (q < in.size() && !ends_xml_name(in[q])) ++q;
     if (classify(in.substr(p + 1, q - p - 1)) != OdsElement::TableRow || refused_) return;
     auto row = read_row_directly(in, p);
-    if (!row || row->outcome != DirectRow::Read) return;
+    if (!row) {
+      // The rows kept keep their entries; the fault is found again by the walk.
+      if (row_) drop_row();
+      return;
+    }
+    if (row->outcome != DirectRow::Read) return;
+    // Room for the piece's entries at the rate its first row holds them, rather than a list
+    // moved each time it grows.
+    if (piece_rows_.size() == 1) piece_entries_.reserve(piece_entries_.size() * ((bound - begin) / (row->end - p) + 1));
     p = piece_end_ = row->end;
   }
 }
@@ -293,11 +301,7 @@ XlsxResult<OdsReader::DirectRow> OdsReader::read_row_directly(std::string_view i
   const auto give_up = [&](DirectRow::Outcome outcome) {
     stack_.resize(outer);
     cell_.reset();
-    if (row_) {
-      row_->entries.clear();
-      spare_entries_ = std::move(row_->entries);
-      row_.reset();
-    }
+    if (row_) drop_row();
     return DirectRow{outcome, 0};
   };
   for (;;) {

@@ -157,21 +157,21 @@ XlsxStatus OdsReader::join_stores() {
 }
 
 XlsxStatus OdsReader::keep_row() {
-  PieceRow& kept = piece_rows_.emplace_back(PieceRow{row_->rows_repeated, piece_entries_.size()});
-  for (RowEntry& entry : row_->entries) {
+  std::vector<RowEntry>& entries = row_->entries;
+  PieceRow& kept = piece_rows_.emplace_back(PieceRow{row_->rows_repeated, row_->first, entries.size()});
+  for (std::size_t i = kept.begin; i < kept.end; ++i) {
+    const RowEntry& entry = entries[i];
     kept.merged |= entry.is_merge();
     if (!entry.cell.value.is_empty())
       kept.cells = saturating_add(kept.cells, std::uint64_t{entry.columns_repeated} * kept.rows_repeated);
-    piece_entries_.push_back(std::move(entry));
   }
-  kept.end = piece_entries_.size();
-  return close_row();
+  piece_entries_ = std::move(entries);
+  row_.reset();
+  return {};
 }
 
 XlsxStatus OdsReader::close_row() {
-  row_->entries.clear();
-  spare_entries_ = std::move(row_->entries);
-  row_.reset();
+  drop_row();
   return {};
 }
 

@@ -198,7 +198,9 @@ class OpenCell {
 };
 
 struct OdsRow {
+  // In a piece, the entries of its rows before this one come first.
   std::vector<RowEntry> entries;
+  std::size_t first = 0;  // the row's first entry
   std::size_t depth = 0;
   std::uint32_t rows_repeated = 1;
   std::uint32_t next_column = 0;
@@ -490,6 +492,15 @@ class OdsReader {
   // the rows that end well come here.
   XlsxStatus close_row();
 
+  // The row ends without its entries: the list goes back for the next row, holding in a
+  // piece those of the rows before.
+  void drop_row() {
+    std::vector<RowEntry>& entries = row_->entries;
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(row_->first), entries.end());
+    (piece_ ? piece_entries_ : spare_entries_) = std::move(entries);
+    row_.reset();
+  }
+
   struct Placed {
     PieceRow* row;
     std::uint64_t first;
@@ -545,7 +556,7 @@ class OdsReader {
   bool piece_ = false;
   mutable bool refused_ = false;
   std::vector<PieceRow> piece_rows_;
-  std::vector<RowEntry> piece_entries_;  // of all its rows, in order
+  std::vector<RowEntry> piece_entries_;  // of all its rows, in order; the open row's hold them
   std::size_t piece_end_ = 0;
   std::size_t warnings_before_ = 0;
   // The process's pool, leased when a view is first cut into pieces and kept for the walk,
