@@ -789,6 +789,31 @@ TEST(OdsImport, AnExceptionOnAnyThreadReachesTheCaller) {
             read_outcome(read_ods_content(*content)));
 }
 
+// Damage the content's CRC shows is reported as the package's, before any fault of the
+// document, whether the content inflates on the walking thread or on one of its own (whose
+// bytes are checked beside the walk), and whether the walk read to the end or stopped early.
+TEST(OdsImport, AWrongContentCrcIsReportedOnAnyThreads) {
+  std::string rows;
+  for (int row = 0; row < 12000; ++row) rows += varied_row(row);
+  const std::string fault = "<table:table-row><table:table-cell><text:p>x</text:span></table:table-cell></table:table-row>";
+  for (const std::string& late : {std::string(), fault}) {
+    SCOPED_TRACE(late.empty() ? "whole" : "a fault in the document");
+    const std::string content = ods_document(ods_table(late + rows));
+    const std::string intact = ods_file(content);
+    std::string damaged = intact;
+    damaged[central_record(damaged, 1) + 16] ^= 1;  // content.xml's CRC, as its directory entry declares it
+    for (const unsigned threads : {1u, 4u}) {
+      SCOPED_TRACE(threads);
+      auto read = read_ods(damaged, OdsWalkOptions{.threads = threads});
+      ASSERT_FALSE(read);
+      EXPECT_EQ(read.error().kind, XlsxErrorKind::Zip);
+      EXPECT_EQ(read.error().message, "content.xml: CRC mismatch");
+      auto good = read_ods(intact, OdsWalkOptions{.threads = threads});
+      EXPECT_EQ(good.has_value(), late.empty());
+    }
+  }
+}
+
 TEST(OdsImport, SheetNames) {
   const std::string doc = ods_document(ods_table("", "'Q1'") + ods_table("", "") + ods_table("", "data") +
                                        "<table:table table:name=\"DATA\"/>");

@@ -12,7 +12,9 @@ XlsxStatus OdsReader::start_row() {
   TB_TRY(std::optional<std::string> repeat, find_attribute(kOdsTableNs, "number-rows-repeated"));
   TB_TRY(std::uint32_t rows, parse_ods_count(repeat, UINT32_MAX));
   row_.emplace();
-  row_->entries = std::move(spare_entries_);
+  // A piece's rows are written one after another into its one list.
+  row_->entries = std::move(piece_ ? piece_entries_ : spare_entries_);
+  row_->first = row_->entries.size();
   row_->depth = stack_.size();
   row_->rows_repeated = rows;
   return {};

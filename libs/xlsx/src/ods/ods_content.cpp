@@ -186,9 +186,16 @@ XlsxStatus OdsContentReader::feed(std::string_view slice) {
   return walk.reader.read_content();
 }
 
-XlsxStatus OdsContentReader::feed_taking(std::string& slice, std::size_t at) {
+XlsxStatus OdsContentReader::feed_taking(std::string& slice, std::size_t at, const std::function<void()>& beside) {
   auto& walk = static_cast<SliceWalk&>(*state_);
   slice = walk.xml.feed_taking(std::move(slice), at);
+  if (!beside) return walk.reader.read_content();
+  walk.reader.run_beside(&beside);
+  // Run by now whatever the walk did, a throw included: the job is the caller's, for these bytes.
+  struct Ran {
+    OdsReader& reader;
+    ~Ran() { reader.run_beside(nullptr); }
+  } ran{walk.reader};
   return walk.reader.read_content();
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,8 +54,10 @@ class OdsContentReader {
   [[nodiscard]] XlsxStatus feed(std::string_view slice);
   /// As `feed`, the next bytes being `slice`'s from `at` on; the room before them lets the
   /// walk take the string over instead of copying it. `slice` is left holding a string the
-  /// walk is done with, for the caller to fill again.
-  [[nodiscard]] XlsxStatus feed_taking(std::string& slice, std::size_t at);
+  /// walk is done with, for the caller to fill again. `beside`, when given, has run once by
+  /// the time this returns: on the pool beside the first pieces the bytes are cut into, or
+  /// else here; it must not throw, and the bytes stay where they are meanwhile.
+  [[nodiscard]] XlsxStatus feed_taking(std::string& slice, std::size_t at, const std::function<void()>& beside = {});
   /// The content has ended: the workbook, or the fault that ends it.
   [[nodiscard]] XlsxResult<ImportedWorkbook> finish();
 

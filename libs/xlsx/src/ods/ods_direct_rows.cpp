@@ -68,7 +68,15 @@ void OdsReader::read_piece(std::string_view in, std::size_t begin, std::size_t b
     while (q < in.size() && !ends_xml_name(in[q])) ++q;
     if (classify(in.substr(p + 1, q - p - 1)) != OdsElement::TableRow || refused_) return;
     auto row = read_row_directly(in, p);
-    if (!row || row->outcome != DirectRow::Read) return;
+    if (!row) {
+      // The rows kept keep their entries; the fault is found again by the walk.
+      if (row_) drop_row();
+      return;
+    }
+    if (row->outcome != DirectRow::Read) return;
+    // Room for the piece's entries at the rate its first row holds them, rather than a list
+    // moved each time it grows.
+    if (piece_rows_.size() == 1) piece_entries_.reserve(piece_entries_.size() * ((bound - begin) / (row->end - p) + 1));
     p = piece_end_ = row->end;
   }
 }
@@ -95,10 +103,16 @@ XlsxResult<std::size_t> OdsReader::read_pieces(std::string_view in) {
     // The last round's store jobs run after this round's pieces, taking up the workers that
     // would wait for the last pieces.
     const std::size_t stores = stores_.jobs.size();
-    pool_->run_each(cuts.size() + stores, [&](std::size_t i) {
+    // The caller's work given with the bytes goes first, so that it does not end the round late.
+    const std::function<void()>* const beside = std::exchange(beside_, nullptr);
+    const std::size_t first = beside != nullptr ? 1 : 0;
+    pool_->run_each(first + cuts.size() + stores, [&](std::size_t k) {
+      if (k < first) return (*beside)();
+      const std::size_t i = k - first;
       if (i >= cuts.size()) return run_store(i - cuts.size());
       // The readers of the round before are freed here, not in a round of their own.
       for (std::size_t j = i; j < spent_.size(); j += cuts.size()) spent_[j].reset();
+      for (std::size_t j = i; j < spent_entries_.size(); j += cuts.size()) std::vector<RowEntry>().swap(spent_entries_[j]);
       if (throw_at_piece_ != 0 && pieces_begun_.fetch_add(1, std::memory_order_relaxed) + 1 == throw_at_piece_)
         throw std::bad_alloc();
       readers[i] = std::make_unique<OdsReader>(PieceOf{*this});
@@ -107,6 +121,7 @@ XlsxResult<std::size_t> OdsReader::read_pieces(std::string_view in) {
       forget_cached(in.substr(cuts[i], readers[i]->piece_end_ - cuts[i]));
     });
     stores_.ran = stores != 0;
+    spent_entries_.clear();
     bool whole = true;
     std::uint64_t wasted_rows = 0;
     std::vector<OdsReader*> taken;
@@ -286,11 +301,7 @@ XlsxResult<OdsReader::DirectRow> OdsReader::read_row_directly(std::string_view i
   const auto give_up = [&](DirectRow::Outcome outcome) {
     stack_.resize(outer);
     cell_.reset();
-    if (row_) {
-      row_->entries.clear();
-      spare_entries_ = std::move(row_->entries);
-      row_.reset();
-    }
+    if (row_) drop_row();
     return DirectRow{outcome, 0};
   };
   for (;;) {

@@ -3,9 +3,12 @@
 
 #include "tabulon/xlsx/ods_reader.hpp"
 
+#include <libdeflate.h>
+
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -202,8 +205,11 @@ XlsxResult<ImportedWorkbook> read_ods(std::string_view bytes, const OdsWalkOptio
   } else {
     // An exception on either thread (out of memory) stops the other, and is thrown here once
     // the inflating thread has ended.
+    // The inflating thread is the one the walk waits on: the CRC of what it hands over is
+    // taken beside the walk's pieces instead, a slice at a time in order, when it leaves it.
     SliceQueue queue;
     std::exception_ptr inflate_failure;
+    std::optional<std::uint32_t> crc_left;
     std::jthread inflater([&] {
       try {
         streamed = read_part_stream(
@@ -212,15 +218,22 @@ XlsxResult<ImportedWorkbook> read_ods(std::string_view bytes, const OdsWalkOptio
               inflated();
               return queue.push_in_room(slice);
             },
-            0, 0, [&] { return queue.room(); });
+            0, 0, [&] { return queue.room(); }, &crc_left);
       } catch (...) {
         inflate_failure = std::current_exception();
       }
       queue.close();
     });
+    std::uint32_t crc = 0;  // of every byte handed over so far
     try {
       while (std::optional<std::string> slice = queue.pop()) {
-        if (walked) walked = walk.feed_taking(*slice, SliceQueue::kRoom);
+        const std::string_view fresh = std::string_view(*slice).substr(SliceQueue::kRoom);
+        const std::function<void()> check = [&crc, fresh] { crc = libdeflate_crc32(crc, fresh.data(), fresh.size()); };
+        if (walked) {
+          walked = walk.feed_taking(*slice, SliceQueue::kRoom, check);
+        } else {
+          check();
+        }
         queue.recycle(std::move(*slice));
       }
     } catch (...) {
@@ -230,6 +243,8 @@ XlsxResult<ImportedWorkbook> read_ods(std::string_view bytes, const OdsWalkOptio
     }
     inflater.join();
     if (inflate_failure) std::rethrow_exception(inflate_failure);
+    if (streamed && crc_left && crc != *crc_left)
+      streamed = std::unexpected(XlsxError::zip("content.xml: CRC mismatch"));
   }
   TB_TRY(std::optional<std::uint64_t> read, std::move(streamed));
   if (!read) return std::unexpected(XlsxError::spreadsheet("ODS content.xml is missing"));

@@ -42,7 +42,7 @@ XlsxStatus OdsReader::end_row() {
 }
 
 void OdsReader::store_cells(model::CellStore& cells, std::uint64_t first, std::uint64_t end,
-                        std::vector<RowEntry>& entries) {
+                            std::span<RowEntry> entries) {
   for (std::uint64_t r = first; r < end; ++r) {
     const bool last_row = r + 1 == end;
     for (RowEntry& entry : entries) {
@@ -62,7 +62,8 @@ void OdsReader::store_cells(model::CellStore& cells, std::uint64_t first, std::u
 
 XlsxStatus OdsReader::end_kept_row(PieceRow& kept) {
   row_.emplace();
-  row_->entries = std::move(kept.entries);
+  row_->entries = std::move(spare_entries_);
+  row_->entries.assign(std::make_move_iterator(kept.entries.begin()), std::make_move_iterator(kept.entries.end()));
   row_->depth = stack_.size();
   row_->rows_repeated = kept.rows_repeated;
   return end_row();
@@ -76,7 +77,9 @@ XlsxStatus OdsReader::store_piece_rows(std::span<OdsReader* const> pieces) {
   bool plain = sheet_.has_value() && pool_ != nullptr;
   for (OdsReader* piece : pieces) {
     // The rows leave their piece, which is freed with the round, for the jobs that store them.
+    std::vector<RowEntry>& entries = stores_.entries.emplace_back(std::move(piece->piece_entries_));
     for (PieceRow& row : stores_.rows.emplace_back(std::move(piece->piece_rows_))) {
+      row.entries = std::span<RowEntry>(entries).subspan(row.begin, row.end - row.begin);
       plain &= !row.merged;
       placed.push_back({&row, next, row.cells});
       next = saturating_add(next, row.rows_repeated);
@@ -87,6 +90,7 @@ XlsxStatus OdsReader::store_piece_rows(std::span<OdsReader* const> pieces) {
     for (const Placed& one : placed) TB_TRY_STATUS(end_kept_row(*one.row));
     placed.clear();
     stores_.rows.clear();
+    stores_.entries.clear();
     return {};
   }
   // The band the sheet may end in is filled here, with every row that reaches into it.
@@ -127,9 +131,7 @@ void OdsReader::run_store(std::size_t j) {
   StoreJob& job = stores_.jobs[j];
   for (std::size_t i = job.begin; i < job.end; ++i) {
     const Placed& one = stores_.placed[i];
-    std::vector<RowEntry>& entries = one.row->entries;
-    store_cells(job.store, one.first, one.first + one.row->rows_repeated, entries);
-    std::vector<RowEntry>().swap(entries);  // freed on the pool, not by the walk
+    store_cells(job.store, one.first, one.first + one.row->rows_repeated, one.row->entries);
   }
 }
 
@@ -148,26 +150,28 @@ XlsxStatus OdsReader::join_stores() {
   jobs.clear();
   stores_.placed.clear();
   stores_.rows.clear();
+  // Freed on the pool by the next round's pieces, not by the walk.
+  for (std::vector<RowEntry>& entries : stores_.entries) spent_entries_.push_back(std::move(entries));
+  stores_.entries.clear();
   return {};
 }
 
 XlsxStatus OdsReader::keep_row() {
-  PieceRow& kept = piece_rows_.emplace_back(PieceRow{row_->rows_repeated, std::move(row_->entries)});
-  row_.reset();
-  for (const RowEntry& entry : kept.entries) {
+  std::vector<RowEntry>& entries = row_->entries;
+  PieceRow& kept = piece_rows_.emplace_back(PieceRow{row_->rows_repeated, row_->first, entries.size()});
+  for (std::size_t i = kept.begin; i < kept.end; ++i) {
+    const RowEntry& entry = entries[i];
     kept.merged |= entry.is_merge();
     if (!entry.cell.value.is_empty())
       kept.cells = saturating_add(kept.cells, std::uint64_t{entry.columns_repeated} * kept.rows_repeated);
   }
-  // The next row most likely holds as many cells: room made once, not grown cell by cell.
-  spare_entries_.reserve(kept.entries.size());
+  piece_entries_ = std::move(entries);
+  row_.reset();
   return {};
 }
 
 XlsxStatus OdsReader::close_row() {
-  row_->entries.clear();
-  spare_entries_ = std::move(row_->entries);
-  row_.reset();
+  drop_row();
   return {};
 }
 

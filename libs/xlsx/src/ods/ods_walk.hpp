@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <optional>
@@ -197,19 +198,24 @@ class OpenCell {
 };
 
 struct OdsRow {
+  // In a piece, the entries of its rows before this one come first.
   std::vector<RowEntry> entries;
+  std::size_t first = 0;  // the row's first entry
   std::size_t depth = 0;
   std::uint32_t rows_repeated = 1;
   std::uint32_t next_column = 0;
 };
 
 class OdsReader {
-  // A row a piece read, kept for the reader that stores it.
+  // A row a piece read, kept for the reader that stores it. Its entries are a run of the
+  // piece's one list, not a list of their own: a block made on one thread per row and freed
+  // on another cost more than the row's whole read.
   struct PieceRow {
     std::uint32_t rows_repeated;
-    std::vector<RowEntry> entries;
-    std::uint64_t cells = 0;  // the values it stores, repeats counted
-    bool merged = false;      // an entry is merged
+    std::size_t begin = 0, end = 0;  // of the piece's entries
+    std::uint64_t cells = 0;         // the values it stores, repeats counted
+    bool merged = false;             // an entry is merged
+    std::span<RowEntry> entries;     // set once the piece's entries have left it for the store
   };
 
  public:
@@ -240,9 +246,18 @@ class OdsReader {
   // Walks the events the reader has; a reader fed in slices may stop for more bytes.
   XlsxStatus read_content();
 
+  // `job` runs on the pool beside the next round of pieces, if one comes before the next
+  // call; whatever is left of an earlier one runs here first.
+  void run_beside(const std::function<void()>* job) {
+    if (const std::function<void()>* left = std::exchange(beside_, job)) (*left)();
+  }
+
   ImportedWorkbook take() {
     if (pool_ && !spent_.empty()) pool_->run_each(spent_.size(), [&](std::size_t i) { spent_[i].reset(); });
     spent_.clear();
+    if (pool_ && !spent_entries_.empty())
+      pool_->run_each(spent_entries_.size(), [&](std::size_t i) { std::vector<RowEntry>().swap(spent_entries_[i]); });
+    spent_entries_.clear();
     return std::move(imported_);
   }
 
@@ -449,7 +464,7 @@ class OdsReader {
   // A row's cells over rows [first, end), in row-major order, the order the store takes at
   // its bulk speed. The last copy of each entry takes its cell over.
   static void store_cells(model::CellStore& cells, std::uint64_t first, std::uint64_t end,
-                          std::vector<RowEntry>& entries);
+                          std::span<RowEntry> entries);
 
   // One row as `end_row` stores it.
   XlsxStatus end_kept_row(PieceRow& kept);
@@ -477,6 +492,15 @@ class OdsReader {
   // the rows that end well come here.
   XlsxStatus close_row();
 
+  // The row ends without its entries: the list goes back for the next row, holding in a
+  // piece those of the rows before.
+  void drop_row() {
+    std::vector<RowEntry>& entries = row_->entries;
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(row_->first), entries.end());
+    (piece_ ? piece_entries_ : spare_entries_) = std::move(entries);
+    row_.reset();
+  }
+
   struct Placed {
     PieceRow* row;
     std::uint64_t first;
@@ -490,6 +514,7 @@ class OdsReader {
   };
   struct Stores {
     std::vector<std::vector<PieceRow>> rows;  // taken from their pieces, a piece's to a list
+    std::vector<std::vector<RowEntry>> entries;  // the entries of those rows, likewise
     std::vector<Placed> placed;
     std::vector<StoreJob> jobs;
     bool ran = false;  // the jobs ran beside the pieces; they are left to join
@@ -531,6 +556,7 @@ class OdsReader {
   bool piece_ = false;
   mutable bool refused_ = false;
   std::vector<PieceRow> piece_rows_;
+  std::vector<RowEntry> piece_entries_;  // of all its rows, in order; the open row's hold them
   std::size_t piece_end_ = 0;
   std::size_t warnings_before_ = 0;
   // The process's pool, leased when a view is first cut into pieces and kept for the walk,
@@ -539,6 +565,8 @@ class OdsReader {
   // Rows of the last round's pieces waiting for their store jobs, which read them.
   Stores stores_;
   std::vector<std::unique_ptr<OdsReader>> spent_;  // the last round's pieces, to be freed
+  std::vector<std::vector<RowEntry>> spent_entries_;  // the entries of rows stored, to be freed likewise
+  const std::function<void()>* beside_ = nullptr;  // the caller's work for the next round, not run yet
   std::uint64_t piece_use_ = 0, piece_waste_ = 0;  // bytes of pieces stored, and read for nothing
   std::uint64_t pieces_resume_at_ = 0;             // rows read directly before pieces are cut again
   bool views_stay_ = false;  // reading a row whole in view: attribute views outlive the cell
