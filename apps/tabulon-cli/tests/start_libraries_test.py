@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """The font libraries a PDF's text needs are loaded by a PDF export only: a start that writes
 no PDF does not map them (they cost every start about a millisecond and a half), while a PDF
-export still finds them. ICU, zlib and the C++ runtime are linked in, so no start loads them
-(together a millisecond). The dynamic loader's own report (LD_DEBUG=libs) says what it loaded.
+export still finds them. ICU and zlib are linked in, and with --runtime-linked-in the C++
+runtime too (not in a sanitized build, whose runtime needs the shared one), so no start loads
+them (together a millisecond). The dynamic loader's own report (LD_DEBUG=libs) says what it
+loaded.
 
-Usage: start_libraries_test.py PATH_TO_TABULON_CLI SCRATCH_DIR
+Usage: start_libraries_test.py PATH_TO_TABULON_CLI SCRATCH_DIR [--runtime-linked-in]
 """
 import os
 import subprocess
@@ -13,7 +15,9 @@ import sys
 CLI, OUT = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 BOOK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", "print_book.xlsx")
 FONT_LIBRARIES = ("libfreetype.so", "libharfbuzz.so", "libharfbuzz-subset.so")
-LINKED_IN = ("libicuuc.so", "libicui18n.so", "libicudata.so", "libz.so", "libstdc++.so", "libgcc_s.so")
+LINKED_IN = ("libicuuc.so", "libicui18n.so", "libicudata.so", "libz.so")
+if "--runtime-linked-in" in sys.argv[3:]:
+    LINKED_IN += ("libstdc++.so", "libgcc_s.so")
 
 
 def loaded(args, names=FONT_LIBRARIES):
