@@ -288,6 +288,11 @@ class XlsSheetReader {
     for (std::size_t i = 1; i < pieces.size(); ++i)
       if (!joined.append_bands(std::move(pieces[i].reader->sheet_.cells))) return {};
     if (!sheet_.cells.append_bands(std::move(joined))) return {};
+    // The formula cells of all pieces in one step: grown piece by piece, the list of a million
+    // cells was copied and its pages mapped about twice over.
+    std::size_t refs = refs_.size();
+    for (const Piece& piece : pieces) refs += piece.reader->refs_.size();
+    refs_.reserve(refs);
     for (Piece& piece : pieces) {
       XlsSheetReader& read = *piece.reader;
       for (auto& [row, info] : read.sheet_.rows) sheet_.rows[row] = info;
