@@ -502,6 +502,19 @@ bool CellStore::append_bands(CellStore&& later) {
   return true;
 }
 
+CellStore CellStore::take_bands_from(std::uint32_t first_band) {
+  CellStore later;
+  const auto from = bands_.begin() + static_cast<std::ptrdiff_t>(slot_lower_bound(first_band));
+  for (auto slot = from; slot != bands_.end(); ++slot) {
+    for (const BandColumn& column : slot->band->columns())
+      later.len_ += static_cast<std::size_t>(std::popcount(column.inputs->stored()));
+  }
+  later.bands_.insert(later.bands_.end(), std::make_move_iterator(from), std::make_move_iterator(bands_.end()));
+  bands_.erase(from, bands_.end());
+  len_ -= later.len_;
+  return later;
+}
+
 std::size_t CellStore::replace_formula(std::uint32_t col, std::uint32_t first_row, std::uint32_t last_row,
                                        const Formula* from, const FormulaPtr& to) {
   std::size_t replaced = 0;

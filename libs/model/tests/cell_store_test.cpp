@@ -533,6 +533,44 @@ TEST(CellStore, AppendedBandsKeepOnlyTheirCells) {
   EXPECT_EQ(store.value_at(2 * kBandRows + 35, 1), Value::text_from_str("t"));
 }
 
+// A store cut in two at a band, each part written on its own and the parts joined again, holds
+// what the whole store written in place would: the parts count their own cells (style-only
+// ones too), and the bands of the later part are moved, not copied.
+TEST(CellStore, BandsTakenOutAndJoinedBack) {
+  CellStore whole;
+  for (std::uint32_t row = 0; row < 5 * kBandRows; row += 3) {
+    whole.set(row, 0, number(row));
+    if (row % 2 == 0) whole.set(row, 2, Cell{Value(), nullptr, 7});
+  }
+  whole.set(9 * kBandRows + 1, 4, number(1));  // a band after a gap
+  CellStore store = whole;
+  CellStore later = store.take_bands_from(2);
+  expect_invariants(store);
+  expect_invariants(later);
+  EXPECT_EQ(store.size() + later.size(), whole.size());
+  EXPECT_EQ(store.bands().back().index, 1u);
+  EXPECT_EQ(later.bands().front().index, 2u);
+  EXPECT_EQ(later.bands().front().band.get(), whole.bands()[2].band.get());
+  EXPECT_TRUE(store.take_bands_from(50).empty());
+  CellStore after_gap = later.take_bands_from(6);  // lands between bands 4 and 9
+  ASSERT_EQ(after_gap.bands().size(), 1u);
+  EXPECT_EQ(after_gap.size(), 1u);
+  // Written apart, joined, and written as one: the same cells.
+  store.set(kBandRows, 1, number(-1));
+  later.set(3 * kBandRows + 5, 1, number(-2));
+  after_gap.set(9 * kBandRows + 1, 4, Cell{});  // its only cell removed: no band left
+  whole.set(kBandRows, 1, number(-1));
+  whole.set(3 * kBandRows + 5, 1, number(-2));
+  whole.set(9 * kBandRows + 1, 4, Cell{});
+  EXPECT_TRUE(store.append_bands(std::move(later)));
+  EXPECT_TRUE(after_gap.empty());
+  EXPECT_TRUE(store.append_bands(std::move(after_gap)));
+  expect_invariants(store);
+  EXPECT_EQ(store.size(), whole.size());
+  EXPECT_TRUE(store == whole);
+  EXPECT_TRUE(store.changed_cells(whole).empty());
+}
+
 // A recalculation writes results through set_value: the copy shares the inputs of the
 // band, and the snapshot keeps its own results.
 TEST(CellStore, ResultWriteCopiesOnlyTheResults) {

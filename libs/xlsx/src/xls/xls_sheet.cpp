@@ -233,6 +233,13 @@ class XlsSheetReader {
  private:
   // Pieces of at least this many bytes of cell records, read at once on the process's pool.
   static constexpr std::uint64_t kPieceBytes = std::uint64_t{1} << 19;
+  // Shared and array formula cells placed at once on the pool, at least this many a piece.
+  static constexpr std::uint64_t kPlacedPerPiece = 8192;
+
+  struct Collected {
+    std::uint32_t row, col;
+    model::FormulaPtr formula;
+  };
 
   struct Piece {
     RunPiece where;
@@ -281,6 +288,11 @@ class XlsSheetReader {
     for (std::size_t i = 1; i < pieces.size(); ++i)
       if (!joined.append_bands(std::move(pieces[i].reader->sheet_.cells))) return {};
     if (!sheet_.cells.append_bands(std::move(joined))) return {};
+    // The formula cells of all pieces in one step: grown piece by piece, the list of a million
+    // cells was copied and its pages mapped about twice over.
+    std::size_t refs = refs_.size();
+    for (const Piece& piece : pieces) refs += piece.reader->refs_.size();
+    refs_.reserve(refs);
     for (Piece& piece : pieces) {
       XlsSheetReader& read = *piece.reader;
       for (auto& [row, info] : read.sheet_.rows) sheet_.rows[row] = info;
@@ -346,6 +358,40 @@ class XlsSheetReader {
     sheet_.cells.set(row, col, std::move(cell));
   }
 
+  // Formulas collected (in order, one a cell) stored into `cells`: rows one after another
+  // over the columns they use as one rectangle, where that is mostly full.
+  static void place_in(model::CellStore& cells, std::span<Collected> placed) {
+    for (std::size_t begin = 0; begin < placed.size();) {
+      std::size_t end = begin + 1;
+      std::uint32_t first_col = placed[begin].col, last_col = first_col;
+      while (end < placed.size() && placed[end].row - placed[end - 1].row <= 1) {
+        first_col = std::min(first_col, placed[end].col);
+        last_col = std::max(last_col, placed[end].col);
+        ++end;
+      }
+      const std::uint64_t area = std::uint64_t{placed[end - 1].row - placed[begin].row + 1} * (last_col - first_col + 1);
+      if (area > 4 * std::uint64_t{end - begin}) {
+        for (std::size_t i = begin; i < end; ++i) {
+          model::Cell cell = cells.get(placed[i].row, placed[i].col).value_or(model::Cell{});
+          cell.formula = std::move(placed[i].formula);
+          cells.set(placed[i].row, placed[i].col, std::move(cell));
+        }
+      } else {
+        std::size_t next = begin;
+        const core::RangeRef rect{{placed[begin].row, first_col}, {placed[end - 1].row, last_col}};
+        cells.write_rect(rect, [&](std::uint32_t row, std::uint32_t col, std::optional<std::uint32_t> style)
+                                   -> std::optional<model::Cell> {
+          if (next == end || placed[next].row != row || placed[next].col != col) return std::nullopt;
+          // Read before its band is written, so as it was stored: each cell is written once.
+          model::Cell cell{cells.value_at(row, col), std::move(placed[next].formula), style.value_or(0)};
+          ++next;
+          return cell;
+        });
+      }
+      begin = end;
+    }
+  }
+
   // The formulas collected, stored as `place_formula` one by one would have stored them
   // (each with the value and style its cell holds; a later one for a cell in place of an
   // earlier): a run of rows over the columns they use at a time, instead of a lookup and a
@@ -364,37 +410,33 @@ class XlsSheetReader {
       if (last) collected_[kept++] = std::move(collected_[i]);
     }
     collected_.resize(kept);
-    std::vector<Value> values(collected_.size());
-    for (std::size_t i = 0; i < collected_.size(); ++i)
-      values[i] = sheet_.cells.value_at(collected_[i].row, collected_[i].col);
-    for (std::size_t begin = 0; begin < collected_.size();) {
-      // Rows one after another, over the columns they use.
-      std::size_t end = begin + 1;
-      std::uint32_t first_col = collected_[begin].col, last_col = first_col;
-      while (end < collected_.size() && collected_[end].row - collected_[end - 1].row <= 1) {
-        first_col = std::min(first_col, collected_[end].col);
-        last_col = std::max(last_col, collected_[end].col);
-        ++end;
+    const unsigned threads = core::pieces_for(collected_.size(), kPlacedPerPiece, core::kMostWorkThreads);
+    if (threads < 2) {
+      place_in(sheet_.cells, collected_);
+    } else {
+      // Pieces of whole bands, each placed into its bands taken out of the store on a thread
+      // of its own, then put back: a band is written by one piece only.
+      std::vector<std::size_t> starts{0};
+      for (unsigned k = 1; k < threads; ++k) {
+        std::size_t at = std::max(starts.back() + 1, collected_.size() * k / threads);
+        while (at < collected_.size() &&
+               collected_[at].row / model::kBandRows == collected_[at - 1].row / model::kBandRows)
+          ++at;
+        if (at >= collected_.size()) break;
+        starts.push_back(at);
       }
-      const std::uint64_t area = std::uint64_t{collected_[end - 1].row - collected_[begin].row + 1} * (last_col - first_col + 1);
-      if (area > 4 * std::uint64_t{end - begin}) {
-        for (std::size_t i = begin; i < end; ++i) {
-          model::Cell cell = sheet_.cells.get(collected_[i].row, collected_[i].col).value_or(model::Cell{});
-          cell.formula = std::move(collected_[i].formula);
-          sheet_.cells.set(collected_[i].row, collected_[i].col, std::move(cell));
-        }
-      } else {
-        std::size_t next = begin;
-        const core::RangeRef rect{{collected_[begin].row, first_col}, {collected_[end - 1].row, last_col}};
-        sheet_.cells.write_rect(rect, [&](std::uint32_t row, std::uint32_t col, std::optional<std::uint32_t> style)
-                                          -> std::optional<model::Cell> {
-          if (next == end || collected_[next].row != row || collected_[next].col != col) return std::nullopt;
-          model::Cell cell{std::move(values[next]), std::move(collected_[next].formula), style.value_or(0)};
-          ++next;
-          return cell;
-        });
-      }
-      begin = end;
+      std::vector<model::CellStore> parts(starts.size());
+      for (std::size_t k = starts.size(); k-- > 1;)
+        parts[k] = sheet_.cells.take_bands_from(collected_[starts[k]].row / model::kBandRows);
+      parts[0] = std::move(sheet_.cells);
+      core::PoolLease pool(threads);
+      pool.run_each(starts.size(), [&](std::size_t k) {
+        const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : collected_.size();
+        place_in(parts[k], std::span<Collected>(collected_).subspan(starts[k], end - starts[k]));
+      });
+      sheet_.cells = std::move(parts[0]);
+      // The parts hold bands in order, none past the next part's first: each joins.
+      for (std::size_t k = 1; k < parts.size(); ++k) (void)sheet_.cells.append_bands(std::move(parts[k]));
     }
     collected_ = {};
   }
@@ -738,15 +780,20 @@ class XlsSheetReader {
     }
     collecting_ = false;
     place_collected();
-    // The cells an array formula covers get their values from it at recalculation.
-    for (const FormulaRef& ref : refs_) {
-      if (ref.row == ref.anchor_row && ref.col == ref.anchor_col) continue;
-      auto anchor = sheet_.cells.get(ref.anchor_row, ref.anchor_col);
-      if (!anchor || !anchor->formula || !anchor->formula->array) continue;
-      const core::RangeRef& range = *anchor->formula->array;
-      if (ref.row < range.start.row || ref.row > range.end.row || ref.col < range.start.col || ref.col > range.end.col)
-        continue;
-      sheet_.cells.set(ref.row, ref.col, model::Cell{Value(), nullptr, sheet_.style_index_at(ref.row, ref.col)});
+    // The cells an array formula covers get their values from it at recalculation (only the
+    // anchor of an ARRAY record holds one).
+    if (!arrays_.empty()) {
+      for (const FormulaRef& ref : refs_) {
+        if (ref.row == ref.anchor_row && ref.col == ref.anchor_col) continue;
+        if (!arrays_.contains(cell_key(ref.anchor_row, ref.anchor_col))) continue;
+        auto anchor = sheet_.cells.get(ref.anchor_row, ref.anchor_col);
+        if (!anchor || !anchor->formula || !anchor->formula->array) continue;
+        const core::RangeRef& range = *anchor->formula->array;
+        if (ref.row < range.start.row || ref.row > range.end.row || ref.col < range.start.col ||
+            ref.col > range.end.col)
+          continue;
+        sheet_.cells.set(ref.row, ref.col, model::Cell{Value(), nullptr, sheet_.style_index_at(ref.row, ref.col)});
+      }
     }
     if (outside_ != 0) add_warning(warnings_, std::to_string(outside_) + " cells outside the grid were skipped.");
     for (const std::string& text : reasons_)
@@ -768,10 +815,6 @@ class XlsSheetReader {
   std::uint64_t outside_ = 0;
   bool tried_pieces_ = false;
   // Formulas of shared and array formula cells, placed together once all are known.
-  struct Collected {
-    std::uint32_t row, col;
-    model::FormulaPtr formula;
-  };
   bool collecting_ = false;
   std::vector<Collected> collected_;
 };

@@ -203,6 +203,10 @@ class CellStore {
   /// Moves every band of `later` to the end of this store when all of them come after its
   /// last band (a sheet read in pieces, joined); false, and nothing moved, otherwise.
   bool append_bands(CellStore&& later);
+  /// Moves every band from band number `first_band` on into a store of its own, returned: the
+  /// two parts can be written side by side, each on its own thread, and joined back with
+  /// `append_bands`.
+  CellStore take_bands_from(std::uint32_t first_band);
   /// Stores `to` in place of the formula `from` wherever column `col` stores it in the bands
   /// of rows [first_row, last_row] (the results stay): a store being built joins a run of
   /// formulas to another's group. Returns how many cells took it.
