@@ -535,6 +535,8 @@ class OdsReader {
   static constexpr std::size_t kMostPieces = 64;
   static constexpr std::uint64_t kPieceWaste = 8 * 1024 * 1024;
   static constexpr std::uint64_t kJobCells = 512;  // the least a store job takes
+  static constexpr std::uint64_t kStoreBytesPerCell = 48;  // about what a band holds a cell in
+  static constexpr std::size_t kStoreRoom = std::size_t{4} << 20;  // given a thread's arena at once
 
   ImportedWorkbook imported_;
   StrictXmlReader* reader_;
@@ -584,6 +586,12 @@ class OdsReader {
   bool wait_for_row_ = false, waited_for_row_ = false;
   std::uint64_t waited_at_rows_ = 0;
   std::size_t throw_at_piece_ = 0;
+  // Tells one walk's store jobs from another's on a thread (`run_store`'s room).
+  std::uint64_t walk_id_ = next_walk_id();
+  static std::uint64_t next_walk_id() {
+    static std::atomic<std::uint64_t> walks{0};
+    return walks.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
   std::atomic<std::size_t> pieces_begun_{0};  // counted only for `throw_at_piece_`
 };
 
