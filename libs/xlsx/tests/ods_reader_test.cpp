@@ -738,6 +738,37 @@ TEST(OdsImport, PieceRowsStoredOnThePoolAsOnePass) {
   }
 }
 
+// A content long enough for many rounds of pieces, whose readers read again in the rounds
+// after: a second sheet, texts met again rounds later, a format first needed midway (a piece
+// that makes one is left to the walk) and a row the pieces leave to the walk read as one pass.
+TEST(OdsImport, PieceReadersReadAgainAsNew) {
+  const auto rows = [](int first, int count, bool percent) {
+    std::string out;
+    for (int r = first; r < first + count; ++r) {
+      const std::string n = std::to_string(r);
+      out += "<table:table-row>";
+      out += "<table:table-cell office:value-type=\"float\" office:value=\"" + n + ".5\"><text:p>" + n +
+             "</text:p></table:table-cell>";
+      out += text_cell("name " + std::to_string(r % 29), " office:value-type=\"string\"");
+      if (percent && r % 7 == 0) out += text_cell("50%", " office:value-type=\"percentage\" office:value=\"0.5\"");
+      if (r == first + count / 2) out += "<table:table-cell><text:p>a<!-- left to the walk -->b</text:p></table:table-cell>";
+      out += "</table:table-row>";
+    }
+    return out;
+  };
+  const std::string content =
+      ods_document(ods_table(rows(0, 30000, false) + rows(30000, 30000, true), "One") +
+                   ods_table(rows(0, 40000, false), "Two"));
+  ASSERT_GT(content.size(), std::size_t{20} << 20);
+  const std::string expected = read_outcome(read_ods_content(content, {.threads = 1}));
+  for (const unsigned threads : {4u, 8u}) {
+    const std::string pieces = read_outcome(read_ods_content(content, {.threads = threads}));
+    EXPECT_EQ(pieces, expected) << threads << " threads " << first_difference(pieces, expected);
+  }
+  const std::string packaged = read_outcome(read_ods(ods_file(content), OdsWalkOptions{.threads = 8}));
+  EXPECT_EQ(packaged, expected) << "packaged " << first_difference(packaged, expected);
+}
+
 // What `read` gives, or "out of memory" for that exception; "hung" when it has not returned
 // after a time far past its own, so that a hang fails the test instead of the whole run.
 std::string outcome_within(std::function<XlsxResult<ImportedWorkbook>()> read) {

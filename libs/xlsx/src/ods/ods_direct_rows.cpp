@@ -98,7 +98,10 @@ XlsxResult<std::size_t> OdsReader::read_pieces(std::string_view in) {
     }
     // The last piece of the view reads to its end; of a longer view, to the round's.
     const std::size_t round_end = pieces == kMostPieces ? begin + pieces * kPieceBytes : in.size();
-    std::vector<std::unique_ptr<OdsReader>> readers(cuts.size());
+    // The readers of the rounds before are read with again: made anew, each held some 20 KB
+    // made, cleared and freed on the pool, and its recent texts began empty.
+    std::vector<std::unique_ptr<OdsReader>>& readers = piece_readers_;
+    if (readers.size() < cuts.size()) readers.resize(cuts.size());
     if (!pool_) pool_ = std::make_unique<core::PoolLease>(threads);
     // The last round's store jobs run after this round's pieces, taking up the workers that
     // would wait for the last pieces.
@@ -110,12 +113,16 @@ XlsxResult<std::size_t> OdsReader::read_pieces(std::string_view in) {
       if (k < first) return (*beside)();
       const std::size_t i = k - first;
       if (i >= cuts.size()) return run_store(i - cuts.size());
-      // The readers of the round before are freed here, not in a round of their own.
-      for (std::size_t j = i; j < spent_.size(); j += cuts.size()) spent_[j].reset();
-      for (std::size_t j = i; j < spent_entries_.size(); j += cuts.size()) std::vector<RowEntry>().swap(spent_entries_[j]);
+      // The entry lists of rows stored are emptied here, not in a round of their own: one
+      // is this piece's list, its pages already there; any more are freed.
+      std::vector<RowEntry> entries;
+      if (i < spent_entries_.size()) entries = std::move(spent_entries_[i]);
+      for (std::size_t j = i + cuts.size(); j < spent_entries_.size(); j += cuts.size())
+        std::vector<RowEntry>().swap(spent_entries_[j]);
       if (throw_at_piece_ != 0 && pieces_begun_.fetch_add(1, std::memory_order_relaxed) + 1 == throw_at_piece_)
         throw std::bad_alloc();
-      readers[i] = std::make_unique<OdsReader>(PieceOf{*this});
+      if (!readers[i]) readers[i] = std::make_unique<OdsReader>(PieceOf{*this});
+      readers[i]->restart_piece(*this, std::move(entries));
       readers[i]->read_piece(in, cuts[i], i + 1 < cuts.size() ? cuts[i + 1] : std::max(round_end, cuts[i] + 1));
       // The slice is filled again by the inflater once the walk is done with it.
       forget_cached(in.substr(cuts[i], readers[i]->piece_end_ - cuts[i]));
@@ -140,13 +147,27 @@ XlsxResult<std::size_t> OdsReader::read_pieces(std::string_view in) {
       at = piece.piece_end_;
     }
     TB_TRY_STATUS(store_piece_rows(taken));
-    // Freed on the pool too, by the next round's pieces: what a piece read is many small blocks.
-    spent_ = std::move(readers);
     piece_use_ += at - begin;
     if (!whole) pieces_resume_at_ = direct_rows_ + wasted_rows;
     if (!whole || at == begin) break;
   }
   return at;
+}
+
+void OdsReader::restart_piece(const OdsReader& main, std::vector<RowEntry> entries) {
+  stack_ = main.stack_;
+  formats_ = main.formats_;
+  prefixes_ = main.prefixes_;
+  imported_.workbook.styles = main.imported_.workbook.styles;
+  imported_.warnings = main.imported_.warnings;
+  warnings_before_ = imported_.warnings.size();
+  row_.reset();
+  cell_.reset();
+  refused_ = false;
+  piece_rows_.clear();
+  entries.clear();
+  piece_entries_ = std::move(entries);
+  piece_end_ = 0;
 }
 
 bool OdsReader::direct_attributes(std::string_view in, std::size_t& p, bool& empty) {

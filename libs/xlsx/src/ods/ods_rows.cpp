@@ -2,6 +2,7 @@
 // merged ranges, and the rows of pieces filled into bands on the pool.
 
 #include "ods/ods_walk.hpp"
+#include "tabulon/core/heap_arenas.hpp"
 
 namespace tabulon::xlsx::ods_walk {
 
@@ -129,6 +130,19 @@ XlsxStatus OdsReader::store_piece_rows(std::span<OdsReader* const> pieces) {
 
 void OdsReader::run_store(std::size_t j) {
   StoreJob& job = stores_.jobs[j];
+  // The bands stay once built, so the arena of the thread building them grows a page at a
+  // time, each step a call every thread of the process takes in turn: on 15 threads they
+  // spent more time waiting there than storing. Room is given for several jobs at once, anew
+  // for each walk (the arena may have been handed back between two).
+  thread_local std::uint64_t room_walk = 0;
+  thread_local std::uint64_t room = 0;
+  const std::uint64_t need = job.cells * kStoreBytesPerCell;
+  if (room_walk != walk_id_ || room < need) {
+    core::widen_thread_heap(kStoreRoom);
+    room_walk = walk_id_;
+    room = kStoreRoom;
+  }
+  room -= std::min(room, need);
   for (std::size_t i = job.begin; i < job.end; ++i) {
     const Placed& one = stores_.placed[i];
     store_cells(job.store, one.first, one.first + one.row->rows_repeated, one.row->entries);

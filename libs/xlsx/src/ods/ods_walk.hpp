@@ -243,6 +243,11 @@ class OdsReader {
     views_stay_ = true;
   }
 
+  // The piece reader again where `main` stands, for a round after the one it read in: as
+  // `PieceOf` makes it, but for its recent texts and the room of its lists. Its rows' entries
+  // go into `entries`, emptied first (a list of rows stored, whose room is already there).
+  void restart_piece(const OdsReader& main, std::vector<RowEntry> entries);
+
   // Walks the events the reader has; a reader fed in slices may stop for more bytes.
   XlsxStatus read_content();
 
@@ -253,8 +258,9 @@ class OdsReader {
   }
 
   ImportedWorkbook take() {
-    if (pool_ && !spent_.empty()) pool_->run_each(spent_.size(), [&](std::size_t i) { spent_[i].reset(); });
-    spent_.clear();
+    if (pool_ && !piece_readers_.empty())
+      pool_->run_each(piece_readers_.size(), [&](std::size_t i) { piece_readers_[i].reset(); });
+    piece_readers_.clear();
     if (pool_ && !spent_entries_.empty())
       pool_->run_each(spent_entries_.size(), [&](std::size_t i) { std::vector<RowEntry>().swap(spent_entries_[i]); });
     spent_entries_.clear();
@@ -529,6 +535,8 @@ class OdsReader {
   static constexpr std::size_t kMostPieces = 64;
   static constexpr std::uint64_t kPieceWaste = 8 * 1024 * 1024;
   static constexpr std::uint64_t kJobCells = 512;  // the least a store job takes
+  static constexpr std::uint64_t kStoreBytesPerCell = 48;  // about what a band holds a cell in
+  static constexpr std::size_t kStoreRoom = std::size_t{4} << 20;  // given a thread's arena at once
 
   ImportedWorkbook imported_;
   StrictXmlReader* reader_;
@@ -564,7 +572,7 @@ class OdsReader {
   std::unique_ptr<core::PoolLease> pool_;
   // Rows of the last round's pieces waiting for their store jobs, which read them.
   Stores stores_;
-  std::vector<std::unique_ptr<OdsReader>> spent_;  // the last round's pieces, to be freed
+  std::vector<std::unique_ptr<OdsReader>> piece_readers_;  // one a piece of a round, kept for the next
   std::vector<std::vector<RowEntry>> spent_entries_;  // the entries of rows stored, to be freed likewise
   const std::function<void()>* beside_ = nullptr;  // the caller's work for the next round, not run yet
   std::uint64_t piece_use_ = 0, piece_waste_ = 0;  // bytes of pieces stored, and read for nothing
@@ -578,6 +586,12 @@ class OdsReader {
   bool wait_for_row_ = false, waited_for_row_ = false;
   std::uint64_t waited_at_rows_ = 0;
   std::size_t throw_at_piece_ = 0;
+  // Tells one walk's store jobs from another's on a thread (`run_store`'s room).
+  std::uint64_t walk_id_ = next_walk_id();
+  static std::uint64_t next_walk_id() {
+    static std::atomic<std::uint64_t> walks{0};
+    return walks.fetch_add(1, std::memory_order_relaxed) + 1;
+  }
   std::atomic<std::size_t> pieces_begun_{0};  // counted only for `throw_at_piece_`
 };
 
