@@ -230,6 +230,19 @@ void advise_huge_pages(void* data, std::size_t bytes) noexcept {
 #endif
 }
 
+void map_pages(void* data, std::size_t bytes) noexcept {
+#ifdef MADV_POPULATE_WRITE
+  constexpr std::uintptr_t kPage = 4096;
+  const auto at = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t begin = (at + kPage - 1) & ~(kPage - 1);
+  const std::uintptr_t end = (at + bytes) & ~(kPage - 1);
+  if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+  (void)data;
+  (void)bytes;
+#endif
+}
+
 void touch_pages(void* data, std::size_t bytes, unsigned threads) {
   constexpr std::size_t kPage = 4096;
   // Below a few megabytes the workers' wake-up costs about what they save.

@@ -300,16 +300,14 @@ class PieceWorkers {
   // third of its inflating.
   void map_ahead(std::span<char> bytes) {
 #ifdef MADV_POPULATE_WRITE
-    constexpr std::uintptr_t kPage = 4096;
     constexpr std::size_t kSlice = std::size_t{1} << 20;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(bytes.data()) + kPage - 1) & ~(kPage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + bytes.size()) & ~(kPage - 1);
-    for (std::uintptr_t at = begin; at < end; at += kSlice) {
-      const std::size_t size = std::min<std::uintptr_t>(kSlice, end - at);
+    // Slices start at page boundaries, so that no page falls between two.
+    const auto base = reinterpret_cast<std::uintptr_t>(bytes.data());
+    for (std::size_t at = ((base + 4095) & ~std::uintptr_t{4095}) - base; at < bytes.size(); at += kSlice) {
+      const std::size_t size = std::min(kSlice, bytes.size() - at);
       ++mapping_;
-      pool_.add_job([this, at, size] {
-        // Where the kernel cannot, the inflater's writes map the pages as before.
-        (void)::madvise(reinterpret_cast<void*>(at), size, MADV_POPULATE_WRITE);
+      pool_.add_job([this, data = bytes.data() + at, size] {
+        core::map_pages(data, size);
         --mapping_;
       });
     }
@@ -361,17 +359,8 @@ class PieceWorkers {
   void add_spare(std::size_t capacity, std::size_t filled) noexcept {
     try {
       PieceBuffer buffer(capacity);
-#ifdef MADV_POPULATE_WRITE
-      constexpr std::uintptr_t kPage = 4096;
       const std::span<char> room = buffer.room_from(0);
-      const auto at = reinterpret_cast<std::uintptr_t>(room.data());
-      const std::uintptr_t begin = (at + kPage - 1) & ~(kPage - 1);
-      const std::uintptr_t end = (at + std::min(filled, room.size())) & ~(kPage - 1);
-      // Where the kernel cannot, the inflater's writes map the pages as before.
-      if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#else
-      (void)filled;
-#endif
+      core::map_pages(room.data(), std::min(filled, room.size()));
       std::lock_guard lock(spare_mutex_);
       spare_.push_back(std::move(buffer));
     } catch (const std::bad_alloc&) {

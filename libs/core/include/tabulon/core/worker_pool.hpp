@@ -241,4 +241,9 @@ void touch_pages(void* data, std::size_t bytes, unsigned threads);
 /// of millions. `touch_pages` asks for them itself.
 void advise_huge_pages(void* data, std::size_t bytes) noexcept;
 
+/// Maps the whole pages inside [data, data + bytes) without writing them, so that the thread
+/// filling them later (an inflater every reader waits for) takes no first-touch faults. Where
+/// the kernel cannot, it does nothing: the writes map the pages as before.
+void map_pages(void* data, std::size_t bytes) noexcept;
+
 }  // namespace tabulon::core
