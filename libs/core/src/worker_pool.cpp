@@ -230,7 +230,7 @@ void advise_huge_pages(void* data, std::size_t bytes) noexcept {
 #endif
 }
 
-void map_pages(void* data, std::size_t bytes) noexcept {
+void populate_pages(void* data, std::size_t bytes) noexcept {
 #ifdef MADV_POPULATE_WRITE
   constexpr std::uintptr_t kPage = 4096;
   const auto at = reinterpret_cast<std::uintptr_t>(data);

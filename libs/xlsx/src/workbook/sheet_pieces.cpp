@@ -307,7 +307,7 @@ class PieceWorkers {
       const std::size_t size = std::min(kSlice, bytes.size() - at);
       ++mapping_;
       pool_.add_job([this, data = bytes.data() + at, size] {
-        core::map_pages(data, size);
+        core::populate_pages(data, size);
         --mapping_;
       });
     }
@@ -360,7 +360,7 @@ class PieceWorkers {
     try {
       PieceBuffer buffer(capacity);
       const std::span<char> room = buffer.room_from(0);
-      core::map_pages(room.data(), std::min(filled, room.size()));
+      core::populate_pages(room.data(), std::min(filled, room.size()));
       std::lock_guard lock(spare_mutex_);
       spare_.push_back(std::move(buffer));
     } catch (const std::bad_alloc&) {

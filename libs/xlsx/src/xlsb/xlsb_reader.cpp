@@ -622,7 +622,7 @@ void map_beside_inflater(GrowingPart& part, std::size_t first_slice, unsigned th
   core::run_pieces(threads, active, count, [&](std::size_t i) {
     const std::uintptr_t from = std::max(begin, (begin / kHuge + i) * kHuge);
     const std::uintptr_t to = std::min(end, (begin / kHuge + i + 1) * kHuge);
-    core::map_pages(reinterpret_cast<void*>(from), to - from);
+    core::populate_pages(reinterpret_cast<void*>(from), to - from);
   });
 }
 #endif

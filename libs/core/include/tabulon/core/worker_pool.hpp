@@ -244,6 +244,6 @@ void advise_huge_pages(void* data, std::size_t bytes) noexcept;
 /// Maps the whole pages inside [data, data + bytes) without writing them, so that the thread
 /// filling them later (an inflater every reader waits for) takes no first-touch faults. Where
 /// the kernel cannot, it does nothing: the writes map the pages as before.
-void map_pages(void* data, std::size_t bytes) noexcept;
+void populate_pages(void* data, std::size_t bytes) noexcept;
 
 }  // namespace tabulon::core
