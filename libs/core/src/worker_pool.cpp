@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 
 #ifdef __linux__
+#include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
 #include <linux/futex.h>
@@ -159,12 +161,37 @@ void WorkerPool::start(const std::function<void(unsigned)>& job, unsigned active
   round_.store((std::uint64_t{number_} << 32) | (shares ? kShares : 0), std::memory_order_release);
   if (active_ <= 1) return;  // a job for the caller alone wakes nobody
   shorten_caller_slice();    // it is woken from the join as the workers are from their wait
+  keep_off_caller_processor();
   // Only the job's own workers, each alone: none waits for another to have run.
   for (unsigned worker = 1; worker < active_; ++worker) {
     Bell& bell = *bells_[worker - 1];
     bell.job.store(number_, std::memory_order_release);
     wake_one(bell.job);
   }
+}
+
+// The workers may run anywhere the caller may but on the processor it runs on now. With a
+// low-priority program on every processor none looks idle, so a woken worker goes where it
+// last ran, often the caller's processor, and takes it from the caller, which then holds its
+// share of the job until a scheduler tick gives it back (4 ms here). Asked again only when
+// the caller has moved or its processors changed.
+void WorkerPool::keep_off_caller_processor() noexcept {
+#ifdef __linux__
+  const int cpu = ::sched_getcpu();
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (cpu < 0 || ::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  static_assert(sizeof(kept_mask_) >= sizeof(cpu_set_t));
+  if (cpu == kept_off_ && std::memcmp(kept_mask_.data(), &allowed, sizeof allowed) == 0) return;
+  std::memcpy(kept_mask_.data(), &allowed, sizeof allowed);
+  cpu_set_t workers = allowed;
+  if (CPU_COUNT(&allowed) >= 2) CPU_CLR(cpu, &workers);  // on one processor all share it
+  bool all = true;
+  for (std::thread& thread : threads_) {
+    if (::pthread_setaffinity_np(thread.native_handle(), sizeof workers, &workers) != 0) all = false;
+  }
+  kept_off_ = all ? cpu : -1;  // refused (a thread gone, a mask the system changed): asked again
+#endif
 }
 
 void WorkerPool::wait_finished(std::uint32_t count) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -95,6 +96,7 @@ class WorkerPool {
   void join_shares();
   void wait_finished(std::uint32_t count);
   [[nodiscard]] bool take_share(std::uint32_t job_number) noexcept;
+  void keep_off_caller_processor() noexcept;
 
   std::vector<std::thread> threads_;
   std::vector<std::unique_ptr<Bell>> bells_;  // bells_[i] is worker i + 1's
@@ -104,6 +106,8 @@ class WorkerPool {
   std::atomic<std::uint64_t> round_{0};
   std::atomic<std::uint32_t> finished_{0};    // workers done with the current job
   std::atomic<std::uint32_t> awaited_{0};     // the `finished_` the caller sleeps until, 0 while it is not waiting
+  int kept_off_ = -1;                         // the caller's processor the workers were last kept off, -1 for none
+  std::array<unsigned long, 16> kept_mask_{};  // the caller's processors then, as the system gives them
 };
 
 // The process keeps one pool, so that the work handed out (a recalculation's steps, a pass
