@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 
 #ifdef __linux__
+#include <pthread.h>
 #include <sched.h>
 #include <sys/mman.h>
+#include <linux/futex.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #endif
@@ -21,7 +24,7 @@ struct KeptPool {
   unsigned asked = 0;  // the workers it was made for; the system may have given fewer
 };
 
-// Never destroyed: its threads wait on their condition at exit, and a recalculation still
+// Never destroyed: its threads wait on their bells at exit, and a recalculation still
 // running on another thread then cannot find it gone.
 KeptPool& kept_pool() {
   static KeptPool* const kept = new KeptPool;
@@ -82,88 +85,130 @@ void shorten_caller_slice() noexcept {
   if (leases_held > 0 && caller_slice == 0) caller_slice = set_slice(kWorkSliceNs);
 }
 
+// Sleeps while `word` holds `value`, returning at once when it does not; may return early.
+void sleep_while(std::atomic<std::uint32_t>& word, std::uint32_t value) noexcept {
+#ifdef __linux__
+  (void)::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, value, nullptr, nullptr, 0);
+#else
+  word.wait(value, std::memory_order_acquire);
+#endif
+}
+
+// Wakes one thread sleeping on `word`.
+void wake_one(std::atomic<std::uint32_t>& word) noexcept {
+#ifdef __linux__
+  (void)::syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+#else
+  word.notify_one();
+#endif
+}
+
 }  // namespace
 
 void WorkerPool::grow(unsigned workers) {
-  std::uint64_t seen = 0;  // the jobs before now are not the new workers'
-  {
-    std::lock_guard lock(mutex_);
-    seen = generation_;
-  }
   for (unsigned i = size(); i < workers; ++i) {
+    bells_.push_back(std::make_unique<Bell>());
+    Bell* const bell = bells_.back().get();  // the thread's own: `bells_` may move as it grows
     try {
-      threads_.emplace_back([this, i, seen] { loop(i, seen); });
+      threads_.emplace_back([this, i, bell] { loop(i, *bell); });
     } catch (const std::system_error&) {
+      bells_.pop_back();
       break;
     }
   }
 }
 
 WorkerPool::~WorkerPool() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
+  for (const std::unique_ptr<Bell>& bell : bells_) {
+    bell->job.store(kStop, std::memory_order_release);
+    wake_one(bell->job);
   }
-  wake_.notify_all();
   for (std::thread& t : threads_) t.join();
 }
 
-void WorkerPool::loop(unsigned worker, std::uint64_t seen) {
+void WorkerPool::loop(unsigned worker, Bell& bell) {
   (void)set_slice(kWorkSliceNs);
+  std::uint32_t seen = 0;
   for (;;) {
-    const std::function<void(unsigned)>* job = nullptr;
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-      if (stopping_) return;
-      seen = generation_;
-      if (worker >= active_ || !open_) continue;
-      if (shares_) ++started_;
-      job = job_;
-    }
-    (*job)(worker);
-    std::lock_guard lock(mutex_);
+    std::uint32_t rung = 0;
+    while ((rung = bell.job.load(std::memory_order_acquire)) == seen) sleep_while(bell.job, seen);
+    if (rung == kStop) return;
+    seen = rung;
+    // A job rung for long ago may be over, the caller on its next (a shares job's caller does
+    // not wait for a worker that has not begun): the worker takes only the one it was rung for,
+    // and a shares job only while its supply is open.
+    const std::uint64_t round = round_.load(std::memory_order_acquire);
+    if ((round >> 32) != rung || ((round & kShares) != 0 && !take_share(rung))) continue;
+    (*job_)(worker);
     // The caller is woken once, by the last: each wake-up on a busy machine waits its turn.
-    if (++finished_ == awaited_) done_.notify_one();
+    if (finished_.fetch_add(1) + 1 == awaited_.load()) wake_one(finished_);
   }
+}
+
+bool WorkerPool::take_share(std::uint32_t job_number) noexcept {
+  std::uint64_t round = round_.load(std::memory_order_acquire);
+  do {
+    if ((round >> 32) != job_number || (round & kClosed) != 0) return false;
+  } while (!round_.compare_exchange_weak(round, round + 1, std::memory_order_acq_rel, std::memory_order_acquire));
+  return true;
 }
 
 void WorkerPool::start(const std::function<void(unsigned)>& job, unsigned active, bool shares) {
-  {
-    std::lock_guard lock(mutex_);
-    job_ = &job;
-    active_ = active == 0 ? size() : std::min(active, size());
-    shares_ = shares;
-    started_ = 0;
-    finished_ = 0;
-    awaited_ = 0;
-    open_ = true;
-    ++generation_;
-  }
-  if (active_ > 1) {  // a job for the caller alone wakes nobody
-    shorten_caller_slice();  // it is woken from the join as the workers are from their wait
-    wake_.notify_all();
+  job_ = &job;
+  active_ = active == 0 ? size() : std::min(active, size());
+  finished_.store(0, std::memory_order_relaxed);
+  if (++number_ == kStop) number_ = 1;
+  round_.store((std::uint64_t{number_} << 32) | (shares ? kShares : 0), std::memory_order_release);
+  if (active_ <= 1) return;  // a job for the caller alone wakes nobody
+  shorten_caller_slice();    // it is woken from the join as the workers are from their wait
+  keep_off_caller_processor();
+  // Only the job's own workers, each alone: none waits for another to have run.
+  for (unsigned worker = 1; worker < active_; ++worker) {
+    Bell& bell = *bells_[worker - 1];
+    bell.job.store(number_, std::memory_order_release);
+    wake_one(bell.job);
   }
 }
 
-void WorkerPool::wait_finished(std::unique_lock<std::mutex>& lock, unsigned count) {
-  if (finished_ != count) {
-    awaited_ = count;
-    done_.wait(lock, [&] { return finished_ == count; });
-    awaited_ = 0;
+// The workers may run anywhere the caller may but on the processor it runs on now. With a
+// low-priority program on every processor none looks idle, so a woken worker goes where it
+// last ran, often the caller's processor, and takes it from the caller, which then holds its
+// share of the job until a scheduler tick gives it back (4 ms here). Asked again only when
+// the caller has moved or its processors changed.
+void WorkerPool::keep_off_caller_processor() noexcept {
+#ifdef __linux__
+  const int cpu = ::sched_getcpu();
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (cpu < 0 || ::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  static_assert(sizeof(kept_mask_) >= sizeof(cpu_set_t));
+  if (cpu == kept_off_ && std::memcmp(kept_mask_.data(), &allowed, sizeof allowed) == 0) return;
+  std::memcpy(kept_mask_.data(), &allowed, sizeof allowed);
+  cpu_set_t workers = allowed;
+  if (CPU_COUNT(&allowed) >= 2) CPU_CLR(cpu, &workers);  // on one processor all share it
+  bool all = true;
+  for (std::thread& thread : threads_) {
+    if (::pthread_setaffinity_np(thread.native_handle(), sizeof workers, &workers) != 0) all = false;
+  }
+  kept_off_ = all ? cpu : -1;  // refused (a thread gone, a mask the system changed): asked again
+#endif
+}
+
+void WorkerPool::wait_finished(std::uint32_t count) {
+  if (finished_.load(std::memory_order_acquire) != count) {
+    awaited_.store(count);
+    for (std::uint32_t finished; (finished = finished_.load()) != count;) sleep_while(finished_, finished);
+    awaited_.store(0, std::memory_order_relaxed);
   }
   job_ = nullptr;
 }
 
-void WorkerPool::join_beside() {
-  std::unique_lock lock(mutex_);
-  wait_finished(lock, active_ - 1);
-}
+void WorkerPool::join_beside() { wait_finished(active_ - 1); }
 
 void WorkerPool::join_shares() {
-  std::unique_lock lock(mutex_);
-  open_ = false;  // no worker takes the job from now on: those that have are all it waits for
-  wait_finished(lock, started_);
+  // No worker takes the job from now on: those that have are all it waits for.
+  const std::uint64_t round = round_.fetch_or(kClosed, std::memory_order_acq_rel);
+  wait_finished(static_cast<std::uint32_t>(round & kCountMask));
 }
 
 PoolLease::PoolLease(unsigned workers) : workers_(std::max(workers, 1u)) {

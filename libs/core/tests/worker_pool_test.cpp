@@ -13,6 +13,10 @@
 
 #include "tabulon/core/worker_pool.hpp"
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace tabulon::core {
 namespace {
 
@@ -74,6 +78,35 @@ TEST(WorkerPool, JoinBesideWaitsForTheLentWorkers) {
     pool.join_beside();
     ASSERT_EQ(ended.load(), pool.size() - 1);
   }
+}
+
+// A job's workers may run wherever the caller may but on the processor the caller is on, so
+// that none woken takes it from the caller; the caller itself is left where it may run.
+TEST(WorkerPool, WorkersKeepOffTheCallersProcessor) {
+#ifdef __linux__
+  cpu_set_t caller;
+  CPU_ZERO(&caller);
+  ASSERT_EQ(sched_getaffinity(0, sizeof caller, &caller), 0);
+  if (CPU_COUNT(&caller) < 2) GTEST_SKIP() << "one processor: the workers share it";
+  WorkerPool pool(3);
+  ASSERT_GE(pool.size(), 2u);
+  std::vector<cpu_set_t> seen(pool.size());
+  pool.run([&](unsigned worker) { ASSERT_EQ(sched_getaffinity(0, sizeof seen[worker], &seen[worker]), 0); });
+  cpu_set_t after;
+  CPU_ZERO(&after);
+  ASSERT_EQ(sched_getaffinity(0, sizeof after, &after), 0);
+  EXPECT_TRUE(CPU_EQUAL(&after, &caller)) << "the caller's processors are its own";
+  for (unsigned worker = 1; worker < pool.size(); ++worker) {
+    SCOPED_TRACE(worker);
+    cpu_set_t outside;
+    CPU_XOR(&outside, &caller, &seen[worker]);
+    EXPECT_EQ(CPU_COUNT(&outside), 1) << "one processor, the caller's, is kept from the worker";
+    CPU_AND(&outside, &outside, &caller);
+    EXPECT_EQ(CPU_COUNT(&outside), 1) << "and the worker may run on no processor the caller may not";
+  }
+#else
+  GTEST_SKIP() << "processor affinity is asked only on Linux";
+#endif
 }
 
 // A lease's `run_each` runs each index once and throws the first job's exception on the

@@ -363,6 +363,41 @@ void RecalcContext::eval_alone(std::span<const std::uint32_t> slots, std::vector
   }
 }
 
+// The storage reserved for the areas' values, mapped by the pool's workers a stretch of
+// pages each before this thread fills it: the first read of a few long columns spent most of
+// its time here taking the fresh pages' first faults one by one (2.5 ms of 4.8 MB).
+void RecalcContext::map_on_threads(std::vector<std::vector<Value>>& areas, unsigned threads) {
+  constexpr std::size_t kPage = 4096;
+  constexpr std::size_t kStretch = 64 * kPage;
+  constexpr std::size_t kBytesPerThread = std::size_t{512} << 10;  // below it the wake-up costs more
+  struct Stretch {
+    char* at;
+    std::size_t bytes;
+  };
+  std::vector<Stretch> stretches;
+  std::size_t total = 0;
+  for (std::vector<Value>& values : areas) {
+    const std::size_t bytes = values.capacity() * sizeof(Value);
+    if (!values.empty() || bytes < kStretch) continue;
+    core::advise_huge_pages(values.data(), bytes);
+    auto* const at = reinterpret_cast<char*>(values.data());
+    for (std::size_t b = 0; b < bytes; b += kStretch) stretches.push_back({at + b, std::min(kStretch, bytes - b)});
+    total += bytes;
+  }
+  if (threads <= 1 || total < 2 * kBytesPerThread) return;
+  std::atomic<std::size_t> next{0};
+  if (!member_pool_) member_pool_ = std::make_unique<core::PoolLease>(threads);
+  member_pool_->run_shares(
+      [&](unsigned) {
+        for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < stretches.size();) {
+          // A byte of each page, written into storage that holds no object yet.
+          volatile char* const at = stretches[i].at;
+          for (std::size_t b = 0; b < stretches[i].bytes; b += kPage) at[b] = 0;
+        }
+      },
+      static_cast<unsigned>(std::min<std::size_t>(threads, total / kBytesPerThread)));
+}
+
 RecalcContext::RangesRead RecalcContext::ranges_values_on_threads(std::span<const KeptKey> areas, unsigned threads) {
   RangesRead out;
   out.values.resize(areas.size());
@@ -398,6 +433,8 @@ RecalcContext::RangesRead RecalcContext::ranges_values_on_threads(std::span<cons
   // wait on memory per band: taken beside the read, stretch by stretch (whole bands each, so
   // the stretches' blocks in order are the range's).
   std::vector<std::uint8_t> fingerprinted(areas.size());
+  for (std::size_t i = 0; i < areas.size(); ++i) out.values[i].reserve(areas[i].second.cell_count());
+  map_on_threads(out.values, threads);
   for (std::size_t i = 0; i < areas.size(); ++i) {
     out.values[i].resize(areas[i].second.cell_count());
     fingerprinted[i] = publishes(areas[i].first, areas[i].second) && workbook_.sheet(areas[i].first) != nullptr;

@@ -415,6 +415,9 @@ class RecalcContext final : public EvalContext {
   /// pool: only for ranges whose formulas of the wave are all finished, so that nothing is
   /// computed while they are read.
   [[nodiscard]] RangesRead ranges_values_on_threads(std::span<const KeptKey> areas, unsigned threads);
+  /// Maps the pages of the storage each empty vector has reserved, on the pool when there is
+  /// enough of it, so that filling it here takes no first-touch faults.
+  void map_on_threads(std::vector<std::vector<core::Value>>& areas, unsigned threads);
   /// Whether a kept range of these cells goes to the document's cache.
   [[nodiscard]] bool publishes(std::size_t sheet, const core::RangeRef& rect) {
     return cache_ != nullptr && publish_ && reads_stored_cells(sheet, rect);

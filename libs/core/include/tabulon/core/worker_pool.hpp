@@ -10,6 +10,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -33,7 +34,10 @@ namespace tabulon::core {
 /// (0), at most `kMostAskedThreads`.
 inline unsigned resolved_threads(unsigned asked) { return threads_for(asked, kMostAskedThreads); }
 
-// Workers that run one job at a time, the calling thread taking part as worker 0.
+// Workers that run one job at a time, the calling thread taking part as worker 0. Each
+// worker sleeps on a word of its own and is woken alone, only when a job is its: a wake-up
+// shared by all (a condition broadcast) made the next job's start wait until every worker the
+// last one woke had run, and on a busy machine one of them could wait a whole scheduler tick.
 class WorkerPool {
  public:
   // Fewer workers when the system refuses more threads.
@@ -49,8 +53,8 @@ class WorkerPool {
   [[nodiscard]] unsigned size() const noexcept { return static_cast<unsigned>(threads_.size()) + 1; }
 
   /// Runs job(worker) on the first `active` workers (all when 0) and returns when they have
-  /// finished; the others go back to waiting without being waited for, so that a small job
-  /// does not wait on threads a busy machine is slow to wake.
+  /// finished; the others are not woken, so that a small job does not wait on threads a busy
+  /// machine is slow to wake.
   void run(const std::function<void(unsigned)>& job, unsigned active = 0) {
     start(job, active, false);
     job(0);
@@ -75,24 +79,35 @@ class WorkerPool {
   void join_beside();
 
  private:
-  void loop(unsigned worker, std::uint64_t seen);
+  // A worker's wake-up word: the number of the last job handed to it, or kStop. On a cache
+  // line of its own, so that ringing one worker does not touch another's.
+  struct alignas(64) Bell {
+    std::atomic<std::uint32_t> job{0};
+  };
+  static constexpr std::uint32_t kStop = 0xFFFFFFFFu;
+  // `round_`: the job's number in its high half; in its low half kShares for a shares job,
+  // kClosed once its caller lets no more workers take it, and the count of those that have.
+  static constexpr std::uint64_t kClosed = std::uint64_t{1} << 31;
+  static constexpr std::uint64_t kShares = std::uint64_t{1} << 30;
+  static constexpr std::uint64_t kCountMask = kShares - 1;
+
+  void loop(unsigned worker, Bell& bell);
   void start(const std::function<void(unsigned)>& job, unsigned active, bool shares);
   void join_shares();
-  void wait_finished(std::unique_lock<std::mutex>& lock, unsigned count);
+  void wait_finished(std::uint32_t count);
+  [[nodiscard]] bool take_share(std::uint32_t job_number) noexcept;
+  void keep_off_caller_processor() noexcept;
 
   std::vector<std::thread> threads_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable done_;
+  std::vector<std::unique_ptr<Bell>> bells_;  // bells_[i] is worker i + 1's
   const std::function<void(unsigned)>* job_ = nullptr;
   unsigned active_ = 0;
-  unsigned started_ = 0;   // workers but the caller that have taken the job
-  unsigned finished_ = 0;  // of those, the ones done with it
-  unsigned awaited_ = 0;   // the `finished_` the caller sleeps until, 0 while it is not waiting
-  bool open_ = false;      // a worker waking now may still take the job
-  bool shares_ = false;    // the job is `run_shares`'s
-  std::uint64_t generation_ = 0;
-  bool stopping_ = false;
+  std::uint32_t number_ = 0;                  // the current job's, from 1 up
+  std::atomic<std::uint64_t> round_{0};
+  std::atomic<std::uint32_t> finished_{0};    // workers done with the current job
+  std::atomic<std::uint32_t> awaited_{0};     // the `finished_` the caller sleeps until, 0 while it is not waiting
+  int kept_off_ = -1;                         // the caller's processor the workers were last kept off, -1 for none
+  std::array<unsigned long, 16> kept_mask_{};  // the caller's processors then, as the system gives them
 };
 
 // The process keeps one pool, so that the work handed out (a recalculation's steps, a pass
