@@ -378,9 +378,11 @@ class PieceWorkers {
   // As many buffers of `capacity` bytes as the pieces that may be held at once, the one
   // being filled and the next can take (the most a read takes, whatever the sheet's size),
   // at most `count`, made in one stock before the inflating starts. Their first `filled`
-  // bytes are mapped on idle workers, a buffer each, in the order the giver takes them: the
-  // inflater's first fill of a fresh buffer cost it a huge page's clearing and the small
-  // pages past it.
+  // bytes are mapped on a few workers in the order the giver takes them (the first, which it
+  // takes at once, it maps as it fills it): the inflater's first fill of a fresh buffer cost
+  // it a huge page's clearing and the small pages past it. A few: each worker woken at the
+  // start takes a processor the inflater may be waiting for on a busy machine, and one maps a
+  // buffer in less time than the inflater takes to fill one.
   void stock_buffers(std::size_t count, std::size_t capacity, std::size_t filled) {
     if (most_held_ == SIZE_MAX) return;
     count = std::min(count, most_held_ + 2);
@@ -388,16 +390,17 @@ class PieceWorkers {
     stock_ = PieceStock(count, slot_bytes);
     // Taken from the back: the first slot last in.
     for (std::size_t i = stock_.count(); i-- > 0;) spare_.push_back(PieceBuffer::lent(stock_.slot(i), slot_bytes));
-    for (std::size_t i = 0; i < stock_.count(); ++i) {
+    // Asked for here, not on the workers: a slot the giver reaches before its worker is then
+    // mapped at one fault, not at 512. All before any worker maps a slot, since a worker
+    // mapping holds up every change to the mappings until it ends.
+    for (std::size_t i = 0; i < stock_.count(); ++i) core::advise_huge_pages(stock_.slot(i), kHugePage);
+    constexpr std::size_t kMappers = 4;
+    for (std::size_t first = 1; first <= kMappers && first < stock_.count(); ++first) {
       ++mapping_;
-      // The first slot is the giver's at once; each other asks for its first page on its worker.
-      if (i == 0) core::advise_huge_pages(stock_.slot(i), kHugePage);
-      pool_.add_job([this, i, data = stock_.slot(i), size = std::min(filled, slot_bytes)] {
+      pool_.add_job([this, first, size = std::min(filled, slot_bytes)] {
         // Not wanted once every piece is given: the giver would wait for it.
-        if (!ending_ && !unsure_) {
-          if (i != 0) core::advise_huge_pages(data, kHugePage);
-          core::populate_pages(data, size);
-        }
+        for (std::size_t i = first; i < stock_.count() && !ending_ && !unsure_; i += kMappers)
+          core::populate_pages(stock_.slot(i), size);
         --mapping_;  // last: once none are left, the workers' owner may end
       });
     }
