@@ -384,7 +384,8 @@ class PieceWorkers {
   // start takes a processor the inflater may be waiting for on a busy machine, and one maps a
   // buffer in less time than the inflater takes to fill one.
   void stock_buffers(std::size_t count, std::size_t capacity, std::size_t filled) {
-    if (most_held_ == SIZE_MAX) return;
+    // Pieces of tens of megabytes (a setting, never the default) take their buffers as they come.
+    if (most_held_ == SIZE_MAX || capacity > kMostStockedBytes) return;
     count = std::min(count, most_held_ + 2);
     const std::size_t slot_bytes = (capacity + kHugePage - 1) / kHugePage * kHugePage;
     stock_ = PieceStock(count, slot_bytes);
@@ -467,6 +468,8 @@ class PieceWorkers {
   }
 
  private:
+  static constexpr std::size_t kMostStockedBytes = std::size_t{64} << 20;  // a stocked buffer's most
+
   void wait_all() {
     pool_.help_until([&] { return done_ == given_ && mapping_ == 0 && relinking_ == 0; });
   }
@@ -732,9 +735,14 @@ class SlicedSheetRead {
       // The inflater reaches the first slice before a worker could map it.
       if (declared_ > kMost) workers_->map_ahead(buffer_.room_from(kMost).first(declared_ - kMost));
     } else {
-      // A piece's buffer holds a piece's worth and what a slice brings past its cut.
+      // A piece's buffer holds a piece's worth and what a slice brings past its cut. Beside
+      // other sheets read at once, its pieces take their share of the readers, and of the
+      // buffers those hold.
       workers_.emplace(ctx_, *ctx_.pool);
-      workers_->stock_buffers(declared_ / piece_bytes_ + 2, buffer_bytes_, piece_bytes_ + 4 * kLeast);
+      const std::uint64_t all = std::max<std::uint64_t>(ctx_.worksheet_bytes, declared_);
+      const std::uint64_t share = (std::uint64_t{ctx_.pool->threads()} + 2) * declared_ / std::max<std::uint64_t>(all, 1) + 2;
+      workers_->stock_buffers(static_cast<std::size_t>(std::min<std::uint64_t>(declared_ / piece_bytes_ + 2, share)),
+                              buffer_bytes_, piece_bytes_ + 4 * kLeast);
       buffer_ = workers_->take_buffer(buffer_bytes_, piece_bytes_ + 4 * kLeast);
     }
   }
