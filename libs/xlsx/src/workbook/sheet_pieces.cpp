@@ -65,13 +65,63 @@ bool holds_sheet_data_end(std::string_view bytes) {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
-// Frees a piece buffer's bytes, allocated in whole huge pages or not.
+// Frees a piece buffer's bytes, allocated in whole huge pages or not, or leaves them to the
+// stock they were lent from.
 struct FreePieceBytes {
-  bool huge = false;
+  enum class Kind : std::uint8_t { Plain, Huge, Lent } kind = Kind::Plain;
   void operator()(char* bytes) const noexcept {
-    if (huge) ::operator delete[](bytes, std::align_val_t{kHugePage});
-    else delete[] bytes;
+    if (kind == Kind::Huge) ::operator delete[](bytes, std::align_val_t{kHugePage});
+    else if (kind == Kind::Plain) delete[] bytes;
   }
+};
+
+// Piece buffers made at once in one mapping, before a sheet is inflated into them, each
+// starting at a 2 MiB page asked for as such. Made one by one while the readers ran, each
+// cost its maker a wait of milliseconds (tens on a busy machine) on the process's hold of
+// its mappings, which the readers' heaps took turns at, and the inflater (every reader
+// waits for it) made those the workers had not made in time.
+class PieceStock {
+ public:
+  PieceStock() = default;
+  PieceStock(std::size_t count, std::size_t slot_bytes) {
+    const std::size_t bytes = count * slot_bytes;
+    void* const at = ::mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED) return;
+    // Cut to a 2 MiB boundary at both ends.
+    const auto begin = reinterpret_cast<std::uintptr_t>(at);
+    const std::uintptr_t aligned = (begin + kHugePage - 1) & ~std::uintptr_t{kHugePage - 1};
+    if (aligned > begin) ::munmap(at, aligned - begin);
+    if (const std::uintptr_t end = begin + bytes + kHugePage; end > aligned + bytes)
+      ::munmap(reinterpret_cast<void*>(aligned + bytes), end - aligned - bytes);
+    data_ = reinterpret_cast<char*>(aligned);
+    bytes_ = bytes;
+    count_ = count;
+    slot_bytes_ = slot_bytes;
+  }
+  PieceStock(PieceStock&& from) noexcept
+      : data_(std::exchange(from.data_, nullptr)),
+        bytes_(std::exchange(from.bytes_, 0)),
+        count_(std::exchange(from.count_, 0)),
+        slot_bytes_(from.slot_bytes_) {}
+  PieceStock& operator=(PieceStock&& from) noexcept {
+    std::swap(data_, from.data_);
+    std::swap(bytes_, from.bytes_);
+    std::swap(count_, from.count_);
+    std::swap(slot_bytes_, from.slot_bytes_);
+    return *this;
+  }
+  ~PieceStock() {
+    if (data_ != nullptr) ::munmap(data_, bytes_);
+  }
+
+  std::size_t count() const { return count_; }
+  std::size_t slot_bytes() const { return slot_bytes_; }
+  std::size_t bytes() const { return bytes_; }
+  char* slot(std::size_t i) const { return data_ + i * slot_bytes_; }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t bytes_ = 0, count_ = 0, slot_bytes_ = 0;
 };
 
 // Bytes inflated for pieces, grown without zero-filling: the inflater writes every byte kept.
@@ -92,6 +142,13 @@ class PieceBuffer {
   PieceBuffer() = default;
   explicit PieceBuffer(std::size_t capacity, bool huge_first = true)
       : data_(allocate(capacity, huge_first)), capacity_(rounded(capacity, huge_first)), huge_first_(huge_first) {}
+  // A stock's slot, `capacity` bytes at `data`; the stock keeps it.
+  static PieceBuffer lent(char* data, std::size_t capacity) {
+    PieceBuffer buffer;
+    buffer.data_ = Bytes(data, FreePieceBytes{FreePieceBytes::Kind::Lent});
+    buffer.capacity_ = capacity;
+    return buffer;
+  }
 
   std::string_view view() const { return {data_.get(), size_}; }
   std::size_t size() const { return size_; }
@@ -137,9 +194,10 @@ class PieceBuffer {
     return huge_first && capacity >= kHuge ? (capacity + kHuge - 1) / kHuge * kHuge : capacity;
   }
   static Bytes allocate(std::size_t capacity, bool huge_first) {
-    if (!huge_first || capacity < kHuge) return Bytes(new char[capacity], FreePieceBytes{false});
+    if (!huge_first || capacity < kHuge) return Bytes(new char[capacity], FreePieceBytes{FreePieceBytes::Kind::Plain});
     const std::size_t size = rounded(capacity, true);
-    Bytes bytes(static_cast<char*>(::operator new[](size, std::align_val_t{kHuge})), FreePieceBytes{true});
+    Bytes bytes(static_cast<char*>(::operator new[](size, std::align_val_t{kHuge})),
+                FreePieceBytes{FreePieceBytes::Kind::Huge});
     core::advise_huge_pages(bytes.get(), kHuge);
     return bytes;
   }
@@ -272,6 +330,7 @@ class PieceWorkers {
     std::size_t held = 0;
     for (const PieceBuffer& buffer : spare_) held += buffer.capacity();
     if (held >= core::kDiscardAsideBytes) core::discard_aside(std::move(spare_));
+    if (stock_.bytes() >= core::kDiscardAsideBytes) core::discard_aside(std::move(stock_));
   }
 
   void give(std::unique_ptr<PieceJob> job) {
@@ -316,13 +375,43 @@ class PieceWorkers {
 #endif
   }
 
+  // As many buffers of `capacity` bytes as the pieces that may be held at once, the one
+  // being filled and the next can take (the most a read takes, whatever the sheet's size),
+  // at most `count`, made in one stock before the inflating starts. Their first `filled`
+  // bytes are mapped on a few workers in the order the giver takes them (the first, which it
+  // takes at once, it maps as it fills it): the inflater's first fill of a fresh buffer cost
+  // it a huge page's clearing and the small pages past it. A few: each worker woken at the
+  // start takes a processor the inflater may be waiting for on a busy machine, and one maps a
+  // buffer in less time than the inflater takes to fill one.
+  void stock_buffers(std::size_t count, std::size_t capacity, std::size_t filled) {
+    // Pieces of tens of megabytes (a setting, never the default) take their buffers as they come.
+    if (most_held_ == SIZE_MAX || capacity > kMostStockedBytes) return;
+    count = std::min(count, most_held_ + 2);
+    const std::size_t slot_bytes = (capacity + kHugePage - 1) / kHugePage * kHugePage;
+    stock_ = PieceStock(count, slot_bytes);
+    // Taken from the back: the first slot last in.
+    for (std::size_t i = stock_.count(); i-- > 0;) spare_.push_back(PieceBuffer::lent(stock_.slot(i), slot_bytes));
+    // Asked for here, not on the workers: a slot the giver reaches before its worker is then
+    // mapped at one fault, not at 512. All before any worker maps a slot, since a worker
+    // mapping holds up every change to the mappings until it ends.
+    for (std::size_t i = 0; i < stock_.count(); ++i) core::advise_huge_pages(stock_.slot(i), kHugePage);
+    constexpr std::size_t kMappers = 4;
+    for (std::size_t first = 1; first <= kMappers && first < stock_.count(); ++first) {
+      ++mapping_;
+      pool_.add_job([this, first, size = std::min(filled, slot_bytes)] {
+        // Not wanted once every piece is given: the giver would wait for it.
+        for (std::size_t i = first; i < stock_.count() && !ending_ && !unsure_; i += kMappers)
+          core::populate_pages(stock_.slot(i), size);
+        --mapping_;  // last: once none are left, the workers' owner may end
+      });
+    }
+  }
+
   // A buffer of at least `capacity` bytes, empty: one a piece read gave back (its pages
-  // already mapped) when there is one. Until a reader gives one back, every cut takes a
-  // fresh one, over a dozen for a sheet of hundreds of megabytes, and the inflater's first
-  // fill of each cost it a huge page's clearing and the small pages past it (milliseconds
-  // more on a machine short of free pages): the next is then made meanwhile on a worker,
-  // with its first `filled` bytes mapped (what the last piece's buffer held). Once readers
-  // give buffers back, no more are made ahead: those would only add to the bytes held.
+  // already mapped) or one of the stock, when there is one. Otherwise (no stock, or a piece
+  // that grew its buffer past the stock's) a fresh one, and the next is made meanwhile on a
+  // worker with its first `filled` bytes mapped (what the last piece's buffer held); once
+  // readers give buffers back, no more are made ahead: those would only add to the bytes held.
   PieceBuffer take_buffer(std::size_t capacity, std::size_t filled) {
     std::optional<PieceBuffer> found;
     bool none_left = false;
@@ -379,6 +468,8 @@ class PieceWorkers {
   }
 
  private:
+  static constexpr std::size_t kMostStockedBytes = std::size_t{64} << 20;  // a stocked buffer's most
+
   void wait_all() {
     pool_.help_until([&] { return done_ == given_ && mapping_ == 0 && relinking_ == 0; });
   }
@@ -496,6 +587,7 @@ class PieceWorkers {
   std::atomic<bool> making_spare_ = false, ending_ = false;
   std::atomic<bool> unsure_ = false;
   std::mutex spare_mutex_;
+  PieceStock stock_;  // before the spare buffers, some of which are its slots
   std::vector<PieceBuffer> spare_;
   bool given_back_ = false;  // under spare_mutex_: a piece read gave its buffer back
   std::exception_ptr relink_failure_;  // under spare_mutex_
@@ -637,11 +729,21 @@ class SlicedSheetRead {
         cuts_(declared_, piece_bytes_),
         most_uncut_(std::max<std::size_t>(8 * piece_bytes_, std::size_t{16} << 20)),
         buffer_bytes_(piece_bytes_ + (std::size_t{2} << 20)),
-        buffer_(in_one_ ? declared_ + 2 * kMost : buffer_bytes_, !in_one_) {
+        buffer_(in_one_ ? PieceBuffer(declared_ + 2 * kMost, false) : PieceBuffer()) {
     if (in_one_) {
       workers_.emplace(ctx_, *ctx_.pool, true);
       // The inflater reaches the first slice before a worker could map it.
       if (declared_ > kMost) workers_->map_ahead(buffer_.room_from(kMost).first(declared_ - kMost));
+    } else {
+      // A piece's buffer holds a piece's worth and what a slice brings past its cut. Beside
+      // other sheets read at once, its pieces take their share of the readers, and of the
+      // buffers those hold.
+      workers_.emplace(ctx_, *ctx_.pool);
+      const std::uint64_t all = std::max<std::uint64_t>(ctx_.worksheet_bytes, declared_);
+      const std::uint64_t share = (std::uint64_t{ctx_.pool->threads()} + 2) * declared_ / std::max<std::uint64_t>(all, 1) + 2;
+      workers_->stock_buffers(static_cast<std::size_t>(std::min<std::uint64_t>(declared_ / piece_bytes_ + 2, share)),
+                              buffer_bytes_, piece_bytes_ + 4 * kLeast);
+      buffer_ = workers_->take_buffer(buffer_bytes_, piece_bytes_ + 4 * kLeast);
     }
   }
 
