@@ -81,36 +81,43 @@ std::size_t take_kept_pages(void* data, std::size_t bytes) noexcept {
   std::uintptr_t to = first;
   Kept& state = kept();
   std::lock_guard lock(state.mutex);
-  for (std::size_t i = 0; i < state.stretches.size() && to < last;) {
-    const Stretch stretch = state.stretches[i];
-    // Taken from where it lies as the storage does within a large page, so that whole large
-    // pages move as they are, without being split into small ones.
-    const std::uintptr_t from = stretch.begin + ((to - stretch.begin) % kHugePage);
-    if (from >= stretch.end) {
-      ++i;
-      continue;
-    }
-    const std::uintptr_t length = std::min(stretch.end - from, last - to);
-    void* const moved = ::mremap(reinterpret_cast<void*>(from), length, length, MREMAP_MAYMOVE | MREMAP_FIXED,
-                                 reinterpret_cast<void*>(to));
-    if (moved == MAP_FAILED) break;  // the rest is mapped by its first writes, as without kept pages
-    to += length;
-    // What lies before and after the pages moved stays kept.
-    const Stretch before{stretch.begin, from};
-    const Stretch after{from + length, stretch.end};
-    if (before.end > before.begin) {
-      state.stretches[i++] = before;
-      if (after.end > after.begin) {
-        try {
-          state.stretches.insert(state.stretches.begin() + static_cast<std::ptrdiff_t>(i), after);
-        } catch (...) {
-          unmap(after);
-        }
+  // First from where they lie as the storage does within a large page, so that whole large
+  // pages move as they are; then, for what is still missing, from any stretch left (its large
+  // pages split into small ones, still mapped).
+  bool failed = false;
+  for (int pass = 0; pass < 2 && !failed && to < last; ++pass) {
+    for (std::size_t i = 0; i < state.stretches.size() && to < last;) {
+      const Stretch stretch = state.stretches[i];
+      const std::uintptr_t from = pass == 0 ? stretch.begin + ((to - stretch.begin) % kHugePage) : stretch.begin;
+      if (from >= stretch.end) {
+        ++i;
+        continue;
       }
-    } else if (after.end > after.begin) {
-      state.stretches[i] = after;
-    } else {
-      state.stretches.erase(state.stretches.begin() + static_cast<std::ptrdiff_t>(i));
+      const std::uintptr_t length = std::min(stretch.end - from, last - to);
+      void* const moved = ::mremap(reinterpret_cast<void*>(from), length, length, MREMAP_MAYMOVE | MREMAP_FIXED,
+                                   reinterpret_cast<void*>(to));
+      if (moved == MAP_FAILED) {
+        failed = true;  // the rest is mapped by its first writes, as without kept pages
+        break;
+      }
+      to += length;
+      // What lies before and after the pages moved stays kept.
+      const Stretch before{stretch.begin, from};
+      const Stretch after{from + length, stretch.end};
+      if (before.end > before.begin) {
+        state.stretches[i++] = before;
+        if (after.end > after.begin) {
+          try {
+            state.stretches.insert(state.stretches.begin() + static_cast<std::ptrdiff_t>(i), after);
+          } catch (...) {
+            unmap(after);
+          }
+        }
+      } else if (after.end > after.begin) {
+        state.stretches[i] = after;
+      } else {
+        state.stretches.erase(state.stretches.begin() + static_cast<std::ptrdiff_t>(i));
+      }
     }
   }
   return to > first ? to - at : 0;

@@ -106,6 +106,24 @@ TEST_F(KeptPages, TakesWhatIsKeptAndLeavesTheRestToItsFirstWrites) {
   ::operator delete(small);
 }
 
+// A stretch too short to give pages where they lie within a large page still serves.
+TEST_F(KeptPages, ShortStretchesServeWhereLargePagesCannotMoveWhole) {
+  char* const kept = stamped_mapping(kHugePage);
+  ASSERT_NE(kept, nullptr);
+  ::munmap(kept + kHugePage / 2, kHugePage / 2);
+  keep_pages(kept, kHugePage / 2);
+  // Storage whose pages begin three quarters into a large page: the kept half cannot lie
+  // there in place.
+  char* const room = stamped_mapping(3 * kHugePage);
+  ASSERT_NE(room, nullptr);
+  char* const storage = room + 3 * kHugePage / 4;
+  EXPECT_EQ(take_kept_pages(storage, kHugePage), kHugePage / 2);
+  EXPECT_EQ(kept_page_bytes(), 0U);
+  EXPECT_EQ(stamp_at(storage), 0x5ea1'0000'0000ULL);
+  EXPECT_EQ(stamp_at(storage + kHugePage / 2 - kPage), 0x5ea1'0000'0000ULL + kHugePage / 2 / kPage - 1);
+  ::munmap(room, 3 * kHugePage);
+}
+
 TEST_F(KeptPages, TouchingFreshStorageTakesKeptPagesFirst) {
   char* const kept = stamped_mapping(4 * kHugePage);
   ASSERT_NE(kept, nullptr);
