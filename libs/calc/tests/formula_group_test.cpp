@@ -205,7 +205,69 @@ TEST(FormulaGroups, FormulaCellsListedInKeyOrder) {
     expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
     CalcGraph graph(1);
     rebuild_dependency_graph(graph, wb);
-    for (const unsigned threads : {1u, 4u}) EXPECT_EQ(graph.deps.formula_cells(threads), expected) << threads;
+    for (const unsigned threads : {1u, 4u}) {
+      bool in_order = false;
+      EXPECT_EQ(graph.deps.formula_cells(threads, &in_order), expected) << threads;
+      // Known to be in order, so that the recalculation does not look again.
+      EXPECT_TRUE(in_order) << threads;
+    }
+  }
+}
+
+// A lone formula typed into a group two columns wide leaves a hole in the group's record,
+// and the sweep gives it after the group's cells of its row: such a list is not said to be in
+// order (a rebuild splits the rectangle instead, and its list is).
+TEST(FormulaGroups, ListWithAGroupsHoleIsNotSaidToBeInOrder) {
+  model::Workbook wb;
+  for (std::uint32_t row = 0; row < 200; ++row) wb.sheet_mut(0)->put_value(row, 0, Value::number(row));
+  const model::FormulaPtr group = model::make_group(model::Formula::parse("=$A1*2").cached, {0, 2});
+  for (std::uint32_t row = 0; row < 150; ++row) {
+    for (std::uint32_t col = 2; col <= 3; ++col) wb.sheet_mut(0)->set_cell(row, col, model::Cell{Value(), group, 0});
+  }
+  CalcGraph graph(1);
+  recalc_all(graph, wb);
+  wb.sheet_mut(0)->set_cell(69, 2, model::Cell::from_formula(model::Formula::parse("=D70+1")));
+  const CellKey typed[] = {{0, 69, 2}};
+  recalc_from_cells(graph, wb, typed);
+  EXPECT_EQ(wb.sheet(0)->value_at(69, 2), Value::number(69 * 2 + 1));
+  bool in_order = true;
+  const std::vector<CellKey> cells = graph.deps.formula_cells(1, &in_order);
+  EXPECT_FALSE(in_order);
+  EXPECT_FALSE(std::ranges::is_sorted(cells));
+  recalc_all(graph, wb);
+  EXPECT_EQ(wb.sheet(0)->value_at(69, 2), Value::number(69 * 2 + 1));
+  EXPECT_EQ(wb.sheet(0)->value_at(69, 3), Value::number(69 * 2));
+  EXPECT_EQ(wb.sheet(0)->value_at(149, 3), Value::number(149 * 2));
+}
+
+// The rebuild's look at every band finds each sheet's stored bounds as the store gives them:
+// a sheet without cells, one of values only, and long sheets whose bands are looked at in
+// stretches on several threads, with columns first met far from their ends.
+TEST(FormulaGroups, RebuildRecordsEachSheetsStoredBounds) {
+  model::Workbook wb;
+  for (const char* name : {"Empty", "Values", "Long"}) wb.sheets.emplace_back(model::Sheet(name));
+  model::Sheet& first = *wb.sheet_mut(0);
+  const model::FormulaPtr group = model::make_group(model::Formula::parse("=A1*2").cached, {3, 1});
+  for (std::uint32_t row = 3; row < 90'000; ++row) {
+    first.put_value(row, 0, Value::number(row));
+    first.set_cell(row, 1, model::Cell{Value(), group, 0});
+  }
+  first.put_value(70'000, 7, Value::number(1));
+  wb.sheet_mut(2)->put_value(5, 4, Value::number(1));
+  wb.sheet_mut(2)->put_value(9, 2, Value::number(1));
+  model::Sheet& long_one = *wb.sheet_mut(3);
+  for (std::uint32_t row = 100; row < 200'000; row += 3) long_one.put_value(row, 5, Value::number(row));
+  long_one.put_value(150'001, 2, Value::number(1));
+  long_one.put_value(20'000, 30, Value::number(1));
+  for (const unsigned threads : {1u, 8u}) {
+    SCOPED_TRACE(threads);
+    CalcGraph graph(1);
+    graph.budget.threads = threads;
+    recalc_all(graph, wb);
+    ASSERT_EQ(graph.stored_bounds.size(), wb.sheets.size());
+    for (std::size_t sheet = 0; sheet < wb.sheets.size(); ++sheet) {
+      EXPECT_EQ(graph.stored_bounds[sheet], wb.sheets[sheet]->cells.used_range()) << sheet;
+    }
   }
 }
 

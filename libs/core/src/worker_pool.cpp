@@ -6,6 +6,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "tabulon/core/kept_pages.hpp"
+
 #ifdef __linux__
 #include <pthread.h>
 #include <sched.h>
@@ -292,6 +294,10 @@ void touch_pages(void* data, std::size_t bytes, unsigned threads) {
   constexpr std::size_t kPage = 4096;
   // Below a few megabytes the workers' wake-up costs about what they save.
   constexpr std::size_t kBytesPerThread = std::size_t{2} << 20;
+  // Pages kept for reuse are mapped already; only the rest is touched.
+  const std::size_t mapped = take_kept_pages(data, bytes);
+  data = static_cast<char*>(data) + mapped;
+  bytes -= mapped;
   const auto active = static_cast<unsigned>(std::min<std::size_t>(threads, bytes / kBytesPerThread));
   if (active <= 1) return;
   advise_huge_pages(data, bytes);

@@ -158,8 +158,9 @@ void DependencyIndex::clear() {
   impl_ = std::make_unique<Impl>();
   revision_ = next_revision();
 }
-void DependencyIndex::rebuild(const model::Workbook& workbook, unsigned threads, std::vector<FormulaBlock>* blocks) {
-  impl_mut().rebuild(*this, workbook, threads, blocks);
+void DependencyIndex::rebuild(const model::Workbook& workbook, unsigned threads, std::vector<FormulaBlock>* blocks,
+                              std::vector<std::optional<core::RangeRef>>* used) {
+  impl_mut().rebuild(*this, workbook, threads, blocks, used);
 }
 void DependencyIndex::add_formula_cell(CellKey cell, std::vector<Area> precedents,
                                        bool is_volatile) {
@@ -265,7 +266,7 @@ bool DependencyIndex::has_formula(CellKey cell) const {
 
 std::size_t DependencyIndex::formula_count() const { return impl().formulas.size() + impl().group_member_count; }
 
-std::vector<CellKey> DependencyIndex::formula_cells(unsigned threads) const {
+std::vector<CellKey> DependencyIndex::formula_cells(unsigned threads, bool* in_order) const {
   const Impl& d = impl();
   std::vector<CellKey> out;
   out.reserve(formula_count());
@@ -296,6 +297,9 @@ std::vector<CellKey> DependencyIndex::formula_cells(unsigned threads) const {
   const auto lone_before = [&](const CellKey& cell) {
     while (next_lone != lone.end() && *next_lone < cell) out.push_back(*next_lone++);
   };
+  // The sweep gives the cells in key order unless a rectangle has holes (a lone formula in
+  // one comes after the rectangle's cells of its row) or two over one row share a column.
+  bool ascending = std::ranges::none_of(d.groups, [](const GroupRecord& g) { return !g.holes.empty(); });
   std::vector<const Rect*> active;  // over the row, by first column
   std::size_t next_rect = 0;
   std::size_t sheet = 0;
@@ -308,7 +312,10 @@ std::vector<CellKey> DependencyIndex::formula_cells(unsigned threads) const {
     for (; next_rect < rects.size() && rects[next_rect].first.sheet == sheet && rects[next_rect].first.row == row;
          ++next_rect) {
       const Rect* r = &rects[next_rect];
-      active.insert(std::ranges::upper_bound(active, r->first.col, {}, [](const Rect* a) { return a->first.col; }), r);
+      const auto at =
+          active.insert(std::ranges::upper_bound(active, r->first.col, {}, [](const Rect* a) { return a->first.col; }), r);
+      if (at != active.begin() && (*std::prev(at))->rect->end.col >= r->rect->start.col) ascending = false;
+      if (std::next(at) != active.end() && r->rect->end.col >= (*std::next(at))->rect->start.col) ascending = false;
     }
     // The rows up to the next change of the rectangles over them.
     std::uint32_t last = core::kLastRow;
@@ -363,6 +370,7 @@ std::vector<CellKey> DependencyIndex::formula_cells(unsigned threads) const {
     row = last + 1;
   }
   out.insert(out.end(), next_lone, lone.end());
+  if (in_order != nullptr) *in_order = ascending;
   return out;
 }
 

@@ -90,7 +90,9 @@ class FormulaColumns {
   /// The look at each band's columns is a wait on memory per column, so a long sheet is
   /// looked at in stretches on the workers; the stretches are read where they were made
   /// (joined, the copy alone would cost the waiting thread most of a millisecond).
-  FormulaColumns(const SheetList& sheets, unsigned threads, std::vector<FormulaBlock>* blocks) {
+  /// `used`, when given, receives each sheet's used range, its columns found in the same look.
+  FormulaColumns(const SheetList& sheets, unsigned threads, std::vector<FormulaBlock>* blocks,
+                 std::vector<std::optional<core::RangeRef>>* used) {
     std::vector<SheetBand> bands;
     for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
       for (const model::BandSlot& slot : sheets[sheet]->cells.bands()) bands.push_back({sheet, &slot});
@@ -107,6 +109,7 @@ class FormulaColumns {
       const std::size_t end = bands.size() * (i + 1) / count;
       const std::size_t begin = bands.size() * i / count;
       stretch.starts.reserve(end - begin + 1);
+      if (used != nullptr) stretch.spans.assign(sheets.size(), ColumnSpan{});
       for (std::size_t b = begin; b < end; ++b) {
         // The bands lie apart in memory the read filled long before: the band two ahead and
         // the columns of the next one are asked for now, so their fetches overlap this look.
@@ -122,6 +125,13 @@ class FormulaColumns {
         }
         stretch.starts.push_back(stretch.columns.size());
         formula_columns_of(bands[b], stretch.columns, blocks != nullptr ? &stretch.blocks : nullptr);
+        if (used != nullptr) {
+          // A stored band holds a column at the least.
+          const auto band_columns = bands[b].slot->band->columns();
+          ColumnSpan& span = stretch.spans[bands[b].sheet];
+          span.first = std::min<std::uint32_t>(span.first, band_columns.front().col);
+          span.last = std::max<std::uint32_t>(span.last, band_columns.back().col);
+        }
       }
       stretch.starts.push_back(stretch.columns.size());
     };
@@ -130,6 +140,7 @@ class FormulaColumns {
     } else {
       look(0);
     }
+    if (used != nullptr) used_ranges(sheets, *used);
     if (blocks == nullptr) return;
     std::size_t total = blocks->size();
     for (const Stretch& stretch : stretches_) total += stretch.blocks.size();
@@ -153,11 +164,37 @@ class FormulaColumns {
   }
 
  private:
+  // The columns a stretch's bands of one sheet store, from the first to the last.
+  struct ColumnSpan {
+    std::uint32_t first = core::kLastCol;
+    std::uint32_t last = 0;
+  };
   struct Stretch {
     std::vector<FormulaColumn> columns;
     std::vector<std::size_t> starts;  // one per band, then the end
     std::vector<FormulaBlock> blocks;
+    std::vector<ColumnSpan> spans;  // per sheet, when the used ranges are asked for
   };
+
+  // Each sheet's used range, as CellStore::used_range gives it: the rows from its first and
+  // last bands, the columns from the stretches' spans.
+  void used_ranges(const SheetList& sheets, std::vector<std::optional<core::RangeRef>>& used) const {
+    used.assign(sheets.size(), std::nullopt);
+    for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
+      const std::span<const model::BandSlot> bands = sheets[sheet]->cells.bands();
+      if (bands.empty()) continue;
+      ColumnSpan all;
+      for (const Stretch& stretch : stretches_) {
+        all.first = std::min(all.first, stretch.spans[sheet].first);
+        all.last = std::max(all.last, stretch.spans[sheet].last);
+      }
+      const std::uint32_t first_row = bands.front().index * model::kBandRows +
+                                      static_cast<std::uint32_t>(std::countr_zero(bands.front().band->stored_rows()));
+      const std::uint32_t last_row = bands.back().index * model::kBandRows + (model::kBandRows - 1) -
+                                     static_cast<std::uint32_t>(std::countl_zero(bands.back().band->stored_rows()));
+      used[sheet] = core::RangeRef{{first_row, all.first}, {last_row, all.last}};
+    }
+  }
   std::vector<Stretch> stretches_;
   std::size_t stretch_ = 0;
   std::size_t band_ = 0;
@@ -188,7 +225,8 @@ model::RowMask take_group_runs(FormulaBatch& batch, std::size_t sheet, std::uint
 // A whole rebuild collects each interval index's entries first and sorts them once,
 // instead of passing a million entries one by one through the pending sets.
 void DependencyIndex::Impl::rebuild(DependencyIndex& index, const model::Workbook& workbook, unsigned threads,
-                                    std::vector<FormulaBlock>* blocks) {
+                                    std::vector<FormulaBlock>* blocks,
+                                    std::vector<std::optional<core::RangeRef>>* used) {
   *this = Impl{};
   using StagedColumn = Staged<ColumnKey, ColumnRangeEntry>;
   using StagedWide = Staged<std::size_t, WideRangeEntry>;
@@ -205,7 +243,7 @@ void DependencyIndex::Impl::rebuild(DependencyIndex& index, const model::Workboo
   std::vector<FormulaRecord> records;  // store positions are distinct: no lookups needed
   const SheetList sheets = workbook.sheets;
   FormulaBatch batch(index, sheets, true);
-  FormulaColumns found(sheets, threads, blocks);
+  FormulaColumns found(sheets, threads, blocks, used);
   const model::FormulaPtr* held = nullptr;
   std::vector<model::RowMask> one_by_one;  // per formula column of a band: the rows left to visit
   for (std::size_t sheet = 0; sheet < sheets.size(); ++sheet) {
@@ -273,8 +311,8 @@ void record_stored_bounds(CalcGraph& graph, const model::Workbook& workbook) {
 }
 
 void rebuild_dependency_graph(CalcGraph& graph, const model::Workbook& workbook, std::vector<FormulaBlock>* blocks) {
-  graph.deps.rebuild(workbook, graph.budget.threads, blocks);
-  record_stored_bounds(graph, workbook);
+  // The look at every band that finds the formulas finds each sheet's used range too.
+  graph.deps.rebuild(workbook, graph.budget.threads, blocks, &graph.stored_bounds);
 }
 
 void patch_dependency_graph(CalcGraph& graph, const model::Workbook& before, const model::Workbook& after) {

@@ -236,7 +236,7 @@ struct DependencyIndex::Impl {
   void index_rect(std::uint32_t id, std::uint32_t rect_idx, bool insert);
   void flush();
   void rebuild(DependencyIndex& index, const model::Workbook& workbook, unsigned threads,
-               std::vector<FormulaBlock>* blocks);
+               std::vector<FormulaBlock>* blocks, std::vector<std::optional<core::RangeRef>>* used);
 };
 
 /// Records formula cells of one edit or rebuild, each formula group's members together as

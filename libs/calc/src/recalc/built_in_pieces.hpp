@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "tabulon/core/kept_pages.hpp"
 #include "tabulon/core/worker_pool.hpp"
 
 namespace tabulon::calc {
@@ -28,13 +29,18 @@ class BuiltInPieces {
     if (count == 0) return;
     data_ = static_cast<T*>(::operator new(count * sizeof(T), std::align_val_t{alignof(T)}));
     size_ = count;
+    // Pages kept for reuse (a file's bytes once read) are mapped already: the stretch they
+    // cover costs its writes only.
+    const std::size_t mapped = core::take_kept_pages(data_, count * sizeof(T));
     constexpr std::size_t kBytesPerThread = std::size_t{2} << 20;
     const auto active = static_cast<unsigned>(std::min<std::size_t>(threads, count * sizeof(T) / kBytesPerThread));
     if (active <= 1) {
       for (std::size_t i = 0; i < count; ++i) ::new (static_cast<void*>(data_ + i)) T();
       return;
     }
-    core::advise_huge_pages(data_, count * sizeof(T));
+    if (mapped < count * sizeof(T)) {
+      core::advise_huge_pages(reinterpret_cast<char*>(data_) + mapped, count * sizeof(T) - mapped);
+    }
     const std::size_t pieces = std::size_t{active} * 4;
     core::run_pieces(threads, active, pieces, [&](std::size_t piece) noexcept {
       const std::size_t end = count * (piece + 1) / pieces;

@@ -850,7 +850,11 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
   const std::uint32_t count = end - idx;
   const auto blocks = static_cast<std::uint32_t>(pieces.size());
   // By position from idx, a byte each: pieces start where runs do, so two may share a word.
-  std::vector<std::uint8_t> computed(count, 0);
+  // Each piece clears its own bytes where it is computed, so that the first writes to a
+  // megabyte of fresh pages are shared out instead of waited for here; a piece never begun
+  // leaves them unwritten and is never read.
+  const std::unique_ptr<std::uint8_t[]> computed(new std::uint8_t[count]);
+  std::vector<std::uint8_t> begun(blocks, 0);                 // per piece: its bytes cleared
   std::vector<std::uint32_t> made(blocks, 0);                 // members computed per piece
   std::vector<std::uint32_t> retry(blocks, kNone);            // where the general road may hand back
   std::atomic<std::uint32_t> failed{kNone};                   // the first member not computed
@@ -900,6 +904,8 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
         fail(block, b, e);
         continue;
       }
+      std::fill(computed.get() + (b - idx), computed.get() + (e - idx), std::uint8_t{0});
+      begun[block] = 1;
       const bool checks_budget = run_program.takes_steps();
       const bool down = run_program.aggregates_a_row();
       std::uint32_t j = b;
@@ -976,13 +982,16 @@ std::uint32_t RecalcContext::eval_members(std::uint32_t idx, std::span<const Cel
                                         [](std::uint32_t at_member, const Piece& p) { return at_member < p.b; });
     retry_at = retry[static_cast<std::size_t>(piece - pieces.begin()) - 1];
     // What was computed beyond the failure is put back: the walk computes it in order.
-    for (std::uint32_t j = first_failed; j < end; ++j) {
-      if (computed[j - idx] == 0) continue;
-      Slot& slot = slots_[j];
-      slot.value = Value();
-      slot.out_of_time = false;
-      slot.state = SlotState::Pending;
-      --total;
+    for (std::size_t block = static_cast<std::size_t>(piece - pieces.begin()) - 1; block < blocks; ++block) {
+      if (begun[block] == 0) continue;
+      for (std::uint32_t j = std::max(first_failed, pieces[block].b); j < pieces[block].e; ++j) {
+        if (computed[j - idx] == 0) continue;
+        Slot& slot = slots_[j];
+        slot.value = Value();
+        slot.out_of_time = false;
+        slot.state = SlotState::Pending;
+        --total;
+      }
     }
   } else {
     retry_at = end;

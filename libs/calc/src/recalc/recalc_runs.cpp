@@ -60,18 +60,21 @@ void recalc_all(CalcGraph& graph, model::Workbook& workbook) {
   // Unchanged formulas in a known order: the first wave is the one the last run kept, or is
   // kept for the next one.
   std::vector<CellKey> cells;
+  bool listed_in_order = false;
   if (!ascending || kept->wave == nullptr) {
     // Not one conditional expression: its two sides (a const list and a fresh one) make a
     // const value, which is copied, not moved, into `cells`.
     if (sorted) {
       cells = *kept->sorted_cells;
     } else {
-      cells = graph.deps.formula_cells(graph.budget.threads);
+      cells = graph.deps.formula_cells(graph.budget.threads, &listed_in_order);
     }
   }
   detail::profile_line("recalc: graph %s %.1f ms, formula cells %.1f ms", unchanged ? "kept" : "rebuild", t1 - t0,
                        detail::profile_clock() - t1);
-  const detail::ListOrder order = ascending ? detail::ListOrder::Kept : detail::ListOrder::Remember;
+  const detail::ListOrder order = ascending         ? detail::ListOrder::Kept
+                                  : listed_in_order ? detail::ListOrder::RememberAscending
+                                                    : detail::ListOrder::Remember;
   detail::run_recalc_listed(graph, workbook, std::move(cells), order);
   detail::profile_line("recalc: all %.1f ms", detail::profile_clock() - t0);
 }

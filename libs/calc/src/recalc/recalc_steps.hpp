@@ -51,6 +51,8 @@ enum class ListOrder : std::uint8_t {
   Unknown,
   Ascending,  ///< in key order without a repeat
   Remember,   ///< all the index's formula cells: the order found is kept for the next full run
+  /// As Remember, the cells known to be in key order without a repeat (not looked at again).
+  RememberAscending,
   /// All the index's formula cells in key order without a repeat, the formulas found
   /// unchanged since the last full run: the wave that run kept is taken when the list given
   /// is empty, else the wave made of the list is kept.

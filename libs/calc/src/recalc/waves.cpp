@@ -530,9 +530,10 @@ void detail::run_recalc_listed(CalcGraph& graph, model::Workbook& workbook, std:
   for (int wave = 0; wave < kMaxWaves && !list->empty(); ++wave) {
     const double t_list = detail::profile_clock();
     if (wave > 0 || (order != ListOrder::Ascending && order != ListOrder::Kept)) {
-      const bool ascending = in_key_order(cells, threads);
+      const bool ascending = (wave == 0 && order == ListOrder::RememberAscending) || in_key_order(cells, threads);
       if (!ascending) sort_unique(cells);
-      if (wave == 0 && order == ListOrder::Remember && graph.kept && graph.kept->revision == graph.deps.revision()) {
+      if (wave == 0 && (order == ListOrder::Remember || order == ListOrder::RememberAscending) && graph.kept &&
+          graph.kept->revision == graph.deps.revision()) {
         KeptStructure kept = *graph.kept;
         kept.cells_in_order = ascending;
         if (!ascending) kept.sorted_cells = std::make_shared<const std::vector<CellKey>>(cells);

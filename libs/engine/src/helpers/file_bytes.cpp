@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "tabulon/core/kept_pages.hpp"
 #include "tabulon/core/worker_pool.hpp"
 #include "tabulon/model/base64.hpp"
 
@@ -296,6 +297,13 @@ void FilePages::make_room(std::size_t size) {
   }
   text_.resize_and_overwrite(size, [](char*, std::size_t n) { return n; });
   size_ = size;
+}
+
+bool FilePages::give_pages_for_reuse() noexcept {
+  if (mapped_ == nullptr) return false;
+  core::keep_pages(std::exchange(mapped_, nullptr), std::exchange(mapped_bytes_, 0));
+  size_ = 0;
+  return true;
 }
 
 void FilePages::resize(std::size_t size) {

@@ -46,6 +46,10 @@ class FilePages {
   [[nodiscard]] const char* data() const noexcept { return mapped_ != nullptr ? mapped_ : text_.data(); }
   void resize(std::size_t size);  // never larger than the room made
   void append(const char* first, const char* last);
+  /// Once nothing reads the bytes: pages of their own are handed to the pages kept for reuse
+  /// (`core::keep_pages`), for the large arrays made next, and the bytes are gone; false, the
+  /// bytes kept, when they are held in a string.
+  bool give_pages_for_reuse() noexcept;
 
  private:
   void release() noexcept;

@@ -13,6 +13,7 @@
 #include "helpers/file_bytes.hpp"
 #include "cmd/file/file_commands.hpp"
 #include "cmd/file/file_format.hpp"
+#include "tabulon/core/kept_pages.hpp"
 #include "tabulon/engine/engine.hpp"
 #include "tabulon/jsonbook/workbook_json.hpp"
 #include "tabulon/model/formula.hpp"
@@ -583,6 +584,58 @@ TEST_F(FileCommands, DroppedFieldsAreReportedAndShown) {
   EXPECT_EQ(opened["warnings"], JsonValue::array({"Fields past column 16,384 were not imported."}));
   ASSERT_FALSE(engine_.ui_requests.empty());
   EXPECT_EQ(std::get<NoticeRequest>(engine_.ui_requests.back()).text, "Fields past column 16,384 were not imported.");
+}
+
+// A file of megabytes is held in pages of its own, which the open's recalculation takes for
+// its large arrays once the file is read: the values come out as from fresh memory, and no
+// page stays kept after the open.
+TEST_F(FileCommands, LargeFilesPagesServeTheRecalculationAndGoAfterIt) {
+  constexpr std::uint32_t kRows = 150'000;
+  std::string sheet =
+      R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+      R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
+  for (std::uint32_t row = 1; row <= kRows; ++row) {
+    const std::string r = std::to_string(row);
+    sheet += "<row r=\"" + r + "\"><c r=\"A" + r + "\"><v>" + r + "</v></c><c r=\"B" + r + "\"><f>A" + r +
+             "*2+1</f></c></row>";
+  }
+  sheet += "</sheetData></worksheet>";
+  xlsx::ZipWriter zip;
+  using Method = xlsx::ZipWriter::Method;
+  ASSERT_TRUE(zip.add("[Content_Types].xml",
+                      R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                      R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+                      R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+                      R"(<Default Extension="xml" ContentType="application/xml"/>)"
+                      R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/>)"
+                      R"(<Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/>)"
+                      R"(</Types>)"));
+  ASSERT_TRUE(zip.add("_rels/.rels",
+                      R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                      R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                      R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/>)"
+                      R"(</Relationships>)"));
+  ASSERT_TRUE(zip.add("xl/workbook.xml",
+                      R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                      R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+                      R"(<sheets><sheet name="Sheet1" sheetId="1" r:id="rId1"/></sheets></workbook>)"));
+  ASSERT_TRUE(zip.add("xl/_rels/workbook.xml.rels",
+                      R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+                      R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                      R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
+                      R"(</Relationships>)"));
+  // Stored, so that the file is megabytes as the sheet is.
+  ASSERT_TRUE(zip.add("xl/worksheets/sheet1.xml", sheet, Method::Stored));
+  std::ofstream(path("large.xlsx"), std::ios::binary) << std::move(zip).finish();
+  ASSERT_GE(fs::file_size(path("large.xlsx")), std::uintmax_t{8} << 20);
+
+  run("file.open", {{"path", path("large.xlsx")}});
+  EXPECT_EQ(core::kept_page_bytes(), 0U);
+  const model::Sheet& opened = *engine_.documents[engine_.active].workbook->sheet(0);
+  for (const std::uint32_t row : {0U, 1U, 4'095U, 65'536U, 99'999U, kRows - 1}) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(opened.value_at(row, 1), core::Value::number(2.0 * (row + 1) + 1));
+  }
 }
 
 // A small workbook of formulas without end opens within the recalculation's time limit:

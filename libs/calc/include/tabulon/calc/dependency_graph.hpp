@@ -92,8 +92,10 @@ class DependencyIndex {
   /// parse get no record. Leaves the index flushed. `threads` as `EvalBudget::threads`
   /// (0: one per hardware thread) may look at a long sheet's cells at once. `blocks`, when
   /// given, receives every band column storing formulas, in sheet, band and column order:
-  /// the rebuild looks at each of them anyway, on the workers.
-  void rebuild(const model::Workbook& workbook, unsigned threads = 1, std::vector<FormulaBlock>* blocks = nullptr);
+  /// the rebuild looks at each of them anyway, on the workers. `used`, when given, receives
+  /// each sheet's used range (`CellStore::used_range`), found in the same look at the bands.
+  void rebuild(const model::Workbook& workbook, unsigned threads = 1, std::vector<FormulaBlock>* blocks = nullptr,
+               std::vector<std::optional<core::RangeRef>>* used = nullptr);
   /// Empties every table.
   void clear();
   /// After a rewrite that replaced formula objects but kept every formula group whole and
@@ -142,8 +144,9 @@ class DependencyIndex {
   [[nodiscard]] std::size_t formula_count() const;
   /// Every formula cell recorded; in key order where the groups' rectangles cover whole rows
   /// of their own, as a read file's pieces do. `threads` as `EvalBudget::threads` may share
-  /// out the setting up of a long list.
-  [[nodiscard]] std::vector<CellKey> formula_cells(unsigned threads = 1) const;
+  /// out the setting up of a long list. `in_order`, when given, tells whether the list is
+  /// known to be in key order without a repeat (false: not known).
+  [[nodiscard]] std::vector<CellKey> formula_cells(unsigned threads = 1, bool* in_order = nullptr) const;
   /// Number of formula groups recorded once for all their members.
   [[nodiscard]] std::size_t group_count() const;
   /// The formula cells whose formula is volatile, in no particular order.

@@ -246,8 +246,9 @@ void cut_and_read(unsigned threads, Cut&& cut, Read&& read) {
 /// Writes a byte of each memory page of the storage [data, data + bytes) on up to `threads`
 /// workers (a count as `resolved_threads` gives), so that a large array about to be filled
 /// on one thread finds its pages mapped already: mapping fresh pages is most of what the
-/// first fill of an array of millions costs, and it is shared out this way. The storage
-/// must hold no object yet; a small one is left alone.
+/// first fill of an array of millions costs, and it is shared out this way; pages kept for
+/// reuse (`kept_pages.hpp`) are moved under it first, and only the rest is touched. The
+/// storage must hold no object yet; a small one is left alone.
 void touch_pages(void* data, std::size_t bytes, unsigned threads);
 
 /// Asks for the whole 2 MiB pages inside [data, data + bytes), storage about to be filled

@@ -7,6 +7,7 @@
 #include "core/recalc_bridge.hpp"
 #include "sample/sample.hpp"
 #include "tabulon/core/discard.hpp"
+#include "tabulon/core/kept_pages.hpp"
 #include "tabulon/core/utf8.hpp"
 #include "tabulon/engine/command_params.hpp"
 #include "tabulon/engine/engine.hpp"
@@ -146,11 +147,16 @@ EngineResult<JsonValue> run_open(Engine& engine, const JsonValue& params) {
   const std::string_view bytes = base64 ? std::string_view(decoded_bytes) : file_bytes.view();
   const xlsx::FileKind kind = detect_kind(bytes);
   auto opened = open_workbook_bytes(name, bytes, password, kind);
-  // Nothing read keeps a view of the bytes: a large file's are freed beside the recalculation.
+  // Nothing read keeps a view of the bytes: a large file's pages are kept for the
+  // recalculation's large arrays, which would otherwise wait for fresh pages, and what they
+  // leave goes once the document is made; other bytes are freed beside the recalculation.
+  struct KeptUntilMade {
+    ~KeptUntilMade() { core::discard_kept_pages(); }
+  } kept_until_made;
   if (bytes.size() >= core::kDiscardAsideBytes) {
     if (base64) {
       core::discard_aside(std::move(decoded_bytes));
-    } else {
+    } else if (!file_bytes.give_pages_for_reuse()) {
       core::discard_aside(std::move(file_bytes));
     }
   }
@@ -180,6 +186,7 @@ EngineResult<JsonValue> run_open(Engine& engine, const JsonValue& params) {
   if (path && kind == xlsx::FileKind::EncryptedOoxml) doc.decrypted_mode = file_mode(*path);
   if (doc_path) doc.disk_stamp = stamp;
   const std::size_t index = engine.add_document(std::move(doc));
+  core::discard_kept_pages();
   // After the recalculation, which took what it could of that memory again.
   if (opened->trim_heaps) core::trim_heaps_aside();
 
