@@ -249,7 +249,14 @@ void cut_and_read(unsigned threads, Cut&& cut, Read&& read) {
   pool.run_shares([&](unsigned worker) {
     try {
       if (worker == 0) {
+        // Every reader waits for the cutting: none it wakes may take its processor, wherever
+        // it moves.
+        struct Kept {
+          PoolLease& pool;
+          ~Kept() { pool.let_go_processor(); }
+        } const kept{pool};
         cut([&](Piece piece) {
+          kept.pool.keep_off_processor();
           {
             std::lock_guard lock(mutex);
             if (closed) return;
