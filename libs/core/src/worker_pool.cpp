@@ -184,15 +184,78 @@ void WorkerPool::keep_off_caller_processor() noexcept {
   CPU_ZERO(&allowed);
   if (cpu < 0 || ::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
   static_assert(sizeof(kept_mask_) >= sizeof(cpu_set_t));
+  const std::lock_guard lock(places_);
   if (cpu == kept_off_ && std::memcmp(kept_mask_.data(), &allowed, sizeof allowed) == 0) return;
   std::memcpy(kept_mask_.data(), &allowed, sizeof allowed);
-  cpu_set_t workers = allowed;
-  if (CPU_COUNT(&allowed) >= 2) CPU_CLR(cpu, &workers);  // on one processor all share it
+  caller_processor_ = cpu;
+  place_workers();
+#endif
+}
+
+namespace {
+// The processor this thread last kept the workers of a pool off, so that asking again where
+// it has not moved costs no lock.
+thread_local int kept_processor = -1;
+}  // namespace
+
+void WorkerPool::keep_off_processor() noexcept {
+#ifdef __linux__
+  const int cpu = ::sched_getcpu();
+  if (cpu < 0 || cpu == kept_processor) return;
+  const std::lock_guard lock(places_);
+  const std::thread::id me = std::this_thread::get_id();
+  Keeper* slot = nullptr;
+  for (Keeper& keeper : keepers_) {
+    if (keeper.thread == me) {
+      slot = &keeper;
+      break;
+    }
+    if (slot == nullptr && keeper.processor < 0) slot = &keeper;
+  }
+  if (slot == nullptr) return;  // more keepers than kept: the workers go where the system puts them
+  slot->thread = me;
+  slot->processor = cpu;
+  kept_processor = cpu;
+  place_workers();
+#endif
+}
+
+void WorkerPool::let_go_processor() noexcept {
+#ifdef __linux__
+  const std::lock_guard lock(places_);
+  kept_processor = -1;
+  const std::thread::id me = std::this_thread::get_id();
+  for (Keeper& keeper : keepers_) {
+    if (keeper.thread != me) continue;
+    keeper = Keeper{};
+    place_workers();
+  }
+#endif
+}
+
+// Each worker may run wherever the caller may but on the caller's processor and those of the
+// keepers other than itself; under `places_`. A set that would leave a worker nowhere is not
+// narrowed: on one processor all share it.
+void WorkerPool::place_workers() noexcept {
+#ifdef __linux__
+  cpu_set_t allowed;
+  std::memcpy(&allowed, kept_mask_.data(), sizeof allowed);
+  if (CPU_COUNT(&allowed) == 0 && ::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
   bool all = true;
   for (std::thread& thread : threads_) {
+    const std::thread::id id = thread.get_id();
+    cpu_set_t workers = allowed;
+    const auto keep_off = [&](int cpu) {
+      if (cpu < 0 || !CPU_ISSET(cpu, &workers)) return;
+      CPU_CLR(cpu, &workers);
+      if (CPU_COUNT(&workers) == 0) CPU_SET(cpu, &workers);
+    };
+    keep_off(caller_processor_);
+    for (const Keeper& keeper : keepers_)
+      if (keeper.thread != id) keep_off(keeper.processor);
     if (::pthread_setaffinity_np(thread.native_handle(), sizeof workers, &workers) != 0) all = false;
   }
-  kept_off_ = all ? cpu : -1;  // refused (a thread gone, a mask the system changed): asked again
+  kept_off_ = all ? caller_processor_ : -1;  // refused (a thread gone, a mask the system changed): asked again
 #endif
 }
 

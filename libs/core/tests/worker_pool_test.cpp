@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <barrier>
 #include <cstddef>
 #include <functional>
 #include <stdexcept>
@@ -103,6 +104,70 @@ TEST(WorkerPool, WorkersKeepOffTheCallersProcessor) {
     EXPECT_EQ(CPU_COUNT(&outside), 1) << "one processor, the caller's, is kept from the worker";
     CPU_AND(&outside, &outside, &caller);
     EXPECT_EQ(CPU_COUNT(&outside), 1) << "and the worker may run on no processor the caller may not";
+  }
+#else
+  GTEST_SKIP() << "processor affinity is asked only on Linux";
+#endif
+}
+
+// A worker that keeps the others off its processor (a sheet's inflater, which they all wait
+// for) has them run anywhere else they may, asked again as it moves, and lets them back once
+// it is done; on one processor nothing is kept from anyone.
+TEST(WorkerPool, AKeeperKeepsTheOtherWorkersOffItsProcessorUntilItLetsGo) {
+#ifdef __linux__
+  cpu_set_t before;
+  CPU_ZERO(&before);
+  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &before)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  }
+  for (const cpu_set_t* const allowed : {&before, &one}) {
+    SCOPED_TRACE(CPU_COUNT(allowed));
+    ASSERT_EQ(sched_setaffinity(0, sizeof *allowed, allowed), 0);  // the workers are made under it
+    {
+      WorkerPool pool(3);
+      ASSERT_EQ(pool.size(), 3u);
+      std::barrier step(3);
+      int kept = -1;
+      cpu_set_t while_kept, after;
+      CPU_ZERO(&while_kept);
+      CPU_ZERO(&after);
+      pool.run([&](unsigned worker) {
+        if (worker == 1) {
+          // Asked until this thread stays where it asked from.
+          do {
+            kept = sched_getcpu();
+            pool.keep_off_processor();
+          } while (sched_getcpu() != kept);
+        }
+        step.arrive_and_wait();
+        if (worker == 2) (void)sched_getaffinity(0, sizeof while_kept, &while_kept);
+        step.arrive_and_wait();
+        if (worker == 1) pool.let_go_processor();
+        step.arrive_and_wait();
+        if (worker == 2) (void)sched_getaffinity(0, sizeof after, &after);
+      });
+      cpu_set_t outside;
+      CPU_XOR(&outside, allowed, &after);
+      if (CPU_COUNT(allowed) == 1) {
+        EXPECT_TRUE(CPU_EQUAL(&while_kept, allowed)) << "one processor is shared";
+        EXPECT_TRUE(CPU_EQUAL(&after, allowed));
+      } else {
+        // Off the caller's processor and the keeper's, and no other; with two, a worker
+        // kept off both would have none, and shares the keeper's.
+        if (CPU_COUNT(allowed) > 2) EXPECT_FALSE(CPU_ISSET(kept, &while_kept)) << "kept off the keeper's processor";
+        EXPECT_EQ(CPU_COUNT(&while_kept), CPU_COUNT(allowed) - (CPU_COUNT(allowed) > 2 ? 2 : 1));
+        EXPECT_EQ(CPU_COUNT(&outside), 1) << "let back but for the caller's processor";
+      }
+      CPU_AND(&outside, &while_kept, allowed);
+      EXPECT_TRUE(CPU_EQUAL(&outside, &while_kept)) << "never where the process may not run";
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof before, &before), 0);
   }
 #else
   GTEST_SKIP() << "processor affinity is asked only on Linux";

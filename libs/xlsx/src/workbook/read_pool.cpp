@@ -50,6 +50,14 @@ ReadPool::~ReadPool() {
   workers_.reset();
 }
 
+void ReadPool::keep_off_processor() noexcept {
+  if (workers_) workers_->keep_off_processor();
+}
+
+void ReadPool::let_go_processor() noexcept {
+  if (workers_) workers_->let_go_processor();
+}
+
 void ReadPool::add_task(std::function<void()> task) {
   std::unique_lock lock(mutex_);
   tasks_.push_back(std::move(task));

@@ -54,6 +54,13 @@ class ReadPool {
   /// Runs queued jobs on this thread until `done()`, which is checked under the pool's lock
   /// and after every job or task ends: what it reads must change only inside them.
   void help_until(const std::function<bool()>& done);
+
+  /// Keeps the workers off the processor the calling thread is on, asked again as it moves
+  /// (each call looks), until `let_go_processor`: for the thread of a sheet's inflating, which
+  /// every reader waits for and whose wake-ups would otherwise often put a reader on its
+  /// processor on a busy machine.
+  void keep_off_processor() noexcept;
+  void let_go_processor() noexcept;
   /// The same, running tasks as well: the caller's share of the work.
   void work_until(const std::function<bool()>& done);
 

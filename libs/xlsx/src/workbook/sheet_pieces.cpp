@@ -754,6 +754,12 @@ class SlicedSheetRead {
 
   // The rows read, or nothing when one pass must read the part from its start.
   std::optional<XlsxResult<SheetRead>> run(std::uint64_t& counted) {
+    // The readers wait for this thread's inflating: none it wakes may take its processor.
+    struct Kept {
+      ReadPool& pool;
+      ~Kept() { pool.let_go_processor(); }
+    } const kept{*ctx_.pool};
+    kept.pool.keep_off_processor();
     auto streamed = read_part_stream(
         ctx_.package, part_, kMaxPartBytes, [&](std::string_view slice) { return take(slice); }, 0,
         in_one_ ? 0 : ctx_.options.stream_bytes, [&] { return room(); }, &crc_left_);
@@ -779,6 +785,7 @@ class SlicedSheetRead {
 
   // One slice from the inflater; false stops it (the part goes to one pass).
   bool take(std::string_view slice) {
+    ctx_.pool->keep_off_processor();  // asked again only when this thread has moved
     handed_ += slice.size();
     if (in_one_ && !buffer_.fits(slice.size())) return stop();
     buffer_.take(slice);

@@ -78,6 +78,14 @@ class WorkerPool {
   void start_beside(const std::function<void(unsigned)>& job, unsigned active = 0) { start(job, active, false); }
   void join_beside();
 
+  /// Keeps the pool's other workers off the processor the calling thread (the caller or one of
+  /// the workers, in a job) runs on now, until it calls `let_go_processor`; called again, asks
+  /// again only when the thread has moved. For a thread every worker waits for, that hands them
+  /// work as it goes (a sheet's inflater): a worker it wakes would otherwise often be put on its
+  /// processor and take it from it. Nothing is kept when the processors allowed leave no other.
+  void keep_off_processor() noexcept;
+  void let_go_processor() noexcept;
+
  private:
   // A worker's wake-up word: the number of the last job handed to it, or kStop. On a cache
   // line of its own, so that ringing one worker does not touch another's.
@@ -97,6 +105,7 @@ class WorkerPool {
   void wait_finished(std::uint32_t count);
   [[nodiscard]] bool take_share(std::uint32_t job_number) noexcept;
   void keep_off_caller_processor() noexcept;
+  void place_workers() noexcept;
 
   std::vector<std::thread> threads_;
   std::vector<std::unique_ptr<Bell>> bells_;  // bells_[i] is worker i + 1's
@@ -108,6 +117,15 @@ class WorkerPool {
   std::atomic<std::uint32_t> awaited_{0};     // the `finished_` the caller sleeps until, 0 while it is not waiting
   int kept_off_ = -1;                         // the caller's processor the workers were last kept off, -1 for none
   std::array<unsigned long, 16> kept_mask_{};  // the caller's processors then, as the system gives them
+  // The threads that keep the others off their processors (`keep_off_processor`), under
+  // `places_`, and the caller's processor, which all are kept off.
+  struct Keeper {
+    std::thread::id thread;
+    int processor = -1;
+  };
+  std::mutex places_;
+  std::array<Keeper, 4> keepers_{};
+  int caller_processor_ = -1;
 };
 
 // The process keeps one pool, so that the work handed out (a recalculation's steps, a pass
@@ -136,6 +154,9 @@ class PoolLease {
   /// `WorkerPool::start_beside` and `join_beside` on all of the lease's workers.
   void start_beside(const std::function<void(unsigned)>& job) { pool_->start_beside(job, size()); }
   void join_beside() { pool_->join_beside(); }
+  /// `WorkerPool::keep_off_processor` and `let_go_processor`.
+  void keep_off_processor() noexcept { pool_->keep_off_processor(); }
+  void let_go_processor() noexcept { pool_->let_go_processor(); }
 
   /// Runs `job(i)` for each i below `count` on the lease's workers and the caller, each
   /// taking the next one left; returns once every one begun has ended. The first exception
@@ -171,6 +192,9 @@ class LentWorkers {
 
   /// The threads working, the caller counted: 1 when none could be lent.
   [[nodiscard]] unsigned size() const noexcept { return lease_.size(); }
+  /// `WorkerPool::keep_off_processor` and `let_go_processor`, from the caller or a lent worker.
+  void keep_off_processor() noexcept { lease_.keep_off_processor(); }
+  void let_go_processor() noexcept { lease_.let_go_processor(); }
 
  private:
   PoolLease lease_;
@@ -225,7 +249,14 @@ void cut_and_read(unsigned threads, Cut&& cut, Read&& read) {
   pool.run_shares([&](unsigned worker) {
     try {
       if (worker == 0) {
+        // Every reader waits for the cutting: none it wakes may take its processor, wherever
+        // it moves.
+        struct Kept {
+          PoolLease& pool;
+          ~Kept() { pool.let_go_processor(); }
+        } const kept{pool};
         cut([&](Piece piece) {
+          kept.pool.keep_off_processor();
           {
             std::lock_guard lock(mutex);
             if (closed) return;
