@@ -54,6 +54,8 @@ class ReadPool {
   /// Runs queued jobs on this thread until `done()`, which is checked under the pool's lock
   /// and after every job or task ends: what it reads must change only inside them.
   void help_until(const std::function<bool()>& done);
+  /// The same, running tasks as well: the caller's share of the work.
+  void work_until(const std::function<bool()>& done);
 
   /// Keeps the workers off the processor the calling thread is on, asked again as it moves
   /// (each call looks), until `let_go_processor`: for the thread of a sheet's inflating, which
@@ -61,8 +63,6 @@ class ReadPool {
   /// processor on a busy machine.
   void keep_off_processor() noexcept;
   void let_go_processor() noexcept;
-  /// The same, running tasks as well: the caller's share of the work.
-  void work_until(const std::function<bool()>& done);
 
  private:
   bool run_one(std::unique_lock<std::mutex>& lock, bool tasks_too, bool worker = false);
