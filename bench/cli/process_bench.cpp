@@ -5,6 +5,8 @@
 // $TABULON_CLI runs another build of the tool instead of this tree's.
 //   Start          `version`: loading and starting the program
 //   Open           `run --in BOOK`: the book opened and recalculated, nothing written
+//   Floor          what no open of BOOK goes below: floor_open maps the file and inflates its
+//                  largest part into a buffer used again, nothing kept (not the tool)
 //   Csv            `convert BOOK out.csv`
 //   OpenForeign, CsvForeign  the same for the 1,000,000-cell .xls, .xlsb and .ods books
 //                  (make_books.py --foreign)
@@ -47,11 +49,11 @@ struct Ran {
   long peak_kib = 0;
 };
 
-// Runs the tool with `args`, its output thrown away; aborts when it fails.
-Ran run_cli(const std::vector<std::string>& args) {
+// Runs the tool (or `program`) with `args`, its output thrown away; aborts when it fails.
+Ran run_cli(const std::vector<std::string>& args, const char* program_path = nullptr) {
   std::vector<char*> argv;
   const char* other = std::getenv("TABULON_CLI");  // another build of the tool, to compare
-  std::string program = other != nullptr ? other : TABULON_CLI_PATH;
+  std::string program = program_path != nullptr ? program_path : other != nullptr ? other : TABULON_CLI_PATH;
   argv.push_back(program.data());
   std::vector<std::string> copies = args;
   for (std::string& arg : copies) argv.push_back(arg.data());
@@ -77,10 +79,11 @@ Ran run_cli(const std::vector<std::string>& args) {
 }
 
 // Times `args` once per iteration; false (the case skipped) when a book it names is missing.
-void time_process(benchmark::State& state, const std::vector<std::string>& args, const std::string& label) {
+void time_process(benchmark::State& state, const std::vector<std::string>& args, const std::string& label,
+                  const char* program = nullptr) {
   long peak = 0;
   for (auto _ : state) {
-    const Ran ran = run_cli(args);
+    const Ran ran = run_cli(args, program);
     state.SetIterationTime(ran.seconds);
     peak = std::max(peak, ran.peak_kib);
   }
@@ -102,6 +105,13 @@ void BM_Cli_Open(benchmark::State& state) {
   const fs::path book = books_dir() / (std::string(kBooks[state.range(0)]) + ".xlsx");
   if (!have(state, book)) return;
   time_process(state, {"run", "--in", book.string(), "--quiet"}, kBooks[state.range(0)]);
+}
+
+// What no open of the book goes below, as a fresh process: its largest part inflated.
+void BM_Cli_Floor(benchmark::State& state) {
+  const fs::path book = books_dir() / (std::string(kBooks[state.range(0)]) + ".xlsx");
+  if (!have(state, book)) return;
+  time_process(state, {book.string()}, kBooks[state.range(0)], TABULON_FLOOR_PATH);
 }
 
 void BM_Cli_Csv(benchmark::State& state) {
@@ -175,6 +185,7 @@ void books(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_Cli_Start)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 BENCHMARK(BM_Cli_Open)->Apply(books);
+BENCHMARK(BM_Cli_Floor)->Apply(books);
 BENCHMARK(BM_Cli_Csv)->Apply(books);
 BENCHMARK(BM_Cli_OpenForeign)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 BENCHMARK(BM_Cli_CsvForeign)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

@@ -4,7 +4,8 @@
 //   Engine    the same bytes read into the model and recalculated, nothing else: the floor
 //   Read      the bytes (already in memory) read into the model, not recalculated
 //   Floor     the largest part of the bytes (in memory) inflated as a stream into a buffer
-//             used again, on one thread, nothing kept: what no reading of the book goes below
+//             used again, on one thread, nothing kept, its check sum left to other threads
+//             (as an open does): what no reading of the book goes below
 //   Recalc    a full recalculation of the opened model
 //   Save      the model saved as .xlsx through the command path
 //   Csv       the model saved as CSV (what `tabulon-cli convert x.xlsx x.csv` adds to Open)
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "../support/alloc_counter.hpp"
@@ -158,9 +160,10 @@ void BM_Floor(benchmark::State& state) {
       const std::uint64_t size = xlsx::part_declared_size(*package, name).value_or(0);
       if (size > most) most = size, largest = name;
     }
+    std::optional<std::uint32_t> sum_left;  // an open sums the part on other threads
     auto read = xlsx::read_part_stream(
         *package, largest, std::uint64_t{1} << 40, [](std::string_view) { return true; }, 0, 0,
-        [&] { return std::span<char>(room); });
+        [&] { return std::span<char>(room); }, &sum_left);
     tabulon::bench::abort_if(!read || !*read, "inflate");
     inflated = **read;
   }
