@@ -214,6 +214,73 @@ TEST(FormulaGroups, FormulaCellsListedInKeyOrder) {
   }
 }
 
+// A full recalculation after a rebuild takes each group rectangle's formula from the index,
+// not from its cells: every member still computes what its own formula would, whatever the
+// rectangles' anchors, widths and neighbours.
+TEST(FormulaGroups, RebuiltRectanglesComputeAsTheirMembersOwnFormulas) {
+  struct Group {
+    const char* text;  // as the anchor shows it
+    const char* anchor;
+    const char* area;  // the members, the anchor among them or not
+  };
+  struct Case {
+    const char* name;
+    std::vector<Group> groups;
+    std::vector<const char*> lone;
+  };
+  const Case cases[] = {
+      {"the anchor stored apart", {{"=SUM(A1:C1)+ROW()", "K1", "K2:K3000"}}, {"K1"}},
+      {"pieces of a column", {{"=A1*2", "E1", "E1:E640"}, {"=A641-1", "E641", "E641:E1000"}}, {}},
+      {"pieces with a lone cell between", {{"=A1*2", "E1", "E1:E640"}, {"=B642+COLUMN()", "E642", "E642:E1000"}}, {"E641"}},
+      {"a wide rectangle over another", {{"=A1+B1*10", "C1", "C1:E500"}, {"=$A501+C500", "C501", "C501:E900"}}, {}},
+      {"rectangles of other widths", {{"=A1+ROW()", "F1", "F1:G300"}, {"=A301*3", "F301", "F301:F700"}}, {}},
+      {"an anchor below its members", {{"=A10+B10", "D10", "D1:D400"}}, {}},
+  };
+  for (const Case& c : cases) {
+    for (const unsigned threads : {1u, 4u}) {
+      SCOPED_TRACE(std::string(c.name) + ", threads " + std::to_string(threads));
+      const auto make = [&](bool grouped) {
+        model::Workbook wb;
+        model::Sheet& sheet = *wb.sheet_mut(0);
+        for (std::uint32_t row = 0; row < 3000; ++row) {
+          sheet.put_value(row, 0, Value::number(row + 1));
+          sheet.put_value(row, 1, Value::number(3 * row));
+        }
+        for (const Group& g : c.groups) {
+          const core::RangeRef area = *core::RangeRef::parse_a1(g.area);
+          const model::FormulaPtr group =
+              model::make_group(model::Formula::parse(g.text).cached, *core::CellRef::parse_a1(g.anchor));
+          for (std::uint32_t row = area.start.row; row <= area.end.row; ++row) {
+            for (std::uint32_t col = area.start.col; col <= area.end.col; ++col) {
+              sheet.set_cell(row, col, model::Cell{Value(), grouped ? group : model::formula_for_cell(group, row, col), 0});
+            }
+          }
+        }
+        for (const char* a1 : c.lone) {
+          const core::CellRef at = *core::CellRef::parse_a1(a1);
+          sheet.set_cell(at.row, at.col, model::Cell::from_formula(model::Formula::parse("=A1+B2")));
+        }
+        return wb;
+      };
+      model::Workbook grouped = make(true);
+      model::Workbook plain = make(false);
+      CalcGraph a(1);
+      CalcGraph b(1);
+      a.budget.threads = threads;
+      b.budget.threads = threads;
+      recalc_all(a, grouped);
+      recalc_all(b, plain);
+      const std::vector<CellKey> cells = b.deps.formula_cells();
+      ASSERT_FALSE(cells.empty());
+      for (const CellKey& cell : cells) {
+        ASSERT_EQ(testing::describe(grouped.sheet(0)->value_at(cell.row, cell.col)),
+                  testing::describe(plain.sheet(0)->value_at(cell.row, cell.col)))
+            << core::CellRef{cell.row, cell.col}.to_a1();
+      }
+    }
+  }
+}
+
 // A lone formula typed into a group two columns wide leaves a hole in the group's record,
 // and the sweep gives it after the group's cells of its row: such a list is not said to be in
 // order (a rebuild splits the rectangle instead, and its list is).

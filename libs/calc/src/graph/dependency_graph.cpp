@@ -266,7 +266,8 @@ bool DependencyIndex::has_formula(CellKey cell) const {
 
 std::size_t DependencyIndex::formula_count() const { return impl().formulas.size() + impl().group_member_count; }
 
-std::vector<CellKey> DependencyIndex::formula_cells(unsigned threads, bool* in_order) const {
+std::vector<CellKey> DependencyIndex::formula_cells(unsigned threads, bool* in_order,
+                                                    std::vector<GroupStretch>* stretches) const {
   const Impl& d = impl();
   std::vector<CellKey> out;
   out.reserve(formula_count());
@@ -333,6 +334,12 @@ std::vector<CellKey> DependencyIndex::formula_cells(unsigned threads, bool* in_o
       for (const Rect* r : active) width += r->rect->end.col - r->rect->start.col + 1;
       const std::size_t rows = std::size_t{last} - row + 1;
       const std::size_t base = out.size();
+      if (stretches != nullptr && active.size() == 1) {
+        const Rect& only = *active.front();
+        stretches->push_back({base, base + rows * width, sheet,
+                              core::RangeRef{{row, only.rect->start.col}, {last, only.rect->end.col}},
+                              &only.group->formula});
+      }
       out.resize(base + rows * width);
       const auto fill = [&, first = row](std::size_t from, std::size_t to) {
         CellKey* at = out.data() + base + from * width;

@@ -28,6 +28,7 @@
 #include "tabulon/calc/evaluate.hpp"
 #include "eval/eval_context.hpp"
 #include "range_cache.hpp"
+#include "tabulon/core/result.hpp"
 #include "tabulon/core/value.hpp"
 #include "tabulon/formula/expr.hpp"
 #include "tabulon/model/formula.hpp"
@@ -148,6 +149,13 @@ class FormulaList {
     } else {
       add_copied(all, all[from]);
     }
+  }
+  /// Building, as `extend` for each position up to `end` of `all`, when every cell taken so
+  /// far is the start of `all`.
+  void extend_to(std::span<const CellKey> all, std::size_t end) {
+    TB_DCHECK(own_cells_.empty() && cells_.data() == all.data() && cells_.size() <= end,
+              "extend_to past a list that is not the start of the wave's");
+    cells_ = all.first(end);
   }
   /// What the building saw of the cells' order, for the key table: in key order without a
   /// repeat, and the width of the block of two or more cells they form listed row by row

@@ -61,13 +61,16 @@ void recalc_all(CalcGraph& graph, model::Workbook& workbook) {
   // kept for the next one.
   std::vector<CellKey> cells;
   bool listed_in_order = false;
+  // The index was rebuilt from these very formulas: a list made of its group rectangles has
+  // each cell's formula known without a look at the cell.
+  std::vector<GroupStretch> stretches;
   if (!ascending || kept->wave == nullptr) {
     // Not one conditional expression: its two sides (a const list and a fresh one) make a
     // const value, which is copied, not moved, into `cells`.
     if (sorted) {
       cells = *kept->sorted_cells;
     } else {
-      cells = graph.deps.formula_cells(graph.budget.threads, &listed_in_order);
+      cells = graph.deps.formula_cells(graph.budget.threads, &listed_in_order, unchanged ? nullptr : &stretches);
     }
   }
   detail::profile_line("recalc: graph %s %.1f ms, formula cells %.1f ms", unchanged ? "kept" : "rebuild", t1 - t0,
@@ -75,7 +78,8 @@ void recalc_all(CalcGraph& graph, model::Workbook& workbook) {
   const detail::ListOrder order = ascending         ? detail::ListOrder::Kept
                                   : listed_in_order ? detail::ListOrder::RememberAscending
                                                     : detail::ListOrder::Remember;
-  detail::run_recalc_listed(graph, workbook, std::move(cells), order);
+  if (order != detail::ListOrder::RememberAscending) stretches.clear();
+  detail::run_recalc_listed(graph, workbook, std::move(cells), order, stretches);
   detail::profile_line("recalc: all %.1f ms", detail::profile_clock() - t0);
 }
 

@@ -59,8 +59,11 @@ enum class ListOrder : std::uint8_t {
   Kept,
 };
 
-/// `run_recalc`, told what is known of the list's order.
-void run_recalc_listed(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey> cells, ListOrder order);
+/// `run_recalc`, told what is known of the list's order. `stretches`: the group rectangles
+/// the list is made of, as `DependencyIndex::formula_cells` gave them for an index matching
+/// the workbook (empty: not known).
+void run_recalc_listed(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey> cells, ListOrder order,
+                       std::span<const GroupStretch> stretches = {});
 
 /// Whether a stored value is the #SPILL! error a blocked spill shows.
 [[nodiscard]] inline bool shows_spill_error(const std::optional<core::Value>& v) {

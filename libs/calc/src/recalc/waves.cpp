@@ -246,6 +246,22 @@ std::size_t block_width(std::span<const CellKey> cells) {
   return width;
 }
 
+// As `block_width`, for a list holding the group rectangles `stretches`: a rectangle as
+// wide as the block lies below itself past its first row, so only its first row is looked at.
+std::size_t block_width_of(std::span<const CellKey> cells, std::span<const GroupStretch> stretches) {
+  if (cells.size() < 2) return 0;
+  const std::size_t width = first_row_width(cells);
+  if (cells.size() % width != 0) return 0;
+  std::size_t at = 0;
+  for (const GroupStretch& stretch : stretches) {
+    const std::size_t first_row_end = std::min(stretch.end, stretch.begin + width);
+    if (!rows_below_rows(cells, width, at, first_row_end)) return 0;
+    if (stretch.rect.col_count() != width && !rows_below_rows(cells, width, first_row_end, stretch.end)) return 0;
+    at = stretch.end;
+  }
+  return rows_below_rows(cells, width, at, cells.size()) ? width : 0;
+}
+
 // The formula cells of the list (in key order without a repeat) that can be computed; a
 // long list is looked at in stretches on the workers. The list is borrowed by the result.
 WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<CellKey>& cells, unsigned threads) {
@@ -286,6 +302,65 @@ WaveFormulas formulas_of(const model::Workbook& workbook, const std::vector<Cell
   // The shape found is the list's, so it is the formula list's only while that is all of it.
   const bool whole = out.cells.size() == cells.size();
   out.cells.set_layout({true, whole ? static_cast<std::uint32_t>(width) : 0});
+  out.cells.finish();
+  return out;
+}
+
+// The formula list of a list made mostly of whole group rectangles: each rectangle is one
+// run of its group's formula, and none of its cells is looked at; the few cells between
+// them (a group's first cell, which a file stores apart) are looked at as any list's.
+// Nothing when the cells between are many or a group's formula has no tree at hand.
+std::optional<WaveFormulas> formulas_of_stretches(const model::Workbook& workbook, const std::vector<CellKey>& cells,
+                                                  std::span<const GroupStretch> stretches, unsigned threads) {
+  if (stretches.empty()) return std::nullopt;
+  std::size_t covered = 0;
+  std::size_t between = 0;
+  for (const GroupStretch& stretch : stretches) {
+    if (stretch.begin < covered || stretch.end <= stretch.begin || stretch.end > cells.size() ||
+        workbook.sheet(stretch.sheet) == nullptr) {
+      return std::nullopt;
+    }
+    const model::Formula& formula = **stretch.formula;
+    if (!formula.anchor || !formula.cached) return std::nullopt;
+    between += stretch.begin - covered;
+    covered = stretch.end;
+  }
+  between += cells.size() - covered;
+  if (between >= kParallelList) return std::nullopt;
+  WaveFormulas out;
+  const std::span<const CellKey> all(cells);
+  std::vector<FormulaList> lists;
+  std::vector<std::size_t> starts;
+  const auto look_at = [&](std::size_t begin, std::size_t end) {
+    if (begin == end) return;
+    WaveFormulas piece = formulas_in(workbook, all.subspan(begin, end - begin));
+    lists.push_back(std::move(piece.cells));
+    starts.push_back(begin);
+    std::ranges::move(piece.formulas, std::back_inserter(out.formulas));
+    std::ranges::move(piece.parsed_now, std::back_inserter(out.parsed_now));
+  };
+  covered = 0;
+  for (const GroupStretch& stretch : stretches) {
+    look_at(covered, stretch.begin);
+    const model::FormulaPtr& stored = *stretch.formula;
+    const model::Formula& formula = *stored;
+    const std::span<const CellKey> part = all.subspan(stretch.begin, stretch.end - stretch.begin);
+    const CellKey& cell = part.front();
+    FormulaList list;
+    list.add(part, 0,
+             {cell, formula.cached.get(), formula.array ? &*formula.array : nullptr,
+              static_cast<std::int32_t>(std::int64_t{cell.row} - formula.anchor->row),
+              static_cast<std::int32_t>(std::int64_t{cell.col} - formula.anchor->col), formula.legacy});
+    list.extend_to(part, part.size());
+    lists.push_back(std::move(list));
+    starts.push_back(stretch.begin);
+    if (out.formulas.empty() || out.formulas.back().get() != &formula) out.formulas.push_back(stored);
+    covered = stretch.end;
+  }
+  look_at(covered, cells.size());
+  out.cells = FormulaList::joined(all, lists, starts, threads);
+  const bool whole = out.cells.size() == cells.size();
+  out.cells.set_layout({true, whole ? static_cast<std::uint32_t>(block_width_of(all, stretches)) : 0});
   out.cells.finish();
   return out;
 }
@@ -504,7 +579,7 @@ void run_recalc(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey
 }
 
 void detail::run_recalc_listed(CalcGraph& graph, model::Workbook& workbook, std::vector<CellKey> cells,
-                               ListOrder order) {
+                               ListOrder order, std::span<const GroupStretch> stretches) {
   if (!graph.range_cache) graph.range_cache = std::make_shared<RangeCache>();
   // The wave a full run kept, taken instead of listing the same cells and formulas again.
   std::shared_ptr<const KeptWave> kept_wave =
@@ -544,7 +619,12 @@ void detail::run_recalc_listed(CalcGraph& graph, model::Workbook& workbook, std:
     // Borrows `cells`, which stays as it is until the next wave's list replaces it (or the
     // kept wave takes it over: its storage moves with it).
     WaveFormulas wave_formulas;
-    if (!kept_wave) wave_formulas = formulas_of(workbook, cells, threads);
+    if (!kept_wave) {
+      std::optional<WaveFormulas> known =
+          wave == 0 && order == ListOrder::RememberAscending ? formulas_of_stretches(workbook, cells, stretches, threads)
+                                                              : std::nullopt;
+      wave_formulas = known ? std::move(*known) : formulas_of(workbook, cells, threads);
+    }
     const double t_listed = detail::profile_clock();
     const double now = graph.fixed_now.value_or(clock_serial());
     std::uint64_t rng = graph.rng_state;

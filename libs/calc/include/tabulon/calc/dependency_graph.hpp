@@ -42,6 +42,17 @@ struct FormulaBlock {
   std::shared_ptr<const model::ColumnInputs> inputs;
 };
 
+/// A stretch [begin, end) of a formula-cell list that is one rectangle of a formula group,
+/// without a hole, listed row by row: every cell of it stores `formula` (held by the index,
+/// valid while it is unchanged).
+struct GroupStretch {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::size_t sheet = 0;
+  core::RangeRef rect;
+  const model::FormulaPtr* formula = nullptr;
+};
+
 /// What one formula cell reads, as the dependency scan found it.
 struct FormulaEntry {
   std::vector<Area> precedents;  ///< unsplit, in scan order
@@ -145,8 +156,10 @@ class DependencyIndex {
   /// Every formula cell recorded; in key order where the groups' rectangles cover whole rows
   /// of their own, as a read file's pieces do. `threads` as `EvalBudget::threads` may share
   /// out the setting up of a long list. `in_order`, when given, tells whether the list is
-  /// known to be in key order without a repeat (false: not known).
-  [[nodiscard]] std::vector<CellKey> formula_cells(unsigned threads = 1, bool* in_order = nullptr) const;
+  /// known to be in key order without a repeat (false: not known). `stretches`, when given,
+  /// receives the stretches of the list that are whole group rectangles, in list order.
+  [[nodiscard]] std::vector<CellKey> formula_cells(unsigned threads = 1, bool* in_order = nullptr,
+                                                   std::vector<GroupStretch>* stretches = nullptr) const;
   /// Number of formula groups recorded once for all their members.
   [[nodiscard]] std::size_t group_count() const;
   /// The formula cells whose formula is volatile, in no particular order.
