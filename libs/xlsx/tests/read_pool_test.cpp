@@ -112,8 +112,8 @@ std::optional<std::string> mapping_flags(const void* at) {
   return std::nullopt;
 }
 
-// A worker's heap grown ahead of a large reading asks for 2 MiB pages, so that the cells it
-// then holds are not each a 4 KiB first touch.
+// A worker's heap grown ahead of a reading of hundreds of megabytes asks for 2 MiB pages, so
+// that the cells it then holds are not each a 4 KiB first touch.
 TEST(ReadPool, GrownHeapsAskForLargePages) {
   std::ifstream modes("/sys/kernel/mm/transparent_hugepage/enabled");
   std::string mode;
@@ -121,7 +121,7 @@ TEST(ReadPool, GrownHeapsAskForLargePages) {
     GTEST_SKIP() << "no 2 MiB pages on this system";
   ReadPool pool(2, 1);
   ASSERT_EQ(pool.threads(), 2u);
-  pool.grow_heaps();
+  pool.grow_heaps(ReadPool::HeapPages::Large);
   std::promise<std::optional<std::string>> flags;
   // Waited for without helping, so the worker runs it (the caller never grows its heap).
   pool.add_job([&flags] {

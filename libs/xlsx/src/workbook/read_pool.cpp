@@ -36,25 +36,31 @@ void advise_arena_huge(const void* block) {
 // taken from the heap and given back; the heap keeps its grown room (its pages are handed
 // back to the system, not the room).
 //
-// Before it grows, a thread's own arena asks for 2 MiB pages: the cells of a large reading
-// were otherwise tens of thousands of 4 KiB first touches (42,000 faults in an open of 11
-// million cells, most of them the readers'), each taking the lock on the mappings that the
-// inflater's and the other readers' faults wait on: the open took 4-9% longer.
-void grow_heap_room() {
+// With `large_pages`, a thread's own arena first asks for 2 MiB pages: the cells of a reading
+// of hundreds of megabytes were otherwise tens of thousands of 4 KiB first touches (42,000
+// faults in an open of 11 million cells, most of them the readers'), each taking the lock on
+// the mappings that the inflater's and the other readers' faults wait on.
+void grow_heap_room(bool large_pages) {
 #ifdef __GLIBC__
+  // Called through a volatile pointer, so the pairs are not taken away as unused.
+  void* (*volatile allocate)(std::size_t) = std::malloc;
+  static thread_local bool advised = false;
+  if (large_pages && !advised) {
+    advised = true;
+    void* const probe = allocate(64);
+    advise_arena_huge(probe);
+    std::free(probe);
+  }
   static thread_local bool grown = false;
   if (grown) return;
   grown = true;
   constexpr std::size_t kBlockBytes = std::size_t{120} << 10;  // under the first mapping size, 128 KiB
   constexpr std::size_t kBlocks = 64;                          // 7.5 MiB
-  // Called through a volatile pointer, so the pair is not taken away as unused.
-  void* (*volatile allocate)(std::size_t) = std::malloc;
-  void* const first = allocate(64);
-  advise_arena_huge(first);
   std::array<void*, kBlocks> blocks{};
   for (void*& block : blocks) block = allocate(kBlockBytes);
   for (void* block : blocks) std::free(block);
-  std::free(first);
+#else
+  (void)large_pages;
 #endif
 }
 
@@ -90,9 +96,10 @@ void ReadPool::add_task(std::function<void()> task) {
   wake_for_new(lock);
 }
 
-void ReadPool::grow_heaps() {
+void ReadPool::grow_heaps(HeapPages pages) {
   std::lock_guard lock(mutex_);
   grow_heaps_ = true;
+  large_pages_ = pages == HeapPages::Large;
 }
 
 void ReadPool::add_job(std::function<void()> job, bool wake_if_none_runs) {
@@ -137,10 +144,11 @@ bool ReadPool::run_one(std::unique_lock<std::mutex>& lock, bool tasks_too, bool 
     return false;
   }
   const bool grow = worker && grow_heaps_;
+  const bool large_pages = large_pages_;
   const bool counted = worker && !task;  // a worker takes another job before it sleeps
   if (counted) ++running_jobs_;
   lock.unlock();
-  if (grow) grow_heap_room();
+  if (grow) grow_heap_room(large_pages);
   next();
   next = nullptr;  // what the work held goes before its end is seen
   lock.lock();
