@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <string>
 #include <chrono>
 #include <future>
 #include <latch>
@@ -87,6 +93,44 @@ TEST(ReadPool, GrownHeapsRunEveryTaskAndJobOnce) {
   pool.work_until([&] { return tasks_done.load() == kTasks; });
   EXPECT_EQ(sums_right.load(), kTasks * kJobsEach);
   for (const auto& count : runs) EXPECT_EQ(count.load(), 1);
+}
+
+// The flags of the mapping holding `at`, as /proc/self/smaps gives them ("rd wr mr ..."), or
+// nothing when it is not found.
+std::optional<std::string> mapping_flags(const void* at) {
+  std::ifstream smaps("/proc/self/smaps");
+  const auto address = reinterpret_cast<std::uintptr_t>(at);
+  bool inside = false;
+  for (std::string line; std::getline(smaps, line);) {
+    std::uintptr_t begin = 0, end = 0;
+    if (std::sscanf(line.c_str(), "%" SCNxPTR "-%" SCNxPTR " ", &begin, &end) == 2 && line.find(':') > line.find(' ')) {
+      inside = address >= begin && address < end;
+    } else if (inside && line.starts_with("VmFlags:")) {
+      return line.substr(8);
+    }
+  }
+  return std::nullopt;
+}
+
+// A worker's heap grown ahead of a reading of hundreds of megabytes asks for 2 MiB pages, so
+// that the cells it then holds are not each a 4 KiB first touch.
+TEST(ReadPool, GrownHeapsAskForLargePages) {
+  std::ifstream modes("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string mode;
+  if (!std::getline(modes, mode) || mode.find("[never]") != std::string::npos)
+    GTEST_SKIP() << "no 2 MiB pages on this system";
+  ReadPool pool(2, 1);
+  ASSERT_EQ(pool.threads(), 2u);
+  pool.grow_heaps(ReadPool::HeapPages::Large);
+  std::promise<std::optional<std::string>> flags;
+  // Waited for without helping, so the worker runs it (the caller never grows its heap).
+  pool.add_job([&flags] {
+    std::unique_ptr<char[]> cells(new char[4096]);
+    flags.set_value(mapping_flags(cells.get()));
+  });
+  const std::optional<std::string> found = flags.get_future().get();
+  ASSERT_TRUE(found.has_value()) << "the block's mapping was not found";
+  EXPECT_NE(found->find(" hg"), std::string::npos) << "flags:" << *found;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "workbook/read_pool.hpp"
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -10,6 +11,23 @@ namespace tabulon::xlsx {
 
 namespace {
 
+#ifdef __GLIBC__
+// The heap of the arena `block` came from asks for 2 MiB pages, when it is a thread's own: in
+// this allocator a block's size word, just before it, has bit 2 set when it comes from an
+// arena other than the main one, whose heaps are each a reservation of 64 MiB at a boundary
+// of 64 MiB (on 64-bit systems). The main arena, which lies below the program break, is left
+// as it is. Refused or wrong, it costs nothing: the advice only allows the larger pages.
+void advise_arena_huge(const void* block) {
+  if (block == nullptr) return;
+  constexpr std::size_t kOtherArena = 4;
+  if ((static_cast<const std::size_t*>(block)[-1] & kOtherArena) == 0) return;
+  constexpr std::uintptr_t kHeapBytes = std::uintptr_t{64} << 20;
+  static_assert(sizeof(void*) == 8, "the heap size is that of 64-bit systems");
+  const std::uintptr_t heap = reinterpret_cast<std::uintptr_t>(block) & ~(kHeapBytes - 1);
+  core::advise_huge_pages(reinterpret_cast<void*>(heap), kHeapBytes);
+}
+#endif
+
 // Gives a reading thread's heap its room in a few large steps, once per thread. The
 // allocator grows a thread's heap only by what each allocation needs, a page at a time for
 // cells and rows, and every step changes the process's mappings under a lock that every
@@ -17,18 +35,32 @@ namespace {
 // the readers queued on them. Blocks just under the size the allocator maps on its own are
 // taken from the heap and given back; the heap keeps its grown room (its pages are handed
 // back to the system, not the room).
-void grow_heap_room() {
+//
+// With `large_pages`, a thread's own arena first asks for 2 MiB pages: the cells of a reading
+// of hundreds of megabytes were otherwise tens of thousands of 4 KiB first touches (42,000
+// faults in an open of 11 million cells, most of them the readers'), each taking the lock on
+// the mappings that the inflater's and the other readers' faults wait on.
+void grow_heap_room(bool large_pages) {
 #ifdef __GLIBC__
+  // Called through a volatile pointer, so the pairs are not taken away as unused.
+  void* (*volatile allocate)(std::size_t) = std::malloc;
+  static thread_local bool advised = false;
+  if (large_pages && !advised) {
+    advised = true;
+    void* const probe = allocate(64);
+    advise_arena_huge(probe);
+    std::free(probe);
+  }
   static thread_local bool grown = false;
   if (grown) return;
   grown = true;
   constexpr std::size_t kBlockBytes = std::size_t{120} << 10;  // under the first mapping size, 128 KiB
   constexpr std::size_t kBlocks = 64;                          // 7.5 MiB
-  // Called through a volatile pointer, so the pair is not taken away as unused.
-  void* (*volatile allocate)(std::size_t) = std::malloc;
   std::array<void*, kBlocks> blocks{};
   for (void*& block : blocks) block = allocate(kBlockBytes);
   for (void* block : blocks) std::free(block);
+#else
+  (void)large_pages;
 #endif
 }
 
@@ -64,9 +96,10 @@ void ReadPool::add_task(std::function<void()> task) {
   wake_for_new(lock);
 }
 
-void ReadPool::grow_heaps() {
+void ReadPool::grow_heaps(HeapPages pages) {
   std::lock_guard lock(mutex_);
   grow_heaps_ = true;
+  large_pages_ = pages == HeapPages::Large;
 }
 
 void ReadPool::add_job(std::function<void()> job, bool wake_if_none_runs) {
@@ -111,10 +144,11 @@ bool ReadPool::run_one(std::unique_lock<std::mutex>& lock, bool tasks_too, bool 
     return false;
   }
   const bool grow = worker && grow_heaps_;
+  const bool large_pages = large_pages_;
   const bool counted = worker && !task;  // a worker takes another job before it sleeps
   if (counted) ++running_jobs_;
   lock.unlock();
-  if (grow) grow_heap_room();
+  if (grow) grow_heap_room(large_pages);
   next();
   next = nullptr;  // what the work held goes before its end is seen
   lock.lock();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -41,9 +42,12 @@ class ReadPool {
 
   unsigned threads() const { return threads_; }
 
+  /// Which pages a worker's heap asks for when it grows (see `grow_heaps`).
+  enum class HeapPages : std::uint8_t { Small, Large };
   /// From now on each worker grows its heap's room once, in large steps, before its next
   /// work: for a reading of tens of megabytes, whose cells would grow it a page at a time.
-  void grow_heaps();
+  /// With `Large`, its own arena asks for 2 MiB pages first: for hundreds of megabytes.
+  void grow_heaps(HeapPages pages = HeapPages::Small);
 
   void add_task(std::function<void()> task);
   /// With `wake_if_none_runs`, a job queued while a worker runs one and none waits wakes no
@@ -77,7 +81,7 @@ class ReadPool {
   std::deque<std::function<void()>> jobs_, tasks_;
   unsigned running_tasks_ = 0, idle_workers_ = 0;
   unsigned running_jobs_ = 0;  // jobs run by workers, each of which takes another before it sleeps
-  bool closed_ = false, grow_heaps_ = false;
+  bool closed_ = false, grow_heaps_ = false, large_pages_ = false;
   std::unique_ptr<core::LentWorkers> workers_;  // last: they end before the queues go
 };
 

@@ -64,6 +64,8 @@ bool holds_sheet_data_end(std::string_view bytes) {
 }
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
+// From this many pieces on, those joined are freed beside the next steps.
+constexpr std::size_t kPiecesFreedAside = 16;
 
 // Frees a piece buffer's bytes, allocated in whole huge pages or not, or leaves them to the
 // stock they were lent from.
@@ -631,6 +633,10 @@ bool join_pieces(std::vector<std::unique_ptr<PieceJob>> jobs, model::Sheet& shee
       sheet.cells.set(member.row, member.col, std::move(cell));
     }
   }
+  // What the pieces leave (their readers, their emptied sheets) is freed on the discarding
+  // thread once there are many: a sheet of millions of cells leaves a few hundred, whose
+  // freeing took the join about 0.6 ms, waited for by every step after it.
+  if (jobs.size() >= kPiecesFreedAside) core::discard_aside(std::move(jobs));
   return true;
 }
 

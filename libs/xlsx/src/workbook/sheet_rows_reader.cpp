@@ -115,7 +115,12 @@ std::vector<std::shared_ptr<WorksheetRows>> read_worksheets_rows(WorkbookReadCon
   // Below this the cells grow each heap by less than its growing in large steps costs (about
   // 2 ms of a small book's open).
   constexpr std::uint64_t kHeapsGrownFrom = std::uint64_t{32} << 20;
-  if (ctx.worksheet_bytes >= kHeapsGrownFrom) ctx.pool->grow_heaps();
+  // From this on the heaps ask for 2 MiB pages too. Below it a worker's share of the cells
+  // fills few of them, each cleared whole: opens of 35 and 70 MB of sheet text took 3-4%
+  // longer, and one of 365 MB 2-3% less.
+  constexpr std::uint64_t kLargePagesFrom = std::uint64_t{160} << 20;
+  if (ctx.worksheet_bytes >= kHeapsGrownFrom)
+    ctx.pool->grow_heaps(ctx.worksheet_bytes >= kLargePagesFrom ? ReadPool::HeapPages::Large : ReadPool::HeapPages::Small);
   for (std::size_t i = 0; i < sheets.size(); ++i) {
     ctx.pool->add_task([&, i] {
       // An exception must not escape a worker; it is thrown where the sheet is finished.
