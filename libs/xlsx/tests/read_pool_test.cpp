@@ -115,6 +115,9 @@ std::optional<std::string> mapping_flags(const void* at) {
 // A worker's heap grown ahead of a reading of hundreds of megabytes asks for 2 MiB pages, so
 // that the cells it then holds are not each a 4 KiB first touch.
 TEST(ReadPool, GrownHeapsAskForLargePages) {
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the heaps are not the system allocator's";
+#endif
   std::ifstream modes("/sys/kernel/mm/transparent_hugepage/enabled");
   std::string mode;
   if (!std::getline(modes, mode) || mode.find("[never]") != std::string::npos)

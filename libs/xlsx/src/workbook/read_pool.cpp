@@ -5,22 +5,23 @@
 #include <cstdlib>
 #include <utility>
 
+#include <unistd.h>
+
 #include "tabulon/core/worker_pool.hpp"
 
 namespace tabulon::xlsx {
 
 namespace {
 
-#ifdef __GLIBC__
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 // The heap of the arena `block` came from asks for 2 MiB pages, when it is a thread's own: in
-// this allocator a block's size word, just before it, has bit 2 set when it comes from an
-// arena other than the main one, whose heaps are each a reservation of 64 MiB at a boundary
-// of 64 MiB (on 64-bit systems). The main arena, which lies below the program break, is left
-// as it is. Refused or wrong, it costs nothing: the advice only allows the larger pages.
+// this allocator a thread's arena is a heap mapped apart, above the program break, each a
+// reservation of 64 MiB at a boundary of 64 MiB (on 64-bit systems); the main arena lies
+// below the break and is left as it is. Nothing of the allocator's own is read: wrong, the
+// advice costs nothing, as it only allows the larger pages. (Another allocator, such as the
+// address checker's, is not asked.)
 void advise_arena_huge(const void* block) {
-  if (block == nullptr) return;
-  constexpr std::size_t kOtherArena = 4;
-  if ((static_cast<const std::size_t*>(block)[-1] & kOtherArena) == 0) return;
+  if (block == nullptr || block < ::sbrk(0)) return;
   constexpr std::uintptr_t kHeapBytes = std::uintptr_t{64} << 20;
   static_assert(sizeof(void*) == 8, "the heap size is that of 64-bit systems");
   const std::uintptr_t heap = reinterpret_cast<std::uintptr_t>(block) & ~(kHeapBytes - 1);
@@ -44,6 +45,7 @@ void grow_heap_room(bool large_pages) {
 #ifdef __GLIBC__
   // Called through a volatile pointer, so the pairs are not taken away as unused.
   void* (*volatile allocate)(std::size_t) = std::malloc;
+#if !defined(__SANITIZE_ADDRESS__)
   static thread_local bool advised = false;
   if (large_pages && !advised) {
     advised = true;
@@ -51,6 +53,7 @@ void grow_heap_room(bool large_pages) {
     advise_arena_huge(probe);
     std::free(probe);
   }
+#endif
   static thread_local bool grown = false;
   if (grown) return;
   grown = true;
@@ -59,9 +62,8 @@ void grow_heap_room(bool large_pages) {
   std::array<void*, kBlocks> blocks{};
   for (void*& block : blocks) block = allocate(kBlockBytes);
   for (void* block : blocks) std::free(block);
-#else
-  (void)large_pages;
 #endif
+  (void)large_pages;
 }
 
 }  // namespace
