@@ -167,6 +167,14 @@ void ReadPool::help_until(const std::function<bool()>& done) {
     if (!run_one(lock, false)) progress_.wait(lock);
 }
 
+void ReadPool::wait_or_help_until(const std::function<bool()>& done) {
+  std::unique_lock lock(mutex_);
+  while (!done()) {
+    // A worker's job ends without this thread, and its end is told.
+    if (running_jobs_ != 0 || !run_one(lock, false)) progress_.wait(lock);
+  }
+}
+
 void ReadPool::work_until(const std::function<bool()>& done) {
   std::unique_lock lock(mutex_);
   while (!done())

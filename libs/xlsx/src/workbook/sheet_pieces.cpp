@@ -336,10 +336,13 @@ class PieceWorkers {
   }
 
   void give(std::unique_ptr<PieceJob> job) {
-    // Helped only when the pieces waiting fill their room: the pool's lock, which every
+    // Waited for only when the pieces waiting fill their room: the pool's lock, which every
     // reader takes as it ends a piece, would hold up the giver (the inflater) at every piece.
+    // It waits for a reader to end a piece rather than read one: a piece the giver read held
+    // the inflating (every reader's source) up for the whole piece, 4-28 ms in an open of
+    // 11 million cells, where a reader ends one every fraction of a millisecond.
     if (given_ - done_ >= most_held_ && !unsure_)
-      pool_.help_until([&] { return given_ - done_ < most_held_ || unsure_; });
+      pool_.wait_or_help_until([&] { return given_ - done_ < most_held_ || unsure_; });
     PieceJob* piece = job.get();
     {
       std::lock_guard lock(order_mutex_);
