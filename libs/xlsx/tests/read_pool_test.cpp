@@ -68,39 +68,44 @@ TEST(ReadPool, AJobQueuedQuietlyIsRunByTheWorkerRunningOne) {
   pool.help_until([] { return true; });
 }
 
-// A thread waiting for its jobs while a worker runs one leaves the queued job to the workers,
-// since taking it would hold up its own work for the job's whole length; with no worker
-// running one, it runs the jobs itself, so the wait always ends.
-TEST(ReadPool, AWaitLeavesQueuedJobsToARunningWorkerAndRunsThemWhenNoneRuns) {
-  ReadPool pool(2, 1);
-  ASSERT_EQ(pool.threads(), 2u);
-  std::promise<void> first_running, release_first;
-  std::shared_future<void> released = release_first.get_future().share();
-  pool.add_job([&first_running, released] {
-    first_running.set_value();
-    released.wait();
-  });
-  first_running.get_future().wait();
-  std::atomic<bool> second_done{false};
-  std::thread::id second_thread;
-  pool.add_job([&] {
-    second_thread = std::this_thread::get_id();
-    second_done = true;
-  });
-  // Let go after a while from elsewhere: a waiter that took the queued job would have run it
-  // on its own thread by then (on a slow machine it may not have begun waiting, and passes).
-  std::thread releaser([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    release_first.set_value();
-  });
-  pool.wait_or_help_until([&] { return second_done.load(); });
-  releaser.join();
-  EXPECT_NE(second_thread, std::this_thread::get_id()) << "the waiting thread took the job";
+// A thread waiting for its jobs while enough workers run one leaves the queued job to them,
+// since taking it would hold up its own work for the job's whole length; with fewer running
+// than it asks for, or none, it runs the jobs itself, so the wait always ends.
+TEST(ReadPool, AWaitLeavesQueuedJobsToEnoughRunningWorkersAndRunsThemOtherwise) {
+  // Whether the queued job ran on the waiting thread, while the one worker ran a job.
+  const auto waiter_ran_it = [](unsigned running) {
+    ReadPool pool(2, 1);
+    EXPECT_EQ(pool.threads(), 2u);
+    std::promise<void> first_running, release_first;
+    std::shared_future<void> released = release_first.get_future().share();
+    pool.add_job([&first_running, released] {
+      first_running.set_value();
+      released.wait();
+    });
+    first_running.get_future().wait();
+    std::atomic<bool> second_done{false};
+    std::thread::id second_thread;
+    pool.add_job([&] {
+      second_thread = std::this_thread::get_id();
+      second_done = true;
+    });
+    // Let go after a while from elsewhere: a waiter that took the queued job has run it on its
+    // own thread by then (on a slow machine it may not have begun waiting, and passes).
+    std::thread releaser([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      release_first.set_value();
+    });
+    pool.wait_or_help_until([&] { return second_done.load(); }, running);
+    releaser.join();
+    return second_thread == std::this_thread::get_id();
+  };
+  EXPECT_FALSE(waiter_ran_it(1)) << "the waiting thread took the job from the running worker";
+  EXPECT_TRUE(waiter_ran_it(2)) << "with fewer workers running than asked for, the waiter left the job";
 
   ReadPool alone(1, 1);
   bool ran = false;
   alone.add_job([&] { ran = true; });
-  alone.wait_or_help_until([&] { return ran; });
+  alone.wait_or_help_until([&] { return ran; }, 1);
   EXPECT_TRUE(ran);
 }
 

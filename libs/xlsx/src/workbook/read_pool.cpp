@@ -1,5 +1,6 @@
 #include "workbook/read_pool.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -167,11 +168,11 @@ void ReadPool::help_until(const std::function<bool()>& done) {
     if (!run_one(lock, false)) progress_.wait(lock);
 }
 
-void ReadPool::wait_or_help_until(const std::function<bool()>& done) {
+void ReadPool::wait_or_help_until(const std::function<bool()>& done, unsigned running) {
   std::unique_lock lock(mutex_);
   while (!done()) {
     // A worker's job ends without this thread, and its end is told.
-    if (running_jobs_ != 0 || !run_one(lock, false)) progress_.wait(lock);
+    if (running_jobs_ >= std::max(running, 1u) || !run_one(lock, false)) progress_.wait(lock);
   }
 }
 

@@ -58,9 +58,10 @@ class ReadPool {
   /// Runs queued jobs on this thread until `done()`, which is checked under the pool's lock
   /// and after every job or task ends: what it reads must change only inside them.
   void help_until(const std::function<bool()>& done);
-  /// The same, but while a worker runs a job this thread only waits: for a thread whose
-  /// own work the jobs wait for, which a job taken would hold up for its whole length.
-  void wait_or_help_until(const std::function<bool()>& done);
+  /// The same, but while at least `running` workers (one or more) run jobs this thread only
+  /// waits: for a thread whose own work the jobs wait for, which a job taken would hold up
+  /// for its whole length, once enough workers are at the jobs to keep up with it.
+  void wait_or_help_until(const std::function<bool()>& done, unsigned running);
   /// `help_until` running tasks as well: the caller's share of the work.
   void work_until(const std::function<bool()>& done);
 

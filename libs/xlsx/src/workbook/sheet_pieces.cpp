@@ -338,11 +338,14 @@ class PieceWorkers {
   void give(std::unique_ptr<PieceJob> job) {
     // Waited for only when the pieces waiting fill their room: the pool's lock, which every
     // reader takes as it ends a piece, would hold up the giver (the inflater) at every piece.
-    // It waits for a reader to end a piece rather than read one: a piece the giver read held
-    // the inflating (every reader's source) up for the whole piece, 4-28 ms in an open of
-    // 11 million cells, where a reader ends one every fraction of a millisecond.
+    // With a few readers at work it waits for one to end a piece rather than read one: a
+    // piece the giver read held the inflating (every reader's source) up for the whole piece,
+    // 4-28 ms in an open of 11 million cells on 15 threads, where a reader ends one every
+    // fraction of a millisecond. Fewer readers fall behind the inflating, and the giver's
+    // reading is then the most it can add (an open of 11 million cells on 2 threads took
+    // half again as long when it only waited; from 4 readers on, waiting was the faster).
     if (given_ - done_ >= most_held_ && !unsure_)
-      pool_.wait_or_help_until([&] { return given_ - done_ < most_held_ || unsure_; });
+      pool_.wait_or_help_until([&] { return given_ - done_ < most_held_ || unsure_; }, kReadersToWaitFor);
     PieceJob* piece = job.get();
     {
       std::lock_guard lock(order_mutex_);
@@ -473,6 +476,7 @@ class PieceWorkers {
   }
 
  private:
+  static constexpr unsigned kReadersToWaitFor = 4;  // see give
   static constexpr std::size_t kMostStockedBytes = std::size_t{64} << 20;  // a stocked buffer's most
 
   void wait_all() {
