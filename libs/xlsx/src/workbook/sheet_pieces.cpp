@@ -338,7 +338,7 @@ class PieceWorkers {
   void give(std::unique_ptr<PieceJob> job) {
     // Waited for only when the pieces waiting fill their room: the pool's lock, which every
     // reader takes as it ends a piece, would hold up the giver (the inflater) at every piece.
-    // With a few readers at work it waits for one to end a piece rather than read one: a
+    // With four readers or more at work it waits for one to end a piece rather than read one: a
     // piece the giver read held the inflating (every reader's source) up for the whole piece,
     // 4-28 ms in an open of 11 million cells on 15 threads, where a reader ends one every
     // fraction of a millisecond. Fewer readers fall behind the inflating, and the giver's
