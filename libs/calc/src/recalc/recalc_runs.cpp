@@ -78,7 +78,6 @@ void recalc_all(CalcGraph& graph, model::Workbook& workbook) {
   const detail::ListOrder order = ascending         ? detail::ListOrder::Kept
                                   : listed_in_order ? detail::ListOrder::RememberAscending
                                                     : detail::ListOrder::Remember;
-  if (order != detail::ListOrder::RememberAscending) stretches.clear();
   detail::run_recalc_listed(graph, workbook, std::move(cells), order, stretches);
   detail::profile_line("recalc: all %.1f ms", detail::profile_clock() - t0);
 }
