@@ -89,10 +89,15 @@ TEST(ReadPool, AWaitLeavesQueuedJobsToEnoughRunningWorkersAndRunsThemOtherwise) 
       second_thread = std::this_thread::get_id();
       second_done = true;
     });
-    // Let go after a while from elsewhere: a waiter that took the queued job has run it on its
-    // own thread by then (on a slow machine it may not have begun waiting, and passes).
+    // Let go from elsewhere: after a while when the waiter is to leave the job (a waiter that
+    // took it has run it on its own thread by then; on a slow machine one that has not begun
+    // waiting passes), and once the job is done when the waiter is to run it (a worker let go
+    // early would take it first).
+    const auto patience = running > 1 ? std::chrono::seconds(30) : std::chrono::milliseconds(100);
     std::thread releaser([&] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const auto until = std::chrono::steady_clock::now() + patience;
+      while (!second_done.load() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       release_first.set_value();
     });
     pool.wait_or_help_until([&] { return second_done.load(); }, running);

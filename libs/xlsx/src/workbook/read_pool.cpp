@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 #include <unistd.h>
@@ -163,9 +164,8 @@ bool ReadPool::run_one(std::unique_lock<std::mutex>& lock, bool tasks_too, bool 
 }
 
 void ReadPool::help_until(const std::function<bool()>& done) {
-  std::unique_lock lock(mutex_);
-  while (!done())
-    if (!run_one(lock, false)) progress_.wait(lock);
+  // No count of running workers is ever that many: every queued job is helped with.
+  wait_or_help_until(done, std::numeric_limits<unsigned>::max());
 }
 
 void ReadPool::wait_or_help_until(const std::function<bool()>& done, unsigned running) {
