@@ -73,6 +73,13 @@ const std::vector<ScanCase>& cases() {
        "<row r=\"65\"><c r=\"XFE65\"><v>1</v></c><c r=\"1A\"><v>2</v></c><c><v>3</v></c><c r=\"B65\"><v>4</v></c></row>"
        "<row r=\"0\"><c><v>5</v></c></row>",
        true},
+      {"references and numbers in their other spellings",
+       "<row r=\"65\"><c r=\"a65\"><v>1</v></c><c r=\"$C$65\"><v>-0</v></c><c r=\"D065\"><v>007</v></c>"
+       "<c r=\"AAAA65\"><v>1</v></c><c r=\"E10000000\"><v>1</v></c><c r=\"F1048577\"><v>2</v></c>"
+       "<c r=\"XFD65\" s=\"1\" t=\"n\"><v>123456789012345</v></c><c r=\"H65\"><f>G65</f><v>5</v></c>"
+       "<c r=\"I65\" s=\"2\"/><c r=\"J65\"><v>-12.50</v></c><c r=\"K65\"><v>1e3</v></c>"
+       "<c  r=\"L65\"><v>3</v></c><c r=\"M65\" ><v>4</v></c><c r=\"N65\"><v>5</v> </c></row>",
+       true},
       {"repeated attributes",
        "<row r=\"65\"><c r=\"A65\" r=\"B65\" t=\"b\" t=\"e\"><v>1</v></c></row>", true},
       {"a value in CDATA", "<row r=\"65\"><c r=\"A65\"><v><![CDATA[12]]></v></c></row>", false},

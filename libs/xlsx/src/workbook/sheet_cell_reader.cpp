@@ -89,7 +89,9 @@ bool SheetReader::keep_row_child(const XmlElement& child) {
 
 bool SheetReader::keep_cell(CellMarkup& c) {
   std::uint32_t col = filter_next_col_;
-  if (c.r) {
+  if (c.r_read) {
+    col = c.r_read->second;  // read with the cell's markup
+  } else if (c.r) {
     auto prefix = core::parse_cell_prefix(trimmed(*c.r));
     if (!prefix || !prefix->rest.empty()) {
       ++dropped_;

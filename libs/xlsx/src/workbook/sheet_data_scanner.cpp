@@ -10,8 +10,10 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "tabulon/core/cell_ref.hpp"
 #include "tabulon/core/utf8.hpp"
 #include "xml/xml_input.hpp"
 #include "xml/xml_bytes.hpp"
@@ -76,30 +78,28 @@ class Scanner {
   template <std::size_t N>
   bool at_tag(const char (&name)[N]) const {
     const std::size_t end = p_ + N;  // N counts the "<" in place of the name's terminator
-    if (end >= in_.size() || in_[p_] != '<') return false;
-    for (std::size_t i = 0; i + 1 < N; ++i)
-      if (in_[p_ + 1 + i] != name[i]) return false;
+    if (end >= in_.size() || in_[p_] != '<' || std::memcmp(in_.data() + p_ + 1, name, N - 1) != 0) return false;
     return ends_name(in_[end]) && in_[end] != '=';
-  }
-
-  // The next `c` at or after `from`, or the text's size: values are a few bytes, where a
-  // plain loop beats a library call; long runs go to memchr.
-  std::size_t find_byte(char c, std::size_t from) const {
-    const std::size_t n = in_.size();
-    const std::size_t near = std::min(n, from + 24);
-    for (std::size_t i = from; i < near; ++i)
-      if (in_[i] == c) return i;
-    if (near == n) return n;
-    const void* hit = std::memchr(in_.data() + near, c, n - near);
-    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - in_.data()) : n;
   }
 
   template <std::size_t N>
   bool at(const char (&text)[N]) const {
-    if (p_ + N - 1 > in_.size()) return false;
-    for (std::size_t i = 0; i + 1 < N; ++i)
-      if (in_[p_ + i] != text[i]) return false;
-    return true;
+    return p_ + N - 1 <= in_.size() && std::memcmp(in_.data() + p_, text, N - 1) == 0;
+  }
+
+  // The closing `quote` of an attribute value starting at `from`; the text's size when there
+  // is none, or when the value holds a byte the general reader would normalise (references,
+  // line ends, bytes past ASCII) or refuse (markup).
+  std::size_t plain_value_end(std::size_t from, char quote) const {
+    const std::size_t n = in_.size();
+    bool other = false;
+    std::size_t end = from;
+    for (; end < n && in_[end] != quote; ++end) {
+      const char ch = in_[end];
+      other |= ch == '&' || ch == '<' || ch == '\t' || ch == '\n' || ch == '\r' ||
+               static_cast<unsigned char>(ch) >= 0x80;
+    }
+    return other ? n : end;
   }
 
   // The attributes of the tag whose name ends at p_, through its ">" or "/>": each given as
@@ -130,15 +130,10 @@ class Scanner {
       ++p_;
       skip_space();
       if (p_ >= n || (in_[p_] != '"' && in_[p_] != '\'')) return false;
-      const std::size_t end = find_byte(in_[p_], p_ + 1);
+      const std::size_t end = plain_value_end(p_ + 1, in_[p_]);
       if (end == n) return false;
       const std::string_view value = in_.substr(p_ + 1, end - p_ - 1);
       p_ = end + 1;
-      // Values the general reader would normalise (references, line ends, bytes past ASCII)
-      // or refuse (markup).
-      for (const char ch : value)
-        if (ch == '&' || ch == '<' || ch == '\t' || ch == '\n' || ch == '\r' || static_cast<unsigned char>(ch) >= 0x80)
-          return false;
       for (const char ch : key)
         if (static_cast<unsigned char>(ch) >= 0x80) return false;
       if (key[0] == 'x' && (key == "xmlns" || key.starts_with(std::string_view("xmlns:")))) continue;
@@ -151,15 +146,18 @@ class Scanner {
   template <std::size_t N>
   bool text_to_end(const char (&end_tag)[N], std::optional<std::string_view>& text, std::string& owned,
                    bool& is_owned) {
-    const std::size_t end = find_byte('<', p_);
-    if (end == in_.size()) return false;
-    const std::string_view chunk = in_.substr(p_, end - p_);
+    // To the next "<", noting in the same pass what the general reader would resolve.
+    const std::size_t n = in_.size();
+    std::size_t end = p_;
     bool plain = true;
     unsigned char high = 0;
-    for (const char ch : chunk) {
+    for (; end < n && in_[end] != '<'; ++end) {
+      const char ch = in_[end];
       high |= static_cast<unsigned char>(ch);
       plain &= ch != '&' && ch != '\r';
     }
+    if (end == n) return false;
+    const std::string_view chunk = in_.substr(p_, end - p_);
     if (high >= 0x80 && core::utf8_invalid_at(chunk) != std::string_view::npos) return false;
     if (plain) {
       text = chunk;
@@ -215,9 +213,95 @@ class Scanner {
     if (!slot) slot = value;
   }
 
+  // The usual cell, `<c r="B7" s="1" t="s"><v>12</v></c>` or `<c r="K1"><f>SUM(A1:J1)</f></c>`
+  // (each attribute and child optional), read in one go from p_, just past its name: only
+  // r, s and t in double quotes after a single space, only v and f without attributes or
+  // text to resolve, nothing between them. Its reference is read here too. False, with
+  // nothing read and p_ where it was, for any other cell, which the general steps below
+  // then read from its start. Those steps, a call and a look-up for every attribute and
+  // child, took a third more processor time over a sheet of 11 million such cells.
+  bool quick_cell(CellMarkup& m) {
+    const char* const text = in_.data();
+    const std::size_t n = in_.size();
+    std::size_t q = p_;
+    for (;;) {
+      if (q + 4 >= n) return undo(m);
+      const char c = text[q];
+      if (c == '>') {
+        ++q;
+        break;
+      }
+      if (c == '/') {
+        if (text[q + 1] != '>') return undo(m);
+        p_ = q + 2;
+        return true;
+      }
+      const char key = text[q + 1];
+      if (c != ' ' || (key != 'r' && key != 's' && key != 't') || text[q + 2] != '=' || text[q + 3] != '"')
+        return undo(m);
+      const std::size_t from = q + 4;
+      const std::size_t end = plain_value_end(from, '"');
+      if (end == n) return undo(m);
+      const std::string_view value(text + from, end - from);
+      if (key == 'r' && !m.r) {
+        m.r = value;
+        m.r_read = plain_reference(value);
+      }
+      if (key == 's') first(m.s, value);
+      if (key == 't') first(m.t, value);
+      q = end + 1;
+    }
+    for (;;) {
+      if (q + 4 > n || text[q] != '<') return undo(m);
+      if (std::memcmp(text + q, "</c>", 4) == 0) {
+        p_ = q + 4;
+        return true;
+      }
+      const char name = text[q + 1];
+      if ((name != 'v' && name != 'f') || text[q + 2] != '>') return undo(m);
+      std::optional<std::string_view>& slot = name == 'v' ? m.v : m.f;
+      if (slot) return undo(m);
+      const std::size_t from = q + 3;
+      std::size_t end = from;
+      bool other = false;
+      for (; end < n && text[end] != '<'; ++end) {
+        const char ch = text[end];
+        other |= ch == '&' || ch == '\r' || static_cast<unsigned char>(ch) >= 0x80;
+      }
+      // Then its end tag, "</v>" or "</f>".
+      if (other || end + 4 > n || text[end + 1] != '/' || text[end + 2] != name ||
+          text[end + 3] != '>')
+        return undo(m);
+      slot = std::string_view(text + from, end - from);
+      q = end + 4;
+    }
+  }
+
+  static bool undo(CellMarkup& m) {
+    clear(m);
+    return false;
+  }
+
+  // A reference of capital letters and digits ("B7"), as `parse_cell_prefix` reads it whole;
+  // nothing for any other text, which the reader then parses itself.
+  static std::optional<std::pair<std::uint32_t, std::uint32_t>> plain_reference(std::string_view r) {
+    std::size_t i = 0;
+    std::uint32_t column = 0;
+    for (; i < r.size() && i < 3 && r[i] >= 'A' && r[i] <= 'Z'; ++i)
+      column = column * 26 + static_cast<std::uint32_t>(r[i] - 'A' + 1);
+    if (i == 0 || column - 1 >= core::kMaxCols) return std::nullopt;
+    const std::size_t digits = i;
+    std::uint32_t row = 0;
+    for (; i < r.size() && i - digits < 7 && r[i] >= '0' && r[i] <= '9'; ++i)
+      row = row * 10 + static_cast<std::uint32_t>(r[i] - '0');
+    if (i != r.size() || i == digits || row < 1 || row > core::kMaxRows) return std::nullopt;
+    return std::pair{row - 1, column - 1};
+  }
+
   // A cell whose name ends at p_, through its end.
   bool read_cell(ScannedCell& cell) {
     CellMarkup& m = cell.markup;
+    if (quick_cell(m)) return true;
     bool empty = false;
     const bool read = attributes(
         [&](std::string_view key, std::string_view value) {

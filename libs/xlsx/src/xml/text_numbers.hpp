@@ -63,7 +63,9 @@ namespace detail {
   }
   if (!point) before_point = count;
   if (before_point == 0 || (count == before_point && point)) return std::nullopt;  // ".5", "1."
-  const double value = static_cast<double>(digits) / kPow10[count - before_point];
+  // A whole number is its digits: no division to wait for.
+  const double value = count == before_point ? static_cast<double>(digits)
+                                             : static_cast<double>(digits) / kPow10[count - before_point];
   return negative ? -value : value;
 }
 
