@@ -10,7 +10,6 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "tabulon/core/cell_ref.hpp"
@@ -245,7 +244,9 @@ class Scanner {
       const std::string_view value(text + from, end - from);
       if (key == 'r' && !m.r) {
         m.r = value;
-        m.r_read = plain_reference(value);
+        // Read here, while its bytes are at hand; one with more to it is left to the filter.
+        if (const auto prefix = core::parse_cell_prefix(value); prefix && prefix->rest.empty())
+          m.r_read.emplace(prefix->row, prefix->col);
       }
       if (key == 's') first(m.s, value);
       if (key == 't') first(m.t, value);
@@ -280,22 +281,6 @@ class Scanner {
   static bool undo(CellMarkup& m) {
     clear(m);
     return false;
-  }
-
-  // A reference of capital letters and digits ("B7"), as `parse_cell_prefix` reads it whole;
-  // nothing for any other text, which the reader then parses itself.
-  static std::optional<std::pair<std::uint32_t, std::uint32_t>> plain_reference(std::string_view r) {
-    std::size_t i = 0;
-    std::uint32_t column = 0;
-    for (; i < r.size() && i < 3 && r[i] >= 'A' && r[i] <= 'Z'; ++i)
-      column = column * 26 + static_cast<std::uint32_t>(r[i] - 'A' + 1);
-    if (i == 0 || column - 1 >= core::kMaxCols) return std::nullopt;
-    const std::size_t digits = i;
-    std::uint32_t row = 0;
-    for (; i < r.size() && i - digits < 7 && r[i] >= '0' && r[i] <= '9'; ++i)
-      row = row * 10 + static_cast<std::uint32_t>(r[i] - '0');
-    if (i != r.size() || i == digits || row < 1 || row > core::kMaxRows) return std::nullopt;
-    return std::pair{row - 1, column - 1};
   }
 
   // A cell whose name ends at p_, through its end.
